@@ -1,0 +1,124 @@
+#pragma once
+// Files and folders by device path (DevicePath.h). Every call that fails returns
+// false or an invalid handle and leaves the reason in GetLastError().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/LastError.h"
+#include "platform/Time.h"
+
+// Access
+inline constexpr uint32_t GENERIC_READ = 0x80000000u;
+inline constexpr uint32_t GENERIC_WRITE = 0x40000000u;
+// Share modes: accepted, not enforced (the host has no mandatory sharing).
+inline constexpr uint32_t FILE_SHARE_READ = 1;
+inline constexpr uint32_t FILE_SHARE_WRITE = 2;
+// Creation dispositions, as Win32 documents them.
+inline constexpr uint32_t CREATE_NEW = 1;
+inline constexpr uint32_t CREATE_ALWAYS = 2;
+inline constexpr uint32_t OPEN_EXISTING = 3;
+inline constexpr uint32_t OPEN_ALWAYS = 4;
+inline constexpr uint32_t TRUNCATE_EXISTING = 5;
+// Seek origins
+inline constexpr uint32_t FILE_BEGIN = 0;
+inline constexpr uint32_t FILE_CURRENT = 1;
+inline constexpr uint32_t FILE_END = 2;
+// Attributes
+inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr uint32_t INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+
+// An open host file; closes on destruction. Move-only.
+class FileHandle
+{
+public:
+    FileHandle() = default;
+    explicit FileHandle(int fd) : m_fd(fd) { }
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    [[nodiscard]] bool IsValid() const { return m_fd >= 0; }
+    [[nodiscard]] int Fd() const { return m_fd; }
+    void Close();
+
+private:
+    int m_fd = -1;
+};
+
+// CreateFileW: opens or creates by the disposition. Invalid handle on failure.
+[[nodiscard]] FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
+                                  uint32_t disposition);
+// ReadFile: reads up to `size` bytes; `*read` gets the count (0 at the end).
+[[nodiscard]] bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read);
+// WriteFile: writes all `size` bytes (a short write is a failure, ERROR_DISK_FULL when full).
+[[nodiscard]] bool WriteFile(const FileHandle& file, const void* buffer, uint32_t size);
+// SetFilePointer: new position in *newPosition; false on failure.
+[[nodiscard]] bool SetFilePointer(const FileHandle& file, int64_t distance, uint32_t origin,
+                                  uint64_t* newPosition = nullptr);
+[[nodiscard]] bool SetEndOfFile(const FileHandle& file);
+[[nodiscard]] bool GetFileSize(const FileHandle& file, uint64_t* size);
+// fsync: what was written survives a crash once this returns true.
+[[nodiscard]] bool FlushFile(const FileHandle& file);
+
+// CopyFileW: with failIfExists an existing target fails with ERROR_FILE_EXISTS.
+[[nodiscard]] bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// MoveFileW: never overwrites; an existing target fails with ERROR_ALREADY_EXISTS.
+// Works for files and folders.
+[[nodiscard]] bool MoveFile(std::u16string_view from, std::u16string_view to);
+// Atomically replaces `to` with `from` (rename over an existing file), then flushes the folder.
+[[nodiscard]] bool ReplaceFile(std::u16string_view from, std::u16string_view to);
+[[nodiscard]] bool DeleteFile(std::u16string_view path);
+[[nodiscard]] bool CreateDirectory(std::u16string_view path);
+[[nodiscard]] bool RemoveDirectory(std::u16string_view path);
+// Flushes a folder's entries (after a create, rename or delete inside it).
+[[nodiscard]] bool FlushDirectory(std::u16string_view folderPath);
+
+// INVALID_FILE_ATTRIBUTES on failure. A file the user may not write is read-only.
+[[nodiscard]] uint32_t GetFileAttributes(std::u16string_view path);
+// Only FILE_ATTRIBUTE_READONLY is honoured (clears/sets the write permission bits).
+[[nodiscard]] bool SetFileAttributes(std::u16string_view path, uint32_t attributes);
+// True when the user may execute the file (for the "*.exe" program pattern).
+[[nodiscard]] bool IsExecutableFile(std::u16string_view path);
+
+struct FindData
+{
+    uint32_t attributes = 0;
+    FILETIME creationTime {};
+    FILETIME lastAccessTime {};
+    FILETIME lastWriteTime {};
+    uint64_t size = 0;
+    std::u16string name;
+};
+
+// FindFirstFileW/FindNextFileW/FindClose. The pattern is a folder path followed by a
+// last part with "*" and "?" wildcards ("*.*" matches every name, as on Win32; the
+// pattern "*.exe" matches the files the user may execute, and every folder).
+// Matching ignores case. "." and ".." are reported first, as the host would. Host
+// names containing a backslash are never reported.
+class FindHandle
+{
+public:
+    FindHandle();
+    ~FindHandle();
+    FindHandle(FindHandle&&) noexcept;
+    FindHandle& operator=(FindHandle&&) noexcept;
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+
+    [[nodiscard]] bool IsValid() const;
+    void Close();
+
+    struct State;
+    std::unique_ptr<State> state;
+};
+
+// Invalid handle and ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when nothing matches.
+[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data);
+// False with ERROR_NO_MORE_FILES at the end.
+[[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);

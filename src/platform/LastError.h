@@ -1,0 +1,44 @@
+#pragma once
+// The thread's last-error value, with the Win32 numbers the program shows in its
+// messages, and the one mapping from errno.
+#include <cstdint>
+
+using ErrorCode = uint32_t;
+
+inline constexpr ErrorCode ERROR_SUCCESS = 0;
+inline constexpr ErrorCode ERROR_INVALID_FUNCTION = 1;
+inline constexpr ErrorCode ERROR_FILE_NOT_FOUND = 2;
+inline constexpr ErrorCode ERROR_PATH_NOT_FOUND = 3;
+inline constexpr ErrorCode ERROR_TOO_MANY_OPEN_FILES = 4;
+inline constexpr ErrorCode ERROR_ACCESS_DENIED = 5;
+inline constexpr ErrorCode ERROR_INVALID_HANDLE = 6;
+inline constexpr ErrorCode ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr ErrorCode ERROR_INVALID_DATA = 13;
+inline constexpr ErrorCode ERROR_NOT_SAME_DEVICE = 17;
+inline constexpr ErrorCode ERROR_NO_MORE_FILES = 18;
+inline constexpr ErrorCode ERROR_WRITE_PROTECT = 19;
+inline constexpr ErrorCode ERROR_SHARING_VIOLATION = 32;
+inline constexpr ErrorCode ERROR_HANDLE_EOF = 38;
+inline constexpr ErrorCode ERROR_NOT_SUPPORTED = 50;
+inline constexpr ErrorCode ERROR_FILE_EXISTS = 80;
+inline constexpr ErrorCode ERROR_INVALID_PARAMETER = 87;
+inline constexpr ErrorCode ERROR_INVALID_PASSWORD = 86;
+inline constexpr ErrorCode ERROR_DISK_FULL = 112;
+inline constexpr ErrorCode ERROR_INSUFFICIENT_BUFFER = 122;
+inline constexpr ErrorCode ERROR_INVALID_NAME = 123;
+inline constexpr ErrorCode ERROR_DIR_NOT_EMPTY = 145;
+inline constexpr ErrorCode ERROR_ALREADY_EXISTS = 183;
+inline constexpr ErrorCode ERROR_FILENAME_EXCED_RANGE = 206;
+inline constexpr ErrorCode ERROR_NO_DATA = 232;
+inline constexpr ErrorCode ERROR_MORE_DATA = 234;
+inline constexpr ErrorCode ERROR_CANCELLED = 1223;
+inline constexpr ErrorCode ERROR_BADDB = 1009;
+inline constexpr ErrorCode ERROR_BADKEY = 1010;
+
+void SetLastError(ErrorCode code);
+[[nodiscard]] ErrorCode GetLastError();
+
+// Maps an errno value to the code above that a Win32 call would have left.
+[[nodiscard]] ErrorCode ErrorFromErrno(int err);
+// SetLastError(ErrorFromErrno(errno)).
+void SetLastErrorFromErrno();

@@ -1,0 +1,76 @@
+#pragma once
+// The two things the core asks a person: a message box and the password prompt.
+// The Qt front end installs the real dialogs at start-up; tests install scripted
+// answers (an unscripted call in a test fails the test instead of hanging).
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+// Opaque owner window crossing into the core; only the front end turns it back into
+// a widget. Null means "the main window, or none".
+using OwnerWindow = void*;
+
+// Buttons
+inline constexpr uint32_t MB_OK = 0x0;
+inline constexpr uint32_t MB_OKCANCEL = 0x1;
+inline constexpr uint32_t MB_YESNOCANCEL = 0x3;
+inline constexpr uint32_t MB_YESNO = 0x4;
+// Icons
+inline constexpr uint32_t MB_ICONERROR = 0x10;
+inline constexpr uint32_t MB_ICONHAND = MB_ICONERROR;
+inline constexpr uint32_t MB_ICONSTOP = MB_ICONERROR;
+inline constexpr uint32_t MB_ICONQUESTION = 0x20;
+inline constexpr uint32_t MB_ICONWARNING = 0x30;
+inline constexpr uint32_t MB_ICONEXCLAMATION = MB_ICONWARNING;
+inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
+inline constexpr uint32_t MB_ICONASTERISK = MB_ICONINFORMATION;
+// Results
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+using MessageBoxHandler =
+    std::function<int(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
+                      uint32_t style)>;
+
+// What the password prompt asked for and what the person answered.
+struct PasswordRequest
+{
+    OwnerWindow owner = nullptr;
+    bool confirm = false; // ask twice (first password of a store without fingerprint)
+};
+// Returns false when the person cancelled. The password goes into `out` (UTF-16,
+// no terminator); the port's caller wipes it.
+#include "platform/SecureString.h"
+using PasswordPromptHandler = std::function<bool(const PasswordRequest& request, SecureWString& out)>;
+
+// Installs the handler (the previous one is returned). An empty handler restores the
+// default, which fails loudly (abort with a diagnostic) so that an unscripted call
+// never hangs.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler);
+
+// The one routine that shows message boxes. Raises the modal-UI flag while it is up.
+int ShowMessageBox(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
+                   uint32_t style);
+// Asks for the password. May be called from a worker thread: the installed handler
+// is responsible for carrying the request to the GUI thread and waiting there.
+[[nodiscard]] bool PromptPassword(const PasswordRequest& request, SecureWString& out);
+
+// The process-wide modal-UI flag: true while a modal dialog or message box is up.
+[[nodiscard]] bool IsModalUiActive();
+void SetModalUiActive(bool active);
+// RAII guard that raises the flag and restores the previous state.
+class ModalUiScope
+{
+public:
+    ModalUiScope();
+    ~ModalUiScope();
+    ModalUiScope(const ModalUiScope&) = delete;
+    ModalUiScope& operator=(const ModalUiScope&) = delete;
+
+private:
+    bool m_previous;
+};

@@ -1,0 +1,11 @@
+#pragma once
+// Process-wide protection that start-up switches on, and memory helpers for secrets.
+#include <cstddef>
+
+// No core dumps: prctl(PR_SET_DUMPABLE, 0) and RLIMIT_CORE 0.
+void DisableCoreDumps();
+// mlock where the limit allows; false when it could not be locked (not an error).
+bool LockMemory(void* p, size_t n);
+void UnlockMemory(void* p, size_t n);
+// Zeroes memory in a way the compiler cannot drop (explicit_bzero).
+void SecureZero(void* p, size_t n);

@@ -1,0 +1,24 @@
+#pragma once
+// A ".chi" or ".chs" note: the note's code-page bytes inside a "BF01" cipher file.
+// Reading and writing take the password from the password manager (which may ask the
+// person) and check it against the registered fingerprint first.
+#include "store/MemoNote.h"
+
+class CryptedMemoNote : public MemoNote
+{
+public:
+    [[nodiscard]] std::unique_ptr<MemoNote> GetNewInstance() const override;
+    [[nodiscard]] std::u16string_view GetExtension() const override { return u".chi"; }
+    [[nodiscard]] int GetMemoIcon() const override { return 3; }
+    // A cancelled prompt, a refused fingerprint question or a wrong password give a
+    // null holder; the last two make the password manager forget the password.
+    [[nodiscard]] SecureWString GetMemoBody(PasswordManager* passwordManager) const override;
+    [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
+    // Asks for the password with confirmation when none is held; a fingerprint mismatch
+    // shows "Password doesn't match." and fails without touching the file.
+    [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
+                                std::u16string_view fullPath) override;
+    [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
+                                                  std::u16string& headline) const override;
+    [[nodiscard]] bool IsEncrypted() const override { return true; }
+};
