@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 shift || true
-"$here/scripts/setup.sh"
+"$here/scripts/setup.sh" fuzz
 if ! command -v clang++ >/dev/null; then
     echo "clang++ is needed for fuzzing: apt-get install clang libclang-rt-dev" >&2
     exit 2

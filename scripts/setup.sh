@@ -8,8 +8,13 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev
     libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xdg-utils openssl
+    xdg-utils openssl ripgrep fonts-dejavu-core
 )
+
+# `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

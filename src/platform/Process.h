@@ -6,5 +6,6 @@
 // ShellExecuteEx with verb "open" or "explore" on a device path. False (with a last
 // error) when the helper could not be started.
 [[nodiscard]] bool ShellExecute(std::u16string_view verb, std::u16string_view devicePath);
-// CreateProcessW: starts `program` (a device path) with `argument` as its only argument.
+// CreateProcessW: starts `program` (a device path; a bare name is looked up in PATH) with
+// `argument` as its only argument (a device path starting with "\" is passed in host form).
 [[nodiscard]] bool StartProcess(std::u16string_view program, std::u16string_view argument);

@@ -35,6 +35,8 @@ public:
     std::vector<std::string> ListHost(const std::string& relToRoot = "") const; // sorted names
     void MakeHostDir(const std::string& relToRoot);                            // with parents
     void SetCodePage(const char* name); // setenv VELLU_CODEPAGE + ResetCodePageForTests
+    // Sets (nullptr: unsets) any environment variable until the environment ends.
+    void SetVariable(const char* name, const char* value);
 
 private:
     struct SavedVariable
@@ -42,8 +44,6 @@ private:
         std::string name;
         std::optional<std::string> value;
     };
-    void SetVariable(const char* name, const char* value); // nullptr unsets; first change saved
-
     std::string m_dir;
     std::vector<SavedVariable> m_saved;
     MessageBoxHandler m_previousMessageBox;

@@ -1,0 +1,18 @@
+#pragma once
+// The frame's view of the password manager: creation, wiring to the frame's timer and
+// time-out handling, and the few questions the window asks of it.
+#include <memory>
+
+class MainFrame;
+class PasswordCheckTimer;
+class PasswordManager;
+
+[[nodiscard]] std::unique_ptr<PasswordManager> MakePasswordManager();
+// Publishes the manager process-wide and wires its timer (returned; the frame keeps it
+// as long as the manager) and its time-out to the frame.
+[[nodiscard]] std::unique_ptr<PasswordCheckTimer> InitPasswordManager(PasswordManager& manager,
+                                                                      MainFrame& frame);
+[[nodiscard]] bool HasPassword(const PasswordManager& manager);
+void ForgetPassword(PasswordManager& manager);
+void TouchPassword(PasswordManager& manager);
+void CheckPasswordTimeout(PasswordManager& manager);

@@ -1,0 +1,27 @@
+#pragma once
+// One running instance per user: a local socket named after the main window class
+// ("VelluMainFrmWnd") in the user's runtime folder. A second start connects, asks the
+// first to raise its window and ends; a socket left behind by a crashed run is removed.
+#include <QObject>
+
+#include <functional>
+
+class QLocalServer;
+
+class SingleInstance : public QObject
+{
+public:
+    SingleInstance();
+    ~SingleInstance() override;
+
+    // The socket's path (the runtime folder + "/VelluMainFrmWnd").
+    [[nodiscard]] static QString ServerName();
+    // True when another instance answered; it has been asked to raise its window.
+    [[nodiscard]] bool RaiseRunning();
+    // Starts listening; each raise request calls `onRaise` on the GUI thread.
+    bool Listen(std::function<void()> onRaise);
+
+private:
+    QLocalServer* m_server = nullptr;
+    std::function<void()> m_onRaise;
+};

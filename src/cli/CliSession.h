@@ -1,0 +1,67 @@
+#pragma once
+// What every vellu-cli command shares: the root folder, the settings, the note store
+// and the password, set up the way the window sets them up, plus the terminal's
+// versions of the two ports (message boxes go to standard error; the password is read
+// from the terminal without echo or from a file descriptor).
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "crypt/PasswordManager.h"
+#include "platform/SecureString.h"
+
+class NoteURI;
+
+// Exit codes of every command except grep: success, an error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitError = 2;
+
+struct CliOptions
+{
+    std::optional<std::u16string> root; // --root, already in device form
+    std::optional<int> passwordFd;      // --password-fd
+};
+
+class CliSession
+{
+public:
+    explicit CliSession(const CliOptions& options);
+    ~CliSession();
+    CliSession(const CliSession&) = delete;
+    CliSession& operator=(const CliSession&) = delete;
+
+    // Loads the settings, picks the root folder and opens the note store. False with a
+    // message on standard error.
+    [[nodiscard]] bool Open();
+
+    [[nodiscard]] PasswordManager* Passwords() { return &m_passwords; }
+    [[nodiscard]] const std::u16string& Root() const { return m_root; }
+
+    // A path typed by the user ("/" or "\" separators, relative to the root) as the
+    // store's relative path without leading or trailing backslashes.
+    [[nodiscard]] static std::u16string RelativePath(std::string_view argument);
+    // False for a path with a "." or ".." part.
+    [[nodiscard]] static bool IsInsideRoot(std::u16string_view relativePath);
+    // The URI of a folder (trailing "/") or a note below the root; `isFolder` decides.
+    [[nodiscard]] bool MakeURI(std::u16string_view relativePath, bool isFolder, NoteURI& uri) const;
+    // Whether the relative path names an existing folder.
+    [[nodiscard]] bool IsFolder(std::u16string_view relativePath) const;
+    [[nodiscard]] bool Exists(std::u16string_view relativePath) const;
+
+private:
+    CliOptions m_options;
+    std::u16string m_root;
+    PasswordManager m_passwords;
+};
+
+// ---- output ----
+// UTF-8 for the terminal (file names that are not UTF-8 keep their bytes).
+[[nodiscard]] std::string ToUtf8(std::u16string_view text);
+// The same for note text, into a wiping holder.
+[[nodiscard]] SecureAString ToUtf8Secure(std::u16string_view text);
+void PrintLine(std::u16string_view text);
+// Message n of the message table on standard error, with an optional detail.
+void PrintError(unsigned message, std::string_view detail = {});
+void PrintErrorText(std::u16string_view text, std::string_view detail = {});
+// UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).
+[[nodiscard]] SecureWString FromUtf8Secure(std::string_view bytes);

@@ -1,0 +1,25 @@
+#pragma once
+// The password's check value ("FingerPrint", 33 bytes): version 1, a 16-byte salt and
+// the 16-byte check value. The program only reads a registered fingerprint and checks
+// passwords against it; it never creates or changes one.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr size_t kFingerprintSize = 33;
+inline constexpr uint8_t kFingerprintVersion = 1;
+inline constexpr size_t kFingerprintSaltOffset = 1;
+inline constexpr size_t kFingerprintCheckOffset = 17;
+inline constexpr int kFingerprintRounds = 64;
+
+// The check value: key = MD5(password); 64 times the 16-byte buffer (first the salt) is
+// encrypted as one fresh CBC chain and replaced by the MD5 of the result. When the
+// cipher cannot be set up (memory exhausted) `out` is all zeros.
+void ComputeFingerprintCheck(const uint8_t salt[16], std::string_view password, uint8_t out[16]);
+
+// True when the fingerprint's check value is the password's. False when they differ,
+// and with ERROR_INVALID_DATA when the version is not 1 or the size is not 33 bytes.
+[[nodiscard]] bool CheckFingerprint(
+    std::span<const uint8_t> fingerprint, std::string_view password);
+[[nodiscard]] bool CheckFingerprint(std::span<const uint8_t> fingerprint, const char* password);

@@ -1,0 +1,44 @@
+#pragma once
+// The one wrapper around libgcrypt: a Blowfish cipher handle in ECB mode (the chaining
+// is done by CryptManager), the MD5 digest and the nonce generator. Nothing else in the
+// program calls libgcrypt. The handle and its key schedule live in libgcrypt's secure
+// memory where it can be locked, and are wiped when the handle is closed.
+#include <cstddef>
+#include <cstdint>
+
+struct gcry_cipher_handle;
+
+inline constexpr size_t kBlowfishBlockSize = 8;
+inline constexpr size_t kMd5Size = 16;
+
+class GcryptBlowfish
+{
+public:
+    GcryptBlowfish() = default;
+    ~GcryptBlowfish();
+    GcryptBlowfish(const GcryptBlowfish&) = delete;
+    GcryptBlowfish& operator=(const GcryptBlowfish&) = delete;
+
+    // Opens a fresh handle and runs the standard key schedule over 1..56 key bytes.
+    // False (ERROR_INVALID_PARAMETER for a bad key length, ERROR_NOT_ENOUGH_MEMORY when
+    // the handle cannot be made) leaves the object closed.
+    [[nodiscard]] bool SetKey(const void* key, size_t length);
+    [[nodiscard]] bool IsOpen() const { return m_handle != nullptr; }
+
+    // In place, `blocks` whole 8-byte blocks, each on its own (no chaining). The block
+    // is two big-endian 32-bit words, the order of the published test vectors.
+    [[nodiscard]] bool EncryptBlocks(uint8_t* data, size_t blocks);
+    [[nodiscard]] bool DecryptBlocks(uint8_t* data, size_t blocks);
+
+    // Closes the handle (libgcrypt wipes the key schedule).
+    void Close();
+
+private:
+    gcry_cipher_handle* m_handle = nullptr;
+};
+
+// The RFC 1321 digest of a whole buffer.
+void Md5Digest(const void* data, size_t length, uint8_t out[kMd5Size]);
+
+// Unpredictable bytes for values that must differ between files (not for keys).
+void RandomNonce(void* out, size_t length);

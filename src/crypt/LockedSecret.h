@@ -1,0 +1,25 @@
+#pragma once
+// A secret byte string in pages of its own, locked in memory where the limit allows
+// (so it is never written to swap), wiped and unlocked before release.
+#include <cstddef>
+#include <string_view>
+
+class LockedSecret
+{
+public:
+    // Copies `bytes` and adds a NUL. Throws std::bad_alloc when memory runs out.
+    explicit LockedSecret(std::string_view bytes);
+    ~LockedSecret();
+    LockedSecret(const LockedSecret&) = delete;
+    LockedSecret& operator=(const LockedSecret&) = delete;
+
+    [[nodiscard]] const char* CStr() const { return m_data; }
+    [[nodiscard]] std::string_view View() const { return { m_data, m_length }; }
+    [[nodiscard]] bool IsLocked() const { return m_locked; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_length = 0;
+    size_t m_capacity = 0;
+    bool m_locked = false;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// The one password the program works with: asked through the password prompt when an
+// encrypted note is first read or written, held (in locked memory where the limit
+// allows) so that the next notes open without asking, and forgotten on request, at
+// destruction, and after "PassTimeOut" minutes without a key press or tap.
+//
+// The manager has no lock: calls come from the window thread and, during a tree
+// search, from its worker while the window thread waits in the progress dialog. The
+// owner must not forget the password while such a worker may be using it.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/Ports.h"
+
+class LockedSecret;
+
+// The owner's one-minute check timer (timer 104 on the main window). The front end
+// implements it; each tick must call PasswordManager::CheckTimeout.
+class PasswordCheckTimer
+{
+public:
+    virtual ~PasswordCheckTimer() = default;
+    // Starts (or restarts) the timer with the period in milliseconds; false when it
+    // cannot be set.
+    [[nodiscard]] virtual bool StartCheckTimer(uint32_t periodMs) = 0;
+    virtual void StopCheckTimer() = 0;
+};
+
+class PasswordManager
+{
+public:
+    static constexpr int kCheckTimerId = 104;
+    static constexpr uint32_t kCheckTimerPeriodMs = 60000;
+    static constexpr uint64_t kTimeoutUnitMs = 60000; // "PassTimeOut" counts minutes
+
+    // The time-out notification (WM_TIMER 0 to the owner window). The owner closes an
+    // open encrypted note and then calls ForgetPassword.
+    using TimeoutHandler = std::function<void()>;
+
+    PasswordManager();
+    ~PasswordManager(); // forgets the password
+    PasswordManager(const PasswordManager&) = delete;
+    PasswordManager& operator=(const PasswordManager&) = delete;
+
+    // Stores the owner (the prompt's parent), its timer and its time-out handler (each
+    // may be null) and sets the last use to now. Always true.
+    bool Init(OwnerWindow owner, PasswordCheckTimer* timer, TimeoutHandler onTimeout);
+
+    // The held password (code-page bytes, NUL-terminated), asking for it first when none
+    // is held. Never a copy: valid until the password is forgotten. Null when the person
+    // cancelled (*cancelled = true), when the check timer cannot be set (after "Set timer
+    // failed." was shown; nothing is held, so the next call asks again), or when the
+    // answer cannot be converted to the code page (ERROR_NOT_ENOUGH_MEMORY). `confirm`
+    // asks for the password twice. `cancelled` may be null.
+    [[nodiscard]] const char* GetPassword(bool* cancelled, bool confirm);
+    [[nodiscard]] bool HasPassword() const;
+
+    // Wipes and releases the password and stops the check timer; nothing when none held.
+    void ForgetPassword();
+
+    // A key press or tap: last use := now.
+    void Touch();
+    // Calls the time-out handler when a password is held and more than "PassTimeOut"
+    // minutes passed since the last use (with no handler, forgets the password itself).
+    void CheckTimeout();
+
+private:
+    OwnerWindow m_owner = nullptr;
+    PasswordCheckTimer* m_timer = nullptr;
+    TimeoutHandler m_onTimeout;
+    std::unique_ptr<LockedSecret> m_password;
+    uint32_t m_lastUse = 0; // tick count of the last key press or tap
+    bool m_notifying = false;
+};

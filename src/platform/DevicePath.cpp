@@ -1,0 +1,247 @@
+#include "platform/DevicePath.h"
+
+#include "platform/Utf8.h"
+#include "platform/XdgDirs.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::u16string_view kMyDocuments = u"My Documents";
+
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/')
+        return home;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/";
+}
+
+std::string StripTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// An XDG base folder from the environment when it is absolute, else HOME + fallback.
+std::string XdgBase(const char* variable, const char* fallbackBelowHome)
+{
+    const char* value = std::getenv(variable);
+    if (value && *value == '/')
+        return StripTrailingSlashes(value);
+    return StripTrailingSlashes(HomeFolder()) + fallbackBelowHome;
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" in user-dirs.dirs (the format xdg-user-dirs writes:
+// a double-quoted value that is absolute or starts with $HOME).
+std::string DocumentsFromUserDirs()
+{
+    std::ifstream in(XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
+    std::string line;
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    std::string found;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        if (line.compare(start, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        std::string unescaped;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size())
+                ++i;
+            unescaped += value[i];
+        }
+        if (unescaped.rfind("$HOME", 0) == 0 && (unescaped.size() == 5 || unescaped[5] == '/'))
+            found = StripTrailingSlashes(HomeFolder()) + unescaped.substr(5);
+        else if (!unescaped.empty() && unescaped[0] == '/')
+            found = unescaped;
+    }
+    return found.empty() ? found : StripTrailingSlashes(found);
+}
+
+void AppendUtf8(std::string& out, char32_t c)
+{
+    utf8::Encode(c, [&](char b) { out += b; });
+}
+
+} // namespace
+
+std::u16string HostNameToWide(std::string_view hostName)
+{
+    std::u16string out;
+    out.reserve(hostName.size());
+    size_t i = 0;
+    while (i < hostName.size()) {
+        char32_t c;
+        size_t len = utf8::Decode(hostName.substr(i), &c);
+        if (len == 0) {
+            out += char16_t(0xDC00 + static_cast<unsigned char>(hostName[i]));
+            ++i;
+            continue;
+        }
+        i += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+std::string WideToHostName(std::u16string_view name)
+{
+    std::string out;
+    out.reserve(name.size());
+    for (size_t i = 0; i < name.size(); ++i) {
+        char16_t u = name[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00
+            && name[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (name[i + 1] - 0xDC00));
+            ++i;
+        } else if (u >= 0xDC80 && u <= 0xDCFF) {
+            out += char(u - 0xDC00); // an escaped byte of a non-UTF-8 host name
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+std::string ToHostPath(std::u16string_view devicePath)
+{
+    if (devicePath.empty() || devicePath[0] != u'\\') {
+        std::string relative = WideToHostName(devicePath);
+        for (char& c : relative)
+            if (c == '\\')
+                c = '/';
+        return relative;
+    }
+    std::u16string_view rest = devicePath.substr(1);
+    size_t end = rest.find(u'\\');
+    std::u16string_view first = rest.substr(0, end);
+    std::string host;
+    if (EqualsIgnoreAsciiCase(first, kMyDocuments)) {
+        host = HostDocumentsFolder();
+        if (host == "/")
+            host.clear();
+        rest = end == std::u16string_view::npos ? std::u16string_view() : rest.substr(end);
+    } else {
+        rest = devicePath;
+    }
+    std::string tail = WideToHostName(rest);
+    for (char& c : tail)
+        if (c == '\\')
+            c = '/';
+    host += tail;
+    if (host.empty())
+        host = "/";
+    return host;
+}
+
+std::u16string FromHostPath(std::string_view hostPath)
+{
+    std::string absolute;
+    if (hostPath.empty() || hostPath[0] != '/') {
+        char buf[4096];
+        if (getcwd(buf, sizeof buf))
+            absolute = buf;
+        absolute += '/';
+    }
+    absolute += hostPath;
+    std::u16string out;
+    size_t i = 0;
+    while (i < absolute.size()) {
+        while (i < absolute.size() && absolute[i] == '/')
+            ++i;
+        if (i >= absolute.size())
+            break;
+        size_t end = absolute.find('/', i);
+        if (end == std::string::npos)
+            end = absolute.size();
+        out += u'\\';
+        out += HostNameToWide(std::string_view(absolute).substr(i, end - i));
+        i = end;
+    }
+    if (out.empty())
+        out = u"\\";
+    return out;
+}
+
+std::u16string NormalizeExternalPath(std::u16string_view path)
+{
+    std::u16string out(path);
+    for (char16_t& c : out)
+        if (c == u'/')
+            c = u'\\';
+    return out;
+}
+
+std::string HostDocumentsFolder()
+{
+    const char* fromEnv = std::getenv("XDG_DOCUMENTS_DIR");
+    if (fromEnv && *fromEnv == '/')
+        return StripTrailingSlashes(fromEnv);
+    std::string fromFile = DocumentsFromUserDirs();
+    if (!fromFile.empty())
+        return fromFile;
+    return StripTrailingSlashes(HomeFolder()) + "/Documents";
+}
+
+std::string HostHomeFolder() { return HomeFolder(); }
+
+std::string HostConfigHome() { return XdgBase("XDG_CONFIG_HOME", "/.config"); }
+
+std::string HostDataHome() { return XdgBase("XDG_DATA_HOME", "/.local/share"); }
+
+bool MakeHostFolders(const std::string& folder, unsigned mode)
+{
+    for (size_t pos = 1; pos <= folder.size(); ++pos) {
+        if (pos == folder.size() || folder[pos] == '/') {
+            std::string part = folder.substr(0, pos);
+            if (mkdir(part.c_str(), pos == folder.size() ? mode_t(mode) : 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+std::u16string ProgramFolder()
+{
+    std::string folder = HostDataHome() + "/vellu";
+    MakeHostFolders(folder, 0700);
+    std::u16string device = FromHostPath(folder);
+    device += u'\\';
+    return device;
+}

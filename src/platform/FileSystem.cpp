@@ -1,0 +1,540 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/DevicePath.h"
+#include "platform/HostStat.h"
+
+namespace {
+
+std::string ParentOf(const std::string& hostPath)
+{
+    std::string path = hostPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool IsHostDirectory(const std::string& hostPath)
+{
+    struct stat st;
+    return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// ENOENT means "file not found" only when the folder it would be in exists.
+void SetErrorForPath(int err, const std::string& hostPath)
+{
+    if (err == ENOENT && !IsHostDirectory(ParentOf(hostPath)))
+        SetLastError(ERROR_PATH_NOT_FOUND);
+    else
+        SetLastError(ErrorFromErrno(err));
+}
+
+int OpenRetrying(const char* path, int flags, mode_t mode)
+{
+    int fd;
+    do
+        fd = open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool CheckHandle(const FileHandle& file)
+{
+    if (file.IsValid())
+        return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+}
+
+bool FlushHostDirectory(const std::string& hostFolder)
+{
+    int fd = OpenRetrying(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        SetErrorForPath(errno, hostFolder);
+        return false;
+    }
+    bool ok = fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    int err = errno;
+    close(fd);
+    if (!ok)
+        SetLastError(ErrorFromErrno(err));
+    return ok;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        if (n == 0) {
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Copies into a fresh temporary beside the target, then puts it in place, so that a
+// failed copy never leaves a half-written target behind.
+bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    int in = OpenRetrying(from.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (in < 0) {
+        SetErrorForPath(errno, from);
+        return false;
+    }
+    FileHandle source(in);
+    struct stat st;
+    if (fstat(in, &st) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    struct stat target;
+    if (stat(to.c_str(), &target) == 0) {
+        if (failIfExists) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return false;
+        }
+        if (S_ISDIR(target.st_mode) || host_stat::IsReadOnly(target)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        if (target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
+    } else if (!IsHostDirectory(ParentOf(to))) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+
+    std::string temp = ParentOf(to) + "/.vellu-copy-XXXXXX";
+    int out = mkostemp(temp.data(), O_CLOEXEC);
+    if (out < 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    FileHandle destination(out);
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastErrorFromErrno();
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(out, buffer, size_t(n))) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        // The copy keeps the source's permissions and last-write time, as on the device.
+        fchmod(out, st.st_mode & 07777);
+        timespec times[2] = { st.st_atim, st.st_mtim };
+        futimens(out, times);
+        if (fsync(out) != 0) {
+            SetLastErrorFromErrno();
+            ok = false;
+        }
+    }
+    destination.Close();
+    if (ok) {
+        if (failIfExists) {
+            if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+                int err = errno;
+                if (err == EINVAL || err == ENOSYS) {
+                    if (link(temp.c_str(), to.c_str()) != 0)
+                        err = errno;
+                    else
+                        err = 0;
+                }
+                if (err != 0) {
+                    SetLastError(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(err));
+                    ok = false;
+                }
+            }
+        } else if (rename(temp.c_str(), to.c_str()) != 0) {
+            SetLastErrorFromErrno();
+            ok = false;
+        }
+    }
+    unlink(temp.c_str()); // gone already after a rename; the leftover link otherwise
+    if (ok)
+        FlushHostDirectory(ParentOf(to));
+    return ok;
+}
+
+} // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() { Close(); }
+
+void FileHandle::Close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
+
+FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
+                    uint32_t disposition)
+{
+    (void)shareMode; // the host has no mandatory sharing
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FileHandle();
+    }
+    std::string host = ToHostPath(path);
+    bool read = (access & GENERIC_READ) != 0;
+    bool write = (access & GENERIC_WRITE) != 0;
+    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    const mode_t mode = 0666;
+
+    int fd = -1;
+    bool existed = false;
+    switch (disposition) {
+    case CREATE_NEW:
+        fd = OpenRetrying(host.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno == EEXIST) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return FileHandle();
+        }
+        break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS:
+        fd = OpenRetrying(host.c_str(), flags | O_CREAT | O_EXCL, mode);
+        if (fd < 0 && errno == EEXIST) {
+            existed = true;
+            fd = OpenRetrying(host.c_str(), flags | (disposition == CREATE_ALWAYS ? O_TRUNC : 0), mode);
+        }
+        break;
+    case OPEN_EXISTING:
+        fd = OpenRetrying(host.c_str(), flags, mode);
+        break;
+    case TRUNCATE_EXISTING:
+        if (!write) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FileHandle();
+        }
+        fd = OpenRetrying(host.c_str(), flags | O_TRUNC, mode);
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FileHandle();
+    }
+    if (fd < 0) {
+        SetErrorForPath(errno, host);
+        return FileHandle();
+    }
+    FileHandle file(fd);
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED); // a folder is not a file
+        return FileHandle();
+    }
+    // As on Win32, success over an existing file says so in the last error.
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    return file;
+}
+
+bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read)
+{
+    if (read)
+        *read = 0;
+    if (!CheckHandle(file))
+        return false;
+    if (!buffer && size != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    uint32_t total = 0;
+    char* p = static_cast<char*>(buffer);
+    while (total < size) {
+        ssize_t n = ::read(file.Fd(), p + total, size - total);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        if (n == 0)
+            break;
+        total += uint32_t(n);
+    }
+    if (read)
+        *read = total;
+    return true;
+}
+
+bool WriteFile(const FileHandle& file, const void* buffer, uint32_t size)
+{
+    if (!CheckHandle(file))
+        return false;
+    if (!buffer && size != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return WriteAll(file.Fd(), static_cast<const char*>(buffer), size);
+}
+
+bool SetFilePointer(const FileHandle& file, int64_t distance, uint32_t origin, uint64_t* newPosition)
+{
+    if (!CheckHandle(file))
+        return false;
+    int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR
+               : origin == FILE_END   ? SEEK_END
+                                      : -1;
+    if (whence < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    off_t pos = lseek(file.Fd(), off_t(distance), whence);
+    if (pos < 0) {
+        SetLastError(errno == EINVAL ? ERROR_NEGATIVE_SEEK : ErrorFromErrno(errno));
+        return false;
+    }
+    if (newPosition)
+        *newPosition = uint64_t(pos);
+    return true;
+}
+
+bool SetEndOfFile(const FileHandle& file)
+{
+    if (!CheckHandle(file))
+        return false;
+    off_t pos = lseek(file.Fd(), 0, SEEK_CUR);
+    if (pos < 0 || ftruncate(file.Fd(), pos) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool GetFileSize(const FileHandle& file, uint64_t* size)
+{
+    if (!CheckHandle(file))
+        return false;
+    struct stat st;
+    if (fstat(file.Fd(), &st) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    if (size)
+        *size = uint64_t(st.st_size);
+    return true;
+}
+
+bool FlushFile(const FileHandle& file)
+{
+    if (!CheckHandle(file))
+        return false;
+    if (fsync(file.Fd()) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists)
+{
+    return CopyHostFile(ToHostPath(from), ToHostPath(to), failIfExists);
+}
+
+bool MoveFile(std::u16string_view from, std::u16string_view to)
+{
+    std::string source = ToHostPath(from);
+    std::string target = ToHostPath(to);
+    struct stat st;
+    if (lstat(source.c_str(), &st) != 0) {
+        SetErrorForPath(errno, source);
+        return false;
+    }
+    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        FlushHostDirectory(ParentOf(target));
+        return true;
+    }
+    int err = errno;
+    if ((err == EINVAL || err == ENOSYS) && !S_ISDIR(st.st_mode)) {
+        // File systems without RENAME_NOREPLACE: a hard link never replaces a name.
+        if (link(source.c_str(), target.c_str()) == 0) {
+            if (unlink(source.c_str()) != 0) {
+                int unlinkErr = errno;
+                unlink(target.c_str());
+                SetLastError(ErrorFromErrno(unlinkErr));
+                return false;
+            }
+            return true;
+        }
+        err = errno;
+    } else if ((err == EINVAL || err == ENOSYS) && S_ISDIR(st.st_mode)) {
+        struct stat existing;
+        if (lstat(target.c_str(), &existing) == 0) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        if (rename(source.c_str(), target.c_str()) == 0)
+            return true;
+        err = errno;
+    }
+    if (err == EXDEV && S_ISREG(st.st_mode)) {
+        // Across file systems a file is copied and the original deleted, as MoveFile does.
+        if (!CopyHostFile(source, target, true)) {
+            if (GetLastError() == ERROR_FILE_EXISTS)
+                SetLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        if (unlink(source.c_str()) != 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        return true;
+    }
+    if (err == EEXIST || err == ENOTEMPTY)
+        SetLastError(ERROR_ALREADY_EXISTS);
+    else
+        SetErrorForPath(err, target);
+    return false;
+}
+
+bool ReplaceFile(std::u16string_view from, std::u16string_view to)
+{
+    std::string source = ToHostPath(from);
+    std::string target = ToHostPath(to);
+    if (rename(source.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        struct stat st;
+        SetErrorForPath(err, lstat(source.c_str(), &st) != 0 ? source : target);
+        return false;
+    }
+    return FlushHostDirectory(ParentOf(target));
+}
+
+bool DeleteFile(std::u16string_view path)
+{
+    std::string host = ToHostPath(path);
+    struct stat st;
+    if (lstat(host.c_str(), &st) != 0) {
+        SetErrorForPath(errno, host);
+        return false;
+    }
+    // A read-only file is protected from deletion, as on the device.
+    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && host_stat::IsReadOnly(st))) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    if (unlink(host.c_str()) != 0) {
+        SetErrorForPath(errno, host);
+        return false;
+    }
+    return true;
+}
+
+bool CreateDirectory(std::u16string_view path)
+{
+    std::string host = ToHostPath(path);
+    if (mkdir(host.c_str(), 0777) != 0) {
+        SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+bool RemoveDirectory(std::u16string_view path)
+{
+    std::string host = ToHostPath(path);
+    if (rmdir(host.c_str()) != 0) {
+        int err = errno;
+        struct stat st;
+        if (err == ENOTEMPTY || err == EEXIST)
+            SetLastError(ERROR_DIR_NOT_EMPTY);
+        else if (err == ENOTDIR && lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+            SetLastError(ERROR_DIRECTORY);
+        else
+            SetErrorForPath(err, host);
+        return false;
+    }
+    return true;
+}
+
+bool FlushDirectory(std::u16string_view folderPath)
+{
+    return FlushHostDirectory(ToHostPath(folderPath));
+}
+
+uint32_t GetFileAttributes(std::u16string_view path)
+{
+    std::string host = ToHostPath(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        SetErrorForPath(errno, host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return host_stat::Attributes(st);
+}
+
+bool SetFileAttributes(std::u16string_view path, uint32_t attributes)
+{
+    std::string host = ToHostPath(path);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        SetErrorForPath(errno, host);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode))
+        return true; // folders have no read-only state of their own
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= mode_t(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    else
+        mode |= S_IWUSR;
+    if (chmod(host.c_str(), mode) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    return true;
+}
+
+bool IsExecutableFile(std::u16string_view path)
+{
+    struct stat st;
+    return stat(ToHostPath(path).c_str(), &st) == 0 && host_stat::IsExecutable(st);
+}

@@ -1,0 +1,102 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+#include "platform/DevicePath.h"
+#include "platform/LastError.h"
+
+extern char** environ;
+
+namespace {
+
+// posix_spawn with an argv (no shell), a clean signal mask and default SIGPIPE, then a
+// detached waiter so that the child never lingers as a zombie.
+bool Spawn(const std::string& program, const std::string& argument, bool searchPath)
+{
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    std::string arg0 = program;
+    std::string arg1 = argument;
+    char* argv[] = { arg0.data(), arg1.data(), nullptr };
+    pid_t pid = 0;
+    int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, &attr, argv, environ)
+                        : posix_spawn(&pid, program.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) {
+        SetLastError(ErrorFromErrno(rc));
+        return false;
+    }
+    std::thread([pid] {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    SetLastError(ERROR_SUCCESS);
+    return true;
+}
+
+bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
+        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ShellExecute(std::u16string_view verb, std::u16string_view devicePath)
+{
+    bool open = EqualsIgnoreAsciiCase(verb, u"open");
+    bool explore = EqualsIgnoreAsciiCase(verb, u"explore");
+    if (!open && !explore) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    std::string host = ToHostPath(devicePath);
+    struct stat st;
+    if (stat(host.c_str(), &st) != 0) {
+        SetLastErrorFromErrno();
+        return false;
+    }
+    // Exploring a file shows the folder it is in.
+    if (explore && !S_ISDIR(st.st_mode)) {
+        size_t slash = host.rfind('/');
+        host = slash == 0 ? "/" : slash == std::string::npos ? "." : host.substr(0, slash);
+    }
+    // An absolute path starts with "/", so xdg-open can never take it for an option.
+    return Spawn("xdg-open", host, true);
+}
+
+bool StartProcess(std::u16string_view program, std::u16string_view argument)
+{
+    if (program.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    std::string host = ToHostPath(program);
+    bool bareName = host.find('/') == std::string::npos;
+    // The argument is a note's device path; anything else is passed on unchanged.
+    std::string hostArgument = !argument.empty() && argument[0] == u'\\' ? ToHostPath(argument)
+                                                                          : WideToHostName(argument);
+    return Spawn(host, hostArgument, bareName);
+}

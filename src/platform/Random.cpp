@@ -1,0 +1,7 @@
+#include "platform/Random.h"
+
+#include <cstdlib>
+
+int Rand() { return std::rand(); }
+
+void SRand(unsigned seed) { std::srand(seed); }

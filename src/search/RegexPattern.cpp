@@ -1,0 +1,250 @@
+#include "search/RegexPattern.h"
+
+#include <oniguruma.h>
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/CodePage.h"
+#include "platform/LastError.h"
+
+namespace {
+
+// A runaway pattern over one note gives up instead of stalling the tree search.
+constexpr unsigned long kRetryLimitInSearch = 50'000'000;
+
+void InitializeLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OnigEncoding encodings[] = { ONIG_ENCODING_ASCII, ONIG_ENCODING_SJIS,
+                                     ONIG_ENCODING_UTF8, ONIG_ENCODING_GB18030,
+                                     ONIG_ENCODING_BIG5, ONIG_ENCODING_EUC_KR,
+                                     ONIG_ENCODING_EUC_JP };
+        (void)onig_initialize(encodings, int(sizeof(encodings) / sizeof(encodings[0])));
+    });
+}
+
+bool NameHas(std::string_view name, std::initializer_list<std::string_view> needles)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    for (std::string_view needle : needles)
+        if (upper.find(needle) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The library encoding whose character boundaries are those of the system code page.
+OnigEncoding SystemEncoding()
+{
+    switch (SystemCodePageKind()) {
+    case CodePageKind::Utf8:
+        return ONIG_ENCODING_UTF8;
+    case CodePageKind::ShiftJis:
+        return ONIG_ENCODING_SJIS;
+    case CodePageKind::SingleByte:
+        return ONIG_ENCODING_ASCII;
+    case CodePageKind::OtherMultiByte:
+        break;
+    }
+    std::string_view name = SystemCodePageName() ? SystemCodePageName() : "";
+    if (NameHas(name, { "936", "GBK", "GB2312", "GB18030", "EUC-CN", "EUCCN" }))
+        return ONIG_ENCODING_GB18030;
+    if (NameHas(name, { "950", "BIG5", "BIG-5" }))
+        return ONIG_ENCODING_BIG5;
+    if (NameHas(name, { "949", "EUC-KR", "EUCKR", "UHC" }))
+        return ONIG_ENCODING_EUC_KR;
+    if (NameHas(name, { "EUC-JP", "EUCJP", "20932", "51932" }))
+        return ONIG_ENCODING_EUC_JP;
+    return ONIG_ENCODING_ASCII;
+}
+
+} // namespace
+
+RegexPattern::~RegexPattern()
+{
+    Reset();
+}
+
+RegexPattern::RegexPattern(RegexPattern&& other) noexcept
+    : m_regex(std::exchange(other.m_regex, nullptr))
+    , m_region(std::exchange(other.m_region, nullptr))
+    , m_encoding(std::exchange(other.m_encoding, nullptr))
+    , m_matchParam(std::exchange(other.m_matchParam, nullptr))
+{
+}
+
+RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
+{
+    if (this != &other) {
+        Reset();
+        m_regex = std::exchange(other.m_regex, nullptr);
+        m_region = std::exchange(other.m_region, nullptr);
+        m_encoding = std::exchange(other.m_encoding, nullptr);
+        m_matchParam = std::exchange(other.m_matchParam, nullptr);
+    }
+    return *this;
+}
+
+void RegexPattern::Reset()
+{
+    if (m_region)
+        onig_region_free(m_region, 1);
+    if (m_regex)
+        onig_free(m_regex);
+    if (m_matchParam)
+        onig_free_match_param(m_matchParam);
+    m_matchParam = nullptr;
+    m_region = nullptr;
+    m_regex = nullptr;
+    m_encoding = nullptr;
+}
+
+bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::string& errorText)
+{
+    Reset();
+    InitializeLibrary();
+
+    OnigEncoding encoding = SystemEncoding();
+    OnigOptionType options = ONIG_OPTION_NONE;
+    if (ignoreCase)
+        options |= ONIG_OPTION_IGNORECASE | ONIG_OPTION_IGNORECASE_IS_ASCII;
+
+    const auto* begin = reinterpret_cast<const OnigUChar*>(pattern.data());
+    OnigErrorInfo info {};
+    OnigRegex regex = nullptr;
+    int rc = onig_new(&regex, begin, begin + pattern.size(), options, encoding, ONIG_SYNTAX_RUBY,
+                      &info);
+    if (rc != ONIG_NORMAL) {
+        if (regex)
+            onig_free(regex);
+        if (rc == ONIGERR_MEMORY) {
+            errorText = "Not enough memory";
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        } else {
+            OnigUChar message[ONIG_MAX_ERROR_MESSAGE_LEN] = {};
+            onig_error_code_to_str(message, rc, &info);
+            errorText = reinterpret_cast<const char*>(message);
+            SetLastError(ERROR_INVALID_DATA);
+        }
+        return false;
+    }
+    OnigRegion* region = onig_region_new();
+    OnigMatchParam* param = onig_new_match_param();
+    if (!region || !param) {
+        if (region)
+            onig_region_free(region, 1);
+        if (param)
+            onig_free_match_param(param);
+        onig_free(regex);
+        errorText = "Not enough memory";
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    onig_initialize_match_param(param);
+    onig_set_retry_limit_in_search_of_match_param(param, kRetryLimitInSearch);
+    m_regex = regex;
+    m_region = region;
+    m_encoding = encoding;
+    m_matchParam = param;
+    return true;
+}
+
+RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from,
+                                        size_t range, size_t& matchStart, size_t& matchEnd)
+{
+    if (!m_regex)
+        return Outcome::NotFound;
+    static const char empty[1] = { 0 };
+    if (!text)
+        text = empty;
+    const auto* str = reinterpret_cast<const OnigUChar*>(text);
+
+    onig_region_clear(m_region);
+    int rc = onig_search_with_param(m_regex, str, str + length, str + from, str + range, m_region,
+                                    ONIG_OPTION_NONE, m_matchParam);
+
+    if (rc == ONIG_MISMATCH)
+        return Outcome::NotFound;
+    if (rc < 0) {
+        // Memory or a retry limit: the engine could not answer, which is not "no match".
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return Outcome::Failed;
+    }
+    matchStart = size_t(m_region->beg[0]);
+    matchEnd = size_t(m_region->end[0]);
+    return Outcome::Found;
+}
+
+RegexPattern::Outcome RegexPattern::SearchForward(const char* text, size_t length, size_t from,
+                                                  size_t& matchStart, size_t& matchEnd)
+{
+    if (from > length)
+        return Outcome::NotFound;
+    return Run(text, length, from, length, matchStart, matchEnd);
+}
+
+RegexPattern::Outcome RegexPattern::SearchBackward(const char* text, size_t length, size_t from,
+                                                   size_t& matchStart, size_t& matchEnd)
+{
+    if (!m_regex)
+        return Outcome::NotFound;
+    static const char empty[1] = { 0 };
+    if (!text)
+        text = empty;
+    if (from > length)
+        from = CharStart(text, length, length);
+    const auto* str = reinterpret_cast<const OnigUChar*>(text);
+
+    // The library's own backward search skips matches that run past the start position,
+    // so each position is tried in turn, nearest first.
+    Outcome outcome = Outcome::NotFound;
+    for (size_t pos = from;; pos = CharStart(text, length, pos - 1)) {
+        onig_region_clear(m_region);
+        int rc = onig_match_with_param(m_regex, str, str + length, str + pos, m_region,
+                                       ONIG_OPTION_NONE, m_matchParam);
+        if (rc >= 0) {
+            matchStart = size_t(m_region->beg[0]);
+            matchEnd = size_t(m_region->end[0]);
+            outcome = Outcome::Found;
+            break;
+        }
+        if (rc != ONIG_MISMATCH) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            outcome = Outcome::Failed;
+            break;
+        }
+        if (pos == 0)
+            break;
+    }
+    return outcome;
+}
+
+size_t RegexPattern::NextCharBoundary(const char* text, size_t length, size_t pos) const
+{
+    if (!m_encoding || pos == 0 || pos >= length)
+        return pos > length ? length : pos;
+    const auto* str = reinterpret_cast<const OnigUChar*>(text);
+    // Step whole characters from the head of the one holding `pos`; in ill-formed text
+    // that head may lie several characters back.
+    size_t boundary = size_t(onigenc_get_left_adjust_char_head(m_encoding, str, str + pos) - str);
+    while (boundary < pos) {
+        int step = ONIGENC_MBC_ENC_LEN(m_encoding, str + boundary);
+        boundary += step > 0 ? size_t(step) : 1;
+    }
+    // A broken sequence at the end may claim more bytes than are left.
+    return boundary > length ? length : boundary;
+}
+
+size_t RegexPattern::CharStart(const char* text, size_t length, size_t pos) const
+{
+    if (!m_encoding || pos == 0 || pos >= length)
+        return pos > length ? length : pos;
+    const auto* str = reinterpret_cast<const OnigUChar*>(text);
+    const OnigUChar* head = onigenc_get_left_adjust_char_head(m_encoding, str, str + pos);
+    return head ? size_t(head - str) : pos;
+}

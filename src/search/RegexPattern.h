@@ -1,0 +1,61 @@
+#pragma once
+// The one owner of an Oniguruma compiled pattern and its match region; nothing else in
+// Vellu calls the library. Patterns and texts are code-page bytes; the encoding follows
+// the system code page (Shift_JIS for CP932, UTF-8 for UTF-8, the matching double-byte
+// encoding for the other East Asian code pages, single bytes otherwise), so a match
+// never starts or ends inside a character. Ignore-case folds the 26 ASCII letters only.
+//
+// A pattern is compiled on one thread; a compiled pattern is then used by one thread at
+// a time (the region is per object).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct re_pattern_buffer;
+struct re_registers;
+struct OnigEncodingTypeST;
+struct OnigMatchParamStruct;
+
+class RegexPattern
+{
+public:
+    RegexPattern() = default;
+    ~RegexPattern();
+    RegexPattern(RegexPattern&& other) noexcept;
+    RegexPattern& operator=(RegexPattern&& other) noexcept;
+    RegexPattern(const RegexPattern&) = delete;
+    RegexPattern& operator=(const RegexPattern&) = delete;
+
+    // Compiles `pattern` (bytes in the system code page) with Ruby syntax, replacing any
+    // previous pattern. False: nothing is held, `errorText` is the engine's own English
+    // text, last error ERROR_NOT_ENOUGH_MEMORY when memory ran out, else
+    // ERROR_INVALID_DATA.
+    [[nodiscard]] bool Compile(std::string_view pattern, bool ignoreCase, std::string& errorText);
+    [[nodiscard]] bool IsCompiled() const { return m_regex != nullptr; }
+    void Reset();
+
+    enum class Outcome { Found, NotFound, Failed };
+    // The leftmost match that begins at `from` or later (forward), or the match that
+    // begins closest to `from` at or before it (backward), in text[0, length). `from`
+    // must be a character boundary (see the adjust helpers). Failed: the engine gave up
+    // (memory, or its retry limit for a runaway pattern); last error set.
+    [[nodiscard]] Outcome SearchForward(const char* text, size_t length, size_t from,
+                                        size_t& matchStart, size_t& matchEnd);
+    [[nodiscard]] Outcome SearchBackward(const char* text, size_t length, size_t from,
+                                         size_t& matchStart, size_t& matchEnd);
+
+    // The first character boundary at or after `pos` / the start of the character that
+    // holds `pos`, in the encoding the pattern was compiled for (pos <= length; without a
+    // pattern, pos itself).
+    [[nodiscard]] size_t NextCharBoundary(const char* text, size_t length, size_t pos) const;
+    [[nodiscard]] size_t CharStart(const char* text, size_t length, size_t pos) const;
+
+private:
+    [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
+                              size_t& matchStart, size_t& matchEnd);
+
+    re_pattern_buffer* m_regex = nullptr;
+    re_registers* m_region = nullptr;
+    OnigEncodingTypeST* m_encoding = nullptr;
+    OnigMatchParamStruct* m_matchParam = nullptr;
+};

@@ -1,0 +1,180 @@
+#include "search/TreeSearchWalk.h"
+
+#include <memory>
+#include <new>
+#include <system_error>
+
+#include "search/SearchEngine.h"
+#include "store/DirList.h"
+#include "store/MemoNote.h"
+
+namespace {
+
+// Walks one folder level per call, keeping the path of the current entry in the
+// context's path buffer; `position` is where this level's names go.
+class TreeSearchWalker
+{
+public:
+    explicit TreeSearchWalker(TreeSearchContext& context) : m_context(context) { }
+
+    TreeSearchResult Walk(std::u16string_view rest, size_t position)
+    {
+        std::u16string& buffer = m_context.pathBuffer;
+        DirList list;
+        if (!list.Init(0))
+            return TreeSearchResult::Failed;
+        buffer.resize(position);
+        buffer.append(u"*.*");
+        if (!list.Scan(buffer))
+            return TreeSearchResult::Failed;
+        // Until an entry is written, the buffer names this folder, never a pattern.
+        buffer.resize(position);
+
+        const ptrdiff_t count = ptrdiff_t(list.GetCount());
+        const ptrdiff_t step = m_context.forward ? 1 : -1;
+        ptrdiff_t index = m_context.forward ? 0 : count - 1;
+
+        if (!rest.empty()) {
+            size_t backslash = rest.find(u'\\');
+            bool inFolder = backslash != std::u16string_view::npos;
+            std::u16string_view name = inFolder ? rest.substr(0, backslash) : rest;
+            buffer.append(name);
+            ptrdiff_t found = Find(list, name);
+            if (found < 0 || (inFolder && !list.IsFolder(size_t(found)))) {
+                SetLastError(inFolder ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
+                return TreeSearchResult::Failed;
+            }
+            if (inFolder) {
+                buffer.push_back(u'\\');
+                TreeSearchResult result = Walk(rest.substr(backslash + 1), buffer.size());
+                if (result != TreeSearchResult::NotFound)
+                    return result;
+                index = found + step;
+            } else {
+                index = found;
+            }
+        }
+
+        for (; index >= 0 && index < count; index += step) {
+            if (m_context.cancel.load(std::memory_order_relaxed))
+                return TreeSearchResult::Cancelled;
+            buffer.resize(position);
+            buffer.append(list.GetFileName(size_t(index)));
+            TreeSearchResult result;
+            if (list.IsFolder(size_t(index))) {
+                buffer.push_back(u'\\');
+                result = Walk({}, buffer.size());
+            } else {
+                result = TestNote();
+            }
+            if (result != TreeSearchResult::NotFound)
+                return result;
+        }
+        return TreeSearchResult::NotFound;
+    }
+
+private:
+    // Exact, case-sensitive: the start path names one entry, not one of several that
+    // differ only in case.
+    static ptrdiff_t Find(const DirList& list, std::u16string_view name)
+    {
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            if (list.GetFileName(i) == name)
+                return ptrdiff_t(i);
+        return -1;
+    }
+
+    TreeSearchResult TestNote()
+    {
+        if (m_context.skipFirst) {
+            m_context.skipFirst = false;
+            return TreeSearchResult::NotFound;
+        }
+        std::unique_ptr<MemoNote> note;
+        if (!MemoNoteFromPath(m_context.StopRelativePath(), note))
+            return TreeSearchResult::Failed;
+        if (!note)
+            return TreeSearchResult::NotFound;
+        MatchResult match = m_context.engine->Search(*note);
+        m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
+        switch (match) {
+        case MatchResult::Matched:
+            return TreeSearchResult::Found;
+        case MatchResult::NotMatched:
+            return TreeSearchResult::NotFound;
+        case MatchResult::Failed:
+            break;
+        }
+        return TreeSearchResult::Failed;
+    }
+
+    TreeSearchContext& m_context;
+};
+
+TreeSearchResult Walk(TreeSearchContext& context)
+{
+    if (!context.engine) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return TreeSearchResult::Failed;
+    }
+    std::u16string_view start(context.startPath);
+    const size_t root = context.rootLength;
+    if (start.size() < root || (start.size() > root && start[root] != u'\\')) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return TreeSearchResult::Failed;
+    }
+    context.pathBuffer.reserve(520);
+    context.pathBuffer.assign(start.substr(0, root));
+    context.pathBuffer.push_back(u'\\');
+    std::u16string_view rest = start.size() > root + 1 ? start.substr(root + 1) : std::u16string_view();
+    return TreeSearchWalker(context).Walk(rest, root + 1);
+}
+
+} // namespace
+
+TreeSearchResult RunTreeSearch(TreeSearchContext& context)
+{
+    TreeSearchResult result;
+    try {
+        result = Walk(context);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        result = TreeSearchResult::Failed;
+    }
+    if (result == TreeSearchResult::Failed)
+        context.errorCode = GetLastError();
+    context.result = result;
+    return result;
+}
+
+bool StartTreeSearch(TreeSearchContext& context)
+{
+    context.cancel.store(false);
+    context.result = TreeSearchResult::NotFound;
+    context.errorCode = ERROR_SUCCESS;
+    context.notesSearched.store(0);
+    try {
+        context.worker = std::thread([&context] {
+            (void)RunTreeSearch(context);
+            if (context.onFinished)
+                context.onFinished();
+        });
+    } catch (const std::system_error&) {
+        context.result = TreeSearchResult::Failed;
+        context.errorCode = ERROR_NOT_ENOUGH_MEMORY;
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+void CancelTreeSearch(TreeSearchContext& context)
+{
+    context.cancel.store(true);
+}
+
+void WaitForTreeSearch(TreeSearchContext& context)
+{
+    if (context.worker.joinable())
+        context.worker.join();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A one-level listing of a folder's subfolders and notes, sorted for display: folders
+// first, then by name ignoring case. Caret files and files of no note kind are left out.
+// Optionally each item's URI and headline are recorded. Each list is independent, so lists
+// may be built on different threads at once.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class DirList
+{
+public:
+    // Options
+    static constexpr uint32_t kWithURI = 1; // record each item's URI
+    static constexpr uint32_t kWithHeadline = 2; // record each item's headline (implies a URI)
+
+    DirList() = default;
+    DirList(const DirList&) = delete;
+    DirList& operator=(const DirList&) = delete;
+
+    // `uriPrefix` is the URI of the listed folder, ending in "/" (copied). False
+    // (ERROR_NOT_ENOUGH_MEMORY) when memory runs out.
+    [[nodiscard]] bool Init(uint32_t options, std::u16string_view uriPrefix = {});
+    // Lists what the pattern finds (a folder's full path followed by "*.*"). A missing
+    // folder lists nothing and succeeds. With headlines, an item URI that does not parse
+    // or a headline the repository cannot give (a random-named note that cannot be
+    // decrypted) fails the whole scan; items gathered so far stay until destruction.
+    [[nodiscard]] bool Scan(std::u16string_view pattern);
+
+    [[nodiscard]] size_t GetCount() const { return m_items.size(); }
+    [[nodiscard]] std::u16string_view GetFileName(size_t i) const;
+    // Empty without kWithURI.
+    [[nodiscard]] std::u16string_view GetURI(size_t i) const;
+    // Empty without kWithHeadline.
+    [[nodiscard]] std::u16string_view GetHeadline(size_t i) const;
+    [[nodiscard]] bool IsFolder(size_t i) const { return m_items[i].isFolder; }
+
+private:
+    struct Span
+    {
+        size_t offset = 0;
+        size_t length = 0;
+    };
+    struct Item
+    {
+        Span name;
+        Span uri;
+        Span headline;
+        bool isFolder = false;
+    };
+
+    [[nodiscard]] Span AppendToPool(std::u16string_view text);
+    [[nodiscard]] std::u16string_view View(Span span) const;
+    void Sort();
+
+    uint32_t m_options = 0;
+    std::u16string m_uriPrefix;
+    std::vector<Item> m_items;
+    // Texts are kept in one pool and addressed by offset, so growing it moves nothing
+    // that an item refers to.
+    std::u16string m_pool;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// A recursive walk over a folder tree that calls overridable hooks for every folder and
+// file, in the order the file system lists them (not sorted). A hook stops the walk with
+// StopScan(); the walk then ends at every level and Scan() returns false. Nothing a hook
+// did is undone. Path lengths are not limited.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+class DirectoryScanner
+{
+public:
+    // Flags
+    static constexpr uint32_t kSkipFolders = 1; // subfolders are neither reported nor walked
+    static constexpr uint32_t kSkipFiles = 2; // files are not reported
+
+    DirectoryScanner() = default;
+    virtual ~DirectoryScanner() = default;
+    DirectoryScanner(const DirectoryScanner&) = delete;
+    DirectoryScanner& operator=(const DirectoryScanner&) = delete;
+
+    // Takes the root folder's full path (trailing backslashes are dropped and one is
+    // added) and the flags. Always true unless memory runs out.
+    [[nodiscard]] bool Init(std::u16string_view rootPath, uint32_t flags);
+    // InitialScan, the walk (unless stopped already), AfterScan; the continue flag.
+    [[nodiscard]] bool Scan();
+    void StopScan() { m_continue = false; }
+    [[nodiscard]] bool IsContinue() const { return m_continue; }
+
+    // The path of the item being visited: a folder's with a trailing backslash, a file's
+    // full path.
+    [[nodiscard]] const std::u16string& GetPath() const { return m_path; }
+    // The listing entry of the folder or file being reported (attributes, size, times).
+    [[nodiscard]] const FindData& GetCurrentEntry() const { return m_entry; }
+
+protected:
+    // Once before the walk; the path holds the root with its trailing backslash.
+    virtual void InitialScan() { }
+    // Once after the walk, also when it was stopped.
+    virtual void AfterScan() { }
+    // On entering a subfolder; the path holds it with a trailing backslash.
+    virtual void PreDirectory(std::u16string_view name) { (void)name; }
+    // After the subfolder's contents; the path holds it with a trailing backslash.
+    virtual void PostDirectory(std::u16string_view name) { (void)name; }
+    // For each file; the path holds the file's full path.
+    virtual void FoundFile(std::u16string_view name) { (void)name; }
+
+private:
+    void WalkFolder();
+
+    std::u16string m_path;
+    FindData m_entry;
+    uint32_t m_flags = 0;
+    bool m_continue = true;
+};

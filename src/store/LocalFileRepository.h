@@ -1,0 +1,46 @@
+#pragma once
+// The note store over the file system below one root folder.
+#include <string>
+#include <string_view>
+
+#include "store/RepositoryImpl.h"
+
+struct RepositoryContext;
+class MemoNote;
+
+class LocalFileRepository : public RepositoryImpl
+{
+public:
+    // `context` (the facade's options and password manager) must outlive this object.
+    LocalFileRepository(std::u16string_view rootFolder, const RepositoryContext* context);
+
+    [[nodiscard]] bool Init() override { return true; }
+    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+                              std::u16string& headline) override;
+    [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option) override;
+    [[nodiscard]] bool Copy(const NoteURI& source, const NoteURI& destination,
+                            URIOption& option) override;
+    [[nodiscard]] bool Move(const NoteURI& source, const NoteURI& destination,
+                            URIOption& option) override;
+    [[nodiscard]] bool Rename(const NoteURI& uri, std::u16string_view newName,
+                              URIOption& option) override;
+    [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline) override;
+    [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option) override;
+    [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option) override;
+    [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) override;
+
+    [[nodiscard]] const std::u16string& RootFolder() const { return m_root; }
+
+private:
+    [[nodiscard]] bool SaveInPlace(MemoNote& note, std::string_view bytes,
+                                   std::u16string_view fullPath);
+    [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
+                                       std::u16string_view oldFullPath,
+                                       std::u16string_view newHeadline, std::u16string& headline);
+    [[nodiscard]] bool EncryptNote(std::u16string_view uriText, URIOption& option);
+    [[nodiscard]] bool DecryptNote(std::u16string_view uriText, URIOption& option);
+    [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, bool encrypt);
+
+    std::u16string m_root;
+    const RepositoryContext* m_context;
+};

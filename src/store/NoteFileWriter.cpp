@@ -1,0 +1,168 @@
+#include "store/NoteFileWriter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "store/File.h"
+#include "store/MemoNote.h"
+
+namespace {
+
+StoreFaultHook& FaultHook()
+{
+    static StoreFaultHook hook;
+    return hook;
+}
+
+// Deletes `path` without disturbing the last error of the failure being reported.
+void DeleteQuietly(std::u16string_view path)
+{
+    ErrorCode saved = GetLastError();
+    (void)DeleteFile(path);
+    SetLastError(saved);
+}
+
+bool Exists(std::u16string_view path)
+{
+    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Makes the staging file's content durable: SaveData may come from code that does not
+// flush (the cipher writer), so flush through a handle of our own.
+bool FlushExistingFile(std::u16string_view path)
+{
+    if (!NoteFileWriter::PassFaultPoint(StoreStep::Flush))
+        return false;
+    File file;
+    if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING))
+        return false;
+    return file.Flush();
+}
+
+} // namespace
+
+StoreFaultHook SetStoreFaultHook(StoreFaultHook hook)
+{
+    return std::exchange(FaultHook(), std::move(hook));
+}
+
+bool NoteFileWriter::PassFaultPoint(StoreStep step)
+{
+    const StoreFaultHook& hook = FaultHook();
+    return !hook || hook(step);
+}
+
+std::u16string NoteFileWriter::StagingPath(std::u16string_view target, unsigned n)
+{
+    std::u16string path(target);
+    if (n > 0) {
+        path += u'.';
+        std::string digits = std::to_string(n);
+        path.append(digits.begin(), digits.end());
+    }
+    path += u".tmp";
+    return path;
+}
+
+bool NoteFileWriter::FlushParentFolder(std::u16string_view fullPath)
+{
+    size_t slash = fullPath.find_last_of(u'\\');
+    if (slash == std::u16string_view::npos)
+        return true;
+    return FlushDirectory(fullPath.substr(0, slash + 1));
+}
+
+bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view bytes)
+{
+    File file;
+    if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS))
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        uint32_t chunk = uint32_t(std::min<size_t>(bytes.size() - done, kChunkBytes));
+        if (!PassFaultPoint(StoreStep::Write) || !file.Write(bytes.data() + done, chunk))
+            return false;
+        done += chunk;
+    }
+    if (!PassFaultPoint(StoreStep::Truncate) || !file.SetEOF())
+        return false;
+    if (!PassFaultPoint(StoreStep::Flush) || !file.Flush())
+        return false;
+    file.Close();
+    return true;
+}
+
+bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
+                           std::string_view bytes, std::u16string_view target, Placement placement,
+                           std::u16string_view seedFrom, bool seedRequired)
+{
+    uint32_t attributes = GetFileAttributes(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (placement == Placement::CreateNew) {
+            SetLastError(ERROR_ALREADY_EXISTS);
+            return false;
+        }
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+    }
+
+    // The first free staging name; earlier ones are leftovers of an interrupted write.
+    unsigned index = 0;
+    std::u16string staging = StagingPath(target, index);
+    while (Exists(staging))
+        staging = StagingPath(target, ++index);
+
+    if (!seedFrom.empty()) {
+        bool seeded = PassFaultPoint(StoreStep::Seed) && CopyFile(seedFrom, staging, true);
+        if (!seeded) {
+            ErrorCode error = GetLastError();
+            DeleteQuietly(staging);
+            if (seedRequired && error != ERROR_FILE_NOT_FOUND) {
+                SetLastError(error);
+                return false;
+            }
+        }
+    }
+
+    if (!writer.SaveData(passwordManager, bytes, staging) || !FlushExistingFile(staging)) {
+        DeleteQuietly(staging);
+        return false;
+    }
+
+    if (!PassFaultPoint(StoreStep::Place)) {
+        DeleteQuietly(staging);
+        return false;
+    }
+    if (placement == Placement::Replace) {
+        // A failure after the rename itself (the folder flush) leaves the new content
+        // in place, which is still one of the two allowed states.
+        if (!ReplaceFile(staging, target)) {
+            if (Exists(staging))
+                DeleteQuietly(staging);
+            return false;
+        }
+    } else {
+        if (!MoveFile(staging, target)) {
+            DeleteQuietly(staging);
+            return false;
+        }
+        if (!FlushParentFolder(target)) {
+            // The caller will keep the old file: do not leave a second copy behind.
+            DeleteQuietly(target);
+            return false;
+        }
+    }
+
+    // The target now holds the new content: leftovers of earlier interrupted writes
+    // have done their job.
+    if (index > 0 && PassFaultPoint(StoreStep::Cleanup)) {
+        for (unsigned n = 0; n < index; ++n)
+            (void)DeleteFile(StagingPath(target, n));
+        (void)FlushParentFolder(target);
+    }
+    return true;
+}

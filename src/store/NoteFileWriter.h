@@ -1,0 +1,62 @@
+#pragma once
+// How note files reach the disk without ever being half-written: the new content goes
+// to a staging file beside the target (named like the ".tmp" backup), is flushed, and
+// is then put in the target's place with one rename. At every instant the target holds
+// its complete old or its complete new content, also when the process dies or the disk
+// fills up; a failure removes the staging file and leaves the target as it was.
+//
+// A staging file left by a crash is never overwritten before the next write of that
+// target succeeded: the next write stages under another free name and removes the
+// leftovers only once the target holds the new content.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class MemoNote;
+class PasswordManager;
+
+// The steps of a note write, for the fault hook.
+enum class StoreStep { Seed, Write, Truncate, Flush, Place, Cleanup, Remove };
+
+// Test seam: consulted before every step of a note write. Returning false makes that
+// step fail (the hook sets the last error it wants reported); a hook may also end the
+// process there. No hook is installed in the program. Returns the previous hook.
+using StoreFaultHook = std::function<bool(StoreStep step)>;
+StoreFaultHook SetStoreFaultHook(StoreFaultHook hook);
+
+class NoteFileWriter
+{
+public:
+    // Largest single write call: longer contents are written in several calls.
+    static constexpr uint32_t kChunkBytes = 64 * 1024;
+
+    enum class Placement {
+        Replace,   // the target may exist and is replaced (save in place)
+        CreateNew, // the target must not exist (ERROR_ALREADY_EXISTS otherwise)
+    };
+
+    // The whole content of `fullPath` becomes `bytes`: opens (creating when missing,
+    // no sharing), writes, cuts off a longer old content and flushes.
+    [[nodiscard]] static bool WriteWhole(std::u16string_view fullPath, std::string_view bytes);
+
+    // Writes `bytes` through the note's SaveData (so an encrypted note is encrypted) to
+    // a staging file and puts it at `target`. `seedFrom`, when given, is copied to the
+    // staging file first so the new file keeps the old one's permissions; with
+    // `seedRequired`, a seed that exists but cannot be copied fails the write before
+    // anything is written (a missing seed is fine). A read-only target is refused
+    // (ERROR_ACCESS_DENIED).
+    [[nodiscard]] static bool Place(MemoNote& writer, PasswordManager* passwordManager,
+                                    std::string_view bytes, std::u16string_view target,
+                                    Placement placement, std::u16string_view seedFrom,
+                                    bool seedRequired);
+
+    // The backup name of a target: target + ".tmp"; later candidates target + ".n.tmp".
+    [[nodiscard]] static std::u16string StagingPath(std::u16string_view target, unsigned n);
+
+    // Flushes the folder that holds `fullPath`.
+    [[nodiscard]] static bool FlushParentFolder(std::u16string_view fullPath);
+
+    // Asks the fault hook; true when no hook is installed.
+    [[nodiscard]] static bool PassFaultPoint(StoreStep step);
+};

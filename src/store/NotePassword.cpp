@@ -1,0 +1,50 @@
+#include "store/NotePassword.h"
+
+#include <span>
+
+#include "crypt/CryptManager.h"
+#include "crypt/Fingerprint.h"
+#include "crypt/PasswordManager.h"
+#include "platform/LastError.h"
+#include "settings/Property.h"
+
+const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
+{
+    if (!passwordManager) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return nullptr;
+    }
+    bool cancelled = false;
+    const char* password = passwordManager->GetPassword(&cancelled, confirm);
+    if (!password && cancelled)
+        SetLastError(ERROR_CANCELLED);
+    return password;
+}
+
+bool PasswordMatchesFingerprint(const char* password)
+{
+    const Property& property = Property::Instance();
+    if (!property.fingerprintPresent)
+        return true;
+    return CheckFingerprint(std::span<const uint8_t>(property.fingerprint), password);
+}
+
+void ForgetPassword(PasswordManager* passwordManager)
+{
+    if (passwordManager)
+        passwordManager->ForgetPassword();
+}
+
+SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
+{
+    CryptManager crypt;
+    crypt.Init(password);
+    return crypt.LoadAndDecrypt(fullPath);
+}
+
+bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
+{
+    CryptManager crypt;
+    crypt.Init(password);
+    return crypt.EncryptAndStore(bytes, fullPath);
+}

@@ -1,0 +1,66 @@
+#include "store/PlainMemoNote.h"
+
+#include <climits>
+#include <new>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "store/File.h"
+#include "store/NoteFileWriter.h"
+#include "util/CodePageText.h"
+
+std::unique_ptr<MemoNote> PlainMemoNote::GetNewInstance() const
+{
+    try {
+        return std::make_unique<PlainMemoNote>();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+SecureAString PlainMemoNote::GetMemoBodyA(PasswordManager*) const
+{
+    File file;
+    if (!file.Open(GetFullPath(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING))
+        return {};
+    if (file.Size() >= uint64_t(INT_MAX)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return {};
+    }
+    size_t size = size_t(file.Size());
+    SecureAString bytes;
+    try {
+        bytes.Resize(size);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return {};
+    }
+    size_t done = 0;
+    while (done < size) {
+        uint32_t count = uint32_t(size - done);
+        if (!file.Read(bytes.Data() + done, &count))
+            return {};
+        if (count == 0)
+            break; // the file shrank since it was opened
+        done += count;
+    }
+    bytes.Resize(done);
+    return bytes;
+}
+
+SecureWString PlainMemoNote::GetMemoBody(PasswordManager* passwordManager) const
+{
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    if (bytes.IsNull())
+        return {};
+    SecureWString text;
+    if (!ToWideString(bytes.View(), text))
+        return {};
+    return text;
+}
+
+bool PlainMemoNote::SaveData(PasswordManager*, std::string_view bytes, std::u16string_view fullPath)
+{
+    return NoteFileWriter::WriteWhole(fullPath, bytes);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The one entry point for every change of the note store. Items are named by URIs
+// ("vellu://default/..."); the repository turns them into files below the root folder
+// it was opened with. The process-wide instance is Repository::Instance().
+//
+// Every operation returns false with the last error set: a platform code, the
+// cipher's, or one of the repository's own codes below. Before Init (or after
+// ResetForTests) every operation fails with ERROR_INVALID_FUNCTION.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/LastError.h"
+#include "store/URIOption.h"
+
+class NoteURI;
+class PasswordManager;
+class RepositoryImpl;
+
+// A random-named encrypted note cannot be renamed (callers treat it as nothing to do).
+inline constexpr ErrorCode VELLU_ERR_RANDOM_NAME_RENAME = 0x21000001;
+// No password was obtained for encrypting or decrypting a folder.
+inline constexpr ErrorCode VELLU_ERR_NO_PASSWORD = 0x21000002;
+// A note was encrypted or decrypted, but its old file could not be deleted.
+inline constexpr ErrorCode VELLU_ERR_OLD_FILE_NOT_DELETED = 0x22000001;
+// An item is neither a note nor a folder (or the destination is not a folder).
+inline constexpr ErrorCode VELLU_ERR_NOT_NOTE_OR_FOLDER = 0x24000001;
+// A folder holds a file that is not a note (delete), or some notes of a folder failed
+// (encrypt, decrypt).
+inline constexpr ErrorCode VELLU_ERR_FOLDER_HAS_OTHER_FILES = 0x24000002;
+inline constexpr ErrorCode VELLU_ERR_SOME_NOTES_FAILED = 0x24000002;
+// The destination folder lies inside the source folder (copy, move); a note file could
+// not be deleted (folder delete).
+inline constexpr ErrorCode VELLU_ERR_DESTINATION_INSIDE_SOURCE = 0x24000003;
+inline constexpr ErrorCode VELLU_ERR_REMOVE_FILE = 0x24000003;
+// A folder could not be removed.
+inline constexpr ErrorCode VELLU_ERR_REMOVE_DIRECTORY = 0x24000004;
+
+// The three settings the repository is opened with, never re-read after Init.
+struct RepositoryOptions
+{
+    uint32_t keepTitle = 0;       // "KeepTitle"
+    uint32_t keepCaret = 0;       // "KeepCaret"
+    uint32_t useSafeFileName = 0; // "UseSafeFileName"
+};
+
+// What the facade shares with its implementation: the options and the password
+// manager, seen by the implementation through a pointer.
+struct RepositoryContext
+{
+    RepositoryOptions options;
+    PasswordManager* passwordManager = nullptr;
+};
+
+class Repository
+{
+public:
+    static Repository& Instance();
+    // Back to the state at construction: no storage, options zero, no password manager.
+    void ResetForTests();
+
+    Repository();
+    ~Repository();
+    Repository(const Repository&) = delete;
+    Repository& operator=(const Repository&) = delete;
+
+    // Opens the store below `rootFolder` (trailing backslashes are dropped). Opening
+    // again replaces the previous store (after the property sheet changed the root).
+    [[nodiscard]] bool Init(std::u16string_view rootFolder, const RepositoryOptions& options);
+    // The password manager that encrypted notes use (owned by the main frame).
+    void SetPasswordManager(PasswordManager* passwordManager);
+    [[nodiscard]] PasswordManager* GetPasswordManager() const { return m_context.passwordManager; }
+    [[nodiscard]] const RepositoryOptions& Options() const { return m_context.options; }
+    [[nodiscard]] bool IsOpen() const { return m_impl != nullptr; }
+    // The root folder the store was opened with (no trailing backslash).
+    [[nodiscard]] std::u16string_view RootFolder() const { return m_root; }
+
+    // Saves `text`: in place (through a backup, never losing the old content) when the
+    // headline keeps its stem, when keep title is on or the name is random; otherwise
+    // under a new free name after which the old file is deleted. `newURI` and
+    // `headline` are the note's URI and headline afterwards.
+    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+                              std::u16string& headline);
+    // A note: wiped and deleted with its caret file. A folder: everything in it, as long
+    // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
+    [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option);
+    // Copies a note or a folder into the folder `destination`. For a note newURI and
+    // newHeadline are set. Into itself or a folder below it: 0x24000003.
+    [[nodiscard]] bool Copy(const NoteURI& source, const NoteURI& destination, URIOption& option);
+    // Moves a folder into `destination`; for a note it succeeds and does nothing.
+    [[nodiscard]] bool Move(const NoteURI& source, const NoteURI& destination, URIOption& option);
+    // Renames a note (forbidden characters dropped, extension kept, no numbering;
+    // newURI set) or a folder. An empty name: ERROR_NO_DATA. A folder name that holds
+    // "\" or "/" or is "." or "..": ERROR_INVALID_NAME.
+    [[nodiscard]] bool Rename(const NoteURI& uri, std::u16string_view newName, URIOption& option);
+    // The display headline: a ".chs" note's first line (decrypting it), another note's
+    // file name without extension, a folder's name, "[root]" for the root.
+    [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline);
+    // Fills the fields that option.flags ask for. Always true.
+    [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option);
+    // With kEncryption: encrypts (isEncrypted true) or decrypts a note, or every note
+    // below a folder. Without it: true, nothing done.
+    [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option);
+    // Root folder + the URI's path with backslashes (a folder's ends in a backslash).
+    [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path);
+
+    // GetOption with kEncryption: the item's isEncrypted.
+    [[nodiscard]] bool IsEncrypted(const NoteURI& uri);
+    // The folder new items go into: the URI itself for a folder, else its parent.
+    [[nodiscard]] bool GetAttachURI(const NoteURI& selected, NoteURI& folder);
+
+private:
+    [[nodiscard]] bool CheckOpen() const;
+
+    RepositoryContext m_context;
+    std::u16string m_root;
+    std::unique_ptr<RepositoryImpl> m_impl;
+};

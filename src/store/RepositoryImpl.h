@@ -1,0 +1,29 @@
+#pragma once
+// The storage behind the Repository facade; the facade forwards each operation
+// unchanged. See Repository.h for the results and codes.
+#include <string>
+#include <string_view>
+
+#include "store/URIOption.h"
+
+class NoteURI;
+
+class RepositoryImpl
+{
+public:
+    virtual ~RepositoryImpl() = default;
+    [[nodiscard]] virtual bool Init() = 0;
+    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text,
+                                      NoteURI& newURI, std::u16string& headline) = 0;
+    [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
+    [[nodiscard]] virtual bool Copy(const NoteURI& source, const NoteURI& destination,
+                                    URIOption& option) = 0;
+    [[nodiscard]] virtual bool Move(const NoteURI& source, const NoteURI& destination,
+                                    URIOption& option) = 0;
+    [[nodiscard]] virtual bool Rename(const NoteURI& uri, std::u16string_view newName,
+                                      URIOption& option) = 0;
+    [[nodiscard]] virtual bool GetHeadline(const NoteURI& uri, std::u16string& headline) = 0;
+    [[nodiscard]] virtual bool GetOption(const NoteURI& uri, URIOption& option) = 0;
+    [[nodiscard]] virtual bool SetOption(const NoteURI& uri, URIOption& option) = 0;
+    [[nodiscard]] virtual bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) = 0;
+};

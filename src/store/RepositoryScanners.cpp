@@ -1,0 +1,148 @@
+#include "store/RepositoryScanners.h"
+
+#include "platform/FileSystem.h"
+#include "store/LocalFileRepository.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+
+namespace {
+
+std::u16string WithoutTrailingBackslash(std::u16string_view path)
+{
+    while (!path.empty() && path.back() == u'\\')
+        path.remove_suffix(1);
+    return std::u16string(path);
+}
+
+} // namespace
+
+// ---- DeleteScanner ----
+
+bool DeleteScanner::Run(std::u16string_view folderPath)
+{
+    m_error = ERROR_SUCCESS;
+    if (!Init(folderPath, 0))
+        return false;
+    if (!Scan()) {
+        SetLastError(m_error);
+        return false;
+    }
+    if (!RemoveDirectory(WithoutTrailingBackslash(folderPath))) {
+        SetLastError(VELLU_ERR_REMOVE_DIRECTORY);
+        return false;
+    }
+    return true;
+}
+
+void DeleteScanner::Fail(ErrorCode code)
+{
+    m_error = code;
+    StopScan();
+}
+
+void DeleteScanner::PostDirectory(std::u16string_view)
+{
+    if (!RemoveDirectory(WithoutTrailingBackslash(GetPath())))
+        Fail(VELLU_ERR_REMOVE_DIRECTORY);
+}
+
+void DeleteScanner::FoundFile(std::u16string_view name)
+{
+    if (GetNoteFileKind(name) == NOTE_FILE_NONE) {
+        Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+        return;
+    }
+    if (!DeleteFile(GetPath()))
+        Fail(VELLU_ERR_REMOVE_FILE);
+}
+
+// ---- CopyScanner ----
+
+bool CopyScanner::Run(std::u16string_view sourcePath, std::u16string_view targetPath)
+{
+    m_error = ERROR_SUCCESS;
+    m_target.assign(targetPath);
+    if (!Init(sourcePath, 0))
+        return false;
+    m_sourceLength = GetPath().size();
+    if (!Scan()) {
+        SetLastError(m_error);
+        return false;
+    }
+    return true;
+}
+
+std::u16string CopyScanner::TargetOf(const std::u16string& sourcePath) const
+{
+    return m_target + sourcePath.substr(m_sourceLength);
+}
+
+void CopyScanner::Fail()
+{
+    m_error = GetLastError();
+    StopScan();
+}
+
+void CopyScanner::InitialScan()
+{
+    if (!CreateDirectory(WithoutTrailingBackslash(m_target)))
+        Fail();
+}
+
+void CopyScanner::PreDirectory(std::u16string_view)
+{
+    if (!CreateDirectory(WithoutTrailingBackslash(TargetOf(GetPath()))))
+        Fail();
+}
+
+void CopyScanner::FoundFile(std::u16string_view)
+{
+    if (!CopyFile(GetPath(), TargetOf(GetPath()), false))
+        Fail();
+}
+
+// ---- EncryptionScanner ----
+
+EncryptionScanner::EncryptionScanner(LocalFileRepository& repository, bool encrypt)
+    : m_repository(repository), m_encrypt(encrypt)
+{
+}
+
+bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view folderURI)
+{
+    m_failures = 0;
+    m_uri.assign(folderURI);
+    if (!Init(folderPath, 0))
+        return false;
+    return Scan();
+}
+
+void EncryptionScanner::PreDirectory(std::u16string_view name)
+{
+    m_uri.append(name);
+    m_uri += u'/';
+}
+
+void EncryptionScanner::PostDirectory(std::u16string_view name)
+{
+    m_uri.resize(m_uri.size() - name.size() - 1);
+}
+
+void EncryptionScanner::FoundFile(std::u16string_view name)
+{
+    NoteURI uri;
+    if (!uri.Init(m_uri + std::u16string(name))) {
+        ++m_failures;
+        return;
+    }
+    URIOption state(URIOption::kEncryption | URIOption::kValidity);
+    (void)m_repository.GetOption(uri, state);
+    if (!state.isValid || state.isFolder || state.isEncrypted == m_encrypt)
+        return;
+    URIOption change(URIOption::kEncryption);
+    change.isEncrypted = m_encrypt;
+    if (!m_repository.SetOption(uri, change))
+        ++m_failures;
+}

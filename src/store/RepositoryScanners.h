@@ -1,0 +1,73 @@
+#pragma once
+// The three folder walks of the repository. Each stops (or counts) on the first
+// failure and leaves the code to report in Error(); nothing done before a stop is undone.
+#include <string>
+#include <string_view>
+
+#include "platform/LastError.h"
+#include "store/DirectoryScanner.h"
+
+class LocalFileRepository;
+
+// Deletes every note and caret file and then every folder below the root, and the root
+// itself. Any other file stops the walk (0x24000002); a failed file delete gives
+// 0x24000003, a failed folder removal 0x24000004.
+class DeleteScanner : public DirectoryScanner
+{
+public:
+    [[nodiscard]] bool Run(std::u16string_view folderPath);
+    [[nodiscard]] ErrorCode Error() const { return m_error; }
+
+protected:
+    void PostDirectory(std::u16string_view name) override;
+    void FoundFile(std::u16string_view name) override;
+
+private:
+    void Fail(ErrorCode code);
+
+    ErrorCode m_error = ERROR_SUCCESS;
+};
+
+// Copies a folder with everything in it to `target` (a folder path ending in a
+// backslash, which must not exist yet); files of the same name are overwritten.
+class CopyScanner : public DirectoryScanner
+{
+public:
+    [[nodiscard]] bool Run(std::u16string_view sourcePath, std::u16string_view targetPath);
+    [[nodiscard]] ErrorCode Error() const { return m_error; }
+
+protected:
+    void InitialScan() override;
+    void PreDirectory(std::u16string_view name) override;
+    void FoundFile(std::u16string_view name) override;
+
+private:
+    [[nodiscard]] std::u16string TargetOf(const std::u16string& sourcePath) const;
+    void Fail();
+
+    std::u16string m_target;
+    size_t m_sourceLength = 0;
+    ErrorCode m_error = ERROR_SUCCESS;
+};
+
+// Brings every note below a folder to one encryption state through the repository,
+// skipping notes that are in it already and counting the ones that fail.
+class EncryptionScanner : public DirectoryScanner
+{
+public:
+    EncryptionScanner(LocalFileRepository& repository, bool encrypt);
+    // `folderURI` ends in "/"; the walk goes on after a failed note.
+    [[nodiscard]] bool Run(std::u16string_view folderPath, std::u16string_view folderURI);
+    [[nodiscard]] unsigned FailureCount() const { return m_failures; }
+
+protected:
+    void PreDirectory(std::u16string_view name) override;
+    void PostDirectory(std::u16string_view name) override;
+    void FoundFile(std::u16string_view name) override;
+
+private:
+    LocalFileRepository& m_repository;
+    bool m_encrypt;
+    std::u16string m_uri;
+    unsigned m_failures = 0;
+};

@@ -1,0 +1,7 @@
+#include "store/URIOption.h"
+
+#include "store/NoteURI.h"
+
+URIOption::URIOption(uint32_t requestedFlags) : flags(requestedFlags) { }
+
+URIOption::~URIOption() = default;

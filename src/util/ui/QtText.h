@@ -1,0 +1,38 @@
+#pragma once
+// Conversions between the core's UTF-16 strings and Qt's, the message table as QString,
+// and the opaque owner handle that crosses into the core.
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+#include "platform/Ports.h"
+
+[[nodiscard]] inline QString ToQString(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), qsizetype(text.size()));
+}
+
+[[nodiscard]] inline std::u16string FromQString(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+}
+
+// Message `id` of the table; empty when out of range.
+[[nodiscard]] QString MessageText(unsigned id);
+[[nodiscard]] std::u16string_view MessageView(unsigned id);
+
+// printf-like "%d" / "%s" filling of a message text, as the program's messages use.
+[[nodiscard]] QString FormatMessageText(unsigned id, long long number);
+[[nodiscard]] QString FormatMessageText(unsigned id, const QString& text);
+
+[[nodiscard]] inline OwnerWindow ToOwner(QWidget* widget) { return static_cast<void*>(widget); }
+[[nodiscard]] inline QWidget* FromOwner(OwnerWindow owner) { return static_cast<QWidget*>(owner); }
+
+// Finds a dialog control by its numeric identifier (the objectName).
+template <typename T>
+[[nodiscard]] T* FindControl(const QWidget* parent, int id)
+{
+    return parent ? parent->findChild<T*>(QString::number(id)) : nullptr;
+}

@@ -1,0 +1,21 @@
+#include "vfolder/FilterDialogHooks.h"
+
+#include <utility>
+
+namespace {
+FilterDialogHooks& Hooks()
+{
+    static FilterDialogHooks hooks;
+    return hooks;
+}
+} // namespace
+
+FilterDialogHooks SetFilterDialogHooks(FilterDialogHooks hooks)
+{
+    return std::exchange(Hooks(), std::move(hooks));
+}
+
+const FilterDialogHooks& GetFilterDialogHooks()
+{
+    return Hooks();
+}

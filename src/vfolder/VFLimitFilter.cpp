@@ -1,0 +1,80 @@
+#include "vfolder/VFLimitFilter.h"
+
+#include <new>
+
+#include "platform/LastError.h"
+#include "vfolder/FilterDialogHooks.h"
+#include "vfolder/VFStore.h"
+#include "vfolder/VFText.h"
+
+namespace {
+constexpr unsigned kMsgNumOfItems = 95;
+constexpr unsigned kMsgItems = 98;
+} // namespace
+
+bool VFLimitFilter::Prepare()
+{
+    m_count = 0;
+    return VFStream::Prepare();
+}
+
+bool VFLimitFilter::Accept(std::unique_ptr<VFNote> note)
+{
+    if (m_count < uint32_t(m_number)) {
+        ++m_count;
+        return PassOn(std::move(note));
+    }
+    return true;
+}
+
+std::unique_ptr<VFStream> VFLimitFilter::Clone(VFStore*& store) const
+{
+    try {
+        auto copy = std::make_unique<VFLimitFilter>(m_number);
+        if (!CloneSuccessorInto(*copy, store))
+            return nullptr;
+        return copy;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+}
+
+bool VFLimitFilter::WriteOpenTag(std::u16string& out) const
+{
+    if (!WriteSuccessorOpenTag(out))
+        return false;
+    out += u"<limit number=\"";
+    AppendDecimal(out, m_number);
+    out += u"\">\n";
+    return true;
+}
+
+bool VFLimitFilter::WriteCloseTag(std::u16string& out) const
+{
+    out += u"</limit>\n";
+    return WriteSuccessorCloseTag(out);
+}
+
+std::optional<std::u16string> VFLimitFilter::GetFilterType() const
+{
+    return VFMessage(kMsgNumOfItems);
+}
+
+bool VFLimitFilter::GetCondition(std::u16string& condition) const
+{
+    condition = VFFormatMessage(kMsgItems, m_number);
+    return true;
+}
+
+bool VFLimitFilter::EditWithDialog(OwnerWindow owner)
+{
+    const auto& hook = GetFilterDialogHooks().numberFilter;
+    if (!hook)
+        return false;
+    int32_t number = m_number;
+    if (!hook(owner, number))
+        return false;
+    m_number = number;
+    return true;
+}

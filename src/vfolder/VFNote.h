@@ -1,0 +1,18 @@
+#pragma once
+// One note in flight through a virtual folder's pipeline. It has one owner at a time:
+// the stage holding it; a stage that drops a note simply destroys the record.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Time.h"
+#include "store/MemoNote.h"
+
+struct VFNote
+{
+    std::unique_ptr<MemoNote> note; // made from the note's path below the root folder
+    std::u16string displayName; // the file name without its last four characters
+    FILETIME lastUpdate {}; // last write time, as the folder listing reports it
+    FILETIME created {}; // creation time
+    uint64_t size = 0; // bytes
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The find filter (element `grep`): passes the notes its SearchEngine matches (or,
+// inverted, those it does not). A note whose text cannot be read makes the run fail.
+// With include-encrypted off an encrypted note counts as not matched, so an inverted
+// filter passes it. The include-encrypted flag lives only in the engine.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "search/SearchEngine.h"
+#include "vfolder/VFStream.h"
+
+class PasswordManager;
+
+class VFRegexFilter : public VFStream
+{
+public:
+    // Prepares the engine; null when the pattern does not compile (`errorText` gets the
+    // engine's text) or memory runs out, with the last error set.
+    [[nodiscard]] static std::unique_ptr<VFRegexFilter> Create(std::u16string_view pattern,
+        bool caseSensitive, bool includeEncrypted, bool fileNameMode, bool invert,
+        PasswordManager* passwordManager, std::string* errorText = nullptr);
+
+    [[nodiscard]] bool Accept(std::unique_ptr<VFNote> note) override;
+    [[nodiscard]] std::unique_ptr<VFStream> Clone(VFStore*& store) const override;
+    [[nodiscard]] bool WriteOpenTag(std::u16string& out) const override;
+    [[nodiscard]] bool WriteCloseTag(std::u16string& out) const override;
+    // "Find" (94) and the pattern.
+    [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
+    [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
+    // The find filter dialog starts with include-encrypted off. On OK a new engine is
+    // prepared from its values; a pattern that does not compile shows "Generate pattern
+    // failed" (110) and leaves the filter unchanged (false).
+    [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
+
+    [[nodiscard]] const std::u16string& GetPattern() const { return m_pattern; }
+    [[nodiscard]] bool IsCaseSensitive() const { return m_caseSensitive; }
+    [[nodiscard]] bool IsFileNameMode() const { return m_fileNameMode; }
+    [[nodiscard]] bool IsNot() const { return m_not; }
+    [[nodiscard]] bool IsIncludeEncrypted() const { return m_engine->IsIncludeEncrypted(); }
+    [[nodiscard]] const SearchEngine& GetEngine() const { return *m_engine; }
+
+private:
+    VFRegexFilter(std::unique_ptr<SearchEngine> engine, std::u16string_view pattern,
+        bool caseSensitive, bool fileNameMode, bool invert, PasswordManager* passwordManager);
+
+    std::unique_ptr<SearchEngine> m_engine;
+    std::u16string m_pattern;
+    bool m_caseSensitive = false;
+    bool m_fileNameMode = false;
+    bool m_not = false;
+    PasswordManager* m_passwordManager = nullptr; // borrowed
+};

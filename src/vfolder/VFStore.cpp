@@ -1,0 +1,27 @@
+#include "vfolder/VFStore.h"
+
+#include <utility>
+
+bool VFStore::Prepare()
+{
+    m_results.clear();
+    return true;
+}
+
+bool VFStore::Accept(std::unique_ptr<VFNote> note)
+{
+    m_results.push_back(std::move(note));
+    return true;
+}
+
+std::unique_ptr<VFStream> VFStore::Clone(VFStore*& store) const
+{
+    auto copy = std::make_unique<VFStore>();
+    store = copy.get();
+    return copy;
+}
+
+std::vector<std::unique_ptr<VFNote>> VFStore::TakeResults()
+{
+    return std::exchange(m_results, {});
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The last stage of every pipeline: collects the notes that arrive, in arrival order.
+// The consumer (the tree's virtual folder) takes them after the run.
+#include <vector>
+
+#include "vfolder/VFStream.h"
+
+class VFStore : public VFStream
+{
+public:
+    VFStore() = default;
+
+    // Empties the results (notes left from a failed run are destroyed).
+    [[nodiscard]] bool Prepare() override;
+    [[nodiscard]] bool Accept(std::unique_ptr<VFNote> note) override;
+    [[nodiscard]] bool Flush() override { return true; }
+    // A new empty store, also reported through `store`.
+    [[nodiscard]] std::unique_ptr<VFStream> Clone(VFStore*& store) const override;
+    [[nodiscard]] bool WriteOpenTag(std::u16string&) const override { return true; }
+    [[nodiscard]] bool WriteCloseTag(std::u16string&) const override { return true; }
+    [[nodiscard]] std::optional<std::u16string> GetFilterType() const override { return {}; }
+    [[nodiscard]] bool GetCondition(std::u16string&) const override { return false; }
+    [[nodiscard]] bool EditWithDialog(OwnerWindow) override { return false; }
+
+    [[nodiscard]] const std::vector<std::unique_ptr<VFNote>>& Results() const { return m_results; }
+    [[nodiscard]] size_t GetCount() const { return m_results.size(); }
+    // Hands the results over and empties the store.
+    [[nodiscard]] std::vector<std::unique_ptr<VFNote>> TakeResults();
+    void ClearResults() { m_results.clear(); }
+
+private:
+    std::vector<std::unique_ptr<VFNote>> m_results;
+};

@@ -1,0 +1,72 @@
+#pragma once
+// A stage of a virtual folder's pipeline: a singly linked chain that starts with a
+// VFDirectoryGenerator, passes through filters and ends in a VFStore. Each stage owns
+// the rest of the chain after it, so destroying the first stage destroys the pipeline.
+//
+// A run is Prepare (travels down the chain), VFDirectoryGenerator::Run, Flush (down the
+// chain); the results are then in the store. Operations that fail return false / null
+// and leave the last error.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Ports.h"
+#include "vfolder/VFNote.h"
+
+class VFStore;
+
+class VFStream
+{
+public:
+    VFStream() = default;
+    // Destroys the stage's own data and the rest of the chain.
+    virtual ~VFStream();
+    VFStream(const VFStream&) = delete;
+    VFStream& operator=(const VFStream&) = delete;
+
+    // Destroys every stage after this one; the stage is left without successor.
+    virtual void ReleaseChain();
+    // Resets per-run state, then forwards to the successor; true without one.
+    [[nodiscard]] virtual bool Prepare();
+    // Takes the note. False stops the run (the note is destroyed either way when it is
+    // not passed on).
+    [[nodiscard]] virtual bool Accept(std::unique_ptr<VFNote> note) = 0;
+    // End of the run: forwards to the successor; true without one.
+    [[nodiscard]] virtual bool Flush();
+    // A copy of this stage and everything after it; `store` receives the copy's store.
+    // Null on failure (nothing partial is left).
+    [[nodiscard]] virtual std::unique_ptr<VFStream> Clone(VFStore*& store) const = 0;
+    // The stage's lines of vfolder.xml (the successor's opening line first, its closing
+    // line after). False when the stage cannot be written.
+    [[nodiscard]] virtual bool WriteOpenTag(std::u16string& out) const = 0;
+    [[nodiscard]] virtual bool WriteCloseTag(std::u16string& out) const = 0;
+    // The filter's kind as the filter list shows it (message table); none for the
+    // generator and the store.
+    [[nodiscard]] virtual std::optional<std::u16string> GetFilterType() const = 0;
+    // The filter's condition as the filter list shows it; false for the generator and
+    // the store.
+    [[nodiscard]] virtual bool GetCondition(std::u16string& condition) const = 0;
+    // Lets the person edit the stage in its dialog (installed by the front end through
+    // FilterDialogHooks). True when the stage was changed; false on Cancel, for stages
+    // without a dialog, and when no dialog is installed.
+    [[nodiscard]] virtual bool EditWithDialog(OwnerWindow owner) = 0;
+
+    [[nodiscard]] VFStream* GetSuccessor() const { return m_successor.get(); }
+    // Chains `next` (and what follows it) after this stage; a previous successor chain
+    // is destroyed.
+    void SetSuccessor(std::unique_ptr<VFStream> next);
+    // Unlinks the successor chain and hands it to the caller.
+    [[nodiscard]] std::unique_ptr<VFStream> TakeSuccessor();
+
+protected:
+    // The successor's Accept; without a successor the note is dropped and the run
+    // fails (ERROR_INVALID_FUNCTION).
+    [[nodiscard]] bool PassOn(std::unique_ptr<VFNote> note);
+    // The successor's Clone chained after `self`; null (and `self` destroyed) on failure.
+    [[nodiscard]] bool CloneSuccessorInto(VFStream& self, VFStore*& store) const;
+    [[nodiscard]] bool WriteSuccessorOpenTag(std::u16string& out) const;
+    [[nodiscard]] bool WriteSuccessorCloseTag(std::u16string& out) const;
+
+private:
+    std::unique_ptr<VFStream> m_successor;
+};

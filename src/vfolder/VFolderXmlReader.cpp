@@ -1,0 +1,349 @@
+#include "vfolder/VFolderXmlReader.h"
+
+#include <array>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "store/NoCaseCompare.h"
+#include "vfolder/ExpatParser.h"
+#include "vfolder/VFLimitFilter.h"
+#include "vfolder/VFolderDef.h"
+#include "vfolder/VFRegexFilter.h"
+#include "vfolder/VFSortFilter.h"
+#include "vfolder/VFText.h"
+#include "vfolder/VFTimestampFilter.h"
+
+namespace {
+
+enum class Kind { Document, Folders, VFolder, Src, Grep, Limit, Timestamp, Sort };
+
+struct ElementRule
+{
+    std::u16string_view name;
+    Kind kind;
+};
+
+constexpr std::array<ElementRule, 7> kElements = { {
+    { u"folders", Kind::Folders },
+    { u"vfolder", Kind::VFolder },
+    { u"src", Kind::Src },
+    { u"grep", Kind::Grep },
+    { u"limit", Kind::Limit },
+    { u"timestamp", Kind::Timestamp },
+    { u"sort", Kind::Sort },
+} };
+
+bool IsFilterOrVFolder(Kind k)
+{
+    return k == Kind::VFolder || k == Kind::Grep || k == Kind::Timestamp || k == Kind::Limit
+        || k == Kind::Sort;
+}
+
+bool MayStandInside(Kind element, Kind parent)
+{
+    switch (element) {
+    case Kind::Folders:
+        return parent == Kind::Document;
+    case Kind::VFolder:
+        return parent == Kind::Folders;
+    default:
+        return IsFilterOrVFolder(parent);
+    }
+}
+
+// Expat hands over well-formed UTF-8.
+std::u16string FromUtf8(const char* text)
+{
+    std::u16string out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        uint32_t c = *p++;
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (extra)
+            c &= 0x3Fu >> extra;
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra)
+            c = (c << 6) | (*p++ & 0x3Fu);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += char16_t(0xD800 + (c >> 10));
+            out += char16_t(0xDC00 + (c & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+    }
+    return out;
+}
+
+// The chain an element's content built: a generator first, its last stage.
+struct Chain
+{
+    std::unique_ptr<VFDirectoryGenerator> first;
+    VFStream* last = nullptr;
+};
+
+struct Node
+{
+    Kind kind = Kind::Document;
+    Chain chain;
+    std::u16string text; // name, folder or pattern
+    bool checkEncrypt = false;
+    bool caseSensitive = false;
+    bool fileNameOnly = false;
+    bool invert = false;
+    bool newer = true;
+    int32_t number = 0; // number, days or sort function
+};
+
+class Reader : public ExpatParser::Handler
+{
+public:
+    Reader(VFListener& listener, PasswordManager* passwordManager)
+        : m_listener(listener)
+        , m_passwordManager(passwordManager)
+    {
+        m_nodes.emplace_back();
+    }
+
+    void StartElement(const char* name, const char** attributes) override
+    {
+        try {
+            m_pushed.push_back(false);
+            if (m_error)
+                return;
+            std::u16string elementName = FromUtf8(name);
+            const ElementRule* rule = nullptr;
+            for (const ElementRule& r : kElements) {
+                if (EqualsAsciiNoCase(elementName, r.name))
+                    rule = &r;
+            }
+            if (!rule || !MayStandInside(rule->kind, m_nodes.back().kind)) {
+                m_error = true;
+                return;
+            }
+            m_nodes.emplace_back();
+            m_pushed.back() = true;
+            Node& node = m_nodes.back();
+            node.kind = rule->kind;
+            if (!ReadAttributes(node, attributes))
+                m_error = true;
+        } catch (...) {
+            m_error = true;
+        }
+    }
+
+    void EndElement(const char*) override
+    {
+        if (m_pushed.empty())
+            return;
+        bool pushed = m_pushed.back();
+        m_pushed.pop_back();
+        if (!pushed)
+            return;
+        try {
+            if (!m_error)
+                EndAction();
+        } catch (...) {
+            m_error = true;
+        }
+        m_nodes.pop_back();
+    }
+
+private:
+    bool ReadAttributes(Node& node, const char** attributes)
+    {
+        bool required = false;
+        std::u16string value;
+        for (const char** a = attributes; a && a[0]; a += 2) {
+            std::u16string attribute = FromUtf8(a[0]);
+            auto is
+                = [&attribute](std::u16string_view n) { return EqualsAsciiNoCase(attribute, n); };
+            switch (node.kind) {
+            case Kind::VFolder:
+                if (is(u"name")) {
+                    node.text = FromUtf8(a[1]);
+                    required = true;
+                }
+                break;
+            case Kind::Src:
+                if (is(u"folder")) {
+                    node.text = FromUtf8(a[1]);
+                    required = true;
+                } else if (is(u"checkencrypt")) {
+                    node.checkEncrypt = true;
+                }
+                break;
+            case Kind::Grep:
+                if (is(u"pattern")) {
+                    node.text = FromUtf8(a[1]);
+                    required = true;
+                } else if (is(u"casesensitive")) {
+                    node.caseSensitive = true;
+                } else if (is(u"filenameonly")) {
+                    node.fileNameOnly = true;
+                } else if (is(u"not")) {
+                    node.invert = true;
+                }
+                break;
+            case Kind::Limit:
+            case Kind::Timestamp:
+                if (is(node.kind == Kind::Limit ? u"number" : u"days")) {
+                    node.number = ParseDecimal(FromUtf8(a[1]));
+                    required = node.number != -1; // -1 counts as absent
+                    if (!required)
+                        return false;
+                } else if (node.kind == Kind::Timestamp && is(u"newer")) {
+                    node.newer = true;
+                } else if (node.kind == Kind::Timestamp && is(u"older")) {
+                    node.newer = false;
+                }
+                break;
+            case Kind::Sort:
+                if (is(u"func")) {
+                    std::optional<int32_t> function = SortFunctionFromName(FromUtf8(a[1]));
+                    if (!function)
+                        return false;
+                    node.number = *function;
+                    required = true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        // `folders` has no attributes; every other element has one it cannot do without
+        // (a sort without a function could neither run nor be written back).
+        return node.kind == Kind::Folders || required;
+    }
+
+    void EndAction()
+    {
+        Node& node = m_nodes.back();
+        Node& parent = m_nodes[m_nodes.size() - 2];
+        switch (node.kind) {
+        case Kind::Src: {
+            auto generator = std::make_unique<VFDirectoryGenerator>(node.text, node.checkEncrypt);
+            parent.chain.last = generator.get();
+            parent.chain.first = std::move(generator);
+            return;
+        }
+        case Kind::Grep:
+            if (node.chain.first) {
+                AppendStage(node, parent,
+                    VFRegexFilter::Create(node.text, node.caseSensitive, true, node.fileNameOnly,
+                        node.invert, m_passwordManager));
+            }
+            return;
+        case Kind::Limit:
+            if (node.chain.first)
+                AppendStage(node, parent, std::make_unique<VFLimitFilter>(node.number));
+            return;
+        case Kind::Timestamp:
+            if (node.chain.first)
+                AppendStage(
+                    node, parent, std::make_unique<VFTimestampFilter>(node.number, node.newer));
+            return;
+        case Kind::Sort:
+            if (node.chain.first)
+                AppendStage(node, parent, std::make_unique<VFSortFilter>(node.number));
+            return;
+        case Kind::VFolder:
+            if (node.chain.first) {
+                auto store = std::make_unique<VFStore>();
+                VFStore* storePointer = store.get();
+                node.chain.last->SetSuccessor(std::move(store));
+                // The listener's answer does not stop the reading.
+                (void)m_listener.AddFolder(
+                    node.text, true, std::move(node.chain.first), storePointer);
+                node.chain.last = nullptr;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    // The content's chain with `stage` added at its end becomes the parent's chain.
+    static void AppendStage(Node& node, Node& parent, std::unique_ptr<VFStream> stage)
+    {
+        if (!stage)
+            return;
+        VFStream* last = stage.get();
+        node.chain.last->SetSuccessor(std::move(stage));
+        parent.chain.first = std::move(node.chain.first);
+        parent.chain.last = last;
+        node.chain.last = nullptr;
+    }
+
+    VFListener& m_listener;
+    PasswordManager* m_passwordManager;
+    bool m_error = false;
+    std::vector<Node> m_nodes; // the document node at the bottom
+    std::vector<bool> m_pushed; // per open element: whether it has a node
+};
+
+void FillError(const ExpatParser& parser, VFolderXmlParseError* error)
+{
+    if (!error)
+        return;
+    error->code = parser.ErrorCode();
+    error->text = parser.ErrorText();
+    error->line = parser.ErrorLine();
+    error->column = parser.ErrorColumn();
+}
+
+} // namespace
+
+bool ReadVFolderXml(const void* data, size_t size, VFListener& listener,
+    PasswordManager* passwordManager, VFolderXmlParseError* error)
+{
+    try {
+        Reader reader(listener, passwordManager);
+        ExpatParser parser(reader);
+        if (!parser.IsValid())
+            return false;
+        bool ok = parser.ParseAll(data, size);
+        FillError(parser, error);
+        return ok;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+}
+
+bool ReadVFolderXmlFile(std::u16string_view path, VFListener& listener,
+    PasswordManager* passwordManager, VFolderXmlParseError* error)
+{
+    std::vector<char> bytes;
+    {
+        FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+        if (!file.IsValid())
+            return false;
+        uint64_t size = 0;
+        if (!GetFileSize(file, &size))
+            return false;
+        if (size > uint64_t(std::numeric_limits<int>::max())) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return false;
+        }
+        size_t filled = 0;
+        while (filled < bytes.size()) {
+            uint32_t read = 0;
+            if (!ReadFile(file, bytes.data() + filled, uint32_t(bytes.size() - filled), &read))
+                return false;
+            if (read == 0)
+                break;
+            filled += read;
+        }
+        bytes.resize(filled);
+    }
+    return ReadVFolderXml(bytes.data(), bytes.size(), listener, passwordManager, error);
+}

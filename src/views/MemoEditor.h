@@ -1,0 +1,26 @@
+#pragma once
+// One editor of the detail pane: a plain-text editor whose input is filtered by the view
+// while the note is read-only, and which reports focus, clicks and typing to the view.
+#include <QPlainTextEdit>
+
+class MemoDetailsView;
+
+class MemoEditor : public QPlainTextEdit
+{
+    Q_OBJECT
+
+public:
+    MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    MemoDetailsView& m_view;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// The tree pane (control 102): the root of the notes ("Root") and the root of the virtual
+// folders ("Search result"), read lazily on expansion behind a placeholder child, siblings
+// kept sorted (folders, then notes, each by label ignoring case). It maps items to URIs
+// and back, asks before the selection leaves a modified note, turns selection, Enter,
+// double-click and the application buttons into opening notes, carries the tree commands
+// to the items, and pops up the context menu (right-click, the Menu key or Alt+click).
+#include <QTreeWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class MainFrame;
+class MemoManager;
+class QMenu;
+class TreeViewItem;
+class VFManager;
+
+class MemoSelectView : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kControlId = 102;
+
+    // How a selection change came about.
+    enum class Cause { Program, Mouse, Keyboard };
+
+    explicit MemoSelectView(QWidget* parent);
+    ~MemoSelectView() override;
+
+    void SetManager(MemoManager* manager) { m_manager = manager; }
+    [[nodiscard]] MemoManager& Manager() const { return *m_manager; }
+    [[nodiscard]] MainFrame& Frame() const;
+
+    void InitTree(VFManager* vfManager);
+    void DeleteAllItem();
+    QTreeWidgetItem* InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
+                                std::u16string_view label, bool direct, bool link);
+    QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, std::u16string_view label,
+                                std::unique_ptr<TreeViewItem> object, bool direct);
+    // The item's URI (nullptr: the selected item); false when there is none.
+    [[nodiscard]] bool GetURI(QTreeWidgetItem* item, std::u16string& uri) const;
+    // The container for a new item (the given or selected item, a note's parent) and its
+    // path below the root, each label followed by "\".
+    QTreeWidgetItem* GetPathForNewItem(QTreeWidgetItem* item, std::u16string& path) const;
+    void CreateNewFolder(QTreeWidgetItem* container, std::u16string_view name);
+    [[nodiscard]] bool UpdateHeadline(std::u16string_view oldUri, std::u16string_view newUri,
+                                      std::u16string_view label);
+    [[nodiscard]] QTreeWidgetItem* GetItemFromURI(std::u16string_view uri) const;
+    QTreeWidgetItem* ShowItemByURI(std::u16string_view uri, bool select, bool open);
+    QTreeWidgetItem* ShowItemByPath(std::u16string_view path, bool select, bool open);
+    [[nodiscard]] bool UpdateItemStatusNotify(TreeViewItem& object, std::u16string_view label);
+    void UpdateIcon(QTreeWidgetItem* item, uint32_t flags);
+    void CollapseVirtualRoot();
+    // Adds one new definition under the virtual root (after a quick filter).
+    [[nodiscard]] bool InsertVirtualFolder();
+
+    // Item helpers.
+    [[nodiscard]] static TreeViewItem* ObjectOf(const QTreeWidgetItem* item);
+    [[nodiscard]] QTreeWidgetItem* Selected() const;
+    // Selection by program (no note is loaded by it).
+    void SelectItem(QTreeWidgetItem* item);
+    [[nodiscard]] QTreeWidgetItem* RootItem() const { return m_root; }
+    [[nodiscard]] QTreeWidgetItem* VirtualRootItem() const { return m_virtualRoot; }
+    [[nodiscard]] TreeViewItem* MarkedItem() const { return m_marked; }
+    [[nodiscard]] bool MarkedForCut() const { return m_cut; }
+    [[nodiscard]] VFManager* VirtualFolders() const { return m_vfManager; }
+    // The item's path below the root from the labels (a container's ends in "\").
+    [[nodiscard]] std::u16string PathOf(QTreeWidgetItem* container) const;
+    void ExpandItem(QTreeWidgetItem* item);
+    void CollapseItem(QTreeWidgetItem* item);
+    // Deletes an item together with its object (forgetting the mark).
+    void DeleteItem(QTreeWidgetItem* item);
+
+    bool OnCommand(int commandId);
+    bool OnHotKey(int hotKeyId);
+    void OnActionButton();
+    void OnGetFocus();
+    void UpdateMenuStates();
+    // Builds the context menu for an item (exposed so that its entries can be checked).
+    [[nodiscard]] std::unique_ptr<QMenu> BuildContextMenu(QTreeWidgetItem* item);
+    void OnContextMenu(const QPoint& point);
+    // Who picks the context menu's entry (tests script it as a person's answer).
+    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
+    void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+    // Starts editing the label (refused when the item does not allow rename).
+    void EditLabel(QTreeWidgetItem* item);
+
+    // The selection veto (the save question before the selection moves).
+    [[nodiscard]] bool OnSelChanging();
+    // Called by the label editor when a new text was entered; true keeps it.
+    bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
+    [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void OnItemExpanded(QTreeWidgetItem* item);
+    void OnItemCollapsed(QTreeWidgetItem* item);
+    void OnCurrentChanged(QTreeWidgetItem* current);
+    void Mark(QTreeWidgetItem* item, bool cut);
+    void PasteMarked();
+    void DoDelete(QTreeWidgetItem* item);
+    void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
+    void Toggle(QTreeWidgetItem* item);
+    void AddPlaceholder(QTreeWidgetItem* item);
+    QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
+    QTreeWidgetItem* FindChildByPrefix(QTreeWidgetItem* parent, std::u16string_view text,
+                                       bool noteSegment) const;
+    void DeleteChildren(QTreeWidgetItem* item);
+    bool IsTwoPane() const;
+
+    MemoManager* m_manager = nullptr;
+    QTreeWidgetItem* m_root = nullptr;
+    QTreeWidgetItem* m_virtualRoot = nullptr;
+    VFManager* m_vfManager = nullptr;
+    TreeViewItem* m_marked = nullptr;
+    bool m_cut = false;
+    Cause m_cause = Cause::Program;
+    int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
+    int m_expanding = 0;
+    bool m_altPressed = false;
+    MenuRunner m_menuRunner;
+};

@@ -1,0 +1,49 @@
+#include "views/NewFolderDialog.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/Ports.h"
+#include "util/ui/QtText.h"
+
+namespace {
+constexpr int kNameId = 1008;
+constexpr int kMaxNameChars = 259;
+} // namespace
+
+bool NewFolderDialog::BuildTemplate(QDialog& dialog, int)
+{
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* name = MakeControl<QLineEdit>(&dialog, kNameId);
+    name->setMaxLength(kMaxNameChars);
+    name->setMinimumWidth(240);
+    layout->addWidget(name);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    buttons->addWidget(MakeControl<QPushButton>(&dialog, IDCANCEL));
+    layout->addLayout(buttons);
+    return true;
+}
+
+void NewFolderDialog::OnInit(QDialog& dialog)
+{
+    static const DialogText texts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
+    SetDialogTexts(&dialog, 229, texts);
+    auto* name = FindControl<QLineEdit>(&dialog, kNameId);
+    name->clear();
+    name->setFocus();
+}
+
+bool NewFolderDialog::OnOK()
+{
+    QString text = FindControl<QLineEdit>(Window(), kNameId)->text();
+    if (text.isEmpty())
+        return false;
+    m_name = FromQString(text.left(kMaxNameChars));
+    return true;
+}

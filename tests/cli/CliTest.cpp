@@ -1,0 +1,339 @@
+// Runs the real vellu-cli binary against a temporary root folder and registry.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "crypt/Fingerprint.h"
+#include "platform/Registry.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
+#include "support/TestEnvironment.h"
+#include "vfolder/VFDirectoryGenerator.h"
+#include "vfolder/VFManager.h"
+#include "vfolder/VFNote.h"
+
+namespace {
+
+struct CliResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs vellu-cli with `args`; `input` goes to standard input, `password` (when given)
+// to descriptor 3 and "--password-fd 3" is passed.
+CliResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
+                 const std::optional<std::string>& password = std::nullopt)
+{
+    int in[2], out[2], err[2], pw[2];
+    // Every end sits above the descriptors the child is given, so no dup2 clobbers one.
+    for (int* p : { in, out, err, pw }) {
+        int raw[2];
+        EXPECT_EQ(::pipe(raw), 0);
+        for (int k = 0; k < 2; ++k) {
+            p[k] = ::fcntl(raw[k], F_DUPFD_CLOEXEC, 10);
+            ::close(raw[k]);
+        }
+    }
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::dup2(pw[0], 3);
+        std::vector<std::string> all = { VELLU_CLI_PATH };
+        if (password) {
+            all.push_back("--password-fd");
+            all.push_back("3");
+        }
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ::close(pw[0]);
+    if (password) {
+        std::string line = *password + "\n";
+        EXPECT_EQ(::write(pw[1], line.data(), line.size()), ssize_t(line.size()));
+    }
+    ::close(pw[1]);
+    if (!input.empty())
+        EXPECT_EQ(::write(in[1], input.data(), input.size()), ssize_t(input.size()));
+    ::close(in[1]);
+
+    CliResult result;
+    pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
+    int open = 2;
+    while (open > 0) {
+        ::poll(fds, 2, -1);
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[4096];
+            ssize_t n = ::read(fds[k].fd, buffer, sizeof(buffer));
+            if (n <= 0) {
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+            } else {
+                (k == 0 ? result.out : result.err).append(buffer, size_t(n));
+            }
+        }
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env.WriteHostFile("b.txt", "b note\r\nmilk and honey\r\n");
+        env.WriteHostFile("A.txt", "A note\r\nnothing here\r\n");
+        env.WriteHostFile("work/plan.txt", "plan\r\nbuy MILK\r\nsell milk\r\n");
+        env.WriteHostFile("work/plan.tdt", "\x01\x02\x03\x04\x05");
+        env.WriteHostFile("work/deep/x.txt", "x\r\n");
+        env.WriteHostFile("other.bin", "not a note");
+    }
+    std::vector<std::string> Base() const { return { "--root", env.HostRoot() }; }
+    CliResult Run(std::vector<std::string> args, const std::string& input = {},
+                  const std::optional<std::string>& password = std::nullopt)
+    {
+        std::vector<std::string> all = Base();
+        all.insert(all.end(), args.begin(), args.end());
+        return RunCli(all, input, password);
+    }
+
+    TestEnvironment env;
+};
+
+TEST_F(CliTest, ListsInTreeOrderWithHeadlinesAndRecursion)
+{
+    CliResult flat = Run({ "ls" });
+    EXPECT_EQ(flat.status, 0) << flat.err;
+    EXPECT_EQ(Lines(flat.out), (std::vector<std::string> { "work/\twork", "A.txt\tA", "b.txt\tb" }));
+
+    CliResult deep = Run({ "ls", "-R", "work" });
+    EXPECT_EQ(deep.status, 0) << deep.err;
+    EXPECT_EQ(Lines(deep.out),
+              (std::vector<std::string> { "work/deep/\tdeep", "work/deep/x.txt\tx", "work/plan.txt\tplan" }));
+
+    CliResult missing = Run({ "ls", "nowhere" });
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_TRUE(Lines(missing.out).empty());
+    EXPECT_EQ(Run({ "ls", "../.." }).status, 2);
+}
+
+TEST_F(CliTest, CatPrintsUtf8WhateverTheCodePage)
+{
+    env.WriteHostFile("jp.txt", "\x82\xa0\x82\xa2\r\n"); // "あい" in Shift_JIS
+    env.SetVariable("VELLU_CODEPAGE", "CP932");
+    CliResult result = Run({ "cat", "jp.txt" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "\xe3\x81\x82\xe3\x81\x84\r\n");
+
+    CliResult missing = Run({ "cat", "nope.txt" });
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("Can't open memo"), std::string::npos);
+}
+
+TEST_F(CliTest, NewNumbersAgainstExistingNamesAndConvertsLineEnds)
+{
+    CliResult first = Run({ "new", "work" }, "plan\nsecond line\n");
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "work/plan(1).txt\n");
+    EXPECT_EQ(env.ReadHostFile("work/plan(1).txt"), "plan\r\nsecond line\r\n");
+    CliResult second = Run({ "new", "work" }, "plan\n");
+    EXPECT_EQ(second.out, "work/plan(2).txt\n");
+    CliResult root = Run({ "new" }, "Fresh: idea?\n");
+    EXPECT_EQ(root.out, "Fresh idea.txt\n");
+    // The old note is untouched.
+    EXPECT_EQ(env.ReadHostFile("work/plan.txt"), "plan\r\nbuy MILK\r\nsell milk\r\n");
+}
+
+TEST_F(CliTest, GrepStatusLinesAndOptions)
+{
+    CliResult hits = Run({ "grep", "milk" });
+    EXPECT_EQ(hits.status, 0) << hits.err;
+    auto files = Lines(hits.out);
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string> { "b.txt", "work/plan.txt" }));
+
+    CliResult numbered = Run({ "grep", "-n", "-i", "milk", "work" });
+    EXPECT_EQ(numbered.status, 0);
+    EXPECT_EQ(Lines(numbered.out),
+              (std::vector<std::string> { "work/plan.txt:2:buy MILK", "work/plan.txt:3:sell milk" }));
+
+    CliResult names = Run({ "grep", "--names", "^pl" });
+    EXPECT_EQ(Lines(names.out), (std::vector<std::string> { "work/plan.txt" }));
+
+    CliResult none = Run({ "grep", "cheese" });
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.out.empty());
+
+    CliResult inverted = Run({ "grep", "--not", "note|plan", "work" });
+    EXPECT_EQ(Lines(inverted.out), (std::vector<std::string> { "work/deep/x.txt" }));
+
+    CliResult bad = Run({ "grep", "(" });
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("Generate pattern failed"), std::string::npos) << bad.err;
+}
+
+TEST_F(CliTest, GrepOnShiftJisTreeNeverMatchesAcrossCharacters)
+{
+    // "ア" is 83 41 in Shift_JIS: its trail byte is "A", which must not match.
+    env.WriteHostFile("sjis/kana.txt", "\x83\x41\r\n");
+    env.WriteHostFile("sjis/latin.txt", "A\r\n");
+    env.SetVariable("VELLU_CODEPAGE", "CP932");
+    CliResult result = Run({ "grep", "A", "sjis" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "sjis/latin.txt" }));
+    CliResult kana = Run({ "grep", "-n", "\xe3\x82\xa2", "sjis" }); // "ア" typed in UTF-8
+    EXPECT_EQ(Lines(kana.out), (std::vector<std::string> { "sjis/kana.txt:1:\xe3\x82\xa2" }));
+}
+
+TEST_F(CliTest, GrepFindsWhatTheQuickFilterFinds)
+{
+    Property::Instance().ResetForTests();
+    Property::Instance().rootFolder = env.DeviceRoot();
+    ASSERT_TRUE(Repository::Instance().Init(env.DeviceRoot(), {}));
+    VFManager manager;
+    ASSERT_TRUE(manager.Init());
+    const VFolderDef* def = manager.CreateGrepFolder(u"", u"milk|note", false, false, false, false);
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(RunPipeline(*def->head));
+    std::vector<std::string> expected;
+    for (const auto& result : def->store->Results()) {
+        std::string path = Utf8(result->note->GetMemoPath());
+        std::replace(path.begin(), path.end(), '\\', '/');
+        expected.push_back(path);
+    }
+    Repository::Instance().ResetForTests();
+    Property::Instance().ResetForTests();
+
+    CliResult result = Run({ "grep", "-i", "milk|note" });
+    EXPECT_EQ(Lines(result.out), expected);
+    EXPECT_EQ(expected.size(), 3u);
+}
+
+TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)
+{
+    CliResult encrypted = Run({ "encrypt", "work/plan.txt" }, {}, "s3cret");
+    EXPECT_EQ(encrypted.status, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, "work/plan.chi\n");
+    EXPECT_FALSE(env.HostExists("work/plan.txt"));
+    EXPECT_EQ(env.ReadHostFile("work/plan.chi").substr(0, 4), "BF01");
+
+    CliResult read = Run({ "cat", "work/plan.chi" }, {}, "s3cret");
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "plan\r\nbuy MILK\r\nsell milk\r\n");
+    EXPECT_EQ(read.err.find("s3cret"), std::string::npos);
+
+    CliResult wrong = Run({ "cat", "work/plan.chi" }, {}, "guess");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.out.empty());
+
+    // Skipped without --encrypted, found with it.
+    EXPECT_EQ(Run({ "grep", "sell", "work" }).status, 1);
+    CliResult found = Run({ "grep", "--encrypted", "sell", "work" }, {}, "s3cret");
+    EXPECT_EQ(Lines(found.out), (std::vector<std::string> { "work/plan.chi" }));
+
+    CliResult folder = Run({ "decrypt", "work" }, {}, "s3cret");
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(folder.out, "work/plan.txt\n");
+    EXPECT_EQ(env.ReadHostFile("work/plan.txt"), "plan\r\nbuy MILK\r\nsell milk\r\n");
+    EXPECT_FALSE(env.HostExists("work/plan.chi"));
+}
+
+TEST_F(CliTest, WrongPasswordAgainstFingerprintIsRefused)
+{
+    uint8_t fingerprint[kFingerprintSize] = { kFingerprintVersion };
+    for (int i = 0; i < 16; ++i)
+        fingerprint[kFingerprintSaltOffset + i] = uint8_t(i * 13);
+    ComputeFingerprintCheck(fingerprint + kFingerprintSaltOffset, "right", fingerprint + kFingerprintCheckOffset);
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"FingerPrint", REG_BINARY, fingerprint, kFingerprintSize));
+    }
+    CliResult refused = Run({ "encrypt", "b.txt" }, {}, "wrong");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Password doesn't match."), std::string::npos) << refused.err;
+    EXPECT_TRUE(env.HostExists("b.txt"));
+    EXPECT_FALSE(env.HostExists("b note.chi"));
+
+    CliResult accepted = Run({ "encrypt", "b.txt" }, {}, "right");
+    EXPECT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_TRUE(env.HostExists("b note.chi"));
+}
+
+TEST_F(CliTest, VirtualFoldersAreListedAndRun)
+{
+    Property::Instance().ResetForTests();
+    Property::Instance().rootFolder = env.DeviceRoot();
+    ASSERT_TRUE(Repository::Instance().Init(env.DeviceRoot(), {}));
+    {
+        VFManager manager;
+        ASSERT_TRUE(manager.Init());
+        const VFolderDef* grep = manager.CreateGrepFolder(u"work", u"milk", false, false, false, false);
+        ASSERT_NE(grep, nullptr);
+        VFolderDef saved;
+        ASSERT_TRUE(grep->CloneInto(saved));
+        saved.name = u"Milk";
+        saved.saved = true;
+        ASSERT_TRUE(manager.Save(&saved, 1));
+    }
+    Repository::Instance().ResetForTests();
+    Property::Instance().ResetForTests();
+
+    CliResult list = Run({ "vfolder" });
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(Lines(list.out), (std::vector<std::string> { "Milk" }));
+    CliResult run = Run({ "vfolder", "Milk" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string> { "work/plan.txt" }));
+    EXPECT_EQ(Run({ "vfolder", "Nothing" }).status, 2);
+}
+
+TEST_F(CliTest, UsageAndVersion)
+{
+    CliResult help = RunCli({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("usage: vellu-cli"), std::string::npos);
+    CliResult version = RunCli({ "--version" });
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("vellu-cli ", 0), 0u);
+    EXPECT_EQ(RunCli({ "frobnicate" }).status, 2);
+}
+
+} // namespace

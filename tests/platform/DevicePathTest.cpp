@@ -1,0 +1,131 @@
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class DevicePathTest : public testing::Test
+{
+protected:
+    TestEnvironment env;
+    std::string Documents() const { return env.HostDir() + "/documents"; }
+};
+
+struct PathRow
+{
+    const char* name;
+    std::u16string_view device;
+    std::string hostBelowDocuments; // empty: see `host`
+    std::string host;
+};
+
+TEST_F(DevicePathTest, MapsDevicePathsToHostPaths)
+{
+    const PathRow rows[] = {
+        { "Root", u"\\", "", "/" },
+        { "PlainFolders", u"\\home\\ann\\Notes", "", "/home/ann/Notes" },
+        { "MyDocumentsAlone", u"\\My Documents", "/", "" },
+        { "MyDocumentsBelow", u"\\My Documents\\VelluRoot", "/VelluRoot", "" },
+        { "MyDocumentsLowerCase", u"\\my documents\\VelluRoot\\a.txt", "/VelluRoot/a.txt", "" },
+        { "MyDocumentsUpperCase", u"\\MY DOCUMENTS\\x", "/x", "" },
+        { "MyDocumentsOnlyAsFirstPart", u"\\tmp\\My Documents", "", "/tmp/My Documents" },
+        { "LongerFirstPartIsNotDocuments", u"\\My Documents2\\x", "", "/My Documents2/x" },
+        { "NonAscii", u"\\tmp\\メモ\\é.txt", "", "/tmp/\xE3\x83\xA1\xE3\x83\xA2/\xC3\xA9.txt" },
+        { "Relative", u"a\\b.txt", "", "a/b.txt" },
+    };
+    for (const PathRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string expected = row.hostBelowDocuments.empty() ? row.host
+                               : row.hostBelowDocuments == "/" ? Documents()
+                                                               : Documents() + row.hostBelowDocuments;
+        EXPECT_EQ(ToHostPath(row.device), expected);
+    }
+}
+
+TEST_F(DevicePathTest, MapsHostPathsBackLiterally)
+{
+    EXPECT_EQ(FromHostPath("/"), u"\\");
+    EXPECT_EQ(FromHostPath("/home/ann/Notes"), u"\\home\\ann\\Notes");
+    EXPECT_EQ(FromHostPath("/home//ann/Notes/"), u"\\home\\ann\\Notes");
+    EXPECT_EQ(FromHostPath(env.HostRoot()), env.DeviceRoot());
+    EXPECT_EQ(ToHostPath(env.DeviceRoot()), env.HostRoot());
+}
+
+TEST_F(DevicePathTest, DocumentsFolderComesFromUserDirsFileWithoutTheVariable)
+{
+    env.SetVariable("XDG_DOCUMENTS_DIR", nullptr);
+    env.SetVariable("HOME", env.HostDir().c_str());
+    std::ofstream(env.HostDir() + "/config/user-dirs.dirs")
+        << "# written by xdg-user-dirs-update\n"
+        << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(HostDocumentsFolder(), env.HostDir() + "/Dokumente");
+    EXPECT_EQ(ToHostPath(u"\\My Documents\\VelluRoot"), env.HostDir() + "/Dokumente/VelluRoot");
+}
+
+TEST_F(DevicePathTest, DocumentsFolderAcceptsAnAbsoluteValueInUserDirs)
+{
+    env.SetVariable("XDG_DOCUMENTS_DIR", nullptr);
+    std::ofstream(env.HostDir() + "/config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"/srv/docs/\"\n";
+    EXPECT_EQ(HostDocumentsFolder(), "/srv/docs");
+}
+
+TEST_F(DevicePathTest, DocumentsFolderFallsBackToHomeDocuments)
+{
+    env.SetVariable("XDG_DOCUMENTS_DIR", nullptr);
+    env.SetVariable("HOME", env.HostDir().c_str());
+    EXPECT_EQ(HostDocumentsFolder(), env.HostDir() + "/Documents");
+}
+
+TEST_F(DevicePathTest, NormalizeExternalPathTurnsSlashesIntoBackslashes)
+{
+    EXPECT_EQ(NormalizeExternalPath(u"/home/ann/Notes"), u"\\home\\ann\\Notes");
+    EXPECT_EQ(NormalizeExternalPath(u"\\My Documents/VelluRoot"), u"\\My Documents\\VelluRoot");
+    EXPECT_EQ(NormalizeExternalPath(u""), u"");
+}
+
+TEST_F(DevicePathTest, HostNameThatIsNotUtf8RoundTripsToTheSameFile)
+{
+    const std::string badName = "memo\xFF.txt";
+    env.WriteHostFile(badName, "content");
+    std::u16string wide = HostNameToWide(badName);
+    EXPECT_EQ(wide, u"memo\xDCFF.txt");
+    EXPECT_EQ(WideToHostName(wide), badName);
+
+    std::u16string device = env.DeviceRoot() + u"\\" + wide;
+    FileHandle file = OpenFile(device, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_TRUE(file.IsValid()) << GetLastError();
+    char buffer[16] = {};
+    uint32_t read = 0;
+    ASSERT_TRUE(ReadFile(file, buffer, sizeof buffer, &read));
+    EXPECT_EQ(std::string(buffer, read), "content");
+}
+
+TEST_F(DevicePathTest, HostNameConversionRejectsOverlongAndSurrogateForms)
+{
+    // Each ill-formed byte escapes on its own, so the bytes come back unchanged.
+    for (std::string bytes : { std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
+                               std::string("\xF4\x90\x80\x80"), std::string("\xE3\x81") }) {
+        std::u16string wide = HostNameToWide(bytes);
+        EXPECT_EQ(wide.size(), bytes.size());
+        EXPECT_EQ(WideToHostName(wide), bytes);
+    }
+    EXPECT_EQ(HostNameToWide("\xF0\x9F\x93\x9D"), u"\U0001F4DD");
+}
+
+TEST_F(DevicePathTest, ProgramFolderIsCreatedBelowDataHome)
+{
+    std::u16string folder = ProgramFolder();
+    EXPECT_EQ(folder, FromHostPath(env.HostDir() + "/data/vellu") + u"\\");
+    struct stat st;
+    ASSERT_EQ(stat((env.HostDir() + "/data/vellu").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/FileSystem.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class FindFileTest : public testing::Test
+{
+protected:
+    TestEnvironment env;
+
+    void SetUp() override
+    {
+        env.WriteHostFile("Memo.TXT", "12345");
+        env.WriteHostFile("b.txt", "");
+        env.WriteHostFile("c.chi", "");
+        env.WriteHostFile("noext", "");
+        env.WriteHostFile("tool", "");
+        env.WriteHostFile("tool.exe", "");
+        env.MakeHostDir("Folder");
+        chmod((env.HostRoot() + "/tool").c_str(), 0755);
+    }
+
+    std::vector<std::u16string> Find(std::u16string_view lastPart)
+    {
+        std::vector<std::u16string> names;
+        FindData data;
+        FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\" + std::u16string(lastPart), &data);
+        if (!handle.IsValid())
+            return names;
+        do
+            names.push_back(data.name);
+        while (FindNextFile(handle, &data));
+        EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+        return names;
+    }
+};
+
+struct PatternRow
+{
+    const char* name;
+    std::u16string_view pattern;
+    std::vector<std::u16string> expected;
+};
+
+TEST_F(FindFileTest, PatternsMatchAsOnTheDevice)
+{
+    const PatternRow rows[] = {
+        { "StarDotStarMatchesEverything", u"*.*",
+          { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool", u"tool.exe" } },
+        { "StarMatchesEverything", u"*",
+          { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool", u"tool.exe" } },
+        { "ExtensionIgnoresCase", u"*.txt", { u"Memo.TXT", u"b.txt" } },
+        { "UpperCasePatternMatchesLowerCaseName", u"B.TXT", { u"b.txt" } },
+        { "QuestionMarkIsOneCharacter", u"?.*", { u".", u"..", u"b.txt", u"c.chi" } },
+        { "QuestionMarkNeedsACharacter", u"?.txt", { u"b.txt" } },
+        { "NameDotStarAlsoMatchesNameWithoutExtension", u"noext.*", { u"noext" } },
+        { "ExactName", u"c.chi", { u"c.chi" } },
+        { "ExeMeansExecutableFilesAndFolders", u"*.exe", { u".", u"..", u"Folder", u"tool" } },
+        { "NothingMatches", u"*.zzz", {} },
+    };
+    for (const PatternRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Find(row.pattern), row.expected);
+    }
+}
+
+TEST_F(FindFileTest, ReportsAttributesSizeAndTime)
+{
+    FindData data;
+    FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\memo.txt", &data);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(data.name, u"Memo.TXT");
+    EXPECT_EQ(data.size, 5u);
+    EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_GT(FileTimeToU64(data.lastWriteTime), 0u);
+
+    handle = FindFirstFile(env.DeviceRoot() + u"\\folder", &data);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FindFileTest, NoMatchAndMissingFolderAreDistinguished)
+{
+    FindData data;
+    FindHandle none = FindFirstFile(env.DeviceRoot() + u"\\*.zzz", &data);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    FindHandle missing = FindFirstFile(env.DeviceRoot() + u"\\nowhere\\*.*", &data);
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FindFileTest, NamesWithABackslashAreNotListedAndBadBytesAreEscaped)
+{
+    env.WriteHostFile("back\\slash.txt", "");
+    env.WriteHostFile("bad\xFF.txt", "");
+    std::vector<std::u16string> names = Find(u"*.txt");
+    EXPECT_EQ(names, (std::vector<std::u16string> { u"Memo.TXT", u"b.txt", u"bad\xDCFF.txt" }));
+}
+
+TEST_F(FindFileTest, SymbolicLinksAreMarkedSoThatWalksCanAvoidLoops)
+{
+    ASSERT_EQ(symlink(env.HostRoot().c_str(), (env.HostRoot() + "/Folder/up").c_str()), 0);
+    FindData data;
+    FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\Folder\\up", &data);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    handle = FindFirstFile(env.DeviceRoot() + u"\\Folder", &data);
+    ASSERT_TRUE(handle.IsValid());
+    EXPECT_EQ(data.attributes, FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(FindFileTest, ClosedHandleStopsTheWalk)
+{
+    FindData data;
+    FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\*.*", &data);
+    ASSERT_TRUE(handle.IsValid());
+    handle.Close();
+    EXPECT_FALSE(FindNextFile(handle, &data));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include <chrono>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/LastError.h"
+#include "platform/DevicePath.h"
+#include "platform/Process.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+// The started program writes its arguments to a file; the test waits for it (bounded
+// so that a broken start fails instead of hanging).
+class ProcessTest : public testing::Test
+{
+protected:
+    TestEnvironment env;
+
+    void SetUp() override
+    {
+        std::string bin = env.HostDir() + "/bin";
+        mkdir(bin.c_str(), 0755);
+        WriteRecorder(bin + "/xdg-open");
+        WriteRecorder(env.HostRoot() + "/editor");
+        std::string path = bin + ":/usr/bin:/bin";
+        env.SetVariable("PATH", path.c_str());
+    }
+
+    void WriteRecorder(const std::string& path)
+    {
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s|' \"$0\" \"$#\" \"$@\" > \"" << Output()
+                            << ".tmp\"\nmv \"" << Output() << ".tmp\" \"" << Output() << "\"\n";
+        chmod(path.c_str(), 0755);
+    }
+
+    std::string Output() const { return env.HostDir() + "/args.txt"; }
+
+    std::string WaitForOutput() const
+    {
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(Output());
+            if (in) {
+                std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                return s;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "<nothing ran>";
+    }
+};
+
+TEST_F(ProcessTest, StartProcessPassesThePathAsOneArgumentWithoutAShell)
+{
+    const std::u16string note = env.DeviceRoot() + u"\\a b; rm -rf $HOME `x` 'q'.txt";
+    ASSERT_TRUE(StartProcess(env.DeviceRoot() + u"\\editor", note));
+    EXPECT_EQ(WaitForOutput(),
+              env.HostRoot() + "/editor|1|" + env.HostRoot() + "/a b; rm -rf $HOME `x` 'q'.txt|");
+}
+
+TEST_F(ProcessTest, StartProcessReportsAMissingProgram)
+{
+    EXPECT_FALSE(StartProcess(env.DeviceRoot() + u"\\no-such-program", u"x"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(StartProcess(u"", u"x"));
+}
+
+TEST_F(ProcessTest, OpenRunsXdgOpenOnTheHostPath)
+{
+    env.WriteHostFile("memo.txt", "x");
+    ASSERT_TRUE(ShellExecute(u"open", env.DeviceRoot() + u"\\memo.txt"));
+    EXPECT_EQ(WaitForOutput(), env.HostDir() + "/bin/xdg-open|1|" + env.HostRoot() + "/memo.txt|");
+}
+
+TEST_F(ProcessTest, ExploreOnAFileOpensItsFolder)
+{
+    env.WriteHostFile("dir/memo.txt", "x");
+    ASSERT_TRUE(ShellExecute(u"explore", env.DeviceRoot() + u"\\dir\\memo.txt"));
+    EXPECT_EQ(WaitForOutput(), env.HostDir() + "/bin/xdg-open|1|" + env.HostRoot() + "/dir|");
+}
+
+TEST_F(ProcessTest, ShellExecuteRefusesUnknownVerbsAndMissingPaths)
+{
+    EXPECT_FALSE(ShellExecute(u"print", env.DeviceRoot()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(ShellExecute(u"open", env.DeviceRoot() + u"\\missing.txt"));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+} // namespace

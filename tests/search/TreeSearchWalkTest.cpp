@@ -1,0 +1,266 @@
+#include "search/TreeSearchWalk.h"
+
+#include <gtest/gtest.h>
+
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypt/PasswordManager.h"
+#include "platform/LastError.h"
+#include "search/SearchEngine.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+std::u16string Device(const std::string& relative)
+{
+    std::u16string path;
+    for (char c : relative)
+        path.push_back(c == '/' ? u'\\' : char16_t(static_cast<unsigned char>(c)));
+    return path;
+}
+
+class TreeSearchWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Repository::Instance().ResetForTests();
+        Property::Instance().ResetForTests();
+        Property::Instance().rootFolder = env.DeviceRoot();
+        // Every note holds "note"; sorted order forward: folders first, each group by
+        // name without case.
+        for (const char* name : { "n1.txt", "N2.txt", "A/a1.txt", "A/sub/s1.txt", "B/b1.chi",
+                                  "B/b2.txt" })
+            env.WriteHostFile(name, "note");
+        env.WriteHostFile("z.tdt", "caret");
+        env.WriteHostFile("A/other.doc", "note");
+        env.MakeHostDir("Empty");
+        Prepare(u"note");
+    }
+    void TearDown() override
+    {
+        Repository::Instance().ResetForTests();
+        Property::Instance().ResetForTests();
+    }
+
+    void Prepare(std::u16string_view pattern)
+    {
+        ASSERT_TRUE(engine.Init(false, false, nullptr));
+        std::string error;
+        ASSERT_TRUE(engine.Prepare(pattern, true, error)) << error;
+    }
+
+    // Full path of an item below the root ("" is the root; "A/" a folder).
+    std::u16string Full(const std::string& relative) const
+    {
+        std::u16string path = env.DeviceRoot();
+        path.push_back(u'\\');
+        path += Device(relative);
+        return path;
+    }
+
+    void Fill(TreeSearchContext& context, const std::string& start, bool forward, bool skipFirst)
+    {
+        context.engine = &engine;
+        context.forward = forward;
+        context.skipFirst = skipFirst;
+        context.startPath = Full(start);
+        context.rootLength = env.DeviceRoot().size();
+    }
+
+    // Find, then Find Next from each found note, as the tree does.
+    std::vector<std::string> Sequence(const std::string& start, bool forward)
+    {
+        std::vector<std::string> found;
+        TreeSearchContext first;
+        Fill(first, start, forward, false);
+        TreeSearchResult result = RunTreeSearch(first);
+        std::u16string at(first.StopRelativePath());
+        while (result == TreeSearchResult::Found && found.size() < 20) {
+            found.push_back(Utf8(at));
+            TreeSearchContext next;
+            Fill(next, "", forward, true);
+            next.startPath = Full("") + at;
+            result = RunTreeSearch(next);
+            at = std::u16string(next.StopRelativePath());
+        }
+        EXPECT_EQ(result, TreeSearchResult::NotFound);
+        return found;
+    }
+
+    TestEnvironment env;
+    SearchEngine engine;
+};
+
+const std::vector<std::string> kForward = { "A\\sub\\s1.txt", "A\\a1.txt", "B\\b2.txt", "n1.txt",
+                                            "N2.txt" };
+
+TEST_F(TreeSearchWalkTest, Forward_VisitsFoldersFirstThenNotesByNameWithoutCase)
+{
+    EXPECT_EQ(Sequence("", true), kForward);
+}
+
+TEST_F(TreeSearchWalkTest, Backward_IsTheExactReverse)
+{
+    std::vector<std::string> reverse(kForward.rbegin(), kForward.rend());
+    EXPECT_EQ(Sequence("", false), reverse);
+}
+
+TEST_F(TreeSearchWalkTest, SelectedNoteIsTestedFirstUnlessSkipped)
+{
+    TreeSearchContext context;
+    Fill(context, "B/b2.txt", true, false);
+    ASSERT_EQ(RunTreeSearch(context), TreeSearchResult::Found);
+    EXPECT_EQ(Utf8(context.StopRelativePath()), "B\\b2.txt");
+
+    TreeSearchContext skipped;
+    Fill(skipped, "B/b2.txt", true, true);
+    ASSERT_EQ(RunTreeSearch(skipped), TreeSearchResult::Found);
+    EXPECT_EQ(Utf8(skipped.StopRelativePath()), "n1.txt");
+}
+
+TEST_F(TreeSearchWalkTest, StartAtFolder_BeginsInsideIt)
+{
+    struct Row
+    {
+        const char* start;
+        bool forward;
+        bool skipFirst;
+        const char* expected;
+    };
+    const Row rows[] = {
+        { "A/", true, false, "A\\sub\\s1.txt" },
+        { "A/", true, true, "A\\a1.txt" },
+        { "A/", false, false, "A\\a1.txt" },
+        { "A/", false, true, "A\\sub\\s1.txt" },
+        { "A", true, false, "A\\sub\\s1.txt" },
+        { "Empty/", true, false, "n1.txt" },
+    };
+    for (const Row& row : rows) {
+        TreeSearchContext context;
+        Fill(context, row.start, row.forward, row.skipFirst);
+        EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Found) << row.start;
+        EXPECT_EQ(Utf8(context.StopRelativePath()), row.expected) << row.start;
+    }
+}
+
+TEST_F(TreeSearchWalkTest, EndOfTree_IsNotFoundWithoutWrapping)
+{
+    TreeSearchContext forward;
+    Fill(forward, "N2.txt", true, true);
+    EXPECT_EQ(RunTreeSearch(forward), TreeSearchResult::NotFound);
+
+    TreeSearchContext backward;
+    Fill(backward, "A/sub/s1.txt", false, true);
+    EXPECT_EQ(RunTreeSearch(backward), TreeSearchResult::NotFound);
+}
+
+TEST_F(TreeSearchWalkTest, EncryptedNotesNotIncluded_ArePassedOverWithoutPrompt)
+{
+    ScriptedPasswordPrompt prompt;
+    TreeSearchContext context;
+    Fill(context, "B/b1.chi", true, false);
+    ASSERT_EQ(RunTreeSearch(context), TreeSearchResult::Found);
+    EXPECT_EQ(Utf8(context.StopRelativePath()), "B\\b2.txt");
+    EXPECT_EQ(prompt.CallCount(), 0);
+}
+
+TEST_F(TreeSearchWalkTest, MissingStartSegment_Fails)
+{
+    struct Row
+    {
+        const char* start;
+        ErrorCode error;
+    };
+    const Row rows[] = {
+        { "Gone/b1.txt", ERROR_PATH_NOT_FOUND },
+        { "B/gone.txt", ERROR_FILE_NOT_FOUND },
+        { "b/b2.txt", ERROR_PATH_NOT_FOUND }, // names are compared with case
+        { "n1.txt/x.txt", ERROR_PATH_NOT_FOUND },
+    };
+    for (const Row& row : rows) {
+        TreeSearchContext context;
+        Fill(context, row.start, true, false);
+        EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Failed) << row.start;
+        EXPECT_EQ(context.errorCode, row.error) << row.start;
+    }
+}
+
+TEST_F(TreeSearchWalkTest, StartOutsideTheRoot_Fails)
+{
+    TreeSearchContext context;
+    Fill(context, "", true, false);
+    context.startPath = env.DeviceRoot() + u"x\\n1.txt";
+    EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Failed);
+    EXPECT_EQ(context.errorCode, ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(TreeSearchWalkTest, CancelledPasswordPrompt_FailsAtThatNote)
+{
+    ScriptedPasswordPrompt prompt;
+    prompt.Cancel();
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    SearchEngine withEncrypted;
+    ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error));
+
+    TreeSearchContext context;
+    Fill(context, "B/", true, false);
+    context.engine = &withEncrypted;
+    EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Failed);
+    EXPECT_EQ(Utf8(context.StopRelativePath()), "B\\b1.chi");
+    EXPECT_EQ(prompt.CallCount(), 1);
+}
+
+TEST_F(TreeSearchWalkTest, Worker_FindsAndCountsNotesAndReportsTheEnd)
+{
+    Prepare(u"nothing-matches-this");
+    TreeSearchContext context;
+    Fill(context, "", true, false);
+    std::atomic<bool> finished { false };
+    context.onFinished = [&finished] { finished = true; };
+    ASSERT_TRUE(StartTreeSearch(context));
+    WaitForTreeSearch(context);
+    EXPECT_FALSE(context.worker.joinable());
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(context.result, TreeSearchResult::NotFound);
+    EXPECT_EQ(context.notesSearched.load(), 6u); // the encrypted note counts, unread
+}
+
+TEST_F(TreeSearchWalkTest, CancelBeforeFirstEntry_IsCancelled)
+{
+    TreeSearchContext context;
+    Fill(context, "", true, false);
+    context.cancel = true;
+    EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Cancelled);
+    EXPECT_EQ(context.notesSearched.load(), 0u);
+}
+
+TEST_F(TreeSearchWalkTest, CancelMidWalk_StopsAtTheNoteReached)
+{
+    constexpr int kNotes = 4000;
+    for (int i = 0; i < kNotes; ++i)
+        env.WriteHostFile("Many/" + std::to_string(10000 + i) + ".txt", "note");
+    Prepare(u"nothing-matches-this");
+    TreeSearchContext context;
+    Fill(context, "", true, false);
+    ASSERT_TRUE(StartTreeSearch(context));
+    while (context.notesSearched.load() < 10)
+        std::this_thread::yield();
+    CancelTreeSearch(context);
+    WaitForTreeSearch(context);
+    ASSERT_EQ(context.result, TreeSearchResult::Cancelled);
+    EXPECT_LT(context.notesSearched.load(), uint32_t(kNotes));
+    std::string stop = Utf8(context.StopRelativePath());
+    EXPECT_EQ(stop.rfind("Many\\", 0), 0u) << stop;
+    EXPECT_TRUE(env.HostExists("Many/" + stop.substr(5))) << stop;
+}
+
+} // namespace

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "store/DirectoryScanner.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+// Records every hook call with the path the scanner held at that moment.
+class RecordingScanner : public DirectoryScanner
+{
+public:
+    std::vector<std::string> events;
+    std::string stopAtFile;
+
+protected:
+    void InitialScan() override { events.push_back("init " + Utf8(GetPath())); }
+    void AfterScan() override { events.push_back("after " + Utf8(GetPath())); }
+    void PreDirectory(std::u16string_view name) override
+    {
+        events.push_back("pre " + Utf8(name) + " " + Utf8(GetPath()));
+    }
+    void PostDirectory(std::u16string_view name) override
+    {
+        events.push_back("post " + Utf8(name) + " " + Utf8(GetPath()));
+    }
+    void FoundFile(std::u16string_view name) override
+    {
+        events.push_back("file " + Utf8(name) + " " + Utf8(GetPath()));
+        if (Utf8(name) == stopAtFile)
+            StopScan();
+    }
+};
+
+class DirectoryScannerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        env.WriteHostFile("top.txt", "1");
+        env.WriteHostFile("sub/inner.txt", "2");
+        env.WriteHostFile("sub/deeper/deep.txt", "3");
+        env.MakeHostDir("empty");
+    }
+
+    std::string Root() const { return Utf8(env.DeviceRoot()) + "\\"; }
+
+    // Events without the order the file system chose: sorted copy.
+    static std::vector<std::string> Sorted(std::vector<std::string> events)
+    {
+        std::sort(events.begin(), events.end());
+        return events;
+    }
+
+    TestEnvironment env;
+};
+
+TEST_F(DirectoryScannerTest, WalksWholeTreeWithPathsForEveryHook)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    EXPECT_TRUE(scanner.Scan());
+    const std::string r = Root();
+    ASSERT_GE(scanner.events.size(), 2u);
+    EXPECT_EQ(scanner.events.front(), "init " + r);
+    EXPECT_EQ(scanner.events.back(), "after " + r);
+    EXPECT_EQ(Sorted(scanner.events),
+        Sorted({
+            "init " + r,
+            "file top.txt " + r + "top.txt",
+            "pre sub " + r + "sub\\",
+            "file inner.txt " + r + "sub\\inner.txt",
+            "pre deeper " + r + "sub\\deeper\\",
+            "file deep.txt " + r + "sub\\deeper\\deep.txt",
+            "post deeper " + r + "sub\\deeper\\",
+            "post sub " + r + "sub\\",
+            "pre empty " + r + "empty\\",
+            "post empty " + r + "empty\\",
+            "after " + r,
+        }));
+}
+
+TEST_F(DirectoryScannerTest, SubfolderContentsComeBetweenItsPreAndPost)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    ASSERT_TRUE(scanner.Scan());
+    auto at = [&](const std::string& prefix) {
+        return std::find_if(scanner.events.begin(), scanner.events.end(),
+                   [&](const std::string& e) { return e.rfind(prefix, 0) == 0; })
+            - scanner.events.begin();
+    };
+    EXPECT_LT(at("pre sub "), at("file inner.txt "));
+    EXPECT_LT(at("file deep.txt "), at("post deeper "));
+    EXPECT_LT(at("post deeper "), at("post sub "));
+}
+
+TEST_F(DirectoryScannerTest, RootWithTrailingBackslashesWalksSameFolder)
+{
+    RecordingScanner plain;
+    ASSERT_TRUE(plain.Init(env.DeviceRoot(), 0));
+    ASSERT_TRUE(plain.Scan());
+    RecordingScanner doubled;
+    ASSERT_TRUE(doubled.Init(env.DeviceRoot() + u"\\\\", 0));
+    ASSERT_TRUE(doubled.Scan());
+    EXPECT_EQ(Sorted(doubled.events), Sorted(plain.events));
+    EXPECT_EQ(doubled.GetPath(), env.DeviceRoot() + u"\\");
+}
+
+TEST_F(DirectoryScannerTest, SkipFilesReportsOnlyFolders)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), DirectoryScanner::kSkipFiles));
+    ASSERT_TRUE(scanner.Scan());
+    const std::string r = Root();
+    EXPECT_EQ(Sorted(scanner.events),
+        Sorted({ "init " + r, "pre sub " + r + "sub\\", "pre deeper " + r + "sub\\deeper\\",
+            "post deeper " + r + "sub\\deeper\\", "post sub " + r + "sub\\",
+            "pre empty " + r + "empty\\", "post empty " + r + "empty\\", "after " + r }));
+}
+
+TEST_F(DirectoryScannerTest, SkipFoldersReportsOnlyRootFiles)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), DirectoryScanner::kSkipFolders));
+    ASSERT_TRUE(scanner.Scan());
+    const std::string r = Root();
+    EXPECT_EQ(scanner.events,
+        (std::vector<std::string> { "init " + r, "file top.txt " + r + "top.txt", "after " + r }));
+}
+
+TEST_F(DirectoryScannerTest, StopInHookEndsWalkAtEveryLevel)
+{
+    RecordingScanner scanner;
+    scanner.stopAtFile = "deep.txt";
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    EXPECT_FALSE(scanner.Scan());
+    // Nothing is reported after the stop except the closing hooks of the open folders.
+    auto stop = std::find_if(scanner.events.begin(), scanner.events.end(),
+        [](const std::string& e) { return e.rfind("file deep.txt", 0) == 0; });
+    ASSERT_NE(stop, scanner.events.end());
+    std::vector<std::string> rest(stop + 1, scanner.events.end());
+    const std::string r = Root();
+    EXPECT_EQ(rest,
+        (std::vector<std::string> {
+            "post deeper " + r + "sub\\deeper\\", "post sub " + r + "sub\\", "after " + r }));
+}
+
+class StopAtStartScanner : public RecordingScanner
+{
+protected:
+    void InitialScan() override
+    {
+        RecordingScanner::InitialScan();
+        StopScan();
+    }
+};
+
+TEST_F(DirectoryScannerTest, StopBeforeWalkSkipsWalkButCallsAfterScan)
+{
+    StopAtStartScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    EXPECT_FALSE(scanner.Scan());
+    const std::string r = Root();
+    EXPECT_EQ(scanner.events, (std::vector<std::string> { "init " + r, "after " + r }));
+}
+
+TEST_F(DirectoryScannerTest, MissingRootWalksNothingAndSucceeds)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot() + u"\\missing", 0));
+    EXPECT_TRUE(scanner.Scan());
+    EXPECT_EQ(scanner.events.size(), 2u);
+}
+
+TEST_F(DirectoryScannerTest, ScanCanRunAgain)
+{
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), DirectoryScanner::kSkipFolders));
+    ASSERT_TRUE(scanner.Scan());
+    ASSERT_TRUE(scanner.Scan());
+    EXPECT_EQ(scanner.events.size(), 6u);
+}
+
+TEST_F(DirectoryScannerTest, LongPathsBeyondOldLimitAreWalked)
+{
+    std::string rel;
+    for (int i = 0; i < 12; ++i)
+        rel += std::string(50, char('a' + i)) + "/";
+    env.WriteHostFile(rel + "far.txt", "x");
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    ASSERT_TRUE(scanner.Scan());
+    bool found = std::any_of(scanner.events.begin(), scanner.events.end(),
+        [](const std::string& e) { return e.rfind("file far.txt ", 0) == 0; });
+    EXPECT_TRUE(found);
+}
+
+} // namespace

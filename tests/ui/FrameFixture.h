@@ -1,0 +1,58 @@
+#pragma once
+// A real MainFrame over a temporary root folder and registry, offscreen, with scripted
+// message boxes and password prompt, and helpers that drive it as a person would.
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/CommandBarManager.h"
+#include "app/MainFrame.h"
+#include "app/MemoManager.h"
+#include "app/MessageLoop.h"
+#include "settings/Property.h"
+#include "support/TestEnvironment.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoEditor.h"
+#include "views/MemoSelectView.h"
+
+class FrameFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes the settings (after `configure` changed them) and creates the window.
+    void StartFrame(const std::function<void(Property&)>& configure = {});
+    // Lets queued calls and layouts run.
+    static void Pump();
+
+    MainFrame& Frame() { return *m_frame; }
+    MemoSelectView& Tree() { return m_frame->TreeView(); }
+    MemoDetailsView& Detail() { return m_frame->DetailView(); }
+    CommandBarManager& Bars() { return m_frame->Bars(); }
+    MemoEditor& Editor() { return *Detail().ActiveEditor(); }
+
+    // The item at a label path below "Root" ("work/plan"), expanding on the way.
+    QTreeWidgetItem* Item(const QString& path);
+    // Clicks an item as a user does (a selection by mouse).
+    void ClickItem(QTreeWidgetItem* item);
+    void DoubleClickItem(QTreeWidgetItem* item);
+    // A key sent to the widget that has the keyboard focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Type(const QString& text);
+    QString EditorText() { return Editor().toPlainText(); }
+    // Closes the window as the window manager would; true when it closed.
+    bool CloseWindow();
+
+    TestEnvironment env;
+    ScriptedMessageBoxes boxes;
+    ScriptedPasswordPrompt prompt;
+    std::unique_ptr<MessageLoopFilter> m_filter;
+    std::unique_ptr<MainFrame> m_frame;
+};
