@@ -8,16 +8,17 @@
 #include "settings/Property.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteFileWriter.h"
-#include "store/NoteRoot.h"
 #include "store/NotePassword.h"
+#include "store/NoteRoot.h"
 #include "store/PlainMemoNote.h"
+#include "store/StorePath.h"
 #include "util/CodePageText.h"
 
 namespace {
 
 constexpr unsigned kMsgMismatchContinue = 33; // "Password doesn't match. Continue?"
-constexpr unsigned kMsgMismatch = 34;         // "Password doesn't match."
-constexpr unsigned kMsgMismatchCaption = 35;  // "Password mismatch"
+constexpr unsigned kMsgMismatch = 34; // "Password doesn't match."
+constexpr unsigned kMsgMismatchCaption = 35; // "Password mismatch"
 
 std::u16string_view Message(unsigned number)
 {
@@ -45,7 +46,7 @@ SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) co
     bool forgetAfterUse = false;
     if (!PasswordMatchesFingerprint(password)) {
         int answer = ShowMessageBox(nullptr, Message(kMsgMismatchContinue),
-                                    Message(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION);
+            Message(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION);
         if (answer != IDYES) {
             ForgetPassword(passwordManager);
             SetLastError(ERROR_CANCELLED);
@@ -76,15 +77,15 @@ SecureWString CryptedMemoNote::GetMemoBody(PasswordManager* passwordManager) con
     return text;
 }
 
-bool CryptedMemoNote::SaveData(PasswordManager* passwordManager, std::string_view bytes,
-                               std::u16string_view fullPath)
+bool CryptedMemoNote::SaveData(
+    PasswordManager* passwordManager, std::string_view bytes, std::u16string_view fullPath)
 {
     const char* password = ObtainPassword(passwordManager, true);
     if (!password)
         return false;
     if (!PasswordMatchesFingerprint(password)) {
-        (void)ShowMessageBox(nullptr, Message(kMsgMismatch), Message(kMsgMismatchCaption),
-                             MB_OK | MB_ICONWARNING);
+        (void)ShowMessageBox(
+            nullptr, Message(kMsgMismatch), Message(kMsgMismatchCaption), MB_OK | MB_ICONWARNING);
         ForgetPassword(passwordManager);
         SetLastError(ERROR_INVALID_PASSWORD);
         return false;
@@ -92,17 +93,14 @@ bool CryptedMemoNote::SaveData(PasswordManager* passwordManager, std::string_vie
     return StoreCipherFile(password, bytes, fullPath);
 }
 
-std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(PasswordManager* passwordManager,
-                                                   std::u16string& headline) const
+std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
+    PasswordManager* passwordManager, std::u16string& headline) const
 {
     SecureWString text = GetMemoBody(passwordManager);
     if (text.IsNull())
         return nullptr;
     const std::u16string& path = GetMemoPath();
-    size_t slash = path.find_last_of(u'\\');
-    std::u16string_view prefix = slash == std::u16string::npos
-        ? std::u16string_view()
-        : std::u16string_view(path).substr(0, slash + 1);
+    std::u16string_view prefix = FolderPrefix(path);
 
     std::u16string base;
     bool named = Property::Instance().keepTitle ? GetHeadlineFromPath(path, base)
@@ -122,7 +120,7 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(PasswordManager* passwordMana
     if (!plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
-                               NoteFileWriter::Placement::CreateNew, {}, false))
+            NoteFileWriter::Placement::CreateNew, {}, false))
         return nullptr;
     headline = std::move(name.headline);
     return plain;

@@ -24,7 +24,8 @@ public:
     // (ERROR_NOT_ENOUGH_MEMORY) when memory runs out.
     [[nodiscard]] bool Init(uint32_t options, std::u16string_view uriPrefix = {});
     // Lists what the pattern finds (a folder's full path followed by "*.*"). A missing
-    // folder lists nothing and succeeds. With headlines, an item URI that does not parse
+    // folder lists nothing and succeeds. Headlines come from Repository::Instance()
+    // (GetHeadline), which must be open. With headlines, an item URI that does not parse
     // or a headline the repository cannot give (a random-named note that cannot be
     // decrypted) fails the whole scan; items gathered so far stay until destruction.
     [[nodiscard]] bool Scan(std::u16string_view pattern);

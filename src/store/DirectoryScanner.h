@@ -1,8 +1,9 @@
 #pragma once
 // A recursive walk over a folder tree that calls overridable hooks for every folder and
 // file, in the order the file system lists them (not sorted). A hook stops the walk with
-// StopScan(); the walk then ends at every level and Scan() returns false. Nothing a hook
-// did is undone. Path lengths are not limited.
+// StopScan(); the walk then ends at every level (only PostDirectory of the folders already
+// entered and AfterScan still run) and Scan() returns false. Nothing a hook did is undone.
+// Path lengths are not limited.
 #include <cstdint>
 #include <string>
 #include <string_view>

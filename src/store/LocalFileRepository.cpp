@@ -12,71 +12,10 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/RepositoryScanners.h"
+#include "store/StorePath.h"
 #include "util/CodePageText.h"
 
 namespace {
-
-bool EndsWith(std::u16string_view text, std::u16string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-bool EndsWithNoCase(std::u16string_view text, std::u16string_view suffix)
-{
-    if (text.size() < suffix.size())
-        return false;
-    std::u16string_view tail = text.substr(text.size() - suffix.size());
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        char16_t a = tail[i], b = suffix[i];
-        if (a >= u'A' && a <= u'Z')
-            a = char16_t(a - u'A' + u'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
-bool IsFolderURI(std::u16string_view uri)
-{
-    return !uri.empty() && uri.back() == u'/';
-}
-
-// The folder prefix of a relative path: up to and including its last backslash.
-std::u16string_view FolderPrefix(std::u16string_view relativePath)
-{
-    size_t slash = relativePath.find_last_of(u'\\');
-    return slash == std::u16string_view::npos ? std::u16string_view()
-                                              : relativePath.substr(0, slash + 1);
-}
-
-std::u16string_view LastPart(std::u16string_view path)
-{
-    size_t slash = path.find_last_of(u'\\');
-    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::u16string WithoutTrailingBackslashes(std::u16string_view path)
-{
-    while (!path.empty() && path.back() == u'\\')
-        path.remove_suffix(1);
-    return std::u16string(path);
-}
-
-// A segment "." or ".." would lead out of the folder the URI names.
-bool HasDotSegment(std::u16string_view path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of(u"/\\", start);
-        if (end == std::u16string_view::npos)
-            end = path.size();
-        std::u16string_view part = path.substr(start, end - start);
-        if (part == u"." || part == u"..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 bool SetNewURI(URIOption& option, std::u16string_view text)
 {
@@ -94,11 +33,11 @@ bool SetNewURI(URIOption& option, std::u16string_view text)
 
 } // namespace
 
-LocalFileRepository::LocalFileRepository(std::u16string_view rootFolder,
-                                         const RepositoryContext* context)
-    : m_root(WithoutTrailingBackslashes(rootFolder)), m_context(context)
-{
-}
+LocalFileRepository::LocalFileRepository(
+    std::u16string_view rootFolder, const RepositoryContext* context)
+    : m_root(WithoutTrailingBackslashes(rootFolder))
+    , m_context(context)
+{ }
 
 bool LocalFileRepository::GetPhysicalPath(const NoteURI& uri, std::u16string& path)
 {
@@ -131,7 +70,7 @@ bool LocalFileRepository::GetOption(const NoteURI& uri, URIOption& option)
             option.isValid = true;
             option.isFolder = true;
         } else if (EndsWithNoCase(text, u".txt") || EndsWithNoCase(text, u".chi")
-                   || EndsWithNoCase(text, u".chs")) {
+            || EndsWithNoCase(text, u".chs")) {
             option.isValid = true;
             option.isFolder = false;
         } else {
@@ -184,8 +123,8 @@ bool LocalFileRepository::GetHeadline(const NoteURI& uri, std::u16string& headli
 
 // ---- saving ----
 
-bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-                                 std::u16string& headline)
+bool LocalFileRepository::Update(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
     if (!note)
@@ -228,24 +167,22 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
     return true;
 }
 
-bool LocalFileRepository::SaveInPlace(MemoNote& note, std::string_view bytes,
-                                      std::u16string_view fullPath)
+bool LocalFileRepository::SaveInPlace(
+    MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
 {
     return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
-                                 NoteFileWriter::Placement::Replace, fullPath, true);
+        NoteFileWriter::Placement::Replace, fullPath, true);
 }
 
 bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes,
-                                          std::u16string_view oldFullPath,
-                                          std::u16string_view newHeadline,
-                                          std::u16string& headline)
+    std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline)
 {
     UniqueFileName name;
-    if (!GetUniqueFileName(m_root, FolderPrefix(note.GetMemoPath()), newHeadline,
-                           note.GetExtension(), name))
+    if (!GetUniqueFileName(
+            m_root, FolderPrefix(note.GetMemoPath()), newHeadline, note.GetExtension(), name))
         return false;
     if (!NoteFileWriter::Place(note, m_context->passwordManager, bytes, name.fullPath,
-                               NoteFileWriter::Placement::CreateNew, oldFullPath, false))
+            NoteFileWriter::Placement::CreateNew, oldFullPath, false))
         return false;
     // The new file is complete on disk: only now may the old one go.
     (void)DeleteFile(oldFullPath);
@@ -274,8 +211,7 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
     return scanner.Run(path);
 }
 
-bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination,
-                               URIOption& option)
+bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)
 {
     URIOption from(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
     URIOption to(URIOption::kValidity);
@@ -325,7 +261,8 @@ bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination
 
     // A random name carries over unless it is taken in the destination.
     std::u16string targetName = sourceName;
-    if (IsFileExist(destinationPath + targetName) && !MakeRandomFileName(destinationPath, targetName))
+    if (IsFileExist(destinationPath + targetName)
+        && !MakeRandomFileName(destinationPath, targetName))
         return false;
     // The headline needs the password; ask before anything is written so that a
     // cancelled prompt leaves no copy the tree would not show.
@@ -365,8 +302,7 @@ bool LocalFileRepository::Move(const NoteURI& source, const NoteURI& destination
     return true;
 }
 
-bool LocalFileRepository::Rename(const NoteURI& uri, std::u16string_view newName,
-                                 URIOption& option)
+bool LocalFileRepository::Rename(const NoteURI& uri, std::u16string_view newName, URIOption& option)
 {
     URIOption state(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
     (void)GetOption(uri, state);
@@ -476,7 +412,7 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
         return false;
     text.Clear();
     if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,
-                               NoteFileWriter::Placement::CreateNew, {}, false))
+            NoteFileWriter::Placement::CreateNew, {}, false))
         return false;
     bytes.Clear();
     if (!SetNewURI(option, encrypted.GetURI()))

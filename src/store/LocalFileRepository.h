@@ -16,14 +16,14 @@ public:
 
     [[nodiscard]] bool Init() override { return true; }
     [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-                              std::u16string& headline) override;
+        std::u16string& headline) override;
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option) override;
-    [[nodiscard]] bool Copy(const NoteURI& source, const NoteURI& destination,
-                            URIOption& option) override;
-    [[nodiscard]] bool Move(const NoteURI& source, const NoteURI& destination,
-                            URIOption& option) override;
-    [[nodiscard]] bool Rename(const NoteURI& uri, std::u16string_view newName,
-                              URIOption& option) override;
+    [[nodiscard]] bool Copy(
+        const NoteURI& source, const NoteURI& destination, URIOption& option) override;
+    [[nodiscard]] bool Move(
+        const NoteURI& source, const NoteURI& destination, URIOption& option) override;
+    [[nodiscard]] bool Rename(
+        const NoteURI& uri, std::u16string_view newName, URIOption& option) override;
     [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline) override;
     [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option) override;
@@ -32,11 +32,10 @@ public:
     [[nodiscard]] const std::u16string& RootFolder() const { return m_root; }
 
 private:
-    [[nodiscard]] bool SaveInPlace(MemoNote& note, std::string_view bytes,
-                                   std::u16string_view fullPath);
+    [[nodiscard]] bool SaveInPlace(
+        MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
-                                       std::u16string_view oldFullPath,
-                                       std::u16string_view newHeadline, std::u16string& headline);
+        std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
     [[nodiscard]] bool EncryptNote(std::u16string_view uriText, URIOption& option);
     [[nodiscard]] bool DecryptNote(std::u16string_view uriText, URIOption& option);
     [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, bool encrypt);

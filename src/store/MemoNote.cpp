@@ -6,31 +6,12 @@
 #include "platform/LastError.h"
 #include "store/CryptedMemoNote.h"
 #include "store/File.h"
-#include "store/NoteFileWriter.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileWriter.h"
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
-
-namespace {
-
-// A "." or ".." part would lead out of the folder the path names.
-bool HasDotSegment(std::u16string_view path)
-{
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(u'\\', start);
-        if (end == std::u16string_view::npos)
-            end = path.size();
-        std::u16string_view part = path.substr(start, end - start);
-        if (part == u"." || part == u"..")
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-} // namespace
+#include "store/StorePath.h"
 
 MemoNote::~MemoNote() = default;
 
@@ -103,9 +84,7 @@ bool MemoNoteFromPath(std::u16string_view relativePath, std::unique_ptr<MemoNote
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    size_t slash = relativePath.find_last_of(u'\\');
-    std::u16string_view name =
-        slash == std::u16string_view::npos ? relativePath : relativePath.substr(slash + 1);
+    std::u16string_view name = LastPart(relativePath);
     std::unique_ptr<MemoNote> made;
     try {
         switch (GetNoteFileKind(name)) {

@@ -38,12 +38,12 @@ public:
     [[nodiscard]] virtual SecureAString GetMemoBodyA(PasswordManager* passwordManager) const;
     // Writes `bytes` (code-page text, no terminator) as the whole content of `fullPath`.
     // The note's own path is not used, so a note can be written under a new name first.
-    [[nodiscard]] virtual bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
-                                        std::u16string_view fullPath);
+    [[nodiscard]] virtual bool SaveData(
+        PasswordManager* passwordManager, std::string_view bytes, std::u16string_view fullPath);
     // Encrypted notes only: writes a plain ".txt" copy under a free name and returns it;
     // `headline` gets its (numbered) headline. The encrypted file is left as it was.
-    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
-                                                          std::u16string& headline) const;
+    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(
+        PasswordManager* passwordManager, std::u16string& headline) const;
     // Deletes the caret file (ignoring failure), then overwrites the note file with
     // zeros and deletes it.
     [[nodiscard]] virtual bool DeleteMemoData() const;
@@ -69,8 +69,8 @@ inline constexpr size_t kMaxNotePathChars = 259;
 // Chooses the class by the name's kind: plain note -> PlainMemoNote, encrypted note
 // -> CryptedMemoNote. A name of no kind, or a caret file, succeeds with `note` null.
 // A path longer than kMaxNotePathChars fails (ERROR_FILENAME_EXCED_RANGE).
-[[nodiscard]] bool MemoNoteFromPath(std::u16string_view relativePath,
-                                    std::unique_ptr<MemoNote>& note);
+[[nodiscard]] bool MemoNoteFromPath(
+    std::u16string_view relativePath, std::unique_ptr<MemoNote>& note);
 // The note a "vellu://default/..." URI names; null for a folder URI, another
 // repository, or a name of no kind.
 [[nodiscard]] std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri);

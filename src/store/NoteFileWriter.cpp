@@ -95,8 +95,8 @@ bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view b
 }
 
 bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
-                           std::string_view bytes, std::u16string_view target, Placement placement,
-                           std::u16string_view seedFrom, bool seedRequired)
+    std::string_view bytes, std::u16string_view target, Placement placement,
+    std::u16string_view seedFrom, bool seedRequired)
 {
     uint32_t attributes = GetFileAttributes(target);
     if (attributes != INVALID_FILE_ATTRIBUTES) {

@@ -32,7 +32,7 @@ public:
     static constexpr uint32_t kChunkBytes = 64 * 1024;
 
     enum class Placement {
-        Replace,   // the target may exist and is replaced (save in place)
+        Replace, // the target may exist and is replaced (save in place)
         CreateNew, // the target must not exist (ERROR_ALREADY_EXISTS otherwise)
     };
 
@@ -47,9 +47,8 @@ public:
     // anything is written (a missing seed is fine). A read-only target is refused
     // (ERROR_ACCESS_DENIED).
     [[nodiscard]] static bool Place(MemoNote& writer, PasswordManager* passwordManager,
-                                    std::string_view bytes, std::u16string_view target,
-                                    Placement placement, std::u16string_view seedFrom,
-                                    bool seedRequired);
+        std::string_view bytes, std::u16string_view target, Placement placement,
+        std::u16string_view seedFrom, bool seedRequired);
 
     // The backup name of a target: target + ".tmp"; later candidates target + ".n.tmp".
     [[nodiscard]] static std::u16string StagingPath(std::u16string_view target, unsigned n);

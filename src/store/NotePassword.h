@@ -20,5 +20,5 @@ void ForgetPassword(PasswordManager* passwordManager);
 // (ERROR_INVALID_PASSWORD for a wrong password).
 [[nodiscard]] SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath);
 // Writes `bytes` as the whole cipher file at `fullPath`.
-[[nodiscard]] bool StoreCipherFile(const char* password, std::string_view bytes,
-                                   std::u16string_view fullPath);
+[[nodiscard]] bool StoreCipherFile(
+    const char* password, std::string_view bytes, std::u16string_view fullPath);

@@ -13,5 +13,5 @@ public:
     // Writes and truncates in place, then flushes. A failure may leave the file partly
     // written; the repository saves through a copy to undo that.
     [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
-                                std::u16string_view fullPath) override;
+        std::u16string_view fullPath) override;
 };

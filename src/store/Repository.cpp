@@ -56,8 +56,8 @@ bool Repository::CheckOpen() const
     return false;
 }
 
-bool Repository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-                        std::u16string& headline)
+bool Repository::Update(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
 {
     return CheckOpen() && m_impl->Update(uri, text, newURI, headline);
 }

@@ -40,8 +40,8 @@ inline constexpr ErrorCode VELLU_ERR_REMOVE_DIRECTORY = 0x24000004;
 // The three settings the repository is opened with, never re-read after Init.
 struct RepositoryOptions
 {
-    uint32_t keepTitle = 0;       // "KeepTitle"
-    uint32_t keepCaret = 0;       // "KeepCaret"
+    uint32_t keepTitle = 0; // "KeepTitle"
+    uint32_t keepCaret = 0; // "KeepCaret"
     uint32_t useSafeFileName = 0; // "UseSafeFileName"
 };
 
@@ -80,8 +80,8 @@ public:
     // headline keeps its stem, when keep title is on or the name is random; otherwise
     // under a new free name after which the old file is deleted. `newURI` and
     // `headline` are the note's URI and headline afterwards.
-    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-                              std::u16string& headline);
+    [[nodiscard]] bool Update(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
     // A note: wiped and deleted with its caret file. A folder: everything in it, as long
     // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option);

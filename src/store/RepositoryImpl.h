@@ -13,15 +13,19 @@ class RepositoryImpl
 public:
     virtual ~RepositoryImpl() = default;
     [[nodiscard]] virtual bool Init() = 0;
-    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text,
-                                      NoteURI& newURI, std::u16string& headline) = 0;
+    [[nodiscard]] virtual bool Update(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+        = 0;
     [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
-    [[nodiscard]] virtual bool Copy(const NoteURI& source, const NoteURI& destination,
-                                    URIOption& option) = 0;
-    [[nodiscard]] virtual bool Move(const NoteURI& source, const NoteURI& destination,
-                                    URIOption& option) = 0;
-    [[nodiscard]] virtual bool Rename(const NoteURI& uri, std::u16string_view newName,
-                                      URIOption& option) = 0;
+    [[nodiscard]] virtual bool Copy(
+        const NoteURI& source, const NoteURI& destination, URIOption& option)
+        = 0;
+    [[nodiscard]] virtual bool Move(
+        const NoteURI& source, const NoteURI& destination, URIOption& option)
+        = 0;
+    [[nodiscard]] virtual bool Rename(
+        const NoteURI& uri, std::u16string_view newName, URIOption& option)
+        = 0;
     [[nodiscard]] virtual bool GetHeadline(const NoteURI& uri, std::u16string& headline) = 0;
     [[nodiscard]] virtual bool GetOption(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool SetOption(const NoteURI& uri, URIOption& option) = 0;

@@ -5,18 +5,8 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StorePath.h"
 #include "store/URIOption.h"
-
-namespace {
-
-std::u16string WithoutTrailingBackslash(std::u16string_view path)
-{
-    while (!path.empty() && path.back() == u'\\')
-        path.remove_suffix(1);
-    return std::u16string(path);
-}
-
-} // namespace
 
 // ---- DeleteScanner ----
 
@@ -29,7 +19,7 @@ bool DeleteScanner::Run(std::u16string_view folderPath)
         SetLastError(m_error);
         return false;
     }
-    if (!RemoveDirectory(WithoutTrailingBackslash(folderPath))) {
+    if (!RemoveDirectory(WithoutTrailingBackslashes(folderPath))) {
         SetLastError(VELLU_ERR_REMOVE_DIRECTORY);
         return false;
     }
@@ -44,7 +34,7 @@ void DeleteScanner::Fail(ErrorCode code)
 
 void DeleteScanner::PostDirectory(std::u16string_view)
 {
-    if (!RemoveDirectory(WithoutTrailingBackslash(GetPath())))
+    if (!RemoveDirectory(WithoutTrailingBackslashes(GetPath())))
         Fail(VELLU_ERR_REMOVE_DIRECTORY);
 }
 
@@ -87,13 +77,13 @@ void CopyScanner::Fail()
 
 void CopyScanner::InitialScan()
 {
-    if (!CreateDirectory(WithoutTrailingBackslash(m_target)))
+    if (!CreateDirectory(WithoutTrailingBackslashes(m_target)))
         Fail();
 }
 
 void CopyScanner::PreDirectory(std::u16string_view)
 {
-    if (!CreateDirectory(WithoutTrailingBackslash(TargetOf(GetPath()))))
+    if (!CreateDirectory(WithoutTrailingBackslashes(TargetOf(GetPath()))))
         Fail();
 }
 
@@ -106,9 +96,9 @@ void CopyScanner::FoundFile(std::u16string_view)
 // ---- EncryptionScanner ----
 
 EncryptionScanner::EncryptionScanner(LocalFileRepository& repository, bool encrypt)
-    : m_repository(repository), m_encrypt(encrypt)
-{
-}
+    : m_repository(repository)
+    , m_encrypt(encrypt)
+{ }
 
 bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view folderURI)
 {

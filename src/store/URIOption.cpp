@@ -2,6 +2,8 @@
 
 #include "store/NoteURI.h"
 
-URIOption::URIOption(uint32_t requestedFlags) : flags(requestedFlags) { }
+URIOption::URIOption(uint32_t requestedFlags)
+    : flags(requestedFlags)
+{ }
 
 URIOption::~URIOption() = default;

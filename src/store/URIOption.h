@@ -12,9 +12,9 @@ class NoteURI;
 
 struct URIOption
 {
-    static constexpr uint32_t kEncryption = 1;   // isEncrypted
+    static constexpr uint32_t kEncryption = 1; // isEncrypted
     static constexpr uint32_t kSafeFileName = 2; // isSafeFileName
-    static constexpr uint32_t kValidity = 4;     // isValid, isFolder
+    static constexpr uint32_t kValidity = 4; // isValid, isFolder
 
     explicit URIOption(uint32_t requestedFlags = 0);
     ~URIOption();

@@ -134,7 +134,7 @@ std::optional<std::u16string> VFManager::NewName()
     }
 }
 
-const VFolderDef* VFManager::CreateGrepFolder(const char16_t* folder, const char16_t* pattern,
+VFolderDef* VFManager::CreateGrepFolder(const char16_t* folder, const char16_t* pattern,
     bool caseSensitive, bool includeEncrypted, bool fileNameMode, bool invert)
 {
     if (!folder || !pattern) {

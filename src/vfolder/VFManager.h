@@ -45,9 +45,8 @@ public:
     // A new unsaved definition: all notes below `folder` (encrypted ones only with
     // includeEncrypted) -> find filter -> results. Null with ERROR_INVALID_DATA when
     // folder or pattern is missing, or when the pattern does not compile.
-    [[nodiscard]] const VFolderDef* CreateGrepFolder(const char16_t* folder,
-        const char16_t* pattern, bool caseSensitive, bool includeEncrypted, bool fileNameMode,
-        bool invert);
+    [[nodiscard]] VFolderDef* CreateGrepFolder(const char16_t* folder, const char16_t* pattern,
+        bool caseSensitive, bool includeEncrypted, bool fileNameMode, bool invert);
 
     // Destroys every unsaved definition.
     void Clear();

@@ -148,9 +148,9 @@ MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent)
     delete old;
     connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
-    connect(this, &QTreeWidget::itemActivated, this, [](QTreeWidgetItem*, int) {});
+    // The replaced selection model took QTreeWidget's own current-item signal with it.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(itemFromIndex(current)); });
     hide();
 }
 

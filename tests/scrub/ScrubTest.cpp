@@ -67,7 +67,9 @@ TEST_F(ScrubTest, Scanner_FindsAFreedCopyOfTheSecret)
     EXPECT_EQ(finds[0], "note text (code page)");
     ScrubResetFinds();
     ScrubSetScanning(true);
-    { std::string other("nothing to see in this long string"); }
+    {
+        std::string other("nothing to see in this long string");
+    }
 }
 
 TEST_F(ScrubTest, ReadingAndSavingEncryptedNote_FreeNoSecret)

@@ -16,8 +16,7 @@ namespace {
 // Names each case of a table after its row.
 struct RowName
 {
-    template <typename Info>
-    std::string operator()(const Info& row) const
+    template <typename Info> std::string operator()(const Info& row) const
     {
         return row.param.name;
     }
@@ -72,8 +71,7 @@ TEST_P(MemoNoteKindTest, FactoryChoosesClassByExtension)
     EXPECT_EQ(note->GetMemoPath(), row.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, MemoNoteKindTest, ::testing::ValuesIn(kKindRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Names, MemoNoteKindTest, ::testing::ValuesIn(kKindRows), RowName());
 
 TEST_F(MemoNoteTest, FromPath_RefusesPathLongerThanLimit)
 {
@@ -187,8 +185,7 @@ TEST_P(WipeTest, WipeAndDeleteFile_OverwritesWholeContentWithZeroBlocks)
     EXPECT_EQ(store.env.ReadHostFile("w.txt"), std::string(row.zeros, '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WipeTest, ::testing::ValuesIn(kWipeRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Sizes, WipeTest, ::testing::ValuesIn(kWipeRows), RowName());
 
 TEST_F(MemoNoteTest, WipeAndDeleteFile_DeletesTheFile)
 {
@@ -309,12 +306,13 @@ TEST_F(MemoNoteTest, CryptedNote_DecryptWithoutKeepTitleNamesAfterText)
     store.WriteEncryptedFile("1234567890123456.chs", "Shopping\r\nmilk", "pw");
     store.prompt.Answer(u"pw");
     std::u16string headline;
-    std::unique_ptr<MemoNote> plain =
-        FromPath(u"1234567890123456.chs")->Decrypt(&store.passwords, headline);
+    std::unique_ptr<MemoNote> plain
+        = FromPath(u"1234567890123456.chs")->Decrypt(&store.passwords, headline);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetMemoPath(), u"Shopping.txt");
     EXPECT_EQ(headline, u"Shopping");
-    EXPECT_EQ(store.env.ListHost(), (std::vector<std::string> { "1234567890123456.chs", "Shopping.txt" }));
+    EXPECT_EQ(store.env.ListHost(),
+        (std::vector<std::string> { "1234567890123456.chs", "Shopping.txt" }));
 }
 
 } // namespace

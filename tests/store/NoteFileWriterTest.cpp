@@ -20,15 +20,14 @@ protected:
         return store.env.DeviceRoot() + u"\\" + std::u16string(name);
     }
 
-    bool Place(std::u16string_view name, std::string_view bytes,
-               NoteFileWriter::Placement placement)
+    bool Place(
+        std::u16string_view name, std::string_view bytes, NoteFileWriter::Placement placement)
     {
         PlainMemoNote note;
         std::u16string target = Path(name);
         bool replace = placement == NoteFileWriter::Placement::Replace;
         return NoteFileWriter::Place(note, &store.passwords, bytes, target, placement,
-                                     replace ? std::u16string_view(target) : std::u16string_view(),
-                                     replace);
+            replace ? std::u16string_view(target) : std::u16string_view(), replace);
     }
 
     NoteStoreEnvironment store;
@@ -39,13 +38,12 @@ class FailStep
 public:
     explicit FailStep(StoreStep failing)
         : m_previous(SetStoreFaultHook([failing](StoreStep step) {
-              if (step != failing)
-                  return true;
-              SetLastError(ERROR_DISK_FULL);
-              return false;
-          }))
-    {
-    }
+            if (step != failing)
+                return true;
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }))
+    { }
     ~FailStep() { SetStoreFaultHook(m_previous); }
 
 private:
@@ -59,8 +57,10 @@ struct StepRow
 };
 
 const StepRow kStepRows[] = {
-    { "Seed", StoreStep::Seed },         { "Write", StoreStep::Write },
-    { "Truncate", StoreStep::Truncate }, { "Flush", StoreStep::Flush },
+    { "Seed", StoreStep::Seed },
+    { "Write", StoreStep::Write },
+    { "Truncate", StoreStep::Truncate },
+    { "Flush", StoreStep::Flush },
     { "Place", StoreStep::Place },
 };
 
@@ -91,9 +91,7 @@ TEST_P(NoteFileWriterStepTest, CreateNew_FailedStepCreatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, NoteFileWriterStepTest, ::testing::ValuesIn(kStepRows),
-                         [](const ::testing::TestParamInfo<StepRow>& row) {
-                             return std::string(row.param.name);
-                         });
+    [](const ::testing::TestParamInfo<StepRow>& row) { return std::string(row.param.name); });
 
 TEST_F(NoteFileWriterTest, CreateNew_RefusesExistingTarget)
 {

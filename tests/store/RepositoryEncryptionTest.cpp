@@ -37,7 +37,8 @@ TEST_F(RepositoryEncryptionTest, SetOption_WithoutEncryptionFlagDoesNothing)
 
 TEST_F(RepositoryEncryptionTest, EncryptThenDecrypt_KeepsTextAndRemovesOldFiles)
 {
-    const std::string text = "Groceries\r\nmilk, eggs\r\n\xc3\xa9" "clair";
+    const std::string text = "Groceries\r\nmilk, eggs\r\n\xc3\xa9"
+                             "clair";
     store.env.WriteHostFile("f/Groceries.txt", text);
     store.env.WriteHostFile("f/Groceries.txt.tdt", std::string("\x01\x02\0\0\0", 5));
     store.prompt.Answer(u"pw");

@@ -12,8 +12,7 @@ namespace {
 // Names each case of a table after its row.
 struct RowName
 {
-    template <typename Info>
-    std::string operator()(const Info& row) const
+    template <typename Info> std::string operator()(const Info& row) const
     {
         return row.param.name;
     }
@@ -68,8 +67,7 @@ TEST_P(RepositoryOptionTest, GetOption_ReportsKindFromURI)
     EXPECT_EQ(option.isSafeFileName, row.safe);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, RepositoryOptionTest, ::testing::ValuesIn(kOptionRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Kinds, RepositoryOptionTest, ::testing::ValuesIn(kOptionRows), RowName());
 
 TEST_F(RepositoryItemsTest, GetOption_OtherFileIsInvalidAndLeavesOtherFieldsUntouched)
 {
@@ -270,8 +268,7 @@ TEST_P(RepositoryInsideTest, CopyAndMove_IntoOwnTreeAreRefused)
     EXPECT_EQ(store.env.ListHost("a"), Names { "b" });
 }
 
-INSTANTIATE_TEST_SUITE_P(Trees, RepositoryInsideTest, ::testing::ValuesIn(kInsideRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Trees, RepositoryInsideTest, ::testing::ValuesIn(kInsideRows), RowName());
 
 TEST_F(RepositoryItemsTest, CopyAndMove_RefuseNonNotesAndNoteDestinations)
 {
@@ -351,8 +348,8 @@ TEST_P(RepositoryNoteRenameTest, Rename_NoteTakesTypedNameWithItsExtension)
     EXPECT_EQ(option.newURI->GetFullURI(), u"vellu://default/f/" + U16(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RepositoryNoteRenameTest, ::testing::ValuesIn(kNoteRenameRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, RepositoryNoteRenameTest, ::testing::ValuesIn(kNoteRenameRows), RowName());
 
 TEST_F(RepositoryItemsTest, Rename_NoteFailures)
 {
@@ -416,8 +413,8 @@ TEST_P(RepositoryFolderRenameTest, Rename_FolderStaysInItsParent)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, RepositoryFolderRenameTest, ::testing::ValuesIn(kFolderRenameRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, RepositoryFolderRenameTest, ::testing::ValuesIn(kFolderRenameRows), RowName());
 
 TEST_F(RepositoryItemsTest, Rename_RootFolderIsRefused)
 {

@@ -13,8 +13,7 @@ namespace {
 // Names each case of a table after its row.
 struct RowName
 {
-    template <typename Info>
-    std::string operator()(const Info& row) const
+    template <typename Info> std::string operator()(const Info& row) const
     {
         return row.param.name;
     }
@@ -41,13 +40,12 @@ class FailNthWrite
 public:
     explicit FailNthWrite(int n)
         : m_previous(SetStoreFaultHook([this, n](StoreStep step) {
-              if (step != StoreStep::Write || ++m_writes != n)
-                  return true;
-              SetLastError(ERROR_DISK_FULL);
-              return false;
-          }))
-    {
-    }
+            if (step != StoreStep::Write || ++m_writes != n)
+                return true;
+            SetLastError(ERROR_DISK_FULL);
+            return false;
+        }))
+    { }
     ~FailNthWrite() { SetStoreFaultHook(m_previous); }
 
 private:
@@ -92,8 +90,8 @@ TEST_P(RepositoryUpdateRenameTest, Update_NamesFileAfterHeadlineUnlessKept)
     EXPECT_EQ(headline, row.expectedHeadline);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headlines, RepositoryUpdateRenameTest, ::testing::ValuesIn(kRenameRows),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Headlines, RepositoryUpdateRenameTest, ::testing::ValuesIn(kRenameRows), RowName());
 
 TEST_F(RepositoryUpdateTest, Update_RenameTakesFreeNumberedName)
 {
@@ -130,7 +128,7 @@ TEST_F(RepositoryUpdateTest, Update_RandomNamedNoteIsNeverRenamed)
     EXPECT_EQ(newURI.GetFullURI(), u"vellu://default/1111222233334444.chs");
     EXPECT_EQ(headline, u"completely different");
     EXPECT_EQ(store.ReadEncryptedFile("1111222233334444.chs", "pw").View(),
-              "completely different\r\ntext");
+        "completely different\r\ntext");
 }
 
 TEST_F(RepositoryUpdateTest, Update_EncryptedTitledNoteIsRenamedAndStaysEncrypted)
@@ -219,8 +217,10 @@ TEST_F(RepositoryUpdateTest, SaveInPlace_RefusesReadOnlyNote)
 
 TEST_F(RepositoryUpdateTest, Update_FailsForFolderOrUnknownKind)
 {
-    EXPECT_FALSE(store.Store().Update(NoteStoreEnvironment::NoteUri(u"dir/"), u"x", newURI, headline));
-    EXPECT_FALSE(store.Store().Update(NoteStoreEnvironment::NoteUri(u"a.doc"), u"x", newURI, headline));
+    EXPECT_FALSE(
+        store.Store().Update(NoteStoreEnvironment::NoteUri(u"dir/"), u"x", newURI, headline));
+    EXPECT_FALSE(
+        store.Store().Update(NoteStoreEnvironment::NoteUri(u"a.doc"), u"x", newURI, headline));
     EXPECT_TRUE(store.env.ListHost().empty());
 }
 

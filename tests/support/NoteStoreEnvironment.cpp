@@ -62,8 +62,8 @@ NoteURI NoteStoreEnvironment::NoteUri(std::u16string_view path)
     return Uri(std::u16string(kDefaultRepositoryURI) + std::u16string(path));
 }
 
-void NoteStoreEnvironment::WriteEncryptedFile(const std::string& relToRoot,
-                                              std::string_view plaintext, std::string_view password)
+void NoteStoreEnvironment::WriteEncryptedFile(
+    const std::string& relToRoot, std::string_view plaintext, std::string_view password)
 {
     CryptManager crypt;
     crypt.Init(password);
@@ -72,8 +72,8 @@ void NoteStoreEnvironment::WriteEncryptedFile(const std::string& relToRoot,
     env.WriteHostFile(relToRoot, image.View());
 }
 
-SecureAString NoteStoreEnvironment::ReadEncryptedFile(const std::string& relToRoot,
-                                                      std::string_view password) const
+SecureAString NoteStoreEnvironment::ReadEncryptedFile(
+    const std::string& relToRoot, std::string_view password) const
 {
     CryptManager crypt;
     crypt.Init(password);

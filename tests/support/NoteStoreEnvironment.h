@@ -32,11 +32,11 @@ public:
     [[nodiscard]] static NoteURI NoteUri(std::u16string_view path);
 
     // Writes an encrypted note file below the root with `password`.
-    void WriteEncryptedFile(const std::string& relToRoot, std::string_view plaintext,
-                            std::string_view password);
+    void WriteEncryptedFile(
+        const std::string& relToRoot, std::string_view plaintext, std::string_view password);
     // Decrypts a note file below the root; a null holder when it cannot be read.
-    [[nodiscard]] SecureAString ReadEncryptedFile(const std::string& relToRoot,
-                                                  std::string_view password) const;
+    [[nodiscard]] SecureAString ReadEncryptedFile(
+        const std::string& relToRoot, std::string_view password) const;
 
     [[nodiscard]] Repository& Store() { return Repository::Instance(); }
 

@@ -15,6 +15,7 @@
 #include "app/MainFrame.h"
 #include "app/MemoManager.h"
 #include "app/MessageLoop.h"
+#include "app/StatusBar.h"
 #include "settings/Property.h"
 #include "support/TestEnvironment.h"
 #include "views/MemoDetailsView.h"

@@ -31,8 +31,7 @@ struct ChildEnd
 ChildEnd Wait(pid_t pid)
 {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     ChildEnd end;
     end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -46,8 +45,7 @@ protected:
     static constexpr int kSaveFailed = 1;
 
     // Runs `save` in a child; the child exits with kSaved or kSaveFailed.
-    template <typename Save>
-    pid_t Spawn(Save save)
+    template <typename Save> pid_t Spawn(Save save)
     {
         fflush(nullptr);
         pid_t pid = fork();

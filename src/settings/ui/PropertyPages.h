@@ -1,0 +1,12 @@
+#pragma once
+// The options sheet "Property": the seven pages that edit the settings, in tab order
+// Memo, Toppage, Security, Font, Date, Memo view, External Apps.
+#include <string_view>
+
+class Property;
+class QWidget;
+
+// Builds the seven pages and runs the sheet; after OK the settings are saved
+// ("Save data failed." when that fails). 1 after OK, 2 otherwise. `currentNoteUri` is
+// what "Use selected" offers ("" for none).
+int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view currentNoteUri);
