@@ -19,15 +19,15 @@
 #include <optional>
 #include <string>
 
-#include "support/NoteTreeGenerator.h"
 #include "crypt/PasswordManager.h"
 #include "platform/DevicePath.h"
-#include "platform/Ports.h"
 #include "platform/FileSystem.h"
+#include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "search/TreeSearchWalk.h"
 #include "settings/Property.h"
 #include "store/File.h"
+#include "support/NoteTreeGenerator.h"
 #include "views/core/DateFormat.h"
 
 extern char** environ;
@@ -110,14 +110,15 @@ double GrepSeconds(const std::string& pattern, const std::string& hostRoot)
             return 0;
         int status = 0;
         waitpid(pid, &status, 0);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         posix_spawn_file_actions_destroy(&actions);
     }
     return best;
 }
 
 void Walk(benchmark::State& state, const char* name, Tree& tree, const char* pattern,
-          TreeSearchResult expected, PasswordManager* passwords = nullptr)
+    TreeSearchResult expected, PasswordManager* passwords = nullptr)
 {
     if (!tree.ok) {
         state.SkipWithError("cannot generate the note tree");
@@ -145,7 +146,8 @@ void Walk(benchmark::State& state, const char* name, Tree& tree, const char* pat
         long baseline = ReadStatusKb("VmRSS:");
         auto start = std::chrono::steady_clock::now();
         TreeSearchResult result = RunTreeSearch(context);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (peakReset)
             peakAbove = std::max(peakAbove, ReadStatusKb("VmHWM:") - baseline);
         if (result != expected) {
@@ -163,9 +165,8 @@ void Walk(benchmark::State& state, const char* name, Tree& tree, const char* pat
     state.counters["peak_kb_above_baseline"] = double(peakAbove);
     std::printf("%s: walk %.1f ms, grep -rlE %.1f ms, ratio %.2f (target <= %.1f)%s; "
                 "peak +%ld KB (target < %.0f KB)%s\n",
-                name, best * 1000, grep * 1000, ratio, kGrepTarget,
-                ratio <= kGrepTarget ? "" : " MISSED", peakAbove, kMemoryTargetKb,
-                peakAbove < kMemoryTargetKb ? "" : " MISSED");
+        name, best * 1000, grep * 1000, ratio, kGrepTarget, ratio <= kGrepTarget ? "" : " MISSED",
+        peakAbove, kMemoryTargetKb, peakAbove < kMemoryTargetKb ? "" : " MISSED");
 }
 
 void BM_TreeWalkFindsNothing(benchmark::State& state)
@@ -182,13 +183,15 @@ BENCHMARK(BM_TreeWalkFindsLastNote)->Unit(benchmark::kMillisecond)->Iterations(5
 
 void BM_TreeWalkFindsNothingTenthEncrypted(benchmark::State& state)
 {
-    Walk(state, "BM_TreeWalkFindsNothingTenthEncrypted", MixedTree(), kNeverPattern, TreeSearchResult::NotFound);
+    Walk(state, "BM_TreeWalkFindsNothingTenthEncrypted", MixedTree(), kNeverPattern,
+        TreeSearchResult::NotFound);
 }
 BENCHMARK(BM_TreeWalkFindsNothingTenthEncrypted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TreeWalkFindsLastNoteTenthEncrypted(benchmark::State& state)
 {
-    Walk(state, "BM_TreeWalkFindsLastNoteTenthEncrypted", MixedTree(), kLastPattern, TreeSearchResult::Found);
+    Walk(state, "BM_TreeWalkFindsLastNoteTenthEncrypted", MixedTree(), kLastPattern,
+        TreeSearchResult::Found);
 }
 BENCHMARK(BM_TreeWalkFindsLastNoteTenthEncrypted)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -203,7 +206,7 @@ void BM_TreeWalkFindsNothingDecryptingTenth(benchmark::State& state)
     PasswordManager passwords;
     (void)passwords.Init(nullptr, nullptr, nullptr);
     Walk(state, "BM_TreeWalkFindsNothingDecryptingTenth", MixedTree(), kNeverPattern,
-         TreeSearchResult::NotFound, &passwords);
+        TreeSearchResult::NotFound, &passwords);
     passwords.ForgetPassword();
     SetPasswordPromptHandler({});
 }

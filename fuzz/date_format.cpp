@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool withFolder = data[6] & 1;
 
     std::u16string result;
-    bool ok = ExpandDateFormat(format, withFolder ? std::optional<std::u16string_view>(folder)
-                                                  : std::nullopt,
-                               result);
+    bool ok = ExpandDateFormat(
+        format, withFolder ? std::optional<std::u16string_view>(folder) : std::nullopt, result);
     bool hasFolderCode = false;
     for (size_t i = 0; i + 1 < format.size(); ++i) {
         if (format[i] == u'%') {

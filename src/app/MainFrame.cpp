@@ -67,7 +67,8 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     m_passwordManager = MakePasswordManager();
     setWindowTitle(ToQString(title));
     setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
-    resize(760, 520);
+    if (!testAttribute(Qt::WA_Resized))
+        resize(760, 520);
     if (!OnCreate())
         return false;
     m_created = true;

@@ -48,9 +48,9 @@ std::string Canonical(const char* name)
 bool IsShiftJisName(const std::string& canonical)
 {
     static const char* const names[] = { "CP932", "MS932", "WINDOWS31J", "SHIFTJIS", "SJIS",
-                                         "SJISWIN", "SJISOPEN", "MSKANJI", "IBM943", "CSSHIFTJIS" };
-    return std::any_of(std::begin(names), std::end(names),
-                       [&](const char* n) { return canonical == n; });
+        "SJISWIN", "SJISOPEN", "MSKANJI", "IBM943", "CSSHIFTJIS" };
+    return std::any_of(
+        std::begin(names), std::end(names), [&](const char* n) { return canonical == n; });
 }
 
 // Converts each byte alone: a code page in which no byte starts a longer sequence is
@@ -73,7 +73,8 @@ bool ProbeSingleByte(const char* name, CodePageInfo& info)
         if (r == size_t(-1) && errno == EINVAL)
             singleByte = false;
         if (r != size_t(-1) && outPtr - out == 2)
-            info.decode[b] = char16_t(static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
+            info.decode[b] = char16_t(
+                static_cast<unsigned char>(out[0]) | (static_cast<unsigned char>(out[1]) << 8));
         else
             info.decode[b] = kNoChar;
     }
@@ -104,7 +105,8 @@ std::shared_ptr<CodePageInfo> LoadInfo()
     Iconv probe("UTF-16LE", requested);
     Iconv probeBack(requested, "UTF-16LE");
     if (!probe.IsValid() || !probeBack.IsValid()) {
-        std::fprintf(stderr, "vellu: unknown code page VELLU_CODEPAGE=%s, using UTF-8\n", requested);
+        std::fprintf(
+            stderr, "vellu: unknown code page VELLU_CODEPAGE=%s, using UTF-8\n", requested);
         return info;
     }
     info->name = requested;
@@ -177,8 +179,14 @@ bool DecodeUtf8(std::string_view in, WideBuffer& out)
     return true;
 }
 
-bool IsHigh(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHigh(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLow(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 void EncodeUtf8(std::u16string_view in, ByteBuffer& out)
 {
@@ -207,7 +215,8 @@ bool DecodeIconv(const CodePageInfo& info, std::string_view in, WideBuffer& out)
     ByteBuffer chunk(4096);
     auto drain = [&](char* end) {
         for (char* p = chunk.data(); p + 1 < end; p += 2)
-            out.push_back(char16_t(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
+            out.push_back(char16_t(
+                static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
     };
     for (;;) {
         char* outPtr = chunk.data();
@@ -325,8 +334,7 @@ bool Encode(std::u16string_view in, ByteBuffer& out)
     }
 }
 
-template <typename T>
-int Deliver(const WipingVector<T>& result, T* out, int outCapacity)
+template <typename T> int Deliver(const WipingVector<T>& result, T* out, int outCapacity)
 {
     if (result.size() > size_t(INT32_MAX)) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -345,9 +353,15 @@ int Deliver(const WipingVector<T>& result, T* out, int outCapacity)
 
 } // namespace
 
-CodePageKind SystemCodePageKind() { return Info()->kind; }
+CodePageKind SystemCodePageKind()
+{
+    return Info()->kind;
+}
 
-const char* SystemCodePageName() { return Info()->name.c_str(); }
+const char* SystemCodePageName()
+{
+    return Info()->name.c_str();
+}
 
 void ResetCodePageForTests()
 {

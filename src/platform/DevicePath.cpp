@@ -68,7 +68,8 @@ std::string DocumentsFromUserDirs()
         if (line.compare(start, key.size(), key) != 0)
             continue;
         std::string value = line.substr(start + key.size());
-        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        while (
+            !value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
             value.pop_back();
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
@@ -219,18 +220,28 @@ std::string HostDocumentsFolder()
     return StripTrailingSlashes(HomeFolder()) + "/Documents";
 }
 
-std::string HostHomeFolder() { return HomeFolder(); }
+std::string HostHomeFolder()
+{
+    return HomeFolder();
+}
 
-std::string HostConfigHome() { return XdgBase("XDG_CONFIG_HOME", "/.config"); }
+std::string HostConfigHome()
+{
+    return XdgBase("XDG_CONFIG_HOME", "/.config");
+}
 
-std::string HostDataHome() { return XdgBase("XDG_DATA_HOME", "/.local/share"); }
+std::string HostDataHome()
+{
+    return XdgBase("XDG_DATA_HOME", "/.local/share");
+}
 
 bool MakeHostFolders(const std::string& folder, unsigned mode)
 {
     for (size_t pos = 1; pos <= folder.size(); ++pos) {
         if (pos == folder.size() || folder[pos] == '/') {
             std::string part = folder.substr(0, pos);
-            if (mkdir(part.c_str(), pos == folder.size() ? mode_t(mode) : 0755) != 0 && errno != EEXIST)
+            if (mkdir(part.c_str(), pos == folder.size() ? mode_t(mode) : 0755) != 0
+                && errno != EEXIST)
                 return false;
         }
     }

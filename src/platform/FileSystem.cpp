@@ -195,7 +195,9 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
 
 } // namespace
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1))
+{ }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
 {
@@ -206,7 +208,10 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
     return *this;
 }
 
-FileHandle::~FileHandle() { Close(); }
+FileHandle::~FileHandle()
+{
+    Close();
+}
 
 void FileHandle::Close()
 {
@@ -215,8 +220,8 @@ void FileHandle::Close()
     m_fd = -1;
 }
 
-FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
-                    uint32_t disposition)
+FileHandle OpenFile(
+    std::u16string_view path, uint32_t access, uint32_t shareMode, uint32_t disposition)
 {
     (void)shareMode; // the host has no mandatory sharing
     if (path.empty()) {
@@ -244,7 +249,8 @@ FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMod
         fd = OpenRetrying(host.c_str(), flags | O_CREAT | O_EXCL, mode);
         if (fd < 0 && errno == EEXIST) {
             existed = true;
-            fd = OpenRetrying(host.c_str(), flags | (disposition == CREATE_ALWAYS ? O_TRUNC : 0), mode);
+            fd = OpenRetrying(
+                host.c_str(), flags | (disposition == CREATE_ALWAYS ? O_TRUNC : 0), mode);
         }
         break;
     case OPEN_EXISTING:
@@ -316,12 +322,14 @@ bool WriteFile(const FileHandle& file, const void* buffer, uint32_t size)
     return WriteAll(file.Fd(), static_cast<const char*>(buffer), size);
 }
 
-bool SetFilePointer(const FileHandle& file, int64_t distance, uint32_t origin, uint64_t* newPosition)
+bool SetFilePointer(
+    const FileHandle& file, int64_t distance, uint32_t origin, uint64_t* newPosition)
 {
     if (!CheckHandle(file))
         return false;
-    int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR
-               : origin == FILE_END   ? SEEK_END
+    int whence = origin == FILE_BEGIN ? SEEK_SET
+        : origin == FILE_CURRENT      ? SEEK_CUR
+        : origin == FILE_END          ? SEEK_END
                                       : -1;
     if (whence < 0) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -38,7 +38,8 @@ bool WildcardMatch(std::u16string_view name, std::u16string_view pattern)
         if (p < pattern.size() && pattern[p] == u'*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        } else if (p < pattern.size()
+            && (pattern[p] == u'?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::u16string_view::npos) {
@@ -56,8 +57,8 @@ bool WildcardMatch(std::u16string_view name, std::u16string_view pattern)
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(),
-                         [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
+        && std::equal(a.begin(), a.end(), b.begin(),
+            [](char16_t x, char16_t y) { return FoldCase(x) == FoldCase(y); });
 }
 
 // Win32 rules: "name.*" also matches "name" without an extension, so "*.*" matches
@@ -67,7 +68,7 @@ bool NameMatches(std::u16string_view name, std::u16string_view pattern)
     if (WildcardMatch(name, pattern))
         return true;
     return pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == u".*"
-           && WildcardMatch(name, pattern.substr(0, pattern.size() - 2));
+        && WildcardMatch(name, pattern.substr(0, pattern.size() - 2));
 }
 
 } // namespace
@@ -91,9 +92,15 @@ FindHandle::~FindHandle() = default;
 FindHandle::FindHandle(FindHandle&&) noexcept = default;
 FindHandle& FindHandle::operator=(FindHandle&&) noexcept = default;
 
-bool FindHandle::IsValid() const { return state != nullptr; }
+bool FindHandle::IsValid() const
+{
+    return state != nullptr;
+}
 
-void FindHandle::Close() { state.reset(); }
+void FindHandle::Close()
+{
+    state.reset();
+}
 
 namespace {
 
@@ -137,9 +144,10 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData* data)
 {
     size_t slash = pattern.rfind(u'\\');
     std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
-                                 : slash == 0 ? std::u16string_view(u"\\")
-                                              : pattern.substr(0, slash);
-    std::u16string_view last = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
+        : slash == 0                                                ? std::u16string_view(u"\\")
+                                                                    : pattern.substr(0, slash);
+    std::u16string_view last
+        = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
     if (last.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FindHandle();
@@ -149,7 +157,8 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData* data)
     auto state = std::make_unique<FindHandle::State>();
     state->dir = opendir(hostFolder.c_str());
     if (!state->dir) {
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        SetLastError(
+            errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return FindHandle();
     }
     state->executablesOnly = EqualsIgnoreCase(last, u"*.exe");

@@ -28,7 +28,10 @@ inline mode_t UserClassBits(const struct stat& st, mode_t ownerBit)
     return st.st_mode & (ownerBit >> 6);
 }
 
-inline bool IsReadOnly(const struct stat& st) { return UserClassBits(st, S_IWUSR) == 0; }
+inline bool IsReadOnly(const struct stat& st)
+{
+    return UserClassBits(st, S_IWUSR) == 0;
+}
 
 inline bool IsExecutable(const struct stat& st)
 {

@@ -1,6 +1,8 @@
 #include "platform/Iconv.h"
 
-Iconv::Iconv(const char* toCode, const char* fromCode) : m_cd(iconv_open(toCode, fromCode)) { }
+Iconv::Iconv(const char* toCode, const char* fromCode)
+    : m_cd(iconv_open(toCode, fromCode))
+{ }
 
 Iconv::~Iconv()
 {
@@ -13,4 +15,7 @@ size_t Iconv::Convert(const char** in, size_t* inLeft, char** out, size_t* outLe
     return iconv(m_cd, const_cast<char**>(in), inLeft, out, outLeft);
 }
 
-void Iconv::Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+void Iconv::Reset()
+{
+    iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+}

@@ -6,9 +6,15 @@ namespace {
 thread_local ErrorCode t_lastError = ERROR_SUCCESS;
 }
 
-void SetLastError(ErrorCode code) { t_lastError = code; }
+void SetLastError(ErrorCode code)
+{
+    t_lastError = code;
+}
 
-ErrorCode GetLastError() { return t_lastError; }
+ErrorCode GetLastError()
+{
+    return t_lastError;
+}
 
 ErrorCode ErrorFromErrno(int err)
 {
@@ -68,4 +74,7 @@ ErrorCode ErrorFromErrno(int err)
     }
 }
 
-void SetLastErrorFromErrno() { SetLastError(ErrorFromErrno(errno)); }
+void SetLastErrorFromErrno()
+{
+    SetLastError(ErrorFromErrno(errno));
+}

@@ -18,8 +18,8 @@ std::atomic<bool> g_modalUi { false };
 // rather than hang a test or a headless run.
 [[noreturn]] void NoHandler(const char* what, std::u16string_view text)
 {
-    std::fprintf(stderr, "vellu: %s with no handler installed: %s\n", what,
-                 WideToHostName(text).c_str());
+    std::fprintf(
+        stderr, "vellu: %s with no handler installed: %s\n", what, WideToHostName(text).c_str());
     std::fflush(stderr);
     std::abort();
 }
@@ -42,8 +42,8 @@ PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler)
     return previous;
 }
 
-int ShowMessageBox(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
-                   uint32_t style)
+int ShowMessageBox(
+    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)
 {
     MessageBoxHandler handler;
     {
@@ -73,10 +73,21 @@ bool PromptPassword(const PasswordRequest& request, SecureWString& out)
     return answered;
 }
 
-bool IsModalUiActive() { return g_modalUi.load(); }
+bool IsModalUiActive()
+{
+    return g_modalUi.load();
+}
 
-void SetModalUiActive(bool active) { g_modalUi.store(active); }
+void SetModalUiActive(bool active)
+{
+    g_modalUi.store(active);
+}
 
-ModalUiScope::ModalUiScope() : m_previous(g_modalUi.exchange(true)) { }
+ModalUiScope::ModalUiScope()
+    : m_previous(g_modalUi.exchange(true))
+{ }
 
-ModalUiScope::~ModalUiScope() { g_modalUi.store(m_previous); }
+ModalUiScope::~ModalUiScope()
+{
+    g_modalUi.store(m_previous);
+}

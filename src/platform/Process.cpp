@@ -42,8 +42,7 @@ bool Spawn(const std::string& program, const std::string& argument, bool searchP
     }
     std::thread([pid] {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     SetLastError(ERROR_SUCCESS);
     return true;
@@ -97,6 +96,6 @@ bool StartProcess(std::u16string_view program, std::u16string_view argument)
     bool bareName = host.find('/') == std::string::npos;
     // The argument is a note's device path; anything else is passed on unchanged.
     std::string hostArgument = !argument.empty() && argument[0] == u'\\' ? ToHostPath(argument)
-                                                                          : WideToHostName(argument);
+                                                                         : WideToHostName(argument);
     return Spawn(host, hostArgument, bareName);
 }

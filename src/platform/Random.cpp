@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 
-int Rand() { return std::rand(); }
+int Rand()
+{
+    return std::rand();
+}
 
-void SRand(unsigned seed) { std::srand(seed); }
+void SRand(unsigned seed)
+{
+    std::srand(seed);
+}

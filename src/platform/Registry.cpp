@@ -47,7 +47,10 @@ ErrorCode ErrorFromSqlite(int rc)
 }
 
 // Registry names are ASCII in practice; anything else is stored as UTF-8 text.
-std::string ToUtf8(std::u16string_view text) { return WideToHostName(text); }
+std::string ToUtf8(std::u16string_view text)
+{
+    return WideToHostName(text);
+}
 
 } // namespace
 
@@ -98,7 +101,8 @@ ErrorCode CheckDatabase(SqliteDatabase& db, bool* hasTable)
         return (rc & 0xFF) == SQLITE_BUSY ? ERROR_SHARING_VIOLATION : ERROR_BADDB;
     check = SqliteStatement();
 
-    SqliteStatement columns = db.Prepare("SELECT name FROM pragma_table_info('value') ORDER BY cid");
+    SqliteStatement columns
+        = db.Prepare("SELECT name FROM pragma_table_info('value') ORDER BY cid");
     std::vector<std::string> names;
     while ((rc = columns.Step()) == SQLITE_ROW)
         names.push_back(columns.ColumnText(0));
@@ -156,7 +160,8 @@ bool RegistryKey::Create(std::u16string_view subKey)
         if (!impl->Begin())
             return false;
         int rc = impl->db.Execute(
-            "CREATE TABLE IF NOT EXISTS value (key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT NULL "
+            "CREATE TABLE IF NOT EXISTS value (key TEXT NOT NULL COLLATE NOCASE, name TEXT NOT "
+            "NULL "
             "COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL, PRIMARY KEY (key, name))");
         if (rc != SQLITE_OK) {
             impl->Rollback();
@@ -172,11 +177,18 @@ bool RegistryKey::Create(std::u16string_view subKey)
     return true;
 }
 
-bool RegistryKey::IsOpen() const { return m_impl != nullptr; }
+bool RegistryKey::IsOpen() const
+{
+    return m_impl != nullptr;
+}
 
-void RegistryKey::Close() { m_impl.reset(); }
+void RegistryKey::Close()
+{
+    m_impl.reset();
+}
 
-bool RegistryKey::QueryValue(std::u16string_view name, uint32_t* type, void* data, uint32_t* size) const
+bool RegistryKey::QueryValue(
+    std::u16string_view name, uint32_t* type, void* data, uint32_t* size) const
 {
     if (!m_impl) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -186,7 +198,8 @@ bool RegistryKey::QueryValue(std::u16string_view name, uint32_t* type, void* dat
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    SqliteStatement query = m_impl->db.Prepare("SELECT type, data FROM value WHERE key = ?1 AND name = ?2");
+    SqliteStatement query
+        = m_impl->db.Prepare("SELECT type, data FROM value WHERE key = ?1 AND name = ?2");
     query.BindText(1, m_impl->key);
     query.BindText(2, ToUtf8(name));
     int rc = query.Step();
@@ -224,12 +237,13 @@ bool RegistryKey::SetValue(std::u16string_view name, uint32_t type, const void* 
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    if ((!data && size != 0) || (type == REG_DWORD && size != 4) || (type == REG_SZ && size % 2 != 0)) {
+    if ((!data && size != 0) || (type == REG_DWORD && size != 4)
+        || (type == REG_SZ && size % 2 != 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    std::vector<unsigned char> bytes(static_cast<const unsigned char*>(data),
-                                     static_cast<const unsigned char*>(data) + size);
+    std::vector<unsigned char> bytes(
+        static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
     // A string is always stored with its terminating NUL, so every reader finds one.
     if (type == REG_SZ && (size < 2 || bytes[size - 1] != 0 || bytes[size - 2] != 0)) {
         bytes.push_back(0);
@@ -286,4 +300,7 @@ bool RegistryKey::DeleteValue(std::u16string_view name)
     return true;
 }
 
-std::string RegistryDatabasePath() { return HostConfigHome() + "/vellu/registry.db"; }
+std::string RegistryDatabasePath()
+{
+    return HostConfigHome() + "/vellu/registry.db";
+}

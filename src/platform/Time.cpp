@@ -43,7 +43,10 @@ void CivilFromDays(int64_t z, int64_t* y, unsigned* m, unsigned* d)
     *y = int64_t(yoe) + era * 400 + (*m <= 2);
 }
 
-bool IsLeap(unsigned y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(unsigned y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(unsigned y, unsigned m)
 {
@@ -105,7 +108,7 @@ void GetSystemTimeAsFileTime(FILETIME* ft)
     }
     timespec ts = Now();
     uint64_t v = uint64_t(ts.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond
-                 + uint64_t(ts.tv_nsec / 100);
+        + uint64_t(ts.tv_nsec / 100);
     *ft = U64ToFileTime(v);
 }
 

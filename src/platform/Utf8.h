@@ -54,8 +54,7 @@ inline size_t Decode(std::string_view s, char32_t* cp, size_t* badLength = nullp
     return len;
 }
 
-template <typename Out>
-void Encode(char32_t c, Out&& put)
+template <typename Out> void Encode(char32_t c, Out&& put)
 {
     if (c < 0x80) {
         put(char(c));

@@ -18,10 +18,8 @@ void InitializeLibrary()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        OnigEncoding encodings[] = { ONIG_ENCODING_ASCII, ONIG_ENCODING_SJIS,
-                                     ONIG_ENCODING_UTF8, ONIG_ENCODING_GB18030,
-                                     ONIG_ENCODING_BIG5, ONIG_ENCODING_EUC_KR,
-                                     ONIG_ENCODING_EUC_JP };
+        OnigEncoding encodings[] = { ONIG_ENCODING_ASCII, ONIG_ENCODING_SJIS, ONIG_ENCODING_UTF8,
+            ONIG_ENCODING_GB18030, ONIG_ENCODING_BIG5, ONIG_ENCODING_EUC_KR, ONIG_ENCODING_EUC_JP };
         (void)onig_initialize(encodings, int(sizeof(encodings) / sizeof(encodings[0])));
     });
 }
@@ -75,8 +73,7 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_region(std::exchange(other.m_region, nullptr))
     , m_encoding(std::exchange(other.m_encoding, nullptr))
     , m_matchParam(std::exchange(other.m_matchParam, nullptr))
-{
-}
+{ }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
 {
@@ -117,8 +114,8 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     const auto* begin = reinterpret_cast<const OnigUChar*>(pattern.data());
     OnigErrorInfo info {};
     OnigRegex regex = nullptr;
-    int rc = onig_new(&regex, begin, begin + pattern.size(), options, encoding, ONIG_SYNTAX_RUBY,
-                      &info);
+    int rc = onig_new(
+        &regex, begin, begin + pattern.size(), options, encoding, ONIG_SYNTAX_RUBY, &info);
     if (rc != ONIG_NORMAL) {
         if (regex)
             onig_free(regex);
@@ -154,8 +151,8 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     return true;
 }
 
-RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from,
-                                        size_t range, size_t& matchStart, size_t& matchEnd)
+RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from, size_t range,
+    size_t& matchStart, size_t& matchEnd)
 {
     if (!m_regex)
         return Outcome::NotFound;
@@ -166,7 +163,7 @@ RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t 
 
     onig_region_clear(m_region);
     int rc = onig_search_with_param(m_regex, str, str + length, str + from, str + range, m_region,
-                                    ONIG_OPTION_NONE, m_matchParam);
+        ONIG_OPTION_NONE, m_matchParam);
 
     if (rc == ONIG_MISMATCH)
         return Outcome::NotFound;
@@ -180,16 +177,16 @@ RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t 
     return Outcome::Found;
 }
 
-RegexPattern::Outcome RegexPattern::SearchForward(const char* text, size_t length, size_t from,
-                                                  size_t& matchStart, size_t& matchEnd)
+RegexPattern::Outcome RegexPattern::SearchForward(
+    const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd)
 {
     if (from > length)
         return Outcome::NotFound;
     return Run(text, length, from, length, matchStart, matchEnd);
 }
 
-RegexPattern::Outcome RegexPattern::SearchBackward(const char* text, size_t length, size_t from,
-                                                   size_t& matchStart, size_t& matchEnd)
+RegexPattern::Outcome RegexPattern::SearchBackward(
+    const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd)
 {
     if (!m_regex)
         return Outcome::NotFound;
@@ -205,8 +202,8 @@ RegexPattern::Outcome RegexPattern::SearchBackward(const char* text, size_t leng
     Outcome outcome = Outcome::NotFound;
     for (size_t pos = from;; pos = CharStart(text, length, pos - 1)) {
         onig_region_clear(m_region);
-        int rc = onig_match_with_param(m_regex, str, str + length, str + pos, m_region,
-                                       ONIG_OPTION_NONE, m_matchParam);
+        int rc = onig_match_with_param(
+            m_regex, str, str + length, str + pos, m_region, ONIG_OPTION_NONE, m_matchParam);
         if (rc >= 0) {
             matchStart = size_t(m_region->beg[0]);
             matchEnd = size_t(m_region->end[0]);

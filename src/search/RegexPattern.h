@@ -39,10 +39,10 @@ public:
     // begins closest to `from` at or before it (backward), in text[0, length). `from`
     // must be a character boundary (see the adjust helpers). Failed: the engine gave up
     // (memory, or its retry limit for a runaway pattern); last error set.
-    [[nodiscard]] Outcome SearchForward(const char* text, size_t length, size_t from,
-                                        size_t& matchStart, size_t& matchEnd);
-    [[nodiscard]] Outcome SearchBackward(const char* text, size_t length, size_t from,
-                                         size_t& matchStart, size_t& matchEnd);
+    [[nodiscard]] Outcome SearchForward(
+        const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
+    [[nodiscard]] Outcome SearchBackward(
+        const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
 
     // The first character boundary at or after `pos` / the start of the character that
     // holds `pos`, in the encoding the pattern was compiled for (pos <= length; without a
@@ -52,7 +52,7 @@ public:
 
 private:
     [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
-                              size_t& matchStart, size_t& matchEnd);
+        size_t& matchStart, size_t& matchEnd);
 
     re_pattern_buffer* m_regex = nullptr;
     re_registers* m_region = nullptr;

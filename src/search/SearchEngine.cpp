@@ -9,8 +9,8 @@
 namespace {
 
 constexpr const char* kNotEnoughMemory = "Not enough memory";
-constexpr const char* kUnrepresentable =
-    "pattern has a character that the system code page cannot represent";
+constexpr const char* kUnrepresentable
+    = "pattern has a character that the system code page cannot represent";
 
 // The last part of a relative path without the extension after its last dot.
 std::u16string_view BaseName(std::u16string_view path)
@@ -24,8 +24,8 @@ std::u16string_view BaseName(std::u16string_view path)
 // Converts UTF-16 to code-page bytes. The platform turns what the code page cannot hold
 // into "?", which in a pattern is a quantifier and would silently change its meaning;
 // with `refuseUnrepresentable` such a text fails with `unrepresentable` set.
-bool ToCodePage(std::u16string_view text, std::string& out, bool refuseUnrepresentable,
-                bool& unrepresentable)
+bool ToCodePage(
+    std::u16string_view text, std::string& out, bool refuseUnrepresentable, bool& unrepresentable)
 {
     unrepresentable = false;
     out.clear();
@@ -89,8 +89,8 @@ bool SearchEngine::Prepare(std::u16string_view pattern, bool caseSensitive, std:
     return Compile(bytes, caseSensitive, errorText);
 }
 
-bool SearchEngine::Compile(std::string_view codePagePattern, bool caseSensitive,
-                           std::string& errorText)
+bool SearchEngine::Compile(
+    std::string_view codePagePattern, bool caseSensitive, std::string& errorText)
 {
     try {
         m_codePagePattern.assign(codePagePattern);
@@ -130,7 +130,8 @@ bool SearchEngine::SearchForward(const char* text, int32_t start, bool skip)
     if (skip && from < length)
         from = m_pattern.NextCharBoundary(text, length, from + 1);
     size_t matchStart = 0, matchEnd = 0;
-    RegexPattern::Outcome outcome = m_pattern.SearchForward(text, length, from, matchStart, matchEnd);
+    RegexPattern::Outcome outcome
+        = m_pattern.SearchForward(text, length, from, matchStart, matchEnd);
     return Finish(outcome, matchStart, matchEnd);
 }
 
@@ -147,8 +148,8 @@ bool SearchEngine::SearchBackward(const char* text, int32_t start, bool skip)
     size_t length = std::strlen(text);
     size_t from = m_pattern.CharStart(text, length, size_t(p) > length ? length : size_t(p));
     size_t matchStart = 0, matchEnd = 0;
-    RegexPattern::Outcome outcome =
-        m_pattern.SearchBackward(text, length, from, matchStart, matchEnd);
+    RegexPattern::Outcome outcome
+        = m_pattern.SearchBackward(text, length, from, matchStart, matchEnd);
     return Finish(outcome, matchStart, matchEnd);
 }
 

@@ -33,8 +33,8 @@ public:
     // is freed first). False: no compiled pattern; `errorText` holds the engine's own
     // English text, or "Not enough memory" (last error ERROR_NOT_ENOUGH_MEMORY), or a
     // text saying that the pattern holds a character the code page cannot represent.
-    [[nodiscard]] bool Prepare(std::u16string_view pattern, bool caseSensitive,
-                               std::string& errorText);
+    [[nodiscard]] bool Prepare(
+        std::u16string_view pattern, bool caseSensitive, std::string& errorText);
 
     // Search a NUL-terminated code-page text (up to its first NUL) from byte `start`.
     // `skip` first moves one byte (forward: unless at the end; backward: to start - 1),
@@ -68,8 +68,8 @@ public:
     [[nodiscard]] const std::string& CodePagePattern() const { return m_codePagePattern; }
 
 private:
-    [[nodiscard]] bool Compile(std::string_view codePagePattern, bool caseSensitive,
-                               std::string& errorText);
+    [[nodiscard]] bool Compile(
+        std::string_view codePagePattern, bool caseSensitive, std::string& errorText);
     [[nodiscard]] bool Finish(RegexPattern::Outcome outcome, size_t start, size_t end);
 
     int32_t m_matchStart = 0;

@@ -24,15 +24,15 @@ struct TreeSearchContext
     TreeSearchContext(const TreeSearchContext&) = delete;
     TreeSearchContext& operator=(const TreeSearchContext&) = delete;
 
-    OwnerWindow dialog = nullptr;   // the progress dialog, set when it starts
-    std::thread worker;             // joined (and left empty) by WaitForTreeSearch
+    OwnerWindow dialog = nullptr; // the progress dialog, set when it starts
+    std::thread worker; // joined (and left empty) by WaitForTreeSearch
     std::atomic<bool> cancel { false };
     SearchEngine* engine = nullptr; // borrowed
     bool forward = true;
-    bool skipFirst = false;         // the first note reached is passed over untested
-    std::u16string startPath;       // full path of the selected item (a folder's may end in "\")
-    std::u16string pathBuffer;      // full path of the entry being visited / where it stopped
-    size_t rootLength = 0;          // characters of the root folder path at the start of both
+    bool skipFirst = false; // the first note reached is passed over untested
+    std::u16string startPath; // full path of the selected item (a folder's may end in "\")
+    std::u16string pathBuffer; // full path of the entry being visited / where it stopped
+    size_t rootLength = 0; // characters of the root folder path at the start of both
     TreeSearchResult result = TreeSearchResult::NotFound;
     ErrorCode errorCode = ERROR_SUCCESS; // the worker's last error when the walk failed
     std::atomic<uint32_t> notesSearched { 0 }; // notes reached so far, for the progress dialog

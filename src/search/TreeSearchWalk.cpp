@@ -15,7 +15,9 @@ namespace {
 class TreeSearchWalker
 {
 public:
-    explicit TreeSearchWalker(TreeSearchContext& context) : m_context(context) { }
+    explicit TreeSearchWalker(TreeSearchContext& context)
+        : m_context(context)
+    { }
 
     TreeSearchResult Walk(std::u16string_view rest, size_t position)
     {
@@ -126,11 +128,18 @@ TreeSearchResult Walk(TreeSearchContext& context)
     context.pathBuffer.reserve(520);
     context.pathBuffer.assign(start.substr(0, root));
     context.pathBuffer.push_back(u'\\');
-    std::u16string_view rest = start.size() > root + 1 ? start.substr(root + 1) : std::u16string_view();
-    return TreeSearchWalker(context).Walk(rest, root + 1);
+    std::u16string_view rest
+        = start.size() > root + 1 ? start.substr(root + 1) : std::u16string_view();
+    return TreeSearchWalk(context, rest, root + 1);
 }
 
 } // namespace
+
+TreeSearchResult TreeSearchWalk(
+    TreeSearchContext& context, std::u16string_view rest, size_t position)
+{
+    return TreeSearchWalker(context).Walk(rest, position);
+}
 
 TreeSearchResult RunTreeSearch(TreeSearchContext& context)
 {

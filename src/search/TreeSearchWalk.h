@@ -6,6 +6,12 @@
 // a time.
 #include "search/TreeSearchContext.h"
 
+// One level of the walk: lists the folder whose path (with its trailing backslash) is in
+// the path buffer up to `position`, finds `rest` (the start path's remaining parts) in
+// it and goes on from there, or from its first (last) entry when `rest` is empty.
+[[nodiscard]] TreeSearchResult TreeSearchWalk(
+    TreeSearchContext& context, std::u16string_view rest, size_t position);
+
 // Runs the walk on the calling thread: fills the path buffer from the start path,
 // walks, and stores the result (and, for Failed, the last error as the error code) in
 // the context. Failed when the start path is not below the root folder, a part of it

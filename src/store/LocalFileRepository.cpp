@@ -132,6 +132,12 @@ bool LocalFileRepository::Update(
     std::u16string fullPath;
     if (!GetPhysicalPath(uri, fullPath))
         return false;
+    // A read-only note is never changed, neither rewritten nor replaced by a renamed copy.
+    uint32_t attributes = GetFileAttributes(fullPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     SecureAString bytes;
     if (!ToCodePageString(text, bytes))
         return false;

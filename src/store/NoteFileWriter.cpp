@@ -116,6 +116,13 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     while (Exists(staging))
         staging = StagingPath(target, ++index);
 
+    // A read-only seed would make the staging file unwritable; a fresh file will do
+    // when the seed is only a courtesy.
+    if (!seedFrom.empty() && !seedRequired) {
+        uint32_t seedAttributes = GetFileAttributes(seedFrom);
+        if (seedAttributes != INVALID_FILE_ATTRIBUTES && (seedAttributes & FILE_ATTRIBUTE_READONLY))
+            seedFrom = {};
+    }
     if (!seedFrom.empty()) {
         bool seeded = PassFaultPoint(StoreStep::Seed) && CopyFile(seedFrom, staging, true);
         if (!seeded) {

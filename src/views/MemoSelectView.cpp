@@ -255,7 +255,11 @@ QTreeWidgetItem* MemoSelectView::InsertNode(QTreeWidgetItem* parent, QTreeWidget
         return node;
     }
     if (direct) {
-        parent->addChild(node);
+        // While a container is being read its children are added in one go.
+        if (parent == m_batchParent)
+            m_batch.append(node);
+        else
+            parent->addChild(node);
         return node;
     }
     int order = ObjectOf(node)->ItemOrder();
@@ -612,7 +616,16 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
     TreeViewItem* object = ObjectOf(item);
     if (object && object->IsContainer()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTreeWidgetItem* outerParent = m_batchParent;
+        QList<QTreeWidgetItem*> outerBatch;
+        outerBatch.swap(m_batch);
+        m_batchParent = item;
         (void)static_cast<TreeViewFolderItem*>(object)->Expand(*this);
+        QList<QTreeWidgetItem*> batch;
+        batch.swap(m_batch);
+        m_batchParent = outerParent;
+        m_batch.swap(outerBatch);
+        item->addChildren(batch);
         QApplication::restoreOverrideCursor();
         if (item->childCount() == 0) {
             --m_expanding;

@@ -131,4 +131,6 @@ private:
     int m_expanding = 0;
     bool m_altPressed = false;
     MenuRunner m_menuRunner;
+    QTreeWidgetItem* m_batchParent = nullptr;
+    QList<QTreeWidgetItem*> m_batch;
 };

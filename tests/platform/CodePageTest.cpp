@@ -20,7 +20,8 @@ protected:
         int needed = WideCharToMultiByte(text.data(), int(text.size()), nullptr, 0);
         std::string out(size_t(needed), '\0');
         if (needed > 0) {
-            EXPECT_EQ(WideCharToMultiByte(text.data(), int(text.size()), out.data(), needed), needed);
+            EXPECT_EQ(
+                WideCharToMultiByte(text.data(), int(text.size()), out.data(), needed), needed);
         }
         return out;
     }
@@ -29,7 +30,8 @@ protected:
         int needed = MultiByteToWideChar(bytes.data(), int(bytes.size()), nullptr, 0);
         std::u16string out(size_t(needed), u'\0');
         if (needed > 0) {
-            EXPECT_EQ(MultiByteToWideChar(bytes.data(), int(bytes.size()), out.data(), needed), needed);
+            EXPECT_EQ(
+                MultiByteToWideChar(bytes.data(), int(bytes.size()), out.data(), needed), needed);
         }
         return out;
     }
@@ -56,7 +58,10 @@ const ConversionRow kConversionRows[] = {
     { "Cp932Hiragana", "CP932", u"あ", "\x82\xA0", CodePageKind::ShiftJis },
     { "Cp932HalfWidthKatakanaIsOneByte", "CP932", u"ｱ", "\xB1", CodePageKind::ShiftJis },
     { "Cp932KeepsBackslash", "CP932", u"a\\b", "a\\b", CodePageKind::ShiftJis },
-    { "Cp932MixedLine", "CP932", u"メモ1", "\x83\x81\x83\x82" "1", CodePageKind::ShiftJis },
+    { "Cp932MixedLine", "CP932", u"メモ1",
+        "\x83\x81\x83\x82"
+        "1",
+        CodePageKind::ShiftJis },
     { "Cp1252EAcute", "CP1252", u"é", "\xE9", CodePageKind::SingleByte },
     { "Cp1252Euro", "CP1252", u"€", "\x80", CodePageKind::SingleByte },
 };
@@ -68,14 +73,15 @@ TEST_P(Conversions, EncodeAndDecodeWithRealCounts)
         env.SetCodePage(row.codePage);
     EXPECT_EQ(SystemCodePageKind(), row.kind);
     EXPECT_EQ(int(row.bytes.size()),
-              WideCharToMultiByte(row.text.data(), int(row.text.size()), nullptr, 0));
+        WideCharToMultiByte(row.text.data(), int(row.text.size()), nullptr, 0));
     EXPECT_EQ(ToBytes(row.text), row.bytes);
-    EXPECT_EQ(int(row.text.size()), MultiByteToWideChar(row.bytes.data(), int(row.bytes.size()), nullptr, 0));
+    EXPECT_EQ(int(row.text.size()),
+        MultiByteToWideChar(row.bytes.data(), int(row.bytes.size()), nullptr, 0));
     EXPECT_EQ(ToWide(row.bytes), row.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Conversions, testing::ValuesIn(kConversionRows),
-                         [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct LossyRow
 {
@@ -104,11 +110,14 @@ TEST_F(CodePageTest, CharactersTheCodePageCannotHoldBecomeQuestionMarks)
 
 TEST_F(CodePageTest, BytesTheCodePageCannotDecodeBecomeItsDefaultCharacter)
 {
-    EXPECT_EQ(ToWide("a\xFF" "b"), u"a\xFFFD" u"b");
-    EXPECT_EQ(ToWide("\xE3\x81"), u"\xFFFD");   // a cut-off sequence is one replacement
+    EXPECT_EQ(ToWide("a\xFF"
+                     "b"),
+        u"a\xFFFD"
+        u"b");
+    EXPECT_EQ(ToWide("\xE3\x81"), u"\xFFFD"); // a cut-off sequence is one replacement
     EXPECT_EQ(ToWide("\xC0\xAF"), u"\xFFFD\xFFFD");
     env.SetCodePage("CP932");
-    EXPECT_EQ(ToWide("a\x82"), u"a\x30FB");     // lead byte at the end
+    EXPECT_EQ(ToWide("a\x82"), u"a\x30FB"); // lead byte at the end
     // A byte CP1252 leaves undefined survives a load and save.
     env.SetCodePage("CP1252");
     std::u16string wide = ToWide("\x81");

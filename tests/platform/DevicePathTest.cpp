@@ -42,8 +42,8 @@ TEST_F(DevicePathTest, MapsDevicePathsToHostPaths)
     for (const PathRow& row : rows) {
         SCOPED_TRACE(row.name);
         std::string expected = row.hostBelowDocuments.empty() ? row.host
-                               : row.hostBelowDocuments == "/" ? Documents()
-                                                               : Documents() + row.hostBelowDocuments;
+            : row.hostBelowDocuments == "/"                   ? Documents()
+                                            : Documents() + row.hostBelowDocuments;
         EXPECT_EQ(ToHostPath(row.device), expected);
     }
 }
@@ -111,7 +111,7 @@ TEST_F(DevicePathTest, HostNameConversionRejectsOverlongAndSurrogateForms)
 {
     // Each ill-formed byte escapes on its own, so the bytes come back unchanged.
     for (std::string bytes : { std::string("\xC0\xAF"), std::string("\xED\xA0\x80"),
-                               std::string("\xF4\x90\x80\x80"), std::string("\xE3\x81") }) {
+             std::string("\xF4\x90\x80\x80"), std::string("\xE3\x81") }) {
         std::u16string wide = HostNameToWide(bytes);
         EXPECT_EQ(wide.size(), bytes.size());
         EXPECT_EQ(WideToHostName(wide), bytes);

@@ -13,7 +13,10 @@ class FileSystemTest : public testing::Test
 protected:
     TestEnvironment env;
 
-    std::u16string Dev(std::u16string_view rel) const { return env.DeviceRoot() + u"\\" + std::u16string(rel); }
+    std::u16string Dev(std::u16string_view rel) const
+    {
+        return env.DeviceRoot() + u"\\" + std::u16string(rel);
+    }
 
     static std::string ReadAll(const FileHandle& file)
     {
@@ -27,7 +30,9 @@ protected:
 
     mode_t HostMode(const std::string& rel) const
     {
-        struct stat st {};
+        struct stat st
+        {
+        };
         stat((env.HostRoot() + "/" + rel).c_str(), &st);
         return st.st_mode & 07777;
     }
@@ -38,29 +43,44 @@ struct DispositionRow
     const char* name;
     uint32_t disposition;
     uint32_t access;
-    const char* target;  // below root; "old.txt" exists with "old", "dir" is a folder
+    const char* target; // below root; "old.txt" exists with "old", "dir" is a folder
     bool succeeds;
-    ErrorCode error;     // the last error after the call (also on success)
+    ErrorCode error; // the last error after the call (also on success)
     const char* content; // the file's content afterwards (nullptr: must not exist)
 };
 
 const DispositionRow kDispositionRows[] = {
     { "CreateNewOnMissingCreates", CREATE_NEW, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS, "" },
-    { "CreateNewOnExistingFailsWithFileExists", CREATE_NEW, GENERIC_WRITE, "old.txt", false, ERROR_FILE_EXISTS, "old" },
-    { "CreateAlwaysOnExistingTruncatesAndSaysSo", CREATE_ALWAYS, GENERIC_WRITE, "old.txt", true, ERROR_ALREADY_EXISTS, "" },
-    { "CreateAlwaysOnMissingCreates", CREATE_ALWAYS, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS, "" },
-    { "OpenExistingOnMissingFailsWithFileNotFound", OPEN_EXISTING, GENERIC_READ, "new.txt", false, ERROR_FILE_NOT_FOUND, nullptr },
-    { "OpenExistingKeepsContent", OPEN_EXISTING, GENERIC_READ, "old.txt", true, ERROR_SUCCESS, "old" },
-    { "OpenAlwaysOnExistingKeepsContentAndSaysSo", OPEN_ALWAYS, GENERIC_WRITE, "old.txt", true, ERROR_ALREADY_EXISTS, "old" },
-    { "OpenAlwaysOnMissingCreates", OPEN_ALWAYS, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS, "" },
-    { "TruncateExistingEmptiesTheFile", TRUNCATE_EXISTING, GENERIC_WRITE, "old.txt", true, ERROR_SUCCESS, "" },
-    { "TruncateExistingOnMissingFails", TRUNCATE_EXISTING, GENERIC_WRITE, "new.txt", false, ERROR_FILE_NOT_FOUND, nullptr },
-    { "TruncateExistingWithoutWriteAccessIsInvalid", TRUNCATE_EXISTING, GENERIC_READ, "old.txt", false, ERROR_INVALID_PARAMETER, "old" },
-    { "MissingFolderFailsWithPathNotFound", OPEN_EXISTING, GENERIC_READ, "nowhere/new.txt", false, ERROR_PATH_NOT_FOUND, nullptr },
-    { "CreateInMissingFolderFailsWithPathNotFound", CREATE_NEW, GENERIC_WRITE, "nowhere/new.txt", false, ERROR_PATH_NOT_FOUND, nullptr },
-    { "FileUsedAsFolderFailsWithPathNotFound", OPEN_EXISTING, GENERIC_READ, "old.txt/x", false, ERROR_PATH_NOT_FOUND, nullptr },
-    { "OpeningAFolderIsDenied", OPEN_EXISTING, GENERIC_READ, "dir", false, ERROR_ACCESS_DENIED, nullptr },
-    { "UnknownDispositionIsInvalid", 9, GENERIC_READ, "old.txt", false, ERROR_INVALID_PARAMETER, "old" },
+    { "CreateNewOnExistingFailsWithFileExists", CREATE_NEW, GENERIC_WRITE, "old.txt", false,
+        ERROR_FILE_EXISTS, "old" },
+    { "CreateAlwaysOnExistingTruncatesAndSaysSo", CREATE_ALWAYS, GENERIC_WRITE, "old.txt", true,
+        ERROR_ALREADY_EXISTS, "" },
+    { "CreateAlwaysOnMissingCreates", CREATE_ALWAYS, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS,
+        "" },
+    { "OpenExistingOnMissingFailsWithFileNotFound", OPEN_EXISTING, GENERIC_READ, "new.txt", false,
+        ERROR_FILE_NOT_FOUND, nullptr },
+    { "OpenExistingKeepsContent", OPEN_EXISTING, GENERIC_READ, "old.txt", true, ERROR_SUCCESS,
+        "old" },
+    { "OpenAlwaysOnExistingKeepsContentAndSaysSo", OPEN_ALWAYS, GENERIC_WRITE, "old.txt", true,
+        ERROR_ALREADY_EXISTS, "old" },
+    { "OpenAlwaysOnMissingCreates", OPEN_ALWAYS, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS,
+        "" },
+    { "TruncateExistingEmptiesTheFile", TRUNCATE_EXISTING, GENERIC_WRITE, "old.txt", true,
+        ERROR_SUCCESS, "" },
+    { "TruncateExistingOnMissingFails", TRUNCATE_EXISTING, GENERIC_WRITE, "new.txt", false,
+        ERROR_FILE_NOT_FOUND, nullptr },
+    { "TruncateExistingWithoutWriteAccessIsInvalid", TRUNCATE_EXISTING, GENERIC_READ, "old.txt",
+        false, ERROR_INVALID_PARAMETER, "old" },
+    { "MissingFolderFailsWithPathNotFound", OPEN_EXISTING, GENERIC_READ, "nowhere/new.txt", false,
+        ERROR_PATH_NOT_FOUND, nullptr },
+    { "CreateInMissingFolderFailsWithPathNotFound", CREATE_NEW, GENERIC_WRITE, "nowhere/new.txt",
+        false, ERROR_PATH_NOT_FOUND, nullptr },
+    { "FileUsedAsFolderFailsWithPathNotFound", OPEN_EXISTING, GENERIC_READ, "old.txt/x", false,
+        ERROR_PATH_NOT_FOUND, nullptr },
+    { "OpeningAFolderIsDenied", OPEN_EXISTING, GENERIC_READ, "dir", false, ERROR_ACCESS_DENIED,
+        nullptr },
+    { "UnknownDispositionIsInvalid", 9, GENERIC_READ, "old.txt", false, ERROR_INVALID_PARAMETER,
+        "old" },
 };
 
 class Dispositions : public FileSystemTest, public testing::WithParamInterface<DispositionRow>
@@ -89,7 +109,7 @@ TEST_P(Dispositions, BehaveAsDocumented)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Dispositions, testing::ValuesIn(kDispositionRows),
-                         [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FileSystemTest, WriteSeekTruncateAndSize)
 {
@@ -152,7 +172,9 @@ TEST_F(FileSystemTest, CopyWithOverwriteReplacesTheTargetAndKeepsTheTime)
     ASSERT_TRUE(CopyFile(Dev(u"a.txt"), Dev(u"b.txt"), false)) << GetLastError();
     EXPECT_EQ(env.ReadHostFile("b.txt"), "new content");
     EXPECT_EQ(env.ReadHostFile("a.txt"), "new content");
-    struct stat st {};
+    struct stat st
+    {
+    };
     stat((env.HostRoot() + "/b.txt").c_str(), &st);
     EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(env.ListHost(), (std::vector<std::string> { "a.txt", "b.txt" }));

@@ -30,7 +30,8 @@ protected:
     {
         std::vector<std::u16string> names;
         FindData data;
-        FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\" + std::u16string(lastPart), &data);
+        FindHandle handle
+            = FindFirstFile(env.DeviceRoot() + u"\\" + std::u16string(lastPart), &data);
         if (!handle.IsValid())
             return names;
         do
@@ -52,9 +53,11 @@ TEST_F(FindFileTest, PatternsMatchAsOnTheDevice)
 {
     const PatternRow rows[] = {
         { "StarDotStarMatchesEverything", u"*.*",
-          { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool", u"tool.exe" } },
+            { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool",
+                u"tool.exe" } },
         { "StarMatchesEverything", u"*",
-          { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool", u"tool.exe" } },
+            { u".", u"..", u"Folder", u"Memo.TXT", u"b.txt", u"c.chi", u"noext", u"tool",
+                u"tool.exe" } },
         { "ExtensionIgnoresCase", u"*.txt", { u"Memo.TXT", u"b.txt" } },
         { "UpperCasePatternMatchesLowerCaseName", u"B.TXT", { u"b.txt" } },
         { "QuestionMarkIsOneCharacter", u"?.*", { u".", u"..", u"b.txt", u"c.chi" } },

@@ -54,7 +54,7 @@ TEST_P(ErrnoMapping, SetLastErrorFromErrnoLeavesTheSameCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ErrnoMapping, testing::ValuesIn(kErrnoRows),
-                         [](const auto& p) { return std::string(p.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 class LastErrorTest : public testing::Test
 {

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -27,8 +28,8 @@ TEST_F(PortsTest, MessageBoxGoesToTheHandlerWithTheModalFlagRaised)
         });
     EXPECT_FALSE(IsModalUiActive());
     EXPECT_EQ(ShowMessageBox(nullptr, u"Memo has been modified. Save changes?", u"Vellu",
-                             MB_YESNOCANCEL | MB_ICONQUESTION),
-              IDNO);
+                  MB_YESNOCANCEL | MB_ICONQUESTION),
+        IDNO);
     EXPECT_TRUE(modalInside);
     EXPECT_FALSE(IsModalUiActive());
     SetMessageBoxHandler(std::move(previous));
@@ -52,8 +53,8 @@ TEST_F(PortsTest, UnscriptedMessageBoxFailsTheTestAndCancels)
 {
     ScriptedMessageBoxes boxes;
     static int result = 0;
-    EXPECT_NONFATAL_FAILURE(result = ShowMessageBox(nullptr, u"surprise", u"ERROR", MB_OK),
-                            "surprise");
+    EXPECT_NONFATAL_FAILURE(
+        result = ShowMessageBox(nullptr, u"surprise", u"ERROR", MB_OK), "surprise");
     EXPECT_EQ(result, IDCANCEL);
 }
 
@@ -101,14 +102,14 @@ TEST_F(PortsDeathTest, NoHandlerAbortsWithADiagnostic)
             SetMessageBoxHandler({});
             ShowMessageBox(nullptr, u"nobody answers", u"ERROR", MB_OK);
         },
-        "nobody answers");
+        testing::HasSubstr("nobody answers"));
     EXPECT_DEATH(
         {
             SetPasswordPromptHandler({});
             SecureWString out;
             (void)PromptPassword(PasswordRequest {}, out);
         },
-        "password prompt");
+        testing::HasSubstr("password prompt"));
 }
 
 } // namespace

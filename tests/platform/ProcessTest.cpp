@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/LastError.h"
 #include "platform/DevicePath.h"
+#include "platform/LastError.h"
 #include "platform/Process.h"
 #include "support/TestEnvironment.h"
 
@@ -43,7 +43,8 @@ protected:
         for (int i = 0; i < 500; ++i) {
             std::ifstream in(Output());
             if (in) {
-                std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                std::string s(
+                    (std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 return s;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -57,7 +58,7 @@ TEST_F(ProcessTest, StartProcessPassesThePathAsOneArgumentWithoutAShell)
     const std::u16string note = env.DeviceRoot() + u"\\a b; rm -rf $HOME `x` 'q'.txt";
     ASSERT_TRUE(StartProcess(env.DeviceRoot() + u"\\editor", note));
     EXPECT_EQ(WaitForOutput(),
-              env.HostRoot() + "/editor|1|" + env.HostRoot() + "/a b; rm -rf $HOME `x` 'q'.txt|");
+        env.HostRoot() + "/editor|1|" + env.HostRoot() + "/a b; rm -rf $HOME `x` 'q'.txt|");
 }
 
 TEST_F(ProcessTest, StartProcessReportsAMissingProgram)

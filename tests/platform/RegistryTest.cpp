@@ -44,12 +44,14 @@ protected:
     {
         std::vector<std::string> rows;
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(RegistryDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(RegistryDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK) {
             sqlite3_close(db);
             return rows;
         }
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT key, name, type, hex(data) FROM value ORDER BY name", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(
+            db, "SELECT key, name, type, hex(data) FROM value ORDER BY name", -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             std::string row;
             for (int c = 0; c < 4; ++c) {
@@ -98,13 +100,14 @@ TEST_F(RegistryTest, StoresEachTypeWithTheBytesAQueryReturns)
         buffer.resize(size);
         EXPECT_EQ(buffer, row.bytes);
     }
-    EXPECT_EQ(RowsInFile(), (std::vector<std::string> {
-                                "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|FingerPrint|3|DEAD00",
-                                "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|TopDir|1|"
-                                "5C004D007900200044006F00630075006D0065006E00740073005C00560065006C006C0075005200"
-                                "6F006F0074000000",
-                                "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|WrapText|4|2A000000",
-                            }));
+    EXPECT_EQ(RowsInFile(),
+        (std::vector<std::string> {
+            "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|FingerPrint|3|DEAD00",
+            "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|TopDir|1|"
+            "5C004D007900200044006F00630075006D0065006E00740073005C00560065006C006C0075005200"
+            "6F006F0074000000",
+            "HKEY_CURRENT_USER\\Software\\Quorvanx\\Vellu|WrapText|4|2A000000",
+        }));
 }
 
 TEST_F(RegistryTest, NamesIgnoreCaseAndAnOverwriteKeepsOneRow)
@@ -210,7 +213,9 @@ TEST_F(RegistryTest, DatabaseLivesBelowConfigHomeAndIsPrivate)
     EXPECT_EQ(RegistryDatabasePath(), env.HostDir() + "/config/vellu/registry.db");
     RegistryKey key;
     ASSERT_TRUE(key.Create());
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(stat(RegistryDatabasePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
 }
@@ -242,7 +247,8 @@ TEST_F(RegistryTest, DatabaseWithAForeignValueTableIsRefused)
     ASSERT_EQ(system(("mkdir -p '" + env.HostDir() + "/config/vellu'").c_str()), 0);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE value (x INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE value (x INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string before = FileBytes(path);
     RegistryKey key;
@@ -269,7 +275,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLeaveAConsistentDatabase)
             for (int i = 0; i < kValues; ++i) {
                 std::u16string name = U16("P" + std::to_string(c) + "_" + std::to_string(i));
                 uint32_t v = uint32_t(c * 100000 + i);
-                unsigned char bytes[4] = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
+                unsigned char bytes[4]
+                    = { uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24) };
                 if (!key.SetValue(name, REG_DWORD, bytes, 4))
                     _exit(20);
                 if (!key.SetValue(u"Shared", REG_DWORD, bytes, 4))
@@ -298,7 +305,8 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLeaveAConsistentDatabase)
     EXPECT_EQ(RowsInFile().size(), size_t(2 * kValues + 1));
 
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(RegistryDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(RegistryDatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+        SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);

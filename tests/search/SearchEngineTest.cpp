@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
@@ -31,7 +32,7 @@ protected:
     }
 
     std::unique_ptr<SearchEngine> Prepared(std::u16string_view pattern, bool caseSensitive = true,
-                                           bool includeEncrypted = false, bool fileNameMode = false)
+        bool includeEncrypted = false, bool fileNameMode = false)
     {
         auto engine = std::make_unique<SearchEngine>();
         EXPECT_TRUE(engine->Init(includeEncrypted, fileNameMode, nullptr));
@@ -96,10 +97,8 @@ TEST_P(SearchEngineFoldTest, IgnoreCase_FoldsOnlyTheAsciiLetters)
     EXPECT_EQ(engine->SearchForward(text.c_str(), 0, false), row.found);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SearchEngineFoldTest,
-    ::testing::Values(
-        FoldRow { "AsciiUpper", "UTF-8", u"abc", u"xABC", false, true },
+INSTANTIATE_TEST_SUITE_P(Rows, SearchEngineFoldTest,
+    ::testing::Values(FoldRow { "AsciiUpper", "UTF-8", u"abc", u"xABC", false, true },
         FoldRow { "AsciiMixed", "UTF-8", u"abc", u"aBc", false, true },
         FoldRow { "AsciiCaseSensitive", "UTF-8", u"abc", u"aBc", true, false },
         FoldRow { "AccentedLetterUtf8", "UTF-8", u"\u00e9", u"\u00c9", false, false },
@@ -109,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         FoldRow { "FullWidthShiftJisSame", "CP932", u"\uff41", u"x\uff41", false, true },
         FoldRow { "AccentedLetterCp1252", "CP1252", u"\u00e9", u"\u00c9", false, false },
         FoldRow { "AsciiCp1252", "CP1252", u"ABC", u"abc", false, true }),
-    [](const ::testing::TestParamInfo<FoldRow>& rowInfo) { return std::string(rowInfo.param.name); });
+    [](const ::testing::TestParamInfo<FoldRow>& rowInfo) {
+        return std::string(rowInfo.param.name);
+    });
 
 TEST_F(SearchEngineTest, ShiftJis_DoubleByteCharacterNeverMatchedAcrossCharacterBoundary)
 {
@@ -133,7 +134,9 @@ TEST_F(SearchEngineTest, ShiftJis_SkipOverDoubleByteCharacterLandsOnNextCharacte
     // 0x82 0x61 is one character whose trail byte is the letter "a".
     EXPECT_FALSE(engine->SearchForward("\x82\x61", 0, true));
     EXPECT_FALSE(engine->SearchBackward("\x82\x61", 2, true));
-    ASSERT_TRUE(engine->SearchForward("\x82\x61" "a", 0, true));
+    ASSERT_TRUE(engine->SearchForward("\x82\x61"
+                                      "a",
+        0, true));
     EXPECT_EQ(engine->MatchStart(), 2);
     EXPECT_EQ(engine->MatchEnd(), 3);
 }
@@ -184,20 +187,21 @@ TEST_P(SearchEngineSkipTest, AbcAbcAbc)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SearchEngineSkipTest,
+INSTANTIATE_TEST_SUITE_P(Rows, SearchEngineSkipTest,
     ::testing::Values(SkipRow { "ForwardSkipAt5", true, 5, true, true, 6, 9 },
-                      SkipRow { "ForwardAt0", true, 0, false, true, 0, 3 },
-                      SkipRow { "ForwardSkipAt0", true, 0, true, true, 3, 6 },
-                      SkipRow { "ForwardSkipAt6", true, 6, true, false, 0, 0 },
-                      SkipRow { "ForwardAtEnd", true, 9, true, false, 0, 0 },
-                      SkipRow { "ForwardPastEnd", true, 12, false, false, 0, 0 },
-                      SkipRow { "BackwardSkipAt6", false, 6, true, true, 3, 6 },
-                      SkipRow { "BackwardAt6", false, 6, false, true, 6, 9 },
-                      SkipRow { "BackwardSkipAt0", false, 0, true, false, 0, 0 },
-                      SkipRow { "BackwardAt0", false, 0, false, true, 0, 3 },
-                      SkipRow { "BackwardFromEnd", false, 9, false, true, 6, 9 }),
-    [](const ::testing::TestParamInfo<SkipRow>& rowInfo) { return std::string(rowInfo.param.name); });
+        SkipRow { "ForwardAt0", true, 0, false, true, 0, 3 },
+        SkipRow { "ForwardSkipAt0", true, 0, true, true, 3, 6 },
+        SkipRow { "ForwardSkipAt6", true, 6, true, false, 0, 0 },
+        SkipRow { "ForwardAtEnd", true, 9, true, false, 0, 0 },
+        SkipRow { "ForwardPastEnd", true, 12, false, false, 0, 0 },
+        SkipRow { "BackwardSkipAt6", false, 6, true, true, 3, 6 },
+        SkipRow { "BackwardAt6", false, 6, false, true, 6, 9 },
+        SkipRow { "BackwardSkipAt0", false, 0, true, false, 0, 0 },
+        SkipRow { "BackwardAt0", false, 0, false, true, 0, 3 },
+        SkipRow { "BackwardFromEnd", false, 9, false, true, 6, 9 }),
+    [](const ::testing::TestParamInfo<SkipRow>& rowInfo) {
+        return std::string(rowInfo.param.name);
+    });
 
 TEST_F(SearchEngineTest, FailedSearch_LeavesTheLastMatchUnchanged)
 {
@@ -302,6 +306,46 @@ TEST_F(SearchEngineTest, EncryptedNoteIncluded_CancelledPromptFails)
     ASSERT_TRUE(engine.Prepare(u"", true, error));
     EXPECT_EQ(engine.Search(*Note("secret.chi")), MatchResult::Failed);
     EXPECT_EQ(prompt.CallCount(), 1);
+}
+
+TEST_F(SearchEngineTest, EncryptedNoteIncluded_SearchesTheDecryptedText)
+{
+    std::u16string full = env.DeviceRoot() + u"\\secret.chi";
+    CryptManager cipher;
+    ASSERT_TRUE(cipher.Init("pw"));
+    ASSERT_TRUE(cipher.EncryptAndStore("meet at noon", full));
+
+    ScriptedPasswordPrompt prompt;
+    prompt.Answer(u"pw");
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    SearchEngine engine;
+    ASSERT_TRUE(engine.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(engine.Prepare(u"noon", true, error));
+    EXPECT_EQ(engine.Search(*Note("secret.chi")), MatchResult::Matched);
+    ASSERT_TRUE(engine.Prepare(u"midnight", true, error));
+    EXPECT_EQ(engine.Search(*Note("secret.chi")), MatchResult::NotMatched);
+    EXPECT_EQ(prompt.CallCount(), 1); // the password is held for the second search
+    passwords.ForgetPassword();
+}
+
+TEST_F(SearchEngineTest, EncryptedNoteIncluded_WrongPasswordFails)
+{
+    CryptManager cipher;
+    ASSERT_TRUE(cipher.Init("pw"));
+    ASSERT_TRUE(cipher.EncryptAndStore("meet at noon", env.DeviceRoot() + u"\\secret.chi"));
+
+    ScriptedPasswordPrompt prompt;
+    prompt.Answer(u"not the password");
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    SearchEngine engine;
+    ASSERT_TRUE(engine.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(engine.Prepare(u"noon", true, error));
+    EXPECT_EQ(engine.Search(*Note("secret.chi")), MatchResult::Failed);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
 }
 
 TEST_F(SearchEngineTest, Clone_HasTheSamePatternAndOptions)

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "search/SearchEngine.h"
@@ -34,8 +34,8 @@ protected:
         Property::Instance().rootFolder = env.DeviceRoot();
         // Every note holds "note"; sorted order forward: folders first, each group by
         // name without case.
-        for (const char* name : { "n1.txt", "N2.txt", "A/a1.txt", "A/sub/s1.txt", "B/b1.chi",
-                                  "B/b2.txt" })
+        for (const char* name :
+            { "n1.txt", "N2.txt", "A/a1.txt", "A/sub/s1.txt", "B/b1.chi", "B/b2.txt" })
             env.WriteHostFile(name, "note");
         env.WriteHostFile("z.tdt", "caret");
         env.WriteHostFile("A/other.doc", "note");
@@ -97,8 +97,8 @@ protected:
     SearchEngine engine;
 };
 
-const std::vector<std::string> kForward = { "A\\sub\\s1.txt", "A\\a1.txt", "B\\b2.txt", "n1.txt",
-                                            "N2.txt" };
+const std::vector<std::string> kForward
+    = { "A\\sub\\s1.txt", "A\\a1.txt", "B\\b2.txt", "n1.txt", "N2.txt" };
 
 TEST_F(TreeSearchWalkTest, Forward_VisitsFoldersFirstThenNotesByNameWithoutCase)
 {
@@ -243,24 +243,41 @@ TEST_F(TreeSearchWalkTest, CancelBeforeFirstEntry_IsCancelled)
     EXPECT_EQ(context.notesSearched.load(), 0u);
 }
 
-TEST_F(TreeSearchWalkTest, CancelMidWalk_StopsAtTheNoteReached)
+TEST_F(TreeSearchWalkTest, CancelMidWalk_StopsAfterTheNoteBeingSearched)
 {
-    constexpr int kNotes = 4000;
-    for (int i = 0; i < kNotes; ++i)
-        env.WriteHostFile("Many/" + std::to_string(10000 + i) + ".txt", "note");
-    Prepare(u"nothing-matches-this");
+    // The person presses Cancel while the worker waits for the password of B\b1.chi:
+    // that note is still searched, the walk then stops before the next entry.
+    env.WriteHostFile("B/b1.chi", "");
+    CryptManager cipher;
+    ASSERT_TRUE(cipher.Init("pw"));
+    ASSERT_TRUE(cipher.EncryptAndStore("secret", Full("B/b1.chi")));
+
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    SearchEngine withEncrypted;
+    ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error));
+
     TreeSearchContext context;
     Fill(context, "", true, false);
+    context.engine = &withEncrypted;
+    std::thread::id promptThread;
+    SetPasswordPromptHandler([&](const PasswordRequest&, SecureWString& out) {
+        promptThread = std::this_thread::get_id();
+        CancelTreeSearch(context);
+        out.Assign(u"pw");
+        return true;
+    });
     ASSERT_TRUE(StartTreeSearch(context));
-    while (context.notesSearched.load() < 10)
-        std::this_thread::yield();
-    CancelTreeSearch(context);
     WaitForTreeSearch(context);
-    ASSERT_EQ(context.result, TreeSearchResult::Cancelled);
-    EXPECT_LT(context.notesSearched.load(), uint32_t(kNotes));
-    std::string stop = Utf8(context.StopRelativePath());
-    EXPECT_EQ(stop.rfind("Many\\", 0), 0u) << stop;
-    EXPECT_TRUE(env.HostExists("Many/" + stop.substr(5))) << stop;
+    passwords.ForgetPassword();
+
+    EXPECT_EQ(context.result, TreeSearchResult::Cancelled);
+    EXPECT_EQ(Utf8(context.StopRelativePath()), "B\\b1.chi");
+    // s1, a1 and the encrypted note; b2 and the root's notes were never reached.
+    EXPECT_EQ(context.notesSearched.load(), 3u);
+    EXPECT_NE(promptThread, std::this_thread::get_id());
 }
 
 } // namespace

@@ -205,11 +205,13 @@ TEST_F(RepositoryUpdateTest, SaveInPlace_LeavesNoBackupAfterSuccess)
     EXPECT_EQ(store.env.ListHost(), std::vector<std::string> { "n.txt" });
 }
 
-TEST_F(RepositoryUpdateTest, SaveInPlace_RefusesReadOnlyNote)
+TEST_F(RepositoryUpdateTest, Update_RefusesReadOnlyNoteInPlaceAndUnderNewName)
 {
     store.env.WriteHostFile("ro.txt", "ro");
     ASSERT_TRUE(SetFileAttributes(store.env.DeviceRoot() + u"\\ro.txt", FILE_ATTRIBUTE_READONLY));
     EXPECT_FALSE(Update(u"ro.txt", u"ro\r\nchanged"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(Update(u"ro.txt", u"renamed\r\nchanged"));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(store.env.ReadHostFile("ro.txt"), "ro");
     EXPECT_EQ(store.env.ListHost(), std::vector<std::string> { "ro.txt" });

@@ -29,7 +29,8 @@ void MakeDeletable(const fs::path& dir)
 {
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+    for (auto it
+         = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         std::error_code ignored;
         if (it->is_symlink(ignored))
@@ -91,8 +92,8 @@ TestEnvironment::~TestEnvironment()
 
 void TestEnvironment::SetVariable(const char* name, const char* value)
 {
-    bool known = std::any_of(m_saved.begin(), m_saved.end(),
-                             [&](const SavedVariable& v) { return v.name == name; });
+    bool known = std::any_of(
+        m_saved.begin(), m_saved.end(), [&](const SavedVariable& v) { return v.name == name; });
     if (!known) {
         const char* old = std::getenv(name);
         m_saved.push_back({ name, old ? std::optional<std::string>(old) : std::nullopt });
@@ -103,11 +104,20 @@ void TestEnvironment::SetVariable(const char* name, const char* value)
         unsetenv(name);
 }
 
-std::string TestEnvironment::HostDir() const { return m_dir; }
+std::string TestEnvironment::HostDir() const
+{
+    return m_dir;
+}
 
-std::string TestEnvironment::HostRoot() const { return m_dir + "/root"; }
+std::string TestEnvironment::HostRoot() const
+{
+    return m_dir + "/root";
+}
 
-std::u16string TestEnvironment::DeviceRoot() const { return FromHostPath(HostRoot()); }
+std::u16string TestEnvironment::DeviceRoot() const
+{
+    return FromHostPath(HostRoot());
+}
 
 void TestEnvironment::WriteHostFile(const std::string& relToRoot, std::string_view bytes)
 {
@@ -182,7 +192,10 @@ ScriptedMessageBoxes::ScriptedMessageBoxes()
         });
 }
 
-ScriptedMessageBoxes::~ScriptedMessageBoxes() { SetMessageBoxHandler(std::move(m_previous)); }
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    SetMessageBoxHandler(std::move(m_previous));
+}
 
 void ScriptedMessageBoxes::Answer(int result)
 {
@@ -206,23 +219,27 @@ size_t ScriptedMessageBoxes::PendingAnswers() const
 
 ScriptedPasswordPrompt::ScriptedPasswordPrompt()
 {
-    m_previous = SetPasswordPromptHandler([this](const PasswordRequest& request, SecureWString& out) {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back(request);
-        if (m_answers.empty()) {
-            ADD_FAILURE() << "unscripted password prompt (confirm=" << request.confirm << ")";
-            return false;
-        }
-        std::optional<SecureWString> answer = std::move(m_answers.front());
-        m_answers.pop_front();
-        if (!answer)
-            return false;
-        out = std::move(*answer);
-        return true;
-    });
+    m_previous
+        = SetPasswordPromptHandler([this](const PasswordRequest& request, SecureWString& out) {
+              std::lock_guard lock(m_mutex);
+              m_requests.push_back(request);
+              if (m_answers.empty()) {
+                  ADD_FAILURE() << "unscripted password prompt (confirm=" << request.confirm << ")";
+                  return false;
+              }
+              std::optional<SecureWString> answer = std::move(m_answers.front());
+              m_answers.pop_front();
+              if (!answer)
+                  return false;
+              out = std::move(*answer);
+              return true;
+          });
 }
 
-ScriptedPasswordPrompt::~ScriptedPasswordPrompt() { SetPasswordPromptHandler(std::move(m_previous)); }
+ScriptedPasswordPrompt::~ScriptedPasswordPrompt()
+{
+    SetPasswordPromptHandler(std::move(m_previous));
+}
 
 void ScriptedPasswordPrompt::Answer(std::u16string_view password)
 {

@@ -25,15 +25,15 @@ public:
     TestEnvironment(const TestEnvironment&) = delete;
     TestEnvironment& operator=(const TestEnvironment&) = delete;
 
-    std::string HostDir() const;       // host path of the temporary folder
-    std::string HostRoot() const;      // HostDir() + "/root"
+    std::string HostDir() const; // host path of the temporary folder
+    std::string HostRoot() const; // HostDir() + "/root"
     std::u16string DeviceRoot() const; // device path of root/, no trailing backslash
     // Paths below root/ use "/" as separator; parents are created as needed.
     void WriteHostFile(const std::string& relToRoot, std::string_view bytes);
     std::string ReadHostFile(const std::string& relToRoot) const; // fails the test if missing
     bool HostExists(const std::string& relToRoot) const;
     std::vector<std::string> ListHost(const std::string& relToRoot = "") const; // sorted names
-    void MakeHostDir(const std::string& relToRoot);                            // with parents
+    void MakeHostDir(const std::string& relToRoot); // with parents
     void SetCodePage(const char* name); // setenv VELLU_CODEPAGE + ResetCodePageForTests
     // Sets (nullptr: unsets) any environment variable until the environment ends.
     void SetVariable(const char* name, const char* value);
@@ -87,7 +87,7 @@ public:
     ScriptedPasswordPrompt& operator=(const ScriptedPasswordPrompt&) = delete;
 
     void Answer(std::u16string_view password); // queue
-    void Cancel();                             // queue a cancel
+    void Cancel(); // queue a cancel
     // An unqueued call: ADD_FAILURE, answers "cancelled".
     int CallCount() const;
     const std::vector<PasswordRequest>& Requests() const;

@@ -41,8 +41,15 @@ std::u16string U16(std::string_view utf8)
     size_t i = 0;
     while (i < utf8.size()) {
         unsigned char b = static_cast<unsigned char>(utf8[i]);
-        size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
-        char32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        size_t extra = b < 0x80  ? 0
+            : (b & 0xE0) == 0xC0 ? 1
+            : (b & 0xF0) == 0xE0 ? 2
+            : (b & 0xF8) == 0xF0 ? 3
+                                 : 9;
+        char32_t c = extra == 0 ? b
+            : extra == 1        ? (b & 0x1F)
+            : extra == 2        ? (b & 0x0F)
+                                : (b & 0x07);
         bool ok = extra != 9 && i + extra < utf8.size();
         for (size_t k = 1; ok && k <= extra; ++k) {
             unsigned char t = static_cast<unsigned char>(utf8[i + k]);
@@ -72,7 +79,7 @@ void PrintUtf16Readably(std::u16string_view text, std::ostream* os)
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
         bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-                    && text[i + 1] <= 0xDFFF;
+            && text[i + 1] <= 0xDFFF;
         char buf[16];
         if (pair) {
             *os << Utf8(text.substr(i, 2));

@@ -15,8 +15,7 @@
 void PrintUtf16Readably(std::u16string_view text, std::ostream* os);
 
 namespace testing::internal {
-template <>
-class UniversalPrinter<std::u16string>
+template <> class UniversalPrinter<std::u16string>
 {
 public:
     static void Print(const std::u16string& value, std::ostream* os)
@@ -24,8 +23,7 @@ public:
         PrintUtf16Readably(value, os);
     }
 };
-template <>
-class UniversalPrinter<std::u16string_view>
+template <> class UniversalPrinter<std::u16string_view>
 {
 public:
     static void Print(std::u16string_view value, std::ostream* os)

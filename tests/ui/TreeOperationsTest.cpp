@@ -79,7 +79,7 @@ TEST_F(TreeOperationsTest, RenameNote_RenamesFile_ExistingNameRefusedAndLabelKep
     EXPECT_FALSE(env.HostExists("a.txt"));
     EXPECT_TRUE(env.HostExists("c.txt"));
     ASSERT_NE(Item("c"), nullptr);
-    Select("c");
+    EXPECT_EQ(Tree().currentItem(), Item("c"));
     boxes.Answer(IDOK);
     RenameSelected(QStringLiteral("b"));
     ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -171,7 +171,8 @@ TEST_F(TreeOperationsTest, SiblingOrder_FoldersFirstThenNotesIgnoringCase_NewFol
         labels << folder->child(i)->text(0);
     EXPECT_EQ(labels, (QStringList { "A", "b", "B", "c" }));
     ASSERT_TRUE(Frame().Memos().CreateFolder(folder, u"a"));
-    EXPECT_EQ(folder->child(0)->text(0), QStringLiteral("a"));
+    // Equal labels ignoring case keep their order: the new one goes after "A".
+    EXPECT_EQ(folder->child(1)->text(0), QStringLiteral("a"));
     EXPECT_TRUE(env.HostExists("f/a"));
 }
 
@@ -255,6 +256,7 @@ TEST_F(TreeOperationsTest, PasswordTimeout_ClosesEncryptedNoteAsNewNote_PlainNot
     Editor().moveCursor(QTextCursor::End);
     Type(QStringLiteral("more"));
     AdvanceTestClock(6 * 60 * 1000);
+    QCoreApplication::postEvent(&Frame(), new QEvent(QEvent::User));
     Pump();
     // The next event after the time-out closes the note: saved as a new note beside it.
     EXPECT_FALSE(Frame().Passwords().HasPassword());
@@ -266,6 +268,7 @@ TEST_F(TreeOperationsTest, PasswordTimeout_ClosesEncryptedNoteAsNewNote_PlainNot
     prompt.Answer(u"pw");
     ASSERT_NE(Frame().Passwords().GetPassword(nullptr, false), nullptr);
     AdvanceTestClock(6 * 60 * 1000);
+    QCoreApplication::postEvent(&Frame(), new QEvent(QEvent::User));
     Pump();
     EXPECT_FALSE(Frame().Passwords().HasPassword());
     EXPECT_EQ(EditorText(), QStringLiteral("plain\n"));

@@ -9,11 +9,10 @@
 namespace {
 
 constexpr const char16_t* kMonthNames[12] = { u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
-constexpr const char16_t* kDayNames[7] = { u"Sun", u"Mon", u"Tue", u"Wed",
-                                           u"Thr", u"Fri", u"Sat" };
-constexpr char16_t kJapaneseDayNames[7] = { 0x65E5, 0x6708, 0x706B, 0x6C34,
-                                            0x6728, 0x91D1, 0x571F };
+    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec" };
+constexpr const char16_t* kDayNames[7] = { u"Sun", u"Mon", u"Tue", u"Wed", u"Thr", u"Fri", u"Sat" };
+constexpr char16_t kJapaneseDayNames[7]
+    = { 0x65E5, 0x6708, 0x706B, 0x6C34, 0x6728, 0x91D1, 0x571F };
 
 void AppendNumber(std::u16string& out, const char* format, int value)
 {
@@ -73,7 +72,7 @@ bool IsDigit(char16_t c)
 } // namespace
 
 bool ExpandDateFormat(std::u16string_view format, std::optional<std::u16string_view> relativeFolder,
-                      std::u16string& result)
+    std::u16string& result)
 {
     SYSTEMTIME now {};
     GetLocalTime(&now);

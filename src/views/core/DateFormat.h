@@ -11,5 +11,4 @@
 // False when the format uses %f or %F and no folder is given (ERROR_PATH_NOT_FOUND),
 // or when memory runs out (ERROR_NOT_ENOUGH_MEMORY); `result` is then unchanged.
 [[nodiscard]] bool ExpandDateFormat(std::u16string_view format,
-                                    std::optional<std::u16string_view> relativeFolder,
-                                    std::u16string& result);
+    std::optional<std::u16string_view> relativeFolder, std::u16string& result);

@@ -67,8 +67,11 @@ protected:
     Names Notes() const
     {
         Names notes;
+        // A copy killed half-way leaves the platform's hidden staging file, which is no
+        // note and never listed; only the notes themselves must be whole.
         for (const std::string& name : store.env.ListHost())
-            if (name.size() > 4 && name.substr(name.size() - 4) != ".tmp")
+            if (name.size() > 4 && name.substr(name.size() - 4) != ".tmp"
+                && name.rfind(".vellu-copy-", 0) != 0)
                 notes.push_back(name);
         return notes;
     }

@@ -54,13 +54,12 @@ TEST_P(DateFormatTest, Expands)
 const SYSTEMTIME kSaturday = At(14, 5, 9);
 const std::u16string kProjects = u"Work\\Projects\\2004";
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DateFormatTest,
+INSTANTIATE_TEST_SUITE_P(Rows, DateFormatTest,
     ::testing::Values(
         DateRow { "DefaultDate", u"%y/%M/%d", kSaturday, std::nullopt, u"2004/11/20" },
         DateRow { "DefaultTime", u"%h:%m:%s", kSaturday, std::nullopt, u"14:05:09" },
         DateRow { "ShortYearMonthNameDay", u"%Y-%b-%D (%W)", kSaturday, std::nullopt,
-                  u"04-Nov-20 (Sat)" },
+            u"04-Nov-20 (Sat)" },
         DateRow { "JapaneseDay", u"%w", kSaturday, std::nullopt, u"\u571f" },
         DateRow { "TwelveHour", u"%H:%m %a", kSaturday, std::nullopt, u"02:05 PM" },
         DateRow { "TwelveHourOneBased", u"%I", kSaturday, std::nullopt, u"02" },
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow { "TrailingPercent", u"50%", kSaturday, std::nullopt, u"50%" },
         DateRow { "Empty", u"", kSaturday, std::nullopt, u"" },
         DateRow { "YearBelowThousandPadsWithSpaces", u"[%y][%Y]", SYSTEMTIME { 987, 1, 1, 2 },
-                  std::nullopt, u"[ 987][87]" },
+            std::nullopt, u"[ 987][87]" },
         DateRow { "RootFolderF", u"%f", kSaturday, u"", u"\\" },
         DateRow { "RootFolderF1", u"%F1", kSaturday, u"", u"\\" },
         DateRow { "Folder", u"%f", kSaturday, kProjects, u"\\Work\\Projects\\2004" },
@@ -84,11 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
         DateRow { "LastOne", u"%F1", kSaturday, kProjects, u"\\2004" },
         DateRow { "LastTwo", u"%F2", kSaturday, kProjects, u"\\Projects\\2004" },
         DateRow { "LastThree", u"%F3", kSaturday, kProjects, u"\\Work\\Projects\\2004" },
-        DateRow { "LargerNThenText", u"%f7x", kSaturday, kProjects,
-                  u"\\Work\\Projects\\2004x" },
+        DateRow { "LargerNThenText", u"%f7x", kSaturday, kProjects, u"\\Work\\Projects\\2004x" },
         DateRow { "ZeroIsAll", u"%F0", kSaturday, kProjects, u"\\Work\\Projects\\2004" },
         DateRow { "NonDigitAfterF", u"%Fy", kSaturday, u"a\\b", u"\\a\\by" }),
-    [](const ::testing::TestParamInfo<DateRow>& rowInfo) { return std::string(rowInfo.param.name); });
+    [](const ::testing::TestParamInfo<DateRow>& rowInfo) {
+        return std::string(rowInfo.param.name);
+    });
 
 TEST(DateFormatFailureTest, FolderCodeWithoutFolder_FailsAndLeavesResult)
 {
