@@ -46,11 +46,11 @@ struct Tree
 
     explicit Tree(bool encryptTenth)
     {
-        NoteTreeSpec spec;
-        spec.encryptTenth = encryptTenth;
-        spec.password = "bench";
+        NoteTreeSpec shape;
+        shape.encryptTenth = encryptTenth;
+        shape.password = "bench";
         NoteTree tree;
-        if (!GenerateNoteTree(root.DeviceRoot(), spec, &tree) || tree.folders.empty())
+        if (!GenerateNoteTree(root.DeviceRoot(), shape, &tree) || tree.folders.empty())
             return;
         // Sorts after every other note of the last folder, so a forward walk reaches it last.
         std::u16string last = root.DeviceRoot() + u"\\" + tree.folders.back() + u"zzzz last.txt";

@@ -13,14 +13,15 @@ StatusBar::StatusBar(QWidget* parent) : QWidget(parent)
         label->setFrameShape(i == 0 ? QFrame::NoFrame : QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setIndent(2);
+        label->setIndent(1);
+        label->setMargin(0);
         m_parts[size_t(i)] = label;
     }
 }
 
 QSize StatusBar::sizeHint() const
 {
-    return QSize(200, fontMetrics().height() + 6);
+    return QSize(200, fontMetrics().height() + 8);
 }
 
 void StatusBar::SetPartText(int part, const QString& text)

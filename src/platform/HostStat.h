@@ -16,26 +16,53 @@ inline FILETIME ToFileTime(const timespec& ts)
     return U64ToFileTime(uint64_t(seconds) * 10'000'000 + uint64_t(ts.tv_nsec / 100));
 }
 
+// The effective user and group, taken once by a caller that classifies many entries.
+struct UserIds
+{
+    uid_t uid;
+    gid_t gid;
+
+    static UserIds Current() { return UserIds { geteuid(), getegid() }; }
+};
+
 // The permission bits that apply to this process's user: owner, group or others.
 // Decided from the bits alone, so that even a privileged user sees a write-protected
 // note as read-only.
-inline mode_t UserClassBits(const struct stat& st, mode_t ownerBit)
+inline mode_t UserClassBits(mode_t mode, uid_t owner, gid_t group, const UserIds& me,
+                            mode_t ownerBit)
 {
-    if (st.st_uid == geteuid())
-        return st.st_mode & ownerBit;
-    if (st.st_gid == getegid())
-        return st.st_mode & (ownerBit >> 3);
-    return st.st_mode & (ownerBit >> 6);
+    if (owner == me.uid)
+        return mode & ownerBit;
+    if (group == me.gid)
+        return mode & (ownerBit >> 3);
+    return mode & (ownerBit >> 6);
+}
+
+inline bool IsReadOnly(mode_t mode, uid_t owner, gid_t group, const UserIds& me)
+{
+    return UserClassBits(mode, owner, group, me, S_IWUSR) == 0;
+}
+
+inline bool IsExecutable(mode_t mode, uid_t owner, gid_t group, const UserIds& me)
+{
+    return S_ISREG(mode) && UserClassBits(mode, owner, group, me, S_IXUSR) != 0;
+}
+
+inline uint32_t Attributes(mode_t mode, uid_t owner, gid_t group, const UserIds& me)
+{
+    if (S_ISDIR(mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    return IsReadOnly(mode, owner, group, me) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 inline bool IsReadOnly(const struct stat& st)
 {
-    return UserClassBits(st, S_IWUSR) == 0;
+    return IsReadOnly(st.st_mode, st.st_uid, st.st_gid, UserIds::Current());
 }
 
 inline bool IsExecutable(const struct stat& st)
 {
-    return S_ISREG(st.st_mode) && UserClassBits(st, S_IXUSR) != 0;
+    return IsExecutable(st.st_mode, st.st_uid, st.st_gid, UserIds::Current());
 }
 
 inline uint32_t Attributes(const struct stat& st)

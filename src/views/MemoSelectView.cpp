@@ -178,8 +178,7 @@ TreeViewItem* MemoSelectView::ObjectOf(const QTreeWidgetItem* item)
 
 QTreeWidgetItem* MemoSelectView::Selected() const
 {
-    QTreeWidgetItem* item = currentItem();
-    return item && item->isSelected() ? item : item;
+    return currentItem();
 }
 
 void MemoSelectView::SelectItem(QTreeWidgetItem* item)

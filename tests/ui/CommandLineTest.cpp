@@ -27,8 +27,9 @@ TEST_P(RootOptionTest, SetsTheOverrideAsTheOptionSays)
     ApplyRootOption(row.commandLine);
     const std::optional<std::u16string>& value = Property::Instance().RootOverride();
     ASSERT_EQ(value.has_value(), row.set);
-    if (row.set)
+    if (row.set) {
         EXPECT_EQ(*value, row.expected);
+    }
 }
 
 const RootRow kRootRows[] = {
@@ -46,7 +47,7 @@ const RootRow kRootRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RootOptionTest, ::testing::ValuesIn(kRootRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(BuildCommandLineTest, ArgumentWithSpaces_KeepsItsValueWhole)
 {

@@ -247,7 +247,7 @@ const BoxRow kBoxRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxPortTest, ::testing::ValuesIn(kBoxRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
 {

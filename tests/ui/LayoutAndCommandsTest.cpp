@@ -86,7 +86,7 @@ const SplitterRow kSplitterRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, SplitterTest, ::testing::ValuesIn(kSplitterRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LayoutTest, DraggingBelowTheClient_DoesNotMoveTheSplitter)
 {
@@ -159,10 +159,11 @@ TEST_P(AcceleratorTest, KeysTranslateByTable)
 {
     const KeyRow& row = GetParam();
     std::optional<CommandId> id = TranslateAccelerator(row.table, row.key, row.modifiers);
-    if (row.command == 0)
+    if (row.command == 0) {
         EXPECT_FALSE(id.has_value());
-    else
+    } else {
         EXPECT_EQ(id, std::optional<CommandId>(CommandId(row.command)));
+    }
 }
 
 const KeyRow kKeyRows[] = {
@@ -187,7 +188,7 @@ const KeyRow kKeyRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, AcceleratorTest, ::testing::ValuesIn(kKeyRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AcceleratorTableChoice, BeforeAnyPaneTheDetailTableIsInForce)
 {

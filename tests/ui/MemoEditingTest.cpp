@@ -81,10 +81,11 @@ TEST_P(SaveQuestionTest, SelectionChange_AsksAndFollowsTheAnswer)
     EXPECT_EQ(boxes.Calls()[0].caption, u"Confirm");
     EXPECT_EQ(env.ReadHostFile("a.txt"), row.fileAfter);
     EXPECT_EQ(Tree().currentItem() == Item("b"), row.selectionMoves);
-    if (row.selectionMoves)
+    if (row.selectionMoves) {
         EXPECT_EQ(EditorText(), QStringLiteral("b\n"));
-    else
+    } else {
         EXPECT_EQ(EditorText(), QStringLiteral("a\nmore"));
+    }
 }
 
 const SaveQuestionRow kSaveQuestionRows[] = {
@@ -94,7 +95,7 @@ const SaveQuestionRow kSaveQuestionRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest, ::testing::ValuesIn(kSaveQuestionRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MemoEditingTest, CloseWithCancel_KeepsTheWindowAndWritesNothing)
 {

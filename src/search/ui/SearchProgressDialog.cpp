@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "search/TreeSearchWalk.h"
@@ -61,7 +63,17 @@ TreeSearchResult SearchProgressDialog::Run()
     m_context.onFinished = [this] {
         QMetaObject::invokeMethod(this, [this] { OnWorkerFinished(); }, Qt::QueuedConnection);
     };
+    // A password asked for by the worker is asked over this dialog, which is where the
+    // person is looking. The handler is swapped only while no worker runs.
+    auto shared = std::make_shared<PasswordPromptHandler>();
+    *shared = SetPasswordPromptHandler(
+        [shared, owner = ToOwner(this)](const PasswordRequest& request, SecureWString& out) {
+            PasswordRequest overDialog = request;
+            overDialog.owner = owner;
+            return *shared ? (*shared)(overDialog, out) : false;
+        });
     if (!StartTreeSearch(m_context)) {
+        SetPasswordPromptHandler(std::move(*shared));
         m_context.onFinished = nullptr;
         return m_context.result;
     }
@@ -73,6 +85,7 @@ TreeSearchResult SearchProgressDialog::Run()
     m_countTimer.stop();
     // exec() returns only from OnWorkerFinished, after the worker was joined.
     WaitForTreeSearch(m_context);
+    SetPasswordPromptHandler(std::move(*shared));
     m_context.onFinished = nullptr;
     return m_context.result;
 }

@@ -1,0 +1,94 @@
+#include "SettingsFrameFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "ModalDriver.h"
+#include "app/CommandBarManager.h"
+#include "app/core/MessageManager.h"
+#include "settings/ui/SettingsUi.h"
+#include "store/Repository.h"
+#include "views/MemoSelectView.h"
+
+void SettingsFrameFixture::SetUp()
+{
+    Property::Instance().ResetForTests();
+    MessageManager::Instance().ResetForTests();
+    Repository::Instance().ResetForTests();
+    SetModalUiActive(false);
+}
+
+void SettingsFrameFixture::TearDown()
+{
+    m_frame.reset();
+    PumpEvents();
+    Repository::Instance().ResetForTests();
+    Property::Instance().ResetForTests();
+    SetModalUiActive(false);
+}
+
+void SettingsFrameFixture::StartWithSettings(const std::function<void(Property&)>& configure)
+{
+    Property& property = Property::Instance();
+    property.ResetForTests();
+    property.rootFolder = env.DeviceRoot();
+    property.passTimeOut = 5;
+    property.useTwoPane = 1;
+    property.wrapText = 1;
+    property.tabstop = 8;
+    property.dateFormat1 = u"%y/%M/%d";
+    property.dateFormat2 = u"%h:%m:%s";
+    property.selectViewFont.size = -1;
+    property.detailsViewFont.size = -1;
+    if (configure)
+        configure(property);
+    ASSERT_TRUE(property.Save());
+    ASSERT_TRUE(Start());
+}
+
+bool SettingsFrameFixture::Start()
+{
+    Property::Instance().ResetForTests();
+    Repository::Instance().ResetForTests();
+    m_frame = std::make_unique<MainFrame>();
+    FrameExtensions extensions;
+    InstallSettingsUi(extensions);
+    m_frame->SetExtensions(std::move(extensions));
+    if (!m_frame->Create(u"Vellu", false))
+        return false;
+    m_frame->resize(640, 480);
+    m_frame->show();
+    PumpEvents();
+    return true;
+}
+
+void SettingsFrameFixture::CloseFrame()
+{
+    ASSERT_TRUE(m_frame->close());
+    PumpEvents();
+    m_frame.reset();
+    PumpEvents();
+}
+
+QStringList SettingsFrameFixture::BookmarkMenuTexts()
+{
+    QStringList texts;
+    bool afterSeparator = false;
+    for (QAction* action : m_frame->Bars().BookmarkMenu()->actions()) {
+        if (action->isSeparator()) {
+            afterSeparator = true;
+            continue;
+        }
+        if (afterSeparator)
+            texts << action->text();
+    }
+    return texts;
+}
+
+void SettingsFrameFixture::SelectUri(std::u16string_view uri)
+{
+    QTreeWidgetItem* item = m_frame->TreeView().ShowItemByURI(uri, true, false);
+    ASSERT_NE(item, nullptr);
+    PumpEvents();
+}
