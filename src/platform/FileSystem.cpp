@@ -272,9 +272,11 @@ FileHandle OpenFile(
         return FileHandle();
     }
     FileHandle file(fd);
+    // A folder is not a file. Opening one for writing already failed (EISDIR); only a
+    // read-only open can reach one and needs the check.
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED); // a folder is not a file
+    if (!write && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FileHandle();
     }
     // As on Win32, success over an existing file says so in the last error.
@@ -492,12 +494,21 @@ bool RemoveDirectory(std::u16string_view path)
     if (rmdir(host.c_str()) != 0) {
         int err = errno;
         struct stat st;
-        if (err == ENOTEMPTY || err == EEXIST)
+        struct stat target;
+        if (err == ENOTEMPTY || err == EEXIST) {
             SetLastError(ERROR_DIR_NOT_EMPTY);
-        else if (err == ENOTDIR && lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        } else if (err == ENOTDIR && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+            && stat(host.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+            // A link to a folder is removed as a link, never through it, as the device
+            // removes a folder link: the target and its contents stay.
+            if (unlink(host.c_str()) == 0)
+                return true;
+            SetErrorForPath(errno, host);
+        } else if (err == ENOTDIR && lstat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
             SetLastError(ERROR_DIRECTORY);
-        else
+        } else {
             SetErrorForPath(err, host);
+        }
         return false;
     }
     return true;
@@ -512,11 +523,18 @@ uint32_t GetFileAttributes(std::u16string_view path)
 {
     std::string host = ToHostPath(path);
     struct stat st;
+    if (lstat(host.c_str(), &st) != 0) {
+        SetErrorForPath(errno, host);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (!S_ISLNK(st.st_mode))
+        return host_stat::Attributes(st);
+    // A link has its target's attributes, marked as a link (a dangling one is not there).
     if (stat(host.c_str(), &st) != 0) {
         SetErrorForPath(errno, host);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return host_stat::Attributes(st);
+    return host_stat::Attributes(st) | FILE_ATTRIBUTE_REPARSE_POINT;
 }
 
 bool SetFileAttributes(std::u16string_view path, uint32_t attributes)

@@ -90,3 +90,244 @@ void AppendWideName(std::u16string& out, std::string_view hostName)
 
 } // namespace
 
+struct FindHandle::State
+{
+    // One listed name: the host bytes (NUL-terminated in hostNames) and the device form.
+    struct Entry
+    {
+        size_t host = 0;
+        size_t wide = 0;
+        size_t wideLength = 0;
+        unsigned char type = DT_UNKNOWN;
+        int rank = 2; // "." 0, ".." 1, the rest 2
+    };
+
+    DIR* dir = nullptr;
+    std::string hostNames;
+    std::u16string wideNames;
+    std::vector<Entry> entries; // matching names, in the order they are reported
+    size_t next = 0;
+    bool executablesOnly = false;
+    bool useStatx = true;
+    host_stat::UserIds user {};
+
+    ~State()
+    {
+        if (dir)
+            closedir(dir);
+    }
+
+    [[nodiscard]] std::u16string_view WideName(const Entry& entry) const
+    {
+        return std::u16string_view(wideNames).substr(entry.wide, entry.wideLength);
+    }
+};
+
+FindHandle::FindHandle() = default;
+FindHandle::~FindHandle() = default;
+FindHandle::FindHandle(FindHandle&&) noexcept = default;
+FindHandle& FindHandle::operator=(FindHandle&&) noexcept = default;
+
+bool FindHandle::IsValid() const
+{
+    return state != nullptr;
+}
+
+void FindHandle::Close()
+{
+    state.reset();
+}
+
+namespace {
+
+// What a listing reports of one entry, read from the entry itself or, for a symbolic
+// link, from its target.
+struct EntryInfo
+{
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    uint64_t size = 0;
+    timespec accessTime {};
+    timespec writeTime {};
+    timespec birthTime {};
+    bool hasBirthTime = false;
+    bool isLink = false;
+};
+
+constexpr unsigned kStatxFields = STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_SIZE
+    | STATX_ATIME | STATX_MTIME | STATX_BTIME;
+
+timespec FromStatx(const statx_timestamp& ts)
+{
+    return timespec { time_t(ts.tv_sec), long(ts.tv_nsec) };
+}
+
+void TakeStatx(const struct statx& sx, EntryInfo& info)
+{
+    info.mode = sx.stx_mode;
+    info.uid = sx.stx_uid;
+    info.gid = sx.stx_gid;
+    info.size = sx.stx_size;
+    info.accessTime = FromStatx(sx.stx_atime);
+    info.writeTime = FromStatx(sx.stx_mtime);
+    info.hasBirthTime = (sx.stx_mask & STATX_BTIME) != 0;
+    if (info.hasBirthTime)
+        info.birthTime = FromStatx(sx.stx_btime);
+}
+
+void TakeStat(const struct stat& st, EntryInfo& info)
+{
+    info.mode = st.st_mode;
+    info.uid = st.st_uid;
+    info.gid = st.st_gid;
+    info.size = uint64_t(st.st_size);
+    info.accessTime = st.st_atim;
+    info.writeTime = st.st_mtim;
+    info.hasBirthTime = false;
+}
+
+// One call per entry (two for a symbolic link). The directory entry's type says in
+// advance whether the name is a link; when the file system does not tell, the first
+// call does not follow and shows it. False when the entry vanished or is a dangling link.
+bool ReadEntryInfo(FindHandle::State& state, const char* hostName, unsigned char type,
+                   EntryInfo& info)
+{
+    const int folder = dirfd(state.dir);
+    info.isLink = type == DT_LNK;
+    if (state.useStatx) {
+        struct statx sx;
+        int flags = info.isLink ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (statx(folder, hostName, flags, kStatxFields, &sx) == 0) {
+            if (!info.isLink && S_ISLNK(sx.stx_mode)) {
+                info.isLink = true;
+                if (statx(folder, hostName, 0, kStatxFields, &sx) != 0)
+                    return false;
+            }
+            TakeStatx(sx, info);
+            return true;
+        }
+        if (errno != ENOSYS)
+            return false;
+        state.useStatx = false; // an old kernel: the classic calls, without birth times
+    }
+    struct stat st;
+    if (fstatat(folder, hostName, &st, info.isLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!info.isLink && S_ISLNK(st.st_mode)) {
+        info.isLink = true;
+        if (fstatat(folder, hostName, &st, 0) != 0)
+            return false;
+    }
+    TakeStat(st, info);
+    return true;
+}
+
+// Fills `data` for the next name that still exists and passes the filter.
+bool ReportNext(FindHandle::State& state, FindData* data)
+{
+    while (state.next < state.entries.size()) {
+        const FindHandle::State::Entry& entry = state.entries[state.next++];
+        EntryInfo info;
+        if (!ReadEntryInfo(state, state.hostNames.c_str() + entry.host, entry.type, info))
+            continue; // vanished since the listing, or a dangling link
+        if (state.executablesOnly && !S_ISDIR(info.mode)
+            && !host_stat::IsExecutable(info.mode, info.uid, info.gid, state.user))
+            continue;
+        if (data) {
+            data->attributes = host_stat::Attributes(info.mode, info.uid, info.gid, state.user);
+            if (info.isLink)
+                data->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+            data->lastWriteTime = host_stat::ToFileTime(info.writeTime);
+            data->lastAccessTime = host_stat::ToFileTime(info.accessTime);
+            data->creationTime = info.hasBirthTime ? host_stat::ToFileTime(info.birthTime)
+                                                   : data->lastWriteTime;
+            data->size = S_ISDIR(info.mode) ? 0 : info.size;
+            data->name.assign(state.WideName(entry));
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+FindHandle FindFirstFile(std::u16string_view pattern, FindData* data)
+{
+    size_t slash = pattern.rfind(u'\\');
+    std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
+        : slash == 0                                                ? std::u16string_view(u"\\")
+                                                                    : pattern.substr(0, slash);
+    std::u16string_view last
+        = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
+    if (last.empty()) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FindHandle();
+    }
+    std::string hostFolder = folder.empty() ? std::string(".") : ToHostPath(folder);
+
+    auto state = std::make_unique<FindHandle::State>();
+    state->dir = opendir(hostFolder.c_str());
+    if (!state->dir) {
+        SetLastError(
+            errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        return FindHandle();
+    }
+    state->user = host_stat::UserIds::Current();
+    state->executablesOnly = EqualsIgnoreCase(last, u"*.exe");
+    std::u16string_view effective = state->executablesOnly ? std::u16string_view(u"*") : last;
+
+    std::string& hostNames = state->hostNames;
+    std::u16string& wideNames = state->wideNames;
+    std::vector<FindHandle::State::Entry>& entries = state->entries;
+    errno = 0;
+    while (dirent* found = readdir(state->dir)) {
+        std::string_view hostName = found->d_name;
+        if (std::memchr(hostName.data(), '\\', hostName.size()))
+            continue; // no device path can reach it
+        FindHandle::State::Entry entry;
+        entry.wide = wideNames.size();
+        AppendWideName(wideNames, hostName);
+        entry.wideLength = wideNames.size() - entry.wide;
+        std::u16string_view name = std::u16string_view(wideNames).substr(entry.wide);
+        if (!NameMatches(name, effective)) {
+            wideNames.resize(entry.wide);
+            continue;
+        }
+        entry.host = hostNames.size();
+        hostNames.append(hostName).push_back('\0');
+        entry.type = found->d_type;
+        entry.rank = name == u"." ? 0 : name == u".." ? 1 : 2;
+        entries.push_back(entry);
+    }
+    // "." and ".." first, then the rest in a stable order (the host's order is arbitrary).
+    const FindHandle::State& listing = *state;
+    std::sort(entries.begin(), entries.end(),
+        [&listing](const FindHandle::State::Entry& a, const FindHandle::State::Entry& b) {
+            if (a.rank != b.rank)
+                return a.rank < b.rank;
+            return listing.WideName(a) < listing.WideName(b);
+        });
+
+    if (!ReportNext(*state, data)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return FindHandle();
+    }
+    FindHandle handle;
+    handle.state = std::move(state);
+    SetLastError(ERROR_SUCCESS);
+    return handle;
+}
+
+bool FindNextFile(FindHandle& handle, FindData* data)
+{
+    if (!handle.IsValid()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return false;
+    }
+    if (!ReportNext(*handle.state, data)) {
+        SetLastError(ERROR_NO_MORE_FILES);
+        return false;
+    }
+    return true;
+}

@@ -78,6 +78,7 @@ bool DirList::Scan(std::u16string_view pattern)
                     continue;
                 Item item;
                 item.isFolder = (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                item.isLink = (data.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
                 if (!item.isFolder) {
                     int kind = GetNoteFileKind(data.name);
                     if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)

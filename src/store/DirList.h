@@ -2,7 +2,9 @@
 // A one-level listing of a folder's subfolders and notes, sorted for display: folders
 // first, then by name ignoring case. Caret files and files of no note kind are left out.
 // Optionally each item's URI and headline are recorded. Each list is independent, so lists
-// may be built on different threads at once.
+// may be built on different threads at once. A symbolic link to a folder is listed as a
+// folder (users link folders into their notes) and says so in IsLink(); a walk that
+// descends through listings should not enter it, or a link loop never ends.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,6 +39,8 @@ public:
     // Empty without kWithHeadline.
     [[nodiscard]] std::u16string_view GetHeadline(size_t i) const;
     [[nodiscard]] bool IsFolder(size_t i) const { return m_items[i].isFolder; }
+    // True for an item that is a symbolic link (to a folder or to a note file).
+    [[nodiscard]] bool IsLink(size_t i) const { return m_items[i].isLink; }
 
 private:
     struct Span
@@ -50,6 +54,7 @@ private:
         Span uri;
         Span headline;
         bool isFolder = false;
+        bool isLink = false;
     };
 
     [[nodiscard]] Span AppendToPool(std::u16string_view text);

@@ -11,6 +11,17 @@ bool IsDotEntry(std::u16string_view name)
     return name == u"." || name == u"..";
 }
 
+// `folderPath` ends in a backslash; the link test needs the name itself.
+bool IsLinkedFolder(std::u16string_view folderPath)
+{
+    while (!folderPath.empty() && folderPath.back() == u'\\')
+        folderPath.remove_suffix(1);
+    if (folderPath.empty())
+        return false;
+    uint32_t attributes = GetFileAttributes(folderPath);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 } // namespace
 
 bool DirectoryScanner::Init(std::u16string_view rootPath, uint32_t flags)
@@ -33,7 +44,7 @@ bool DirectoryScanner::Scan()
 {
     m_continue = true;
     InitialScan();
-    if (m_continue)
+    if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path)))
         WalkFolder();
     AfterScan();
     return m_continue;
@@ -56,7 +67,7 @@ void DirectoryScanner::WalkFolder()
             if (!(m_flags & kSkipFolders)) {
                 m_path.append(data.name).push_back(u'\\');
                 PreDirectory(data.name);
-                if (m_continue)
+                if (m_continue && !(data.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
                     WalkFolder();
                 m_entry = data;
                 PostDirectory(data.name);

@@ -4,6 +4,11 @@
 // StopScan(); the walk then ends at every level (only PostDirectory of the folders already
 // entered and AfterScan still run) and Scan() returns false. Nothing a hook did is undone.
 // Path lengths are not limited.
+//
+// A symbolic link to a folder is reported (PreDirectory, PostDirectory) but never walked
+// into, so that no hook reaches what lies outside the walked tree through a link and a
+// link loop cannot hang a walk; a start folder that is itself a link is not walked either
+// unless kWalkLinkedStart says so. A link to a file is reported as the file.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +21,9 @@ public:
     // Flags
     static constexpr uint32_t kSkipFolders = 1; // subfolders are neither reported nor walked
     static constexpr uint32_t kSkipFiles = 2; // files are not reported
+    // A start folder that is a symbolic link is walked (links below it are still not);
+    // for walks that only read.
+    static constexpr uint32_t kWalkLinkedStart = 4;
 
     DirectoryScanner() = default;
     virtual ~DirectoryScanner() = default;
@@ -41,7 +49,9 @@ protected:
     virtual void InitialScan() { }
     // Once after the walk, also when it was stopped.
     virtual void AfterScan() { }
-    // On entering a subfolder; the path holds it with a trailing backslash.
+    // On entering a subfolder; the path holds it with a trailing backslash. For a link to
+    // a folder, GetCurrentEntry() has FILE_ATTRIBUTE_REPARSE_POINT and nothing inside it
+    // is reported.
     virtual void PreDirectory(std::u16string_view name) { (void)name; }
     // After the subfolder's contents; the path holds it with a trailing backslash.
     virtual void PostDirectory(std::u16string_view name) { (void)name; }

@@ -7,9 +7,14 @@ bool File::Open(
     FileHandle handle = OpenFile(fullPath, access, shareMode, disposition);
     if (!handle.IsValid())
         return false;
+    // One stat gives a file's size. A zero may also be a device or a pipe, whose size
+    // only seeking tells (or whose failed seek refuses the file), so only then seek.
     uint64_t end = 0;
-    if (!SetFilePointer(handle, 0, FILE_END, &end) || !SetFilePointer(handle, 0, FILE_BEGIN))
+    if (!GetFileSize(handle, &end))
         return false; // the handle closes as it goes out of scope
+    if (end == 0
+        && (!SetFilePointer(handle, 0, FILE_END, &end) || !SetFilePointer(handle, 0, FILE_BEGIN)))
+        return false;
     m_handle = std::move(handle);
     m_size = end;
     return true;

@@ -16,8 +16,9 @@ public:
     File(File&&) noexcept = default;
     File& operator=(File&&) noexcept = default;
 
-    // Opens or creates by the disposition (platform/FileSystem.h), then finds the size by
-    // seeking to the end and back to the start; a failed seek closes the file again.
+    // Opens or creates by the disposition (platform/FileSystem.h), then finds the size (as
+    // seeking to the end would; a file that cannot seek is closed again and refused). The
+    // position is the start.
     [[nodiscard]] bool Open(
         std::u16string_view fullPath, uint32_t access, uint32_t shareMode, uint32_t disposition);
     // Reads up to *size bytes; *size becomes the number read (short only at the end).

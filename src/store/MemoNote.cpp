@@ -130,6 +130,17 @@ std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri)
 
 bool WipeAndDeleteFile(std::u16string_view fullPath)
 {
+    // A note that is a link to a file elsewhere: only the link goes. Overwriting would
+    // write through it and destroy a file outside the note store.
+    // A read-only target keeps its link, as a read-only note is kept.
+    uint32_t attributes = GetFileAttributes(fullPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+    }
     {
         File file;
         if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS))

@@ -98,7 +98,9 @@ bool VFDirectoryGenerator::Run()
         while (!root.empty() && root.back() == u'\\')
             root.pop_back();
         NoteWalker walker(*successor, root.size() + 1, m_checkEncrypt);
-        if (!walker.Init(StartPath(root, m_folder), 0))
+        // The walk only reads: a source folder that is itself a link (or a root folder
+        // kept as one) is listed, while links below it are not followed.
+        if (!walker.Init(StartPath(root, m_folder), DirectoryScanner::kWalkLinkedStart))
             return false;
         if (walker.Scan())
             return true;

@@ -90,20 +90,26 @@ void FrameFixture::DoubleClickItem(QTreeWidgetItem* item)
     Pump();
 }
 
+QWidget* FrameFixture::KeyTarget() const
+{
+    // Offscreen, a window may lose activation (after a modal dialog); its own focus
+    // child is still where a person's keys would go.
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    if (QWidget* focus = m_frame->focusWidget())
+        return focus;
+    return m_frame.get();
+}
+
 void FrameFixture::Key(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget* target = QApplication::focusWidget();
-    if (!target)
-        target = m_frame.get();
-    QTest::keyClick(target, key, modifiers);
+    QTest::keyClick(KeyTarget(), key, modifiers);
     Pump();
 }
 
 void FrameFixture::Type(const QString& text)
 {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QTest::keyClicks(target, text);
+    QTest::keyClicks(KeyTarget(), text);
     Pump();
 }
 

@@ -47,6 +47,8 @@ protected:
     // A key sent to the widget that has the keyboard focus.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const QString& text);
+    // Where a key goes: the focus widget, else the frame's last focused child.
+    [[nodiscard]] QWidget* KeyTarget() const;
     QString EditorText() { return Editor().toPlainText(); }
     // Closes the window as the window manager would; true when it closed.
     bool CloseWindow();

@@ -6,6 +6,8 @@
 #include "app/CommandBarManager.h"
 #include "app/MainFrame.h"
 #include "app/MemoManager.h"
+#include "app/PasswordAdapter.h"
+#include "crypt/PasswordManager.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
@@ -118,7 +120,15 @@ void SearchTree(MainFrame& frame, bool forward, bool skipFirst)
     context.skipFirst = skipFirst;
     context.rootLength = store.RootFolder().size();
 
-    switch (RunSearchProgressDialog(context, &frame)) {
+    PasswordManager& passwords = frame.Passwords();
+    bool hadPassword = HasPassword(passwords);
+    TreeSearchResult result = RunSearchProgressDialog(context, &frame);
+    // A password given to the worker started the manager's check timer from that
+    // thread, where a window timer cannot start; start it here.
+    if (!hadPassword && HasPassword(passwords))
+        frame.StartPasswordTimer(int(PasswordManager::kCheckTimerPeriodMs));
+
+    switch (result) {
     case TreeSearchResult::Found:
         tree.ShowItemByPath(context.StopRelativePath(), true, true);
         // A note found by its file name may have no match in its text.

@@ -147,13 +147,14 @@ public:
                          [this](QTreeWidgetItem* item) { Expand(item); });
         QObject::connect(m_tree, &QTreeWidget::itemCollapsed, &dialog,
                          [this](QTreeWidgetItem* item) { Collapse(item); });
-        QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &dialog,
-                         [this](QTreeWidgetItem* item) { OnSelectionChanged(item); });
+        // Only a selection counts: the tree's focus may move its current item by itself.
+        QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, &dialog,
+                         [this] { OnSelectionChanged(Selected()); });
     }
 
     bool OnOK() override
     {
-        QTreeWidgetItem* item = m_tree->currentItem();
+        QTreeWidgetItem* item = Selected();
         if (!item || item->data(0, kKindRole).toInt() == kPlaceholderItem)
             return false;
         m_chosen = FullPath(item);
@@ -165,6 +166,12 @@ public:
     [[nodiscard]] const std::u16string& Chosen() const { return m_chosen; }
 
 private:
+    QTreeWidgetItem* Selected() const
+    {
+        QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
+        return selected.isEmpty() ? nullptr : selected.front();
+    }
+
     QIcon FolderIcon() const
     {
         QIcon icon;
@@ -250,8 +257,7 @@ private:
     void Collapse(QTreeWidgetItem* item)
     {
         // The selection may sit below the folder being emptied; it moves up first.
-        QTreeWidgetItem* current = m_tree->currentItem();
-        for (QTreeWidgetItem* at = current; at; at = at->parent()) {
+        for (QTreeWidgetItem* at = Selected(); at; at = at->parent()) {
             if (at->parent() == item) {
                 m_tree->setCurrentItem(item);
                 break;

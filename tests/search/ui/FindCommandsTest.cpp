@@ -77,9 +77,9 @@ TEST_F(FindCommandsTest, FindNextAfterTyping_StartsAgainAtTheTop)
     Frame().OnCommand(cmd::Find);
     Frame().OnCommand(cmd::FindForward);
     ASSERT_EQ(Selection(), (Range { 4, 7 }));
-    Editor().setFocus();
     Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("x"));
+    QTest::keyClicks(&Editor(), QStringLiteral("x"));
+    Pump();
     ASSERT_EQ(EditorText(), QStringLiteral("abc abcx"));
     // From the caret at the end nothing would be found; typing restarts at the top.
     Frame().OnCommand(cmd::FindForward);
@@ -89,7 +89,7 @@ TEST_F(FindCommandsTest, FindNextAfterTyping_StartsAgainAtTheTop)
 
 TEST_F(FindCommandsTest, MultibyteCharactersBeforeMatch_SelectExactlyTheMatch)
 {
-    env.WriteHostFile("a.txt", "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5abc");
+    env.WriteHostFile("a.txt", "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5" "abc");
     StartSearchFrame();
     OpenInDetail("a");
     ScriptSearch("abc");
@@ -304,7 +304,8 @@ TEST_F(TreeFindTest, CancelDuringWalk_LabelChangesFirst_ThenNoteReachedSelectedA
     SetPasswordPromptHandler(std::move(previous));
     EXPECT_EQ(labelAfterCancel, QStringLiteral("Wait a moment..."));
     ExpectOneBox(u"Search has been canceled.");
-    EXPECT_EQ(Tree().currentItem(), Item("c"));
+    // The walk stops before its next entry: the note it was at stays the one reached.
+    EXPECT_EQ(Tree().currentItem(), Item("b"));
 }
 
 } // namespace

@@ -75,8 +75,10 @@ QStringList SearchUiFixture::VirtualFolderLabels()
     Tree().ExpandItem(root);
     Pump();
     QStringList labels;
+    // An empty node keeps its placeholder child, which has no item object.
     for (int i = 0; i < root->childCount(); ++i)
-        labels << root->child(i)->text(0);
+        if (MemoSelectView::ObjectOf(root->child(i)))
+            labels << root->child(i)->text(0);
     return labels;
 }
 
