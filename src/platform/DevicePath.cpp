@@ -55,9 +55,9 @@ std::string XdgBase(const char* variable, const char* fallbackBelowHome)
 
 // XDG_DOCUMENTS_DIR="$HOME/Documents" in user-dirs.dirs (the format xdg-user-dirs writes:
 // a double-quoted value that is absolute or starts with $HOME).
-std::string DocumentsFromUserDirs()
+std::string ParseUserDirs(const std::string& file)
 {
-    std::ifstream in(XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
+    std::ifstream in(file);
     std::string line;
     const std::string key = "XDG_DOCUMENTS_DIR=";
     std::string found;
@@ -85,6 +85,52 @@ std::string DocumentsFromUserDirs()
             found = unescaped;
     }
     return found.empty() ? found : StripTrailingSlashes(found);
+}
+
+// Every path below "My Documents" passes here, so the file is parsed again only when it
+// or the variables naming it change: one stat instead of reading the file per path.
+// Per thread, so that the tree search's worker needs no lock.
+std::string DocumentsFromUserDirs()
+{
+    struct Cache
+    {
+        std::string home;
+        std::string file;
+        bool exists = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified {};
+        timespec changed {};
+        std::string documents;
+        bool valid = false;
+    };
+    thread_local Cache cache;
+
+    std::string file = XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs";
+    std::string home = HomeFolder(); // "$HOME/..." values depend on it
+    struct stat st {};
+    bool exists = stat(file.c_str(), &st) == 0;
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (cache.valid && cache.file == file && cache.home == home && cache.exists == exists
+        && (!exists
+            || (cache.device == st.st_dev && cache.inode == st.st_ino && cache.size == st.st_size
+                && same(cache.modified, st.st_mtim) && same(cache.changed, st.st_ctim))))
+        return cache.documents;
+
+    cache.documents = exists ? ParseUserDirs(file) : std::string();
+    cache.file = std::move(file);
+    cache.home = std::move(home);
+    cache.exists = exists;
+    cache.device = st.st_dev;
+    cache.inode = st.st_ino;
+    cache.size = st.st_size;
+    cache.modified = st.st_mtim;
+    cache.changed = st.st_ctim;
+    cache.valid = true;
+    return cache.documents;
 }
 
 void AppendUtf8(std::string& out, char32_t c)
@@ -196,7 +242,7 @@ std::u16string FromHostPath(std::string_view hostPath)
         i = end;
     }
     if (out.empty())
-        out = u"\\";
+        out.push_back(u'\\'); // not `= u"\\"`, which GCC 12 warns about wrongly (-Wrestrict)
     return out;
 }
 

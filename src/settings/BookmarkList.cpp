@@ -13,7 +13,8 @@ constexpr std::u16string_view kEmptyUriPlaceholder = u"\\";
 
 } // namespace
 
-BookmarkList::BookmarkList(HeadlineSource source) : m_source(std::move(source))
+BookmarkList::BookmarkList(HeadlineSource source)
+    : m_source(std::move(source))
 {
     if (!m_source) {
         m_source = [](const NoteURI& uri, std::u16string& headline) {

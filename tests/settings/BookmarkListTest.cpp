@@ -24,7 +24,8 @@ protected:
 
 TEST_F(BookmarkListTest, Add_HandsOutIdsInOrderWithTitlesFromTheStore)
 {
-    const char16_t* uris[] = { u"vellu://default/a.txt", u"vellu://default/work/", u"vellu://default/" };
+    const char16_t* uris[]
+        = { u"vellu://default/a.txt", u"vellu://default/work/", u"vellu://default/" };
     for (const char16_t* uri : uris)
         ASSERT_NE(list.Add(uri), nullptr);
     ASSERT_EQ(list.Count(), 3u);
@@ -46,7 +47,8 @@ TEST_F(BookmarkListTest, IsBookmarkId_OwnsExactlyTheIdsHandedOut)
     {
         uint32_t id;
         bool owned;
-    } rows[] = { { 40999, false }, { 41000, true }, { 41001, true }, { 41002, false }, { 0, false } };
+    } rows[]
+        = { { 40999, false }, { 41000, true }, { 41001, true }, { 41002, false }, { 0, false } };
     for (const Row& row : rows)
         EXPECT_EQ(list.IsBookmarkId(row.id), row.owned) << row.id;
 }
@@ -71,7 +73,8 @@ TEST_F(BookmarkListTest, Load_RenumbersFromTheFirstId)
 
 TEST_F(BookmarkListTest, SerializeAndLoad_RoundTripThroughTheRegistry)
 {
-    std::vector<std::u16string> stored = { u"vellu://default/work/plan.txt", u"\\", u"vellu://default/a.txt" };
+    std::vector<std::u16string> stored
+        = { u"vellu://default/work/plan.txt", u"\\", u"vellu://default/a.txt" };
     ASSERT_TRUE(list.Load(stored));
     EXPECT_TRUE(list.Get(1).uri.empty());
     ASSERT_TRUE(SaveBookmarkList(list.Serialize()));
@@ -85,16 +88,16 @@ TEST_F(BookmarkListTest, Load_KeepsEntriesWhoseTitleCannotBeComputed)
     store.WriteEncryptedFile("1234567890123456.chs", "secret headline\r\n", "pw");
     store.prompt.Cancel();
     ASSERT_TRUE(list.Load({ u"vellu://default/1234567890123456.chs", u"vellu://default/gone.txt",
-                            u"garbage", u"vellu://default/a.txt" }));
+        u"garbage", u"vellu://default/a.txt" }));
     ASSERT_EQ(list.Count(), 4u);
     EXPECT_EQ(store.prompt.CallCount(), 1);
     EXPECT_EQ(list.Get(0).title, u"1234567890123456.chs");
     EXPECT_EQ(list.Get(2).title, u"garbage");
     EXPECT_EQ(list.Get(3).title, u"a");
     EXPECT_EQ(list.Get(3).id, 41003);
-    EXPECT_EQ(list.Serialize(), (std::vector<std::u16string> { u"vellu://default/1234567890123456.chs",
-                                                               u"vellu://default/gone.txt", u"garbage",
-                                                               u"vellu://default/a.txt" }));
+    EXPECT_EQ(list.Serialize(),
+        (std::vector<std::u16string> { u"vellu://default/1234567890123456.chs",
+            u"vellu://default/gone.txt", u"garbage", u"vellu://default/a.txt" }));
 }
 
 TEST_F(BookmarkListTest, EncryptedRandomName_TakesItsHeadlineWithThePassword)

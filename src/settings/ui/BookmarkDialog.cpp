@@ -61,7 +61,11 @@ bool BookmarkDialog::BuildTemplate(QDialog& dialog, int)
 void BookmarkDialog::OnInit(QDialog& dialog)
 {
     static const DialogText kTexts[] = {
-        { kUpId, 193 }, { kDownId, 194 }, { kDeleteId, 195 }, { IDOK, 190 }, { IDCANCEL, 191 },
+        { kUpId, 193 },
+        { kDownId, 194 },
+        { kDeleteId, 195 },
+        { IDOK, 190 },
+        { IDCANCEL, 191 },
     };
     SetDialogTexts(&dialog, 192, kTexts);
     QTreeWidget* list = ListOf(dialog);
@@ -117,8 +121,8 @@ void BookmarkDialog::DeleteSelected(QDialog& dialog)
     QTreeWidget* list = ListOf(dialog);
     if (FirstSelectedRow(*list) < 0)
         return;
-    if (ShowMessageBox(ToOwner(&dialog), MessageView(120), MessageView(119),
-                       MB_YESNO | MB_ICONQUESTION)
+    if (ShowMessageBox(
+            ToOwner(&dialog), MessageView(120), MessageView(119), MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
     for (int row = FirstSelectedRow(*list); row >= 0; row = FirstSelectedRow(*list))

@@ -16,7 +16,9 @@ public:
     static constexpr int kDownId = 1041;
     static constexpr int kDeleteId = 1042;
 
-    explicit BookmarkDialog(BookmarkList& list) : m_list(list) { }
+    explicit BookmarkDialog(BookmarkList& list)
+        : m_list(list)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int templateId) override;
     void OnInit(QDialog& dialog) override;

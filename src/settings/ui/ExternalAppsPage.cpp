@@ -28,14 +28,16 @@ std::u16string ReadPath(QWidget& page, int editId)
 
 } // namespace
 
-ExternalAppsPage::ExternalAppsPage(Property& settings) : SettingsPage(135, 272, settings) { }
+ExternalAppsPage::ExternalAppsPage(Property& settings)
+    : SettingsPage(135, 272, settings)
+{ }
 
 void ExternalAppsPage::BuildTemplate(QWidget& page)
 {
     auto* layout = new QGridLayout(&page);
     layout->addWidget(MakeControl<QCheckBox>(&page, kAssocCheck), 0, 0, 1, 3);
-    const int rows[2][3] = { { kApp1Label, kApp1Edit, kApp1Browse },
-                             { kApp2Label, kApp2Edit, kApp2Browse } };
+    const int rows[2][3]
+        = { { kApp1Label, kApp1Edit, kApp1Browse }, { kApp2Label, kApp2Edit, kApp2Browse } };
     for (int i = 0; i < 2; ++i) {
         layout->addWidget(MakeControl<QLabel>(&page, rows[i][0]), 1 + 2 * i, 0, 1, 3);
         layout->addWidget(MakeControl<QLineEdit>(&page, rows[i][1]), 2 + 2 * i, 0, 1, 2);
@@ -52,7 +54,8 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
 
 void ExternalAppsPage::Init(QWidget& page)
 {
-    static const DialogText kTexts[] = { { kAssocCheck, 273 }, { kApp1Label, 274 }, { kApp2Label, 275 } };
+    static const DialogText kTexts[]
+        = { { kAssocCheck, 273 }, { kApp1Label, 274 }, { kApp2Label, 275 } };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QCheckBox>(&page, kAssocCheck)->setChecked(m_settings.useSoftwareAssoc != 0);
     FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(m_settings.extApp1));

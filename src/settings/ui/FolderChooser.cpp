@@ -104,12 +104,13 @@ QPixmap RootPicture()
 class ChooserDialog : public DialogBase
 {
 public:
-    ChooserDialog(const std::array<QIcon, 4>& images, std::u16string_view caption,
-                  const char16_t* pattern)
-        : m_images(images), m_caption(caption), m_hasPattern(pattern != nullptr),
-          m_pattern(pattern ? pattern : u"")
-    {
-    }
+    ChooserDialog(
+        const std::array<QIcon, 4>& images, std::u16string_view caption, const char16_t* pattern)
+        : m_images(images)
+        , m_caption(caption)
+        , m_hasPattern(pattern != nullptr)
+        , m_pattern(pattern ? pattern : u"")
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -144,12 +145,12 @@ public:
         dialog.setWindowTitle(ToQString(m_caption));
         m_ok->setEnabled(false);
         QObject::connect(m_tree, &QTreeWidget::itemExpanded, &dialog,
-                         [this](QTreeWidgetItem* item) { Expand(item); });
+            [this](QTreeWidgetItem* item) { Expand(item); });
         QObject::connect(m_tree, &QTreeWidget::itemCollapsed, &dialog,
-                         [this](QTreeWidgetItem* item) { Collapse(item); });
+            [this](QTreeWidgetItem* item) { Collapse(item); });
         // Only a selection counts: the tree's focus may move its current item by itself.
         QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, &dialog,
-                         [this] { OnSelectionChanged(Selected()); });
+            [this] { OnSelectionChanged(Selected()); });
     }
 
     bool OnOK() override
@@ -289,7 +290,7 @@ private:
 std::array<QIcon, 4> FolderChooser::MakeImages()
 {
     return { QIcon(FolderPicture(false)), QIcon(FolderPicture(true)), QIcon(FilePicture()),
-             QIcon(RootPicture()) };
+        QIcon(RootPicture()) };
 }
 
 int FolderChooser::Run(QWidget* owner, std::u16string_view caption, const char16_t* filePattern)

@@ -67,8 +67,8 @@ void BuildGroup(QWidget& page, QGridLayout& layout, int row, const FontGroup& gr
     layout.addWidget(MakeControl<QCheckBox>(&page, group.clearType), row + 2, 0, 1, 3);
 }
 
-void InitGroup(QWidget& page, const FontGroup& group, const FontSetting& setting,
-               const QStringList& faces)
+void InitGroup(
+    QWidget& page, const FontGroup& group, const FontSetting& setting, const QStringList& faces)
 {
     bool useDefault = setting.size == -1;
     FindControl<QCheckBox>(&page, group.useDefault)->setChecked(useDefault);
@@ -104,9 +104,9 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
         setting.name = FromQString(FindControl<QComboBox>(&page, group.face)->currentText());
         auto* sizeBox = FindControl<QComboBox>(&page, group.size);
         QString text = sizeBox->currentText().left(255);
-        bool digitsOnly = !text.isEmpty()
-                          && std::all_of(text.begin(), text.end(),
-                                         [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
         long long size = digitsOnly ? ParseDecimal(text) : 0;
         // Sizes beyond 32 bits are as invalid as no size at all.
         if (size <= 0 || size >= std::numeric_limits<int32_t>::max()) {
@@ -122,7 +122,9 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
 
 } // namespace
 
-FontPage::FontPage(Property& settings) : SettingsPage(117, 123, settings) { }
+FontPage::FontPage(Property& settings)
+    : SettingsPage(117, 123, settings)
+{ }
 
 void FontPage::BuildTemplate(QWidget& page)
 {
@@ -136,8 +138,12 @@ void FontPage::BuildTemplate(QWidget& page)
 void FontPage::Init(QWidget& page)
 {
     static const DialogText kTexts[] = {
-        { kTreeGroup.label, 239 }, { kTreeGroup.useDefault, 240 }, { kTreeGroup.clearType, 282 },
-        { kMemoGroup.label, 241 }, { kMemoGroup.useDefault, 240 }, { kMemoGroup.clearType, 282 },
+        { kTreeGroup.label, 239 },
+        { kTreeGroup.useDefault, 240 },
+        { kTreeGroup.clearType, 282 },
+        { kMemoGroup.label, 241 },
+        { kMemoGroup.useDefault, 240 },
+        { kMemoGroup.clearType, 282 },
     };
     SetDialogTexts(&page, -1, kTexts);
     QStringList faces = FaceNames();
@@ -161,5 +167,5 @@ bool FontPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
 bool FontPage::Apply(QWidget& page)
 {
     return ApplyGroup(page, kTreeGroup, m_settings.selectViewFont)
-           && ApplyGroup(page, kMemoGroup, m_settings.detailsViewFont);
+        && ApplyGroup(page, kMemoGroup, m_settings.detailsViewFont);
 }

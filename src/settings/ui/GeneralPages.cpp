@@ -33,7 +33,9 @@ QLabel* Note(QWidget& page, int id)
 
 } // namespace
 
-SecurityPage::SecurityPage(Property& settings) : SettingsPage(111, 126, settings) { }
+SecurityPage::SecurityPage(Property& settings)
+    : SettingsPage(111, 126, settings)
+{ }
 
 void SecurityPage::BuildTemplate(QWidget& page)
 {
@@ -49,7 +51,10 @@ void SecurityPage::BuildTemplate(QWidget& page)
 void SecurityPage::Init(QWidget& page)
 {
     static const DialogText kTexts[] = {
-        { kTimeoutLabel, 251 }, { kTimeoutNote, 252 }, { kRandomCheck, 286 }, { kRandomNote, 287 },
+        { kTimeoutLabel, 251 },
+        { kTimeoutNote, 252 },
+        { kRandomCheck, 286 },
+        { kRandomNote, 287 },
     };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QLineEdit>(&page, kTimeoutEdit)->setText(QString::number(m_settings.passTimeOut));
@@ -69,7 +74,9 @@ bool SecurityPage::Apply(QWidget& page)
     return true;
 }
 
-DatePage::DatePage(Property& settings) : SettingsPage(118, 124, settings) { }
+DatePage::DatePage(Property& settings)
+    : SettingsPage(118, 124, settings)
+{ }
 
 void DatePage::BuildTemplate(QWidget& page)
 {
@@ -100,14 +107,16 @@ void DatePage::Init(QWidget& page)
 
 bool DatePage::Apply(QWidget& page)
 {
-    m_settings.dateFormat1 =
-        FromQString(FindControl<QLineEdit>(&page, kDate1Edit)->text().left(kMaxDateFormatChars));
-    m_settings.dateFormat2 =
-        FromQString(FindControl<QLineEdit>(&page, kDate2Edit)->text().left(kMaxDateFormatChars));
+    m_settings.dateFormat1
+        = FromQString(FindControl<QLineEdit>(&page, kDate1Edit)->text().left(kMaxDateFormatChars));
+    m_settings.dateFormat2
+        = FromQString(FindControl<QLineEdit>(&page, kDate2Edit)->text().left(kMaxDateFormatChars));
     return true;
 }
 
-MemoViewPage::MemoViewPage(Property& settings) : SettingsPage(122, 125, settings) { }
+MemoViewPage::MemoViewPage(Property& settings)
+    : SettingsPage(122, 125, settings)
+{ }
 
 void MemoViewPage::BuildTemplate(QWidget& page)
 {
@@ -124,8 +133,11 @@ void MemoViewPage::BuildTemplate(QWidget& page)
 void MemoViewPage::Init(QWidget& page)
 {
     static const DialogText kTexts[] = {
-        { kCaretCheck, 245 }, { kCaretNote, 246 }, { kTabLabel, 247 },
-        { kTabNote, 248 },    { kNoSaveDialogCheck, 283 },
+        { kCaretCheck, 245 },
+        { kCaretNote, 246 },
+        { kTabLabel, 247 },
+        { kTabNote, 248 },
+        { kNoSaveDialogCheck, 283 },
     };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QCheckBox>(&page, kCaretCheck)->setChecked(m_settings.keepCaret != 0);
@@ -143,6 +155,7 @@ bool MemoViewPage::Apply(QWidget& page)
         return false;
     }
     m_settings.tabstop = uint32_t(width);
-    m_settings.disableSaveDlg = FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->isChecked() ? 1 : 0;
+    m_settings.disableSaveDlg
+        = FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->isChecked() ? 1 : 0;
     return true;
 }

@@ -33,7 +33,7 @@ int AddComboString(QComboBox& combo, const QString& text)
     }
     int index = 0;
     while (index < combo.count()
-           && QString::compare(combo.itemText(index), text, Qt::CaseInsensitive) <= 0)
+        && QString::compare(combo.itemText(index), text, Qt::CaseInsensitive) <= 0)
         ++index;
     combo.insertItem(index, text);
     return index;
@@ -55,8 +55,8 @@ void LoadHistory(QComboBox& combo, std::u16string_view valueName)
     combo.setCurrentIndex(combo.count() > 0 ? 0 : -1);
 }
 
-bool SaveHistory(const QComboBox& combo, std::u16string_view valueName,
-                 std::u16string_view entry, size_t maximum)
+bool SaveHistory(const QComboBox& combo, std::u16string_view valueName, std::u16string_view entry,
+    size_t maximum)
 {
     std::vector<std::u16string> current;
     current.reserve(size_t(combo.count()));

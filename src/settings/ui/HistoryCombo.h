@@ -25,4 +25,4 @@ void LoadHistory(QComboBox& combo, std::u16string_view valueName);
 // Writes `entry` first, then the combo box's first `maximum` entries in the combo box's
 // order without the one equal to `entry`. An empty entry writes nothing (true).
 [[nodiscard]] bool SaveHistory(const QComboBox& combo, std::u16string_view valueName,
-                               std::u16string_view entry, size_t maximum);
+    std::u16string_view entry, size_t maximum);

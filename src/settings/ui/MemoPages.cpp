@@ -36,7 +36,9 @@ QLabel* Note(QWidget& page, int id)
 
 } // namespace
 
-MemoPage::MemoPage(Property& settings) : SettingsPage(106, 121, settings) { }
+MemoPage::MemoPage(Property& settings)
+    : SettingsPage(106, 121, settings)
+{ }
 
 void MemoPage::BuildTemplate(QWidget& page)
 {
@@ -62,8 +64,11 @@ void MemoPage::BuildTemplate(QWidget& page)
 void MemoPage::Init(QWidget& page)
 {
     static const DialogText kTexts[] = {
-        { kRootLabel, 234 }, { kRootNote, 235 }, { kSyncCheck, 236 },
-        { kSyncNote, 237 },  { kReadOnlyCheck, 238 },
+        { kRootLabel, 234 },
+        { kRootNote, 235 },
+        { kSyncCheck, 236 },
+        { kSyncNote, 237 },
+        { kReadOnlyCheck, 238 },
     };
     SetDialogTexts(&page, -1, kTexts);
     auto* combo = FindControl<QComboBox>(&page, kRootCombo);
@@ -117,7 +122,8 @@ bool MemoPage::Apply(QWidget& page)
     // Only an existing folder given from "\" is taken as it is; a relative name or a
     // file in the way goes through the question and fails to be created.
     uint32_t attributes = path.front() == u'\\' ? GetFileAttributes(path) : INVALID_FILE_ATTRIBUTES;
-    bool isFolder = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    bool isFolder
+        = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (!isFolder) {
         if (ShowMessageBox(owner, MessageView(36), MessageView(37), MB_OKCANCEL | MB_ICONQUESTION)
             != IDOK) {
@@ -138,9 +144,9 @@ bool MemoPage::Apply(QWidget& page)
 }
 
 TopPage::TopPage(Property& settings, std::u16string_view currentNoteUri)
-    : SettingsPage(127, 127, settings), m_currentNoteUri(currentNoteUri)
-{
-}
+    : SettingsPage(127, 127, settings)
+    , m_currentNoteUri(currentNoteUri)
+{ }
 
 void TopPage::BuildTemplate(QWidget& page)
 {
@@ -160,7 +166,8 @@ void TopPage::BuildTemplate(QWidget& page)
 
 void TopPage::Init(QWidget& page)
 {
-    static const DialogText kTexts[] = { { kTopLabel, 231 }, { kUseSelected, 232 }, { kUseBlank, 233 } };
+    static const DialogText kTexts[]
+        = { { kTopLabel, 231 }, { kUseSelected, 232 }, { kUseBlank, 233 } };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QLineEdit>(&page, kTopEdit)->setText(ToQString(m_settings.defaultNote));
 }

@@ -14,7 +14,8 @@ int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view cu
     DatePage date(settings);
     MemoViewPage memoView(settings);
     ExternalAppsPage externalApps(settings);
-    PropertyPage* const pages[] = { &memo, &top, &security, &font, &date, &memoView, &externalApps };
+    PropertyPage* const pages[]
+        = { &memo, &top, &security, &font, &date, &memoView, &externalApps };
 
     if (RunPropertySheet(owner, pages, std::size(pages), 101, MessageView(128), 0) != IDOK)
         return IDCANCEL;

@@ -19,9 +19,9 @@
 #include "views/TreeImages.h"
 
 PropertyPage::PropertyPage(int dialogId, std::u16string_view title)
-    : m_dialogId(dialogId), m_title(title)
-{
-}
+    : m_dialogId(dialogId)
+    , m_title(title)
+{ }
 
 PropertyPage::~PropertyPage() = default;
 
@@ -47,12 +47,14 @@ class PropertySheetWindow : public QDialog
 {
 public:
     PropertySheetWindow(QWidget* owner, PropertyPage* const* pages, size_t count)
-        : QDialog(owner), m_pages(pages, pages + count)
+        : QDialog(owner)
+        , m_pages(pages, pages + count)
     {
         auto* layout = new QVBoxLayout(this);
         m_tabs = new QTabBar(this);
         m_tabs->setObjectName(QStringLiteral("tabs"));
         m_tabs->setExpanding(false);
+        m_tabs->setUsesScrollButtons(false);
         m_stack = new QStackedWidget(this);
         for (PropertyPage* page : m_pages) {
             m_tabs->addTab(ToQString(page->Title()));
@@ -92,6 +94,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        // At the first start the sheet is the only window: it takes the keyboard.
+        activateWindow();
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape) {
@@ -216,7 +224,7 @@ private:
 };
 
 int RunPropertySheet(QWidget* owner, PropertyPage* const* pages, size_t count, int iconId,
-                     std::u16string_view caption, size_t startPage)
+    std::u16string_view caption, size_t startPage)
 {
     if (!pages || count == 0)
         return IDCANCEL;

@@ -50,4 +50,4 @@ private:
 // IDCANCEL (2) otherwise, also when no sheet can be shown (no pages). `iconId` 101 is
 // the program's icon; `startPage` is the index of the page shown first.
 int RunPropertySheet(QWidget* owner, PropertyPage* const* pages, size_t count, int iconId,
-                     std::u16string_view caption, size_t startPage);
+    std::u16string_view caption, size_t startPage);

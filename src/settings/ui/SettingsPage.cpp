@@ -8,9 +8,9 @@
 #include "util/ui/QtText.h"
 
 SettingsPage::SettingsPage(int dialogId, unsigned titleId, Property& settings)
-    : PropertyPage(dialogId, MessageView(titleId)), m_settings(settings)
-{
-}
+    : PropertyPage(dialogId, MessageView(titleId))
+    , m_settings(settings)
+{ }
 
 long long ParseDecimal(const QString& text)
 {

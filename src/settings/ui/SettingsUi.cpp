@@ -52,7 +52,10 @@ public:
     void RunEditDialog(QWidget* owner) override { (void)ShowBookmarkDialog(m_list, owner); }
 
 private:
-    static BookmarkEntry ToEntry(const BookmarkRecord& record) { return { record.id, record.title }; }
+    static BookmarkEntry ToEntry(const BookmarkRecord& record)
+    {
+        return { record.id, record.title };
+    }
 
     BookmarkList m_list;
 };

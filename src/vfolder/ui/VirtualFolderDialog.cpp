@@ -1,5 +1,6 @@
 #include "vfolder/ui/VirtualFolderDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -98,6 +99,7 @@ public:
         QObject::connect(list, &QTreeWidget::itemChanged, this,
                          [this](QTreeWidgetItem* item, int) { OnLabelEdited(item); });
         list->installEventFilter(this);
+        dialog.installEventFilter(this);
     }
 
     bool OnCommand(QDialog&, int controlId, int code, QWidget*) override
@@ -147,11 +149,17 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (Window() && watched == List() && event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        if (!Window() || event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (watched == List() && key == Qt::Key_Delete) {
             DeleteSelected();
             return true;
         }
+        // Enter ends a label edit (the view commits it); it must not also press OK,
+        // which would close the dialog before the new name is taken.
+        if (watched == Window() && (key == Qt::Key_Return || key == Qt::Key_Enter) && IsEditingLabel())
+            return true;
         return QObject::eventFilter(watched, event);
     }
 
@@ -171,6 +179,12 @@ private:
     }
 
     QTreeWidget* List() const { return FindControl<QTreeWidget>(Window(), kListId); }
+
+    bool IsEditingLabel() const
+    {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && List()->viewport()->isAncestorOf(focus);
+    }
 
     VFolderDef* RecordOf(const QTreeWidgetItem* item) const
     {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
-#include "SettingsFrameFixture.h"
 #include "app/CommandIds.h"
+#include "ModalDriver.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "SettingsFrameFixture.h"
 #include "util/ui/QtText.h"
 #include "views/MemoSelectView.h"
 
@@ -27,7 +27,7 @@ protected:
     void AddThree()
     {
         for (const char16_t* uri : { u"vellu://default/alpha.txt", u"vellu://default/beta.txt",
-                                     u"vellu://default/gamma.txt" }) {
+                 u"vellu://default/gamma.txt" }) {
             SelectUri(uri);
             Frame().OnCommand(cmd::AddBookmark);
         }
@@ -189,7 +189,8 @@ TEST_F(BookmarkDialogTest, BookmarkToAMissingNote_SurvivesARestart)
     CloseFrame();
     std::optional<std::vector<std::u16string>> stored = LoadBookmarkList();
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(*stored, (std::vector<std::u16string> { u"vellu://default/gone.txt", u"vellu://default/beta.txt" }));
+    EXPECT_EQ(*stored,
+        (std::vector<std::u16string> { u"vellu://default/gone.txt", u"vellu://default/beta.txt" }));
 }
 
 } // namespace

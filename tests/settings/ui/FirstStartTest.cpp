@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "ModalDriver.h"
-#include "SettingsFrameFixture.h"
 #include "platform/Ports.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
+#include "SettingsFrameFixture.h"
 #include "store/Repository.h"
 #include "util/ui/QtText.h"
 #include "views/MemoSelectView.h"

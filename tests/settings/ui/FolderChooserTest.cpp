@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "ModalDriver.h"
 #include "app/core/MessageManager.h"
+#include "ModalDriver.h"
 #include "platform/Ports.h"
 #include "settings/ui/FolderChooser.h"
 #include "support/TestEnvironment.h"
@@ -63,11 +63,14 @@ protected:
     {
         QTreeWidget* tree = Tree(dialog);
         tree->scrollToItem(item);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          tree->visualItemRect(item).center());
+        QTest::mouseClick(
+            tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
     }
 
-    static bool OkEnabled(QWidget* dialog) { return FindControl<QPushButton>(dialog, IDOK)->isEnabled(); }
+    static bool OkEnabled(QWidget* dialog)
+    {
+        return FindControl<QPushButton>(dialog, IDOK)->isEnabled();
+    }
 
     TestEnvironment env;
     FolderChooser chooser;

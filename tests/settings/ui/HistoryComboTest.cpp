@@ -53,7 +53,8 @@ TEST_F(HistoryComboTest, Sorted_OrdersIgnoringCaseAndSavesInThatOrder)
     EXPECT_EQ(Entries(combo), (QStringList { "alpha", "Bravo", "charlie", "delta" }));
     EXPECT_EQ(combo.currentText(), QStringLiteral("alpha"));
     ASSERT_TRUE(SaveHistory(combo, u"SearchHistory", u"echo", 2));
-    EXPECT_EQ(LoadHistory(u"SearchHistory"), (std::vector<std::u16string> { u"echo", u"alpha", u"Bravo" }));
+    EXPECT_EQ(LoadHistory(u"SearchHistory"),
+        (std::vector<std::u16string> { u"echo", u"alpha", u"Bravo" }));
 }
 
 TEST_F(HistoryComboTest, EmptyEntry_LeavesTheStoredHistory)

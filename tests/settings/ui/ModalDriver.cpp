@@ -4,12 +4,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QDialog>
-#include <QPointer>
-#include <QLineEdit>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // The "&Options" command of the main window with the real sheet.
 #include <gtest/gtest.h>
 
-#include "ModalDriver.h"
-#include "SettingsFrameFixture.h"
 #include "app/CommandIds.h"
+#include "ModalDriver.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
+#include "SettingsFrameFixture.h"
 #include "store/Repository.h"
 #include "util/ui/QtText.h"
 #include "views/MemoSelectView.h"
@@ -34,7 +34,8 @@ TEST_F(OptionsCommandTest, Ok_RebuildsTheTreeBelowTheNewRootAndSaves)
 {
     env.WriteHostFile("first/a.txt", "a\r\n");
     env.WriteHostFile("second/b.txt", "b\r\n");
-    StartWithSettings([&](Property& property) { property.rootFolder = env.DeviceRoot() + u"\\first"; });
+    StartWithSettings(
+        [&](Property& property) { property.rootFolder = env.DeviceRoot() + u"\\first"; });
     ASSERT_NE(Frame().TreeView().GetItemFromURI(u"vellu://default/a.txt"), nullptr);
     std::u16string second = env.DeviceRoot() + u"\\second";
     OnNextModal([&](QWidget* sheet) {

@@ -5,14 +5,15 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "ModalDriver.h"
 #include "app/core/MessageManager.h"
+#include "ModalDriver.h"
 #include "platform/Ports.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
@@ -67,11 +68,11 @@ protected:
 struct RootCase
 {
     const char* name;
-    std::u16string typed;      // after the device root when `belowRoot`
+    std::u16string typed; // after the device root when `belowRoot`
     bool belowRoot;
-    std::vector<int> answers;  // to the message boxes, in order
+    std::vector<int> answers; // to the message boxes, in order
     bool accepted;
-    std::u16string stored;     // below the device root
+    std::u16string stored; // below the device root
     std::vector<unsigned> messages;
 };
 
@@ -110,17 +111,16 @@ TEST_P(RootFolderTest, TypedRootFolder_IsValidatedAsAPersonExpects)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RootFolderTest,
-    ::testing::Values(
-        RootCase { "SpacesAndTwoTrailingBackslashes", u"\\Notes\\\\", true, {}, true, u"\\Notes", {} },
+INSTANTIATE_TEST_SUITE_P(Cases, RootFolderTest,
+    ::testing::Values(RootCase { "SpacesAndTwoTrailingBackslashes", u"\\Notes\\\\", true, {}, true,
+                          u"\\Notes", {} },
         RootCase { "DeviceRootRefused", u"\\", false, { IDOK }, false, u"", { 66 } },
         RootCase { "OnlyBackslashesRefused", u"\\\\", false, { IDOK }, false, u"", { 66 } },
         RootCase { "EmptyRefusedSilently", u"", false, {}, false, u"", {} },
         RootCase { "RelativeNameCannotBeCreated", u"Notes", false, { IDOK, IDOK }, false, u"",
-                   { 36, 28 } },
+            { 36, 28 } },
         RootCase { "MissingFolderCreatedOnOk", u"\\new\\deep", true, { IDOK }, true, u"\\new\\deep",
-                   { 36 } },
+            { 36 } },
         RootCase { "MissingFolderKeptOnCancel", u"\\new", true, { IDCANCEL }, false, u"", { 36 } }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
@@ -145,10 +145,10 @@ TEST_F(PropertyPagesTest, MissingFolder_IsCreatedWithItsParentsOnTheHost)
 {
     boxes.Answer(IDOK);
     EXPECT_EQ(RunSheet([&](QWidget* sheet) {
-                  TypeInto(SheetPage(sheet, kMemoPage), 1002, ToQString(env.DeviceRoot() + u"\\a\\b\\c"));
-                  ClickControl(sheet, IDOK);
-              }),
-              IDOK);
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, ToQString(env.DeviceRoot() + u"\\a\\b\\c"));
+        ClickControl(sheet, IDOK);
+    }),
+        IDOK);
     EXPECT_TRUE(env.HostExists("a/b/c"));
 }
 
@@ -156,8 +156,8 @@ TEST_F(PropertyPagesTest, HostPathWithSlashes_IsStoredWithBackslashes)
 {
     env.MakeHostDir("Notes");
     RunSheet([&](QWidget* sheet) {
-        TypeInto(SheetPage(sheet, kMemoPage), 1002,
-                 QString::fromStdString(env.HostRoot() + "/Notes/"));
+        TypeInto(
+            SheetPage(sheet, kMemoPage), 1002, QString::fromStdString(env.HostRoot() + "/Notes/"));
         ClickControl(sheet, IDOK);
     });
     EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\Notes");
@@ -175,7 +175,8 @@ TEST_F(PropertyPagesTest, MemoPage_ShowsHistoryFirstAndTheCheckBoxes)
         EXPECT_EQ(combo->currentText(), QStringLiteral("\\old\\one"));
         EXPECT_FALSE(FindControl<QCheckBox>(page, 1021)->isChecked());
         EXPECT_TRUE(FindControl<QCheckBox>(page, 1037)->isChecked());
-        EXPECT_EQ(FindControl<QCheckBox>(page, 1021)->text(), QStringLiteral("Sync file name and title"));
+        EXPECT_EQ(
+            FindControl<QCheckBox>(page, 1021)->text(), QStringLiteral("Sync file name and title"));
         ClickControl(sheet, IDCANCEL);
     });
 }
@@ -224,14 +225,14 @@ TEST_P(TimeoutTest, TimeOut_AcceptsOneToSixtyMinutes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeoutTest,
-                         ::testing::Values(TimeoutCase { "Zero", QStringLiteral("0"), false, 0 },
-                                           TimeoutCase { "SixtyOne", QStringLiteral("61"), false, 0 },
-                                           TimeoutCase { "MinusOne", QStringLiteral("-1"), false, 0 },
-                                           TimeoutCase { "NoDigits", QStringLiteral("abc"), false, 0 },
-                                           TimeoutCase { "One", QStringLiteral("1"), true, 1 },
-                                           TimeoutCase { "Sixty", QStringLiteral("60"), true, 60 },
-                                           TimeoutCase { "SevenMin", QStringLiteral("7min"), true, 7 }),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(TimeoutCase { "Zero", QStringLiteral("0"), false, 0 },
+        TimeoutCase { "SixtyOne", QStringLiteral("61"), false, 0 },
+        TimeoutCase { "MinusOne", QStringLiteral("-1"), false, 0 },
+        TimeoutCase { "NoDigits", QStringLiteral("abc"), false, 0 },
+        TimeoutCase { "One", QStringLiteral("1"), true, 1 },
+        TimeoutCase { "Sixty", QStringLiteral("60"), true, 60 },
+        TimeoutCase { "SevenMin", QStringLiteral("7min"), true, 7 }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PropertyPagesTest, SecurityPage_StoresRandomFileNames)
 {
@@ -283,12 +284,12 @@ TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontSizeTest,
-                         ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
-                                           FontSizeCase { "Zero", QStringLiteral("0"), false },
-                                           FontSizeCase { "Empty", QString(), false },
-                                           FontSizeCase { "Twelve", QStringLiteral("12"), true },
-                                           FontSizeCase { "Forty", QStringLiteral("40"), true }),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
+        FontSizeCase { "Zero", QStringLiteral("0"), false },
+        FontSizeCase { "Empty", QString(), false },
+        FontSizeCase { "Twelve", QStringLiteral("12"), true },
+        FontSizeCase { "Forty", QStringLiteral("40"), true }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PropertyPagesTest, SizeOutsideTheList_IsOfferedFirstNextTime)
 {
@@ -343,7 +344,9 @@ TEST_F(PropertyPagesTest, DefaultFontGroup_ShowsSizeNineDisabled)
         for (int i = 0; i < faces->count(); ++i)
             EXPECT_FALSE(faces->itemText(i).startsWith(u'@'));
         for (int i = 1; i < faces->count(); ++i)
-            EXPECT_LE(QString::compare(faces->itemText(i - 1), faces->itemText(i), Qt::CaseInsensitive), 0);
+            EXPECT_LE(
+                QString::compare(faces->itemText(i - 1), faces->itemText(i), Qt::CaseInsensitive),
+                0);
         ClickControl(sheet, IDCANCEL);
     });
 }
@@ -434,11 +437,11 @@ TEST_P(TabStopTest, TabStop_MustBePositive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TabStopTest,
-                         ::testing::Values(TabStopCase { "Zero", QStringLiteral("0"), false },
-                                           TabStopCase { "Negative", QStringLiteral("-4"), false },
-                                           TabStopCase { "Text", QStringLiteral("wide"), false },
-                                           TabStopCase { "Four", QStringLiteral("4"), true }),
-                         [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(TabStopCase { "Zero", QStringLiteral("0"), false },
+        TabStopCase { "Negative", QStringLiteral("-4"), false },
+        TabStopCase { "Text", QStringLiteral("wide"), false },
+        TabStopCase { "Four", QStringLiteral("4"), true }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(PropertyPagesTest, MemoViewPage_StoresItsChecks)
 {
@@ -497,9 +500,63 @@ TEST_F(PropertyPagesTest, Tabs_AreTheSevenPagesInOrder)
         QStringList titles;
         for (int i = 0; i < tabs->count(); ++i)
             titles << tabs->tabText(i);
-        EXPECT_EQ(titles, (QStringList { "Memo", "Toppage", "Security", "Font", "Date", "Memo view",
-                                         "External Apps" }));
+        EXPECT_EQ(titles,
+            (QStringList {
+                "Memo", "Toppage", "Security", "Font", "Date", "Memo view", "External Apps" }));
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Property"));
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertyPagesTest, BrowseButton_PutsTheChosenFolderIntoTheRootFolderBox)
+{
+    env.MakeHostDir("picked");
+    RunSheet([&](QWidget* sheet) {
+        OnNextModal(
+            [&](QWidget* chooser) {
+                EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Choose folder"));
+                auto* tree = FindControl<QTreeWidget>(chooser, 1004);
+                QTreeWidgetItem* item = tree->topLevelItem(0);
+                item->setExpanded(true);
+                for (const QString& part :
+                    ToQString(env.DeviceRoot() + u"\\picked").split(u'\\', Qt::SkipEmptyParts)) {
+                    QTreeWidgetItem* next = nullptr;
+                    for (int i = 0; i < item->childCount(); ++i)
+                        if (item->child(i)->text(0) == part)
+                            next = item->child(i);
+                    ASSERT_NE(next, nullptr);
+                    item = next;
+                    item->setExpanded(true);
+                }
+                tree->setCurrentItem(item);
+                ClickControl(chooser, IDOK);
+            },
+            sheet);
+        ClickControl(SheetPage(sheet, kMemoPage), 1003);
+        EXPECT_EQ(FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002)->currentText(),
+            ToQString(env.DeviceRoot() + u"\\picked\\"));
+        ClickControl(sheet, IDOK);
+    });
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\picked");
+}
+
+TEST_F(PropertyPagesTest, ApplicationBrowseButton_OffersProgramsUnderItsCaption)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, 6);
+        OnNextModal(
+            [&](QWidget* chooser) {
+                EXPECT_EQ(chooser->windowTitle(), QStringLiteral("Choose application"));
+                ClickControl(chooser, IDCANCEL);
+            },
+            sheet);
+        ClickControl(SheetPage(sheet, kExternalAppsPage), 1068);
+        EXPECT_TRUE(
+            FindControl<QLineEdit>(SheetPage(sheet, kExternalAppsPage), 1026)->text().isEmpty());
         ClickControl(sheet, IDCANCEL);
     });
 }

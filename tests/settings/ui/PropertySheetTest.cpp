@@ -21,7 +21,9 @@ namespace {
 class RecordingPage : public PropertyPage
 {
 public:
-    RecordingPage(int id, std::u16string_view title) : PropertyPage(id, title) { }
+    RecordingPage(int id, std::u16string_view title)
+        : PropertyPage(id, title)
+    { }
 
     void BuildTemplate(QWidget& page) override
     {

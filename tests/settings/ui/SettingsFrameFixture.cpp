@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "ModalDriver.h"
 #include "app/CommandBarManager.h"
 #include "app/core/MessageManager.h"
+#include "ModalDriver.h"
 #include "settings/ui/SettingsUi.h"
 #include "store/Repository.h"
 #include "views/MemoSelectView.h"

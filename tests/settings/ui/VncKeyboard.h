@@ -1,0 +1,26 @@
+#pragma once
+// A keyboard for a `vellu` process started on Qt's VNC platform: the smallest remote
+// framebuffer client that can press keys, so tests can answer the real program's
+// dialogs without a display.
+#include <QTcpSocket>
+
+#include <cstdint>
+
+class VncKeyboard
+{
+public:
+    // A free local port for the process's VNC server.
+    static quint16 FreePort();
+    // Connects (retrying while the server starts) and completes the handshake.
+    bool Connect(quint16 port, int timeoutMs);
+    // Presses and releases a key given as an X keysym (0xff1b Escape, 0xff0d Return).
+    void Press(uint32_t keysym);
+
+    static constexpr uint32_t kEscape = 0xff1b;
+    static constexpr uint32_t kReturn = 0xff0d;
+
+private:
+    bool ReadExactly(char* buffer, qint64 size, int timeoutMs);
+
+    QTcpSocket m_socket;
+};

@@ -1,0 +1,417 @@
+// The virtual folder dialog, the "Filter settings" sheet and the filter dialogs, each
+// checked in the written vfolder.xml and in the tree once "Search result" is expanded.
+#include "search/ui/SearchUiFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <iterator>
+
+#include "app/CommandIds.h"
+#include "crypt/CryptManager.h"
+#include "platform/DevicePath.h"
+#include "util/ui/QtText.h"
+#include "vfolder/VFLimitFilter.h"
+#include "vfolder/VFManager.h"
+#include "vfolder/VFRegexFilter.h"
+#include "vfolder/VFSortFilter.h"
+#include "vfolder/ui/FilterDialogs.h"
+#include "views/TreeImages.h"
+
+namespace {
+
+class VirtualFolderDialogTest : public SearchUiFixture
+{
+protected:
+    VFManager& Manager() { return *Frame().VirtualFolders(); }
+
+    // A saved definition over the root with the given filters (in chain order).
+    static VFolderDef Definition(std::u16string name, std::vector<std::unique_ptr<VFStream>> filters = {})
+    {
+        VFolderDef def;
+        def.name = std::move(name);
+        def.saved = true;
+        def.head = std::make_unique<VFDirectoryGenerator>(u"", false);
+        auto store = std::make_unique<VFStore>();
+        def.store = store.get();
+        std::unique_ptr<VFStream> tail = std::move(store);
+        for (auto it = filters.rbegin(); it != filters.rend(); ++it) {
+            (*it)->SetSuccessor(std::move(tail));
+            tail = std::move(*it);
+        }
+        def.head->SetSuccessor(std::move(tail));
+        return def;
+    }
+    void SaveDefinitions(std::vector<VFolderDef> defs)
+    {
+        ASSERT_TRUE(Manager().Save(defs.data(), defs.size()));
+    }
+    static QString DefinitionFile()
+    {
+        std::ifstream in(ToHostPath(VFManager::DefinitionFilePath()), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), qsizetype(bytes.size() / 2));
+    }
+    static QTreeWidget* List(QWidget& dialog, int id) { return FindControl<QTreeWidget>(&dialog, id); }
+    static QStringList Rows(QWidget& dialog, int id)
+    {
+        QStringList rows;
+        QTreeWidget* list = List(dialog, id);
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows << list->topLevelItem(i)->text(0);
+        return rows;
+    }
+    static void Focus(QWidget& dialog, int listId, int row)
+    {
+        QTreeWidget* list = List(dialog, listId);
+        list->setCurrentItem(list->topLevelItem(row));
+        list->topLevelItem(row)->setSelected(true);
+    }
+    static void DoubleClick(QWidget& dialog, int listId, int row)
+    {
+        QTreeWidget* list = List(dialog, listId);
+        QTreeWidgetItem* item = list->topLevelItem(row);
+        QRect rect = list->visualItemRect(item);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    }
+    static bool HasImage(QTreeWidgetItem* item, int image)
+    {
+        return item->icon(0).cacheKey() == TreeImage(image).cacheKey();
+    }
+    void OpenDialog() { Frame().OnCommand(cmd::VirtualFolder); }
+};
+
+TEST_F(VirtualFolderDialogTest, TwoSavedOneUnsaved_ThreeRowsBoundaryTwo_SaveMovesRows)
+{
+    env.WriteHostFile("a.txt", "a\r\nx\r\n");
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    defs.push_back(Definition(u"second"));
+    SaveDefinitions(std::move(defs));
+    ASSERT_NE(Manager().CreateGrepFolder(u"", u"x", false, false, false, false), nullptr);
+    QStringList before;
+    QStringList afterUncheck;
+    QStringList afterCheck;
+    script.Then(QStringLiteral("132"), [&](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Virtual folder settings"));
+        before = Rows(dialog, 1041);
+        QTreeWidget* list = List(dialog, 1041);
+        EXPECT_TRUE(HasImage(list->topLevelItem(0), 8));
+        EXPECT_TRUE(HasImage(list->topLevelItem(2), 6));
+        for (int id : { 1042, 1043, 1044 })
+            EXPECT_FALSE(FindControl<QWidget>(&dialog, id)->isEnabled()) << id;
+        Focus(dialog, 1041, 0);
+        auto* save = FindControl<QCheckBox>(&dialog, 1042);
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_TRUE(save->isChecked());
+        EXPECT_FALSE(FindControl<QWidget>(&dialog, 1043)->isEnabled());
+        EXPECT_TRUE(FindControl<QWidget>(&dialog, 1044)->isEnabled());
+        save->click(); // unchecked: "first" becomes unsaved at the new boundary 1
+        afterUncheck = Rows(dialog, 1041);
+        EXPECT_TRUE(HasImage(list->topLevelItem(1), 6));
+        Focus(dialog, 1041, 2);
+        EXPECT_FALSE(save->isChecked());
+        save->click(); // checked: the grep result goes to the boundary (1), which becomes 2
+        afterCheck = Rows(dialog, 1041);
+        EXPECT_TRUE(HasImage(list->topLevelItem(1), 8));
+        ClickButton(dialog, IDOK);
+    });
+    OpenDialog();
+    EXPECT_EQ(before, (QStringList { "first", "second", "Grep result001" }));
+    EXPECT_EQ(afterUncheck, (QStringList { "second", "first", "Grep result001" }));
+    EXPECT_EQ(afterCheck, (QStringList { "second", "Grep result001", "first" }));
+    QString file = DefinitionFile();
+    EXPECT_TRUE(file.contains(QStringLiteral("<vfolder name=\"second\">")));
+    EXPECT_TRUE(file.contains(QStringLiteral("<vfolder name=\"Grep result001\">")));
+    EXPECT_FALSE(file.contains(QStringLiteral("\"first\"")));
+    EXPECT_LT(file.indexOf(QStringLiteral("second")), file.indexOf(QStringLiteral("Grep result001")));
+    QStringList labels = VirtualFolderLabels();
+    labels.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(labels, (QStringList { "first", "Grep result001", "second" }));
+}
+
+TEST_F(VirtualFolderDialogTest, NewThenOkUntouched_AddsSavedGrepResultListingEveryPlainNote)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("work/b.txt", "b\r\n");
+    CryptManager crypt;
+    crypt.Init("pw");
+    SecureAString image = crypt.EncryptBuffer("secret\r\n");
+    env.WriteHostFile("secret.chi", image.View());
+    StartSearchFrame();
+    QString shownPage;
+    QStringList rows;
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, 1045); })
+        .Then(QStringLiteral("PropertySheet"), [&shownPage](QWidget& sheet) {
+            EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Filter settings"));
+            shownPage = sheet.findChild<QStackedWidget*>()->currentWidget()->objectName();
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [&rows](QWidget& dialog) {
+            rows = Rows(dialog, 1041);
+            EXPECT_TRUE(HasImage(List(dialog, 1041)->topLevelItem(0), 8));
+            ClickButton(dialog, IDOK);
+        });
+    OpenDialog();
+    EXPECT_EQ(shownPage, QStringLiteral("139"));
+    EXPECT_EQ(rows, (QStringList { "Grep result001" }));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<vfolder name=\"Grep result001\">")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")), (QStringList { "a", "b" }));
+}
+
+TEST_F(VirtualFolderDialogTest, RenameToEmptyText_SavesEmptyName)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    SaveDefinitions(std::move(defs));
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) {
+        // The label editor commits when it loses the focus: the dialog must be active.
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        (void)QTest::qWaitForWindowActive(&dialog, 1000);
+        Focus(dialog, 1041, 0);
+        ClickButton(dialog, 1047);
+        auto* editor = List(dialog, 1041)->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->clear();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(Rows(dialog, 1041), QStringList { QString() });
+        ClickButton(dialog, IDOK);
+    });
+    OpenDialog();
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<vfolder name=\"\">")));
+    EXPECT_EQ(VirtualFolderLabels(), QStringList { QString() });
+}
+
+TEST_F(VirtualFolderDialogTest, DeleteFilterRowThenCancelSheet_LeavesDefinition)
+{
+    StartSearchFrame();
+    std::vector<std::unique_ptr<VFStream>> filters;
+    filters.push_back(std::make_unique<VFLimitFilter>(5));
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first", std::move(filters)));
+    SaveDefinitions(std::move(defs));
+    QStringList filterRows;
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [&filterRows](QWidget& sheet) {
+            filterRows = Rows(sheet, 1044);
+            Focus(sheet, 1044, 0);
+            ClickButton(sheet, 1051);
+            EXPECT_EQ(List(sheet, 1044)->topLevelItemCount(), 0);
+            ClickButton(sheet, IDCANCEL);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_EQ(filterRows, (QStringList { "Num of items" }));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<limit number=\"5\">")));
+}
+
+TEST_F(VirtualFolderDialogTest, SortMovedAboveLimit_ChangesElementOrderInFile)
+{
+    env.WriteHostFile("b.txt", "b\r\n");
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("c.txt", "c\r\n");
+    StartSearchFrame();
+    std::vector<std::unique_ptr<VFStream>> filters;
+    filters.push_back(std::make_unique<VFLimitFilter>(2));
+    filters.push_back(std::make_unique<VFSortFilter>(kSortFileNameDsc));
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first", std::move(filters)));
+    SaveDefinitions(std::move(defs));
+    QString before = DefinitionFile();
+    ASSERT_LT(before.indexOf(QStringLiteral("<sort")), before.indexOf(QStringLiteral("<limit")));
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) {
+            EXPECT_FALSE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
+            Focus(sheet, 1044, 1);
+            EXPECT_TRUE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
+            EXPECT_FALSE(FindControl<QWidget>(&sheet, 1046)->isEnabled());
+            ClickButton(sheet, 1045);
+            EXPECT_EQ(Rows(sheet, 1044), (QStringList { "Sort", "Num of items" }));
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    QString after = DefinitionFile();
+    EXPECT_LT(after.indexOf(QStringLiteral("<limit")), after.indexOf(QStringLiteral("<sort")));
+    // All notes sorted descending, then the first two: c and b.
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), (QStringList { "b", "c" }));
+}
+
+TEST_F(VirtualFolderDialogTest, NumberZeroAndTextRefused_LeadingDigitsTaken)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    SaveDefinitions(std::move(defs));
+    bool stayedOpen = false;
+    QStringList filterRows;
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1048); })
+        .Then(QStringLiteral("141"), [&stayedOpen](QWidget& dialog) {
+            SetLineText(dialog, 1054, QStringLiteral("0"));
+            ClickButton(dialog, IDOK);
+            SetLineText(dialog, 1054, QStringLiteral("abc"));
+            ClickButton(dialog, IDOK);
+            stayedOpen = dialog.isVisible();
+            SetLineText(dialog, 1054, QStringLiteral("12abc"));
+            ClickButton(dialog, IDOK);
+        })
+        .Then(QStringLiteral("PropertySheet"), [&filterRows](QWidget& sheet) {
+            QTreeWidget* list = List(sheet, 1044);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                filterRows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    for (const MessageBoxCall& call : boxes.Calls()) {
+        EXPECT_EQ(call.text, u"Please set positive number");
+        EXPECT_EQ(call.style & 0xF0, MB_ICONWARNING);
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(filterRows, (QStringList { "Num of items|12 item(s)" }));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<limit number=\"12\">")));
+}
+
+struct NumberCase
+{
+    const char* name;
+    const char16_t* text;
+    int32_t expected;
+};
+
+class LeadingNumberTest : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(LeadingNumberTest, ReadsAsThePlatformDoes)
+{
+    EXPECT_EQ(ParseLeadingNumber(GetParam().text), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumberTest,
+    ::testing::Values(NumberCase { "Zero", u"0", 0 }, NumberCase { "Letters", u"abc", 0 },
+                      NumberCase { "DigitsThenLetters", u"12abc", 12 }, NumberCase { "Blanks", u"  7", 7 },
+                      NumberCase { "Negative", u"-3", -3 }, NumberCase { "Empty", u"", 0 },
+                      NumberCase { "Huge", u"99999999999", INT32_MAX }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VirtualFolderDialogTest, TimestampDaysZeroRefused_OlderKept)
+{
+    StartSearchFrame();
+    boxes.Answer(IDOK);
+    bool olderChecked = false;
+    script.Then(QStringLiteral("142"), [&olderChecked](QWidget& dialog) {
+        olderChecked = FindControl<QAbstractButton>(&dialog, 1056)->isChecked();
+        SetLineText(dialog, 1055, QStringLiteral("0"));
+        ClickButton(dialog, IDOK);
+        SetLineText(dialog, 1055, QStringLiteral("30"));
+        ClickButton(dialog, IDOK);
+    });
+    TimestampFilterValues values { 10, false };
+    ASSERT_TRUE(ShowTimestampFilterDialog(&Frame(), values));
+    EXPECT_TRUE(olderChecked);
+    EXPECT_EQ(values.days, 30);
+    EXPECT_FALSE(values.newer);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Please set positive number");
+}
+
+TEST_F(VirtualFolderDialogTest, AddFindFilterThatDoesNotCompile_Message110AndNothingAdded)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    SaveDefinitions(std::move(defs));
+    int rowsAfter = -1;
+    boxes.Answer(IDOK);
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1047); })
+        .Then(QStringLiteral("140"), [](QWidget& dialog) {
+            SetComboText(dialog, 1048, QStringLiteral("a(b"));
+            ClickButton(dialog, IDOK);
+        })
+        .Then(QStringLiteral("PropertySheet"), [&rowsAfter](QWidget& sheet) {
+            rowsAfter = List(sheet, 1044)->topLevelItemCount();
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_EQ(rowsAfter, 0);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Generate pattern failed");
+    EXPECT_FALSE(DefinitionFile().contains(QStringLiteral("<grep")));
+}
+
+TEST_F(VirtualFolderDialogTest, EditFindFilterToPatternThatDoesNotCompile_RefusedAndUnchanged)
+{
+    env.WriteHostFile("a.txt", "a\r\nneedle\r\n");
+    env.WriteHostFile("b.txt", "b\r\nplain\r\n");
+    StartSearchFrame();
+    std::vector<std::unique_ptr<VFStream>> filters;
+    filters.push_back(VFRegexFilter::Create(u"needle", false, false, false, false, nullptr));
+    ASSERT_NE(filters.back(), nullptr);
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first", std::move(filters)));
+    SaveDefinitions(std::move(defs));
+    QString condition;
+    boxes.Answer(IDOK);
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { DoubleClick(sheet, 1044, 0); })
+        .Then(QStringLiteral("140"), [](QWidget& dialog) {
+            SetComboText(dialog, 1048, QStringLiteral("a(b"));
+            ClickButton(dialog, IDOK);
+        })
+        .Then(QStringLiteral("PropertySheet"), [&condition](QWidget& sheet) {
+            condition = List(sheet, 1044)->topLevelItem(0)->text(1);
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Generate pattern failed");
+    EXPECT_EQ(condition, QStringLiteral("needle"));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("pattern=\"needle\"")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), QStringList { "a" });
+}
+
+TEST_F(VirtualFolderDialogTest, DeleteRowAfterQuestion_CancelDialogKeepsEverything)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    defs.push_back(Definition(u"second"));
+    SaveDefinitions(std::move(defs));
+    QStringList rows;
+    boxes.Answer(IDNO);
+    boxes.Answer(IDYES);
+    script.Then(QStringLiteral("132"), [&rows](QWidget& dialog) {
+        Focus(dialog, 1041, 0);
+        ClickButton(dialog, 1046);
+        EXPECT_EQ(Rows(dialog, 1041).size(), 2);
+        QTest::keyClick(List(dialog, 1041), Qt::Key_Delete);
+        rows = Rows(dialog, 1041);
+        ClickButton(dialog, IDCANCEL);
+    });
+    OpenDialog();
+    EXPECT_EQ(rows, QStringList { "second" });
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Delete selected virtual folder?");
+    EXPECT_EQ(boxes.Calls()[0].caption, u"Delete virtual folder");
+    QString file = DefinitionFile();
+    EXPECT_TRUE(file.contains(QStringLiteral("\"first\"")));
+    EXPECT_TRUE(file.contains(QStringLiteral("\"second\"")));
+}
+
+} // namespace
