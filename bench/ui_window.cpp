@@ -15,6 +15,7 @@
 #include "app/core/MessageManager.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "store/DirList.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
 #include "views/MemoSelectView.h"
@@ -116,7 +117,10 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         tree.ExpandItem(folder);
+        auto mid = std::chrono::steady_clock::now();
+        fprintf(stderr, "expandItem %.1f\n", Ms(mid - start));
         QPixmap painted = tree.grab();
+        fprintf(stderr, "grab %.1f\n", Ms(std::chrono::steady_clock::now() - mid));
         benchmark::DoNotOptimize(painted);
         double ms = Ms(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(ms / 1000.0);
@@ -132,8 +136,30 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
                 kExpandTargetMs);
 }
 
+// The store's share of the expansion: the same listing, with URIs and headlines, alone.
+void BM_ListFolderOf10000(benchmark::State& state)
+{
+    Store& store = TheStore();
+    WriteSettings(store.flat.DeviceRoot());
+    if (!Repository::Instance().Init(store.flat.DeviceRoot(), RepositoryOptions {}))
+        std::abort();
+    double worst = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        DirList list;
+        if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, u"vellu://default/flat/")
+            || !list.Scan(store.flat.DeviceRoot() + u"\\flat\\*.*") || list.GetCount() != 10000)
+            state.SkipWithError("the listing did not give 10,000 notes");
+        double ms = Ms(std::chrono::steady_clock::now() - start);
+        state.SetIterationTime(ms / 1000.0);
+        worst = std::max(worst, ms);
+    }
+    std::printf("of which the store's listing alone: worst %.1f ms\n", worst);
+}
+
 BENCHMARK(BM_WindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExpandFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExpandFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ListFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 
 #include "app/CommandBarManager.h"
 #include "app/MainFrameCallback.h"
@@ -315,13 +316,24 @@ void MainFrame::PostCommand(CommandId id)
     QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
 }
 
+// The password may be entered on the tree search's worker thread; a timer can only be
+// started or stopped on the thread that owns it, so such calls are queued.
 void MainFrame::StartPasswordTimer(int periodMs)
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, periodMs] { m_passwordTimer.start(periodMs); },
+                                  Qt::QueuedConnection);
+        return;
+    }
     m_passwordTimer.start(periodMs);
 }
 
 void MainFrame::StopPasswordTimer()
 {
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this] { m_passwordTimer.stop(); }, Qt::QueuedConnection);
+        return;
+    }
     m_passwordTimer.stop();
 }
 
@@ -621,7 +633,6 @@ bool MainFrame::OnFrameCommand(CommandId id)
         ToggleStatusBar();
         return true;
     case cmd::Find:
-        m_searchStartedInTree = m_activePane == 1;
         if (m_extensions.search)
             m_extensions.search->Find(*this, false);
         return true;

@@ -80,7 +80,9 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
         if (!folder && GetNoteFileKind(list.GetFileName(i)) == NOTE_FILE_ENCRYPTED)
             line += u"\t(encrypted)";
         PrintLine(line);
-        if (folder && recursive && !ListFolder(session, path, true))
+        // As ls -R does, a linked folder is shown but not descended into: a link loop
+        // would never end.
+        if (folder && recursive && !list.IsLink(i) && !ListFolder(session, path, true))
             return false;
     }
     return true;
@@ -94,9 +96,11 @@ void CollectNotes(CliSession& session, const std::u16string& relative, std::set<
         return;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         std::u16string path = Join(relative, list.GetFileName(i));
-        if (list.IsFolder(i))
+        // The folder walks never follow a linked folder (a loop would never end), so
+        // neither does this account of what they changed.
+        if (list.IsFolder(i) && !list.IsLink(i))
             CollectNotes(session, path, out);
-        else
+        else if (!list.IsFolder(i))
             out.insert(path);
     }
 }

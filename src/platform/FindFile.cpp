@@ -196,20 +196,23 @@ bool ReadEntryInfo(FindHandle::State& state, const char* hostName, unsigned char
     const int folder = dirfd(state.dir);
     info.isLink = type == DT_LNK;
     if (state.useStatx) {
+        // As stat does, a listing never triggers an automount.
         struct statx sx;
-        int flags = info.isLink ? 0 : AT_SYMLINK_NOFOLLOW;
+        int flags = AT_NO_AUTOMOUNT | (info.isLink ? 0 : AT_SYMLINK_NOFOLLOW);
         if (statx(folder, hostName, flags, kStatxFields, &sx) == 0) {
             if (!info.isLink && S_ISLNK(sx.stx_mode)) {
                 info.isLink = true;
-                if (statx(folder, hostName, 0, kStatxFields, &sx) != 0)
+                if (statx(folder, hostName, AT_NO_AUTOMOUNT, kStatxFields, &sx) != 0)
                     return false;
             }
             TakeStatx(sx, info);
             return true;
         }
-        if (errno != ENOSYS)
+        if (errno != ENOSYS && errno != EPERM)
             return false;
-        state.useStatx = false; // an old kernel: the classic calls, without birth times
+        // An old kernel, or a sandbox that refuses the call: the classic calls, without
+        // birth times.
+        state.useStatx = false;
     }
     struct stat st;
     if (fstatat(folder, hostName, &st, info.isLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)

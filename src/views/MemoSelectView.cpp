@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QElapsedTimer>
+#include <cstdio>
 
 #include "app/CommandBarManager.h"
 #include "app/CommandIds.h"
@@ -619,12 +621,16 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         QList<QTreeWidgetItem*> outerBatch;
         outerBatch.swap(m_batch);
         m_batchParent = item;
+        QElapsedTimer t0; t0.start();
         (void)static_cast<TreeViewFolderItem*>(object)->Expand(*this);
+        fprintf(stderr, "expand-fill %lld\n", (long long)t0.nsecsElapsed()/1000);
         QList<QTreeWidgetItem*> batch;
         batch.swap(m_batch);
         m_batchParent = outerParent;
         m_batch.swap(outerBatch);
+        QElapsedTimer t1; t1.start();
         item->addChildren(batch);
+        fprintf(stderr, "addChildren %lld\n", (long long)t1.nsecsElapsed()/1000);
         QApplication::restoreOverrideCursor();
         if (item->childCount() == 0) {
             --m_expanding;

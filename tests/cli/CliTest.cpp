@@ -70,8 +70,9 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input 
         EXPECT_EQ(::write(pw[1], line.data(), line.size()), ssize_t(line.size()));
     }
     ::close(pw[1]);
-    if (!input.empty())
+    if (!input.empty()) {
         EXPECT_EQ(::write(in[1], input.data(), input.size()), ssize_t(input.size()));
+    }
     ::close(in[1]);
 
     CliResult result;

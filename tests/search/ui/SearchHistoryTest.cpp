@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "app/CommandIds.h"
 #include "util/ui/QtText.h"
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FullHistoryTest,
     ::testing::Values(
         FullHistoryCase { "NewString", u"fresh", Prepend(u"fresh", FirstTen()) },
         FullHistoryCase { "EqualsEleventh", u"S11", Prepend(u"S11", FirstTen()) }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(SearchHistoryTest, OkWithEmptyEditField_DoesNothing)
 {
@@ -178,6 +179,23 @@ TEST_F(SearchHistoryTest, FindFilterDialogEditing_PatternOnTopAndOptionsShown)
     EXPECT_TRUE(values.caseSensitive);
     EXPECT_TRUE(values.invert);
     EXPECT_EQ(History().front(), u"mine");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SearchHistoryTest, EnterInPatternField_ConfirmsLikeOk)
+{
+    StartInDetail();
+    script.Then(QStringLiteral("126"), [](QWidget& dialog) {
+        auto* combo = FindControl<QComboBox>(&dialog, 1022);
+        combo->setEditText(QStringLiteral("abc"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    });
+    Frame().OnCommand(cmd::Find);
+    EXPECT_NE(Frame().Memos().GetSearchEngine(), nullptr);
+    EXPECT_EQ(History(), (std::vector<std::u16string> { u"abc" }));
 }
 
 } // namespace

@@ -305,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumberTest,
                       NumberCase { "DigitsThenLetters", u"12abc", 12 }, NumberCase { "Blanks", u"  7", 7 },
                       NumberCase { "Negative", u"-3", -3 }, NumberCase { "Empty", u"", 0 },
                       NumberCase { "Huge", u"99999999999", INT32_MAX }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(VirtualFolderDialogTest, TimestampDaysZeroRefused_OlderKept)
 {
