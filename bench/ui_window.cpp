@@ -1,6 +1,7 @@
 // The window over big stores, offscreen: the time until the main window has painted its
 // first frame with the root expanded (over the generated 10,000-note tree), and the time
-// to expand one folder holding 10,000 notes. Targets: under 300 ms and under 100 ms.
+// to expand one folder holding 10,000 notes. Targets: under 300 ms and under 100 ms. The
+// store's listing of that folder is timed alone too, so the tree's own share shows.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -117,10 +118,7 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         tree.ExpandItem(folder);
-        auto mid = std::chrono::steady_clock::now();
-        fprintf(stderr, "expandItem %.1f\n", Ms(mid - start));
         QPixmap painted = tree.grab();
-        fprintf(stderr, "grab %.1f\n", Ms(std::chrono::steady_clock::now() - mid));
         benchmark::DoNotOptimize(painted);
         double ms = Ms(std::chrono::steady_clock::now() - start);
         state.SetIterationTime(ms / 1000.0);
@@ -158,7 +156,7 @@ void BM_ListFolderOf10000(benchmark::State& state)
 }
 
 BENCHMARK(BM_WindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ExpandFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_ExpandFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ListFolderOf10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -190,8 +190,8 @@ void TakeStat(const struct stat& st, EntryInfo& info)
 // One call per entry (two for a symbolic link). The directory entry's type says in
 // advance whether the name is a link; when the file system does not tell, the first
 // call does not follow and shows it. False when the entry vanished or is a dangling link.
-bool ReadEntryInfo(FindHandle::State& state, const char* hostName, unsigned char type,
-                   EntryInfo& info)
+bool ReadEntryInfo(
+    FindHandle::State& state, const char* hostName, unsigned char type, EntryInfo& info)
 {
     const int folder = dirfd(state.dir);
     info.isLink = type == DT_LNK;
@@ -243,8 +243,8 @@ bool ReportNext(FindHandle::State& state, FindData* data)
                 data->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
             data->lastWriteTime = host_stat::ToFileTime(info.writeTime);
             data->lastAccessTime = host_stat::ToFileTime(info.accessTime);
-            data->creationTime = info.hasBirthTime ? host_stat::ToFileTime(info.birthTime)
-                                                   : data->lastWriteTime;
+            data->creationTime
+                = info.hasBirthTime ? host_stat::ToFileTime(info.birthTime) : data->lastWriteTime;
             data->size = S_ISDIR(info.mode) ? 0 : info.size;
             data->name.assign(state.WideName(entry));
         }

@@ -28,8 +28,8 @@ struct UserIds
 // The permission bits that apply to this process's user: owner, group or others.
 // Decided from the bits alone, so that even a privileged user sees a write-protected
 // note as read-only.
-inline mode_t UserClassBits(mode_t mode, uid_t owner, gid_t group, const UserIds& me,
-                            mode_t ownerBit)
+inline mode_t UserClassBits(
+    mode_t mode, uid_t owner, gid_t group, const UserIds& me, mode_t ownerBit)
 {
     if (owner == me.uid)
         return mode & ownerBit;

@@ -60,6 +60,10 @@ public:
         for (; index >= 0 && index < count; index += step) {
             if (m_context.cancel.load(std::memory_order_relaxed))
                 return TreeSearchResult::Cancelled;
+            // A linked folder is shown in the tree but never walked into: a link loop
+            // would make the search endless.
+            if (list.IsFolder(size_t(index)) && list.IsLink(size_t(index)))
+                continue;
             buffer.resize(position);
             buffer.append(list.GetFileName(size_t(index)));
             TreeSearchResult result;

@@ -7,10 +7,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QElapsedTimer>
-#include <cstdio>
 
 #include "app/CommandBarManager.h"
 #include "app/CommandIds.h"
@@ -141,13 +140,23 @@ MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent)
     setExpandsOnDoubleClick(true);
     setUniformRowHeights(true);
     setIconSize(QSize(16, 16));
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The label column is sized from the rows on the screen only: measuring every row
+    // of a 10,000-note folder on each change would make expanding it slow.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setStretchLastSection(false);
+    header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitLabelColumn(false); });
     connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);
     // The replaced selection model took QTreeWidget's own current-item signal with it.
@@ -199,17 +208,47 @@ void MemoSelectView::AddPlaceholder(QTreeWidgetItem* item)
     item->addChild(new TreeNode(nullptr));
 }
 
+void MemoSelectView::ForgetMarkBelow(QTreeWidgetItem* item)
+{
+    if (!m_marked)
+        return;
+    for (QTreeWidgetItem* at = m_marked->ViewItem(); at; at = at->parent()) {
+        if (at == item) {
+            m_marked = nullptr;
+            return;
+        }
+    }
+}
+
 void MemoSelectView::DeleteChildren(QTreeWidgetItem* item)
 {
+    if (item->childCount() == 0)
+        return;
     ++m_quietSelection;
-    while (item->childCount() > 0) {
-        QTreeWidgetItem* child = item->child(item->childCount() - 1);
-        DeleteChildren(child);
-        if (ObjectOf(child) && ObjectOf(child) == m_marked)
-            m_marked = nullptr;
-        delete child;
-    }
+    for (int i = 0; i < item->childCount(); ++i)
+        ForgetMarkBelow(item->child(i));
+    // Taken off the tree in one step (one notification for the view), then freed: a
+    // detached item takes its own children and their objects with it.
+    QList<QTreeWidgetItem*> children = item->takeChildren();
+    qDeleteAll(children);
     --m_quietSelection;
+}
+
+void MemoSelectView::FitLabelColumn(bool allowShrink)
+{
+    if (columnCount() == 0)
+        return;
+    int wanted = std::max(sizeHintForColumn(0), viewport()->width());
+    if (!allowShrink)
+        wanted = std::max(wanted, columnWidth(0));
+    if (wanted != columnWidth(0))
+        setColumnWidth(0, wanted);
+}
+
+void MemoSelectView::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    FitLabelColumn(true);
 }
 
 void MemoSelectView::DeleteItem(QTreeWidgetItem* item)
@@ -218,8 +257,7 @@ void MemoSelectView::DeleteItem(QTreeWidgetItem* item)
         return;
     ++m_quietSelection;
     DeleteChildren(item);
-    if (ObjectOf(item) && ObjectOf(item) == m_marked)
-        m_marked = nullptr;
+    ForgetMarkBelow(item);
     if (item == m_root)
         m_root = nullptr;
     if (item == m_virtualRoot)
@@ -285,9 +323,8 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::
     NoteURI noteUri;
     if (!noteUri.Init(uri))
         return nullptr;
-    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri);
-    int picture = note ? note->GetMemoIcon() : image::Note;
-    note.reset();
+    // The note's class, and so its picture, follows from the URI's extension.
+    int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
     std::unique_ptr<TreeViewFileItem> object =
         link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
     if (!object->SetURI(noteUri))
@@ -621,22 +658,19 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         QList<QTreeWidgetItem*> outerBatch;
         outerBatch.swap(m_batch);
         m_batchParent = item;
-        QElapsedTimer t0; t0.start();
         (void)static_cast<TreeViewFolderItem*>(object)->Expand(*this);
-        fprintf(stderr, "expand-fill %lld\n", (long long)t0.nsecsElapsed()/1000);
         QList<QTreeWidgetItem*> batch;
         batch.swap(m_batch);
         m_batchParent = outerParent;
         m_batch.swap(outerBatch);
-        QElapsedTimer t1; t1.start();
         item->addChildren(batch);
-        fprintf(stderr, "addChildren %lld\n", (long long)t1.nsecsElapsed()/1000);
         QApplication::restoreOverrideCursor();
         if (item->childCount() == 0) {
             --m_expanding;
             item->setExpanded(false);
             return;
         }
+        FitLabelColumn(true);
     } else if (object) {
         ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
     }

@@ -5,6 +5,7 @@
 // and back, asks before the selection leaves a modified note, turns selection, Enter,
 // double-click and the application buttons into opening notes, carries the tree commands
 // to the items, and pops up the context menu (right-click, the Menu key or Alt+click).
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdint>
@@ -103,8 +104,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Sizes the label column to the widest label on the screen (at least the view's
+    // width); while scrolling it only grows, so the scroll range does not jump back.
+    void FitLabelColumn(bool allowShrink);
+    void ForgetMarkBelow(QTreeWidgetItem* item);
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnItemCollapsed(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* current);
@@ -133,4 +139,5 @@ private:
     MenuRunner m_menuRunner;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
+    QTimer m_fitTimer;
 };

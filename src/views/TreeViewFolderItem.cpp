@@ -1,6 +1,4 @@
 #include <QTreeWidgetItem>
-#include <QElapsedTimer>
-#include <cstdio>
 
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
@@ -256,10 +254,8 @@ bool TreeViewFolderItem::Expand(MemoSelectView& view)
     DirList list;
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri))
         return false;
-    QElapsedTimer t0; t0.start();
     if (!list.Scan(Property::Instance().rootFolder + u"\\" + path + u"*.*"))
         return false;
-    fprintf(stderr, "scan %lld\n", (long long)t0.nsecsElapsed()/1000);
     for (size_t i = 0; i < list.GetCount(); ++i) {
         if (list.IsFolder(i)) {
             view.InsertItem(ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);

@@ -63,8 +63,9 @@ TEST_F(CliLinkTest, RecursiveListingShowsLinkedFoldersWithoutEnteringThem)
     int status = -1;
     std::vector<std::string> lines = Run("ls -R work", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(lines, (std::vector<std::string> { "work/deep/\tdeep", "work/deep/up/\tup",
-                         "work/deep/x.txt\tx", "work/up/\tup", "work/plan.txt\tplan" }));
+    EXPECT_EQ(lines,
+        (std::vector<std::string> { "work/deep/\tdeep", "work/deep/up/\tup", "work/deep/x.txt\tx",
+            "work/up/\tup", "work/plan.txt\tplan" }));
 }
 
 TEST_F(CliLinkTest, FolderEncryptionReportsOnlyTheNotesInsideTheFolder)

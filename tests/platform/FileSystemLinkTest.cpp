@@ -1,9 +1,9 @@
 // Symbolic links seen through the file services: marked as links, removed as links.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,7 +108,8 @@ TEST_F(FileSystemLinkTest, Listing_ReportsTheTargetsSizeAndTime)
     find = FindFirstFile(Dev(u"file.txt"), &file);
     ASSERT_TRUE(find.IsValid());
     EXPECT_EQ(FileTimeToU64(link.lastWriteTime), FileTimeToU64(file.lastWriteTime));
-    EXPECT_EQ(FileTimeToU64(file.lastWriteTime), 116444736000000000ull + 1'000'000'000ull * 10'000'000ull);
+    EXPECT_EQ(FileTimeToU64(file.lastWriteTime),
+        116444736000000000ull + 1'000'000'000ull * 10'000'000ull);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +111,15 @@ TEST_F(TreeSearchWalkTest, Backward_IsTheExactReverse)
 {
     std::vector<std::string> reverse(kForward.rbegin(), kForward.rend());
     EXPECT_EQ(Sequence("", false), reverse);
+}
+
+TEST_F(TreeSearchWalkTest, LinkedFoldersAreNotWalkedSoALoopEnds)
+{
+    // A link back to the root inside A, and one to an outside folder holding a match.
+    env.WriteHostFile("../outside/o.txt", "note");
+    ASSERT_EQ(symlink(env.HostRoot().c_str(), (env.HostRoot() + "/A/loop").c_str()), 0);
+    ASSERT_EQ(symlink((env.HostDir() + "/outside").c_str(), (env.HostRoot() + "/B/out").c_str()), 0);
+    EXPECT_EQ(Sequence("", true), kForward);
 }
 
 TEST_F(TreeSearchWalkTest, SelectedNoteIsTestedFirstUnlessSkipped)
