@@ -8,6 +8,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/StatusBar.h"
 #include "util/ui/QtText.h"
 #include "views/TreeImages.h"
@@ -99,6 +101,16 @@ bool CommandBarManager::Create(QWidget* frame, std::function<void(CommandId)> di
 
     m_bands->addWidget(m_menuBand);
     m_bands->addWidget(m_buttonBar);
+    // A wider window widens the button band; the menu band keeps its width.
+    m_bands->setStretchFactor(0, 0);
+    m_bands->setStretchFactor(1, 1);
+    // Until the user drags the bands, every new row width is shared out again from the
+    // stored layout; a band the user resized is no longer maximised.
+    connect(m_bands, &QSplitter::splitterMoved, this, [this] {
+        m_sizesPending = false;
+        m_bandStyle[0].maximized = 0;
+        m_bandStyle[1].maximized = 0;
+    });
     m_bandStyle[0] = { 20, kMenuBandId, 0x100, 280, 0 };
     m_bandStyle[1] = { 20, kButtonBandId, 0, 360, 0 };
     RebarBandInfo stored[2];
@@ -331,13 +343,30 @@ void CommandBarManager::ApplyBandLayout(const RebarBandInfo (&records)[2])
         m_bandStyle[i].width = records[i].width;
         m_bandStyle[i].maximized = records[i].maximized;
     }
-    QList<int> sizes { int(records[0].width), int(records[1].width) };
-    // A maximised band takes what the other one leaves.
-    if (records[0].maximized)
-        sizes = { 100000, m_buttonBar->minimumSizeHint().width() };
-    else if (records[1].maximized)
-        sizes = { m_menuBand->minimumSizeHint().width(), 100000 };
-    m_bands->setSizes(sizes);
+    // The widths are given when the bands get their row: see PlaceBands.
+    m_sizesPending = true;
+    if (m_bands->width() > 0)
+        PlaceBands(m_bands->geometry());
+}
+
+void CommandBarManager::PlaceBands(const QRect& geometry)
+{
+    m_bands->setGeometry(geometry);
+    if (!m_sizesPending || geometry.width() <= 0)
+        return;
+    int available = std::max(0, geometry.width() - m_bands->handleWidth());
+    int menuMin = m_menuBand->minimumSizeHint().width();
+    int buttonMin = m_buttonBar->minimumSizeHint().width();
+    int menu;
+    // A maximised band takes what the other one leaves at its smallest.
+    if (m_bandStyle[0].maximized)
+        menu = available - buttonMin;
+    else if (m_bandStyle[1].maximized)
+        menu = menuMin;
+    else
+        menu = int(m_bandStyle[0].width);
+    menu = std::clamp(menu, std::min(menuMin, available), std::max(menuMin, available - buttonMin));
+    m_bands->setSizes({ menu, available - menu });
 }
 
 void CommandBarManager::GetBandLayout(RebarBandInfo (&records)[2]) const

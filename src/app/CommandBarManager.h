@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QRect;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -71,6 +72,9 @@ public:
     // The stored band layout ("RebarPos"): read at Create, written at close.
     void ApplyBandLayout(const RebarBandInfo (&records)[2]);
     void GetBandLayout(RebarBandInfo (&records)[2]) const;
+    // Gives the bands their row in the frame, shared out by the stored layout until the
+    // user drags the bands.
+    void PlaceBands(const QRect& geometry);
 
 private:
     void BuildMenus();
@@ -88,4 +92,5 @@ private:
     std::map<CommandId, QToolButton*> m_buttons;
     std::vector<QAction*> m_bookmarkItems;
     RebarBandInfo m_bandStyle[2] {};
+    bool m_sizesPending = false;
 };

@@ -163,7 +163,7 @@ void MainFrame::PlaceBarsAndStatus()
     if (!m_bars || !m_bars->Bands())
         return;
     int bands = m_bars->BandsHeight();
-    m_bars->Bands()->setGeometry(0, 0, width(), bands);
+    m_bars->PlaceBands(QRect(0, 0, width(), bands));
     bool show = !Property::Instance().hideStatusBar;
     m_bars->ShowStatusBar(show);
     int status = m_bars->StatusHeight();

@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "crypt/PasswordManager.h"
+#include "platform/Ports.h"
 #include "store/Repository.h"
 #include "util/ui/QtText.h"
 
@@ -55,5 +56,10 @@ void TouchPassword(PasswordManager& manager)
 
 void CheckPasswordTimeout(PasswordManager& manager)
 {
+    // While a modal dialog or box is up the check waits for it to close: the tree search's
+    // worker may be decrypting with the held password inside its progress dialog, and
+    // forgetting it then would pull the key from under it.
+    if (IsModalUiActive())
+        return;
     manager.CheckTimeout();
 }

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
+#include "search/PatternAlternatives.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_region(std::exchange(other.m_region, nullptr))
     , m_encoding(std::exchange(other.m_encoding, nullptr))
     , m_matchParam(std::exchange(other.m_matchParam, nullptr))
+    , m_branches(std::move(other.m_branches))
 { }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
@@ -83,6 +86,7 @@ RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
         m_region = std::exchange(other.m_region, nullptr);
         m_encoding = std::exchange(other.m_encoding, nullptr);
         m_matchParam = std::exchange(other.m_matchParam, nullptr);
+        m_branches = std::move(other.m_branches);
     }
     return *this;
 }
@@ -99,6 +103,7 @@ void RegexPattern::Reset()
     m_region = nullptr;
     m_regex = nullptr;
     m_encoding = nullptr;
+    m_branches.clear();
 }
 
 bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::string& errorText)
@@ -148,7 +153,39 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     m_region = region;
     m_encoding = encoding;
     m_matchParam = param;
+    CompileBranches(pattern, ignoreCase);
     return true;
+}
+
+void RegexPattern::CompileBranches(std::string_view pattern, bool ignoreCase)
+{
+    CodePageKind kind = SystemCodePageKind();
+    if (kind != CodePageKind::Utf8 && kind != CodePageKind::SingleByte)
+        return;
+    std::optional<std::vector<std::string>> branches = SplitTopLevelAlternatives(pattern);
+    if (!branches)
+        return;
+    std::vector<RegexPattern> compiled(branches->size());
+    std::string ignored;
+    for (size_t i = 0; i < branches->size(); ++i) {
+        // A branch that does not compile alone keeps the whole pattern in charge.
+        if (!compiled[i].Compile((*branches)[i], ignoreCase, ignored))
+            return;
+    }
+    m_branches = std::move(compiled);
+}
+
+RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
+{
+    size_t matchStart = 0, matchEnd = 0;
+    if (m_branches.empty())
+        return Run(text, length, 0, length, matchStart, matchEnd);
+    for (RegexPattern& branch : m_branches) {
+        Outcome outcome = branch.Run(text, length, 0, length, matchStart, matchEnd);
+        if (outcome != Outcome::NotFound)
+            return outcome;
+    }
+    return Outcome::NotFound;
 }
 
 RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from, size_t range,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct re_pattern_buffer;
 struct re_registers;
@@ -44,6 +45,11 @@ public:
     [[nodiscard]] Outcome SearchBackward(
         const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
 
+    // Whether the pattern matches anywhere in text[0, length). A pattern of top-level
+    // branches is answered branch by branch, which gives the same answer several times
+    // faster (see PatternAlternatives.h).
+    [[nodiscard]] Outcome Contains(const char* text, size_t length);
+
     // The first character boundary at or after `pos` / the start of the character that
     // holds `pos`, in the encoding the pattern was compiled for (pos <= length; without a
     // pattern, pos itself).
@@ -51,6 +57,7 @@ public:
     [[nodiscard]] size_t CharStart(const char* text, size_t length, size_t pos) const;
 
 private:
+    void CompileBranches(std::string_view pattern, bool ignoreCase);
     [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
         size_t& matchStart, size_t& matchEnd);
 
@@ -58,4 +65,5 @@ private:
     re_registers* m_region = nullptr;
     OnigEncodingTypeST* m_encoding = nullptr;
     OnigMatchParamStruct* m_matchParam = nullptr;
+    std::vector<RegexPattern> m_branches; // empty unless the split is exact
 };

@@ -170,10 +170,22 @@ MatchResult SearchEngine::Search(const MemoNote& note)
     SecureAString body = note.GetMemoBodyA(m_passwordManager);
     if (body.IsNull())
         return MatchResult::Failed;
-    // The holder wipes the whole body when it goes out of scope.
-    if (SearchForward(body.CStr(), 0, false))
+    // The holder wipes the whole body when it goes out of scope. Only the answer is
+    // needed here, so the pattern may answer branch by branch.
+    m_lastSearchFailed = false;
+    if (!m_pattern.IsCompiled())
         return MatchResult::Matched;
-    return m_lastSearchFailed ? MatchResult::Failed : MatchResult::NotMatched;
+    const char* text = body.CStr();
+    switch (m_pattern.Contains(text, std::strlen(text))) {
+    case RegexPattern::Outcome::Found:
+        return MatchResult::Matched;
+    case RegexPattern::Outcome::NotFound:
+        return MatchResult::NotMatched;
+    case RegexPattern::Outcome::Failed:
+        break;
+    }
+    m_lastSearchFailed = true;
+    return MatchResult::Failed;
 }
 
 std::unique_ptr<SearchEngine> SearchEngine::Clone() const

@@ -241,6 +241,23 @@ TEST_F(RegistryTest, CorruptDatabaseFailsToOpenAndIsLeftUntouched)
     EXPECT_EQ(env.ListHost("../config/vellu"), (std::vector<std::string> { "registry.db" }));
 }
 
+TEST_F(RegistryTest, UnreadableDatabaseFailsToOpenAndIsNotReplaced)
+{
+    // A folder where the database should be cannot be read even by root, so this
+    // holds whoever runs the tests.
+    std::string path = RegistryDatabasePath();
+    ASSERT_EQ(system(("mkdir -p '" + path + "/keep'").c_str()), 0);
+    RegistryKey key;
+    EXPECT_FALSE(key.Create());
+    EXPECT_NE(GetLastError(), ERROR_SUCCESS);
+    EXPECT_FALSE(key.IsOpen());
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ASSERT_EQ(stat((path + "/keep").c_str(), &info), 0);
+    EXPECT_EQ(env.ListHost("../config/vellu"), (std::vector<std::string> { "registry.db" }));
+}
+
 TEST_F(RegistryTest, DatabaseWithAForeignValueTableIsRefused)
 {
     std::string path = RegistryDatabasePath();

@@ -1,5 +1,7 @@
 #include "search/PatternAlternatives.h"
 
+#include "search/RegexPattern.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +46,28 @@ TEST(PatternAlternativesTest, SplitsOnlyWhereEveryBranchStandsAlone)
         } else {
             ASSERT_TRUE(split.has_value());
             EXPECT_EQ(*split, row.branches);
+        }
+    }
+}
+
+TEST(PatternAlternativesTest, BranchByBranchAnswerEqualsTheWholePattern)
+{
+    const char* patterns[] = { "shopping (milk|bread)|budget review", "^b|x$", "a|", "MILK|honey",
+                               "[|]|q", "n{3}|o+p", "\\|z" };
+    const char* texts[] = { "", "budget review", "buy milk", "shopping bread\r\n", "ab\r\nx",
+                            "line\r\nbudget", "MILK", "a|b", "nnn", "oop", "back\\slash" };
+    for (bool ignoreCase : { false, true }) {
+        for (const char* pattern : patterns) {
+            RegexPattern compiled;
+            std::string error;
+            ASSERT_TRUE(compiled.Compile(pattern, ignoreCase, error)) << pattern << ": " << error;
+            for (const char* text : texts) {
+                size_t start = 0, end = 0;
+                size_t length = std::char_traits<char>::length(text);
+                RegexPattern::Outcome whole = compiled.SearchForward(text, length, 0, start, end);
+                EXPECT_EQ(compiled.Contains(text, length), whole)
+                    << pattern << " on \"" << text << "\" ignoreCase=" << ignoreCase;
+            }
         }
     }
 }

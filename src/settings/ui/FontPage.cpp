@@ -29,20 +29,6 @@ constexpr FontGroup kMemoGroup { 1055, 1016, 1012, 1014, 1060 };
 constexpr int kOfferedMinSize = 6, kOfferedMaxSize = 32, kDefaultShownSize = 9;
 constexpr uint8_t kClearTypeQuality = 5;
 
-// Every font family of the system, in case-insensitive order; the vertical-writing
-// variants ("@" names) are left out.
-QStringList FaceNames()
-{
-    QStringList names;
-    for (const QString& family : QFontDatabase::families()) {
-        if (!family.startsWith(u'@'))
-            names.push_back(family);
-    }
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
-}
 
 void EnableGroup(QWidget& page, const FontGroup& group, bool enabled)
 {
@@ -122,6 +108,19 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
 
 } // namespace
 
+QStringList OfferedFaceNames(const QStringList& families)
+{
+    QStringList names;
+    for (const QString& family : families) {
+        if (!family.startsWith(u'@'))
+            names.push_back(family);
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
 FontPage::FontPage(Property& settings)
     : SettingsPage(117, 123, settings)
 { }
@@ -146,7 +145,7 @@ void FontPage::Init(QWidget& page)
         { kMemoGroup.clearType, 282 },
     };
     SetDialogTexts(&page, -1, kTexts);
-    QStringList faces = FaceNames();
+    QStringList faces = OfferedFaceNames(QFontDatabase::families());
     InitGroup(page, kTreeGroup, m_settings.selectViewFont, faces);
     InitGroup(page, kMemoGroup, m_settings.detailsViewFont, faces);
 }

@@ -2,6 +2,7 @@
 // The seven pages of the options sheet. Each reads its values from the settings when it
 // is first shown and writes them back when the user leaves it or confirms the sheet.
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <string_view>
@@ -105,3 +106,6 @@ public:
 [[nodiscard]] long long ParseDecimal(const QString& text);
 // Focuses an edit field or combo box and selects its text.
 void FocusAndSelect(QWidget* control);
+// The face names the font page offers from the system's families: in case-insensitive
+// order, without the vertical-writing variants ("@" names).
+[[nodiscard]] QStringList OfferedFaceNames(const QStringList& families);

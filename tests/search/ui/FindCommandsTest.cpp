@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -68,7 +70,19 @@ TEST_F(FindCommandsTest, FindInNote_WalksMatches_NotFoundKeepsSelection_PrevGoes
     EXPECT_EQ(Selection(), (Range { 0, 3 }));
 }
 
-TEST_F(FindCommandsTest, FindNextAfterTyping_StartsAgainAtTheTop)
+// Typing a character or tapping in the editor moves the caret past every match; the next
+// Find Next must start again at the top instead of reporting "String not found".
+struct RestartCase
+{
+    const char* name;
+    bool tap; // a tap at the end of the line instead of a typed character
+};
+
+class RestartTest : public FindCommandsTest, public ::testing::WithParamInterface<RestartCase>
+{
+};
+
+TEST_P(RestartTest, FindNextAfterUserInput_StartsAgainAtTheTop)
 {
     env.WriteHostFile("a.txt", "abc abc");
     StartSearchFrame();
@@ -77,14 +91,43 @@ TEST_F(FindCommandsTest, FindNextAfterTyping_StartsAgainAtTheTop)
     Frame().OnCommand(cmd::Find);
     Frame().OnCommand(cmd::FindForward);
     ASSERT_EQ(Selection(), (Range { 4, 7 }));
-    Editor().moveCursor(QTextCursor::End);
-    QTest::keyClicks(&Editor(), QStringLiteral("x"));
-    Pump();
-    ASSERT_EQ(EditorText(), QStringLiteral("abc abcx"));
-    // From the caret at the end nothing would be found; typing restarts at the top.
+    if (GetParam().tap) {
+        QRect line = Editor().cursorRect(Editor().textCursor());
+        QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(Editor().viewport()->width() - 4, line.center().y()));
+        Pump();
+        ASSERT_EQ(Selection(), (Range { 7, 7 }));
+    } else {
+        Editor().moveCursor(QTextCursor::End);
+        QTest::keyClicks(&Editor(), QStringLiteral("x"));
+        Pump();
+        ASSERT_EQ(EditorText(), QStringLiteral("abc abcx"));
+    }
+    // From the caret at the end nothing would be found.
     Frame().OnCommand(cmd::FindForward);
     EXPECT_EQ(Selection(), (Range { 0, 3 }));
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestartTest,
+    ::testing::Values(RestartCase { "Typing", false }, RestartCase { "Tapping", true }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(FindCommandsTest, MatchFarDownInTheNote_IsScrolledIntoView)
+{
+    std::string text = "head\r\n";
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    text += "needle\r\n";
+    env.WriteHostFile("a.txt", text);
+    StartSearchFrame();
+    OpenInDetail("a");
+    ASSERT_EQ(Editor().verticalScrollBar()->value(), 0);
+    ScriptSearch("needle");
+    Frame().OnCommand(cmd::Find);
+    ASSERT_EQ(SelectedText(), QStringLiteral("needle"));
+    EXPECT_GT(Editor().verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(Editor().viewport()->rect().contains(Editor().cursorRect().center()));
 }
 
 TEST_F(FindCommandsTest, MultibyteCharactersBeforeMatch_SelectExactlyTheMatch)
@@ -196,6 +239,33 @@ TEST_F(TreeFindTest, FromTree_SelectedNoteFirst_NextPassesOver_TappedNoteFirst)
     EXPECT_FALSE(Frame().Memos().SelectionMoved());
 }
 
+TEST_F(FindCommandsTest, CaseSensitiveBox_ReachesTheEngine)
+{
+    env.WriteHostFile("a.txt", "abc ABC");
+    StartSearchFrame();
+    OpenInDetail("a");
+    ScriptSearch("ABC", [](QWidget& dialog) { SetChecked(dialog, 1023, true); });
+    Frame().OnCommand(cmd::Find);
+    EXPECT_EQ(Selection(), (Range { 4, 7 }));
+    ScriptSearch("ABC");
+    Frame().OnCommand(cmd::Find);
+    EXPECT_EQ(Selection(), (Range { 0, 3 }));
+}
+
+TEST_F(TreeFindTest, FileNameMode_FindsByFileName_ThenNoMatchInItsText)
+{
+    WriteNotes();
+    StartSearchFrame();
+    SelectInTree("a");
+    // No note's text holds a "c"; only the file name c.txt does.
+    ScriptSearch("c", [](QWidget& dialog) { SetChecked(dialog, 1026, true); });
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Find);
+    EXPECT_TRUE(EndsWith(OpenUri(), u"/c.txt"));
+    EXPECT_EQ(Tree().currentItem(), Item("c"));
+    ExpectOneBox(u"String not found");
+}
+
 TEST_F(TreeFindTest, FindStartedInTree_NoteRunsOut_GoesOnInTreeWithoutMessage)
 {
     env.WriteHostFile("a.txt", "alpha\r\nneedle needle\r\n");
@@ -267,6 +337,36 @@ TEST_F(TreeFindTest, PasswordAskedByWorker_AppearsOverProgressDialogAndIsAnswere
     EXPECT_EQ(SelectedText(), QStringLiteral("needle"));
 }
 
+TEST_F(TreeFindTest, PasswordNotGivenDuringWalk_Message80WithCodeAndStopNoteSelected)
+{
+    env.WriteHostFile("a.txt", "alpha\r\nplain\r\n");
+    WriteEncrypted("b.chi", "b\r\nneedle\r\n", "pw");
+    env.WriteHostFile("c.txt", "gamma\r\nneedle\r\n");
+    StartSearchFrame();
+    SelectInTree("a");
+    ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });
+    prompt.Cancel();
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Find);
+    EXPECT_EQ(prompt.CallCount(), 1);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const MessageBoxCall& call = boxes.Calls()[0];
+    // The code the worker recorded, formatted into the message.
+    std::u16string prefix = u"Search failed(";
+    ASSERT_GT(call.text.size(), prefix.size() + 2) << ToQString(call.text).toStdString();
+    EXPECT_EQ(call.text.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(call.text.substr(call.text.size() - 2), u").");
+    std::u16string code = call.text.substr(prefix.size(), call.text.size() - prefix.size() - 2);
+    EXPECT_NE(code, u"0");
+    EXPECT_TRUE(std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+    EXPECT_EQ(call.caption, u"Vellu");
+    EXPECT_EQ(call.style & 0xF0, MB_ICONERROR);
+    // The note at which the walk stopped is selected, not opened; the match after it is
+    // not reached.
+    EXPECT_EQ(Tree().currentItem(), Item("b"));
+    EXPECT_FALSE(EndsWith(OpenUri(), u"/c.txt"));
+}
+
 TEST_F(TreeFindTest, CancelDuringWalk_LabelChangesFirst_ThenNoteReachedSelectedAndMessage81)
 {
     env.WriteHostFile("a.txt", "alpha\r\nplain\r\n");
@@ -289,20 +389,29 @@ TEST_F(TreeFindTest, CancelDuringWalk_LabelChangesFirst_ThenNoteReachedSelectedA
     Frame().ActivatePane(1);
     ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });
     QString labelAfterCancel;
+    QString countWhileWaiting;
     script.Then(
         QStringLiteral("129"),
         [&](QWidget& dialog) {
             EXPECT_EQ(FindControl<QLabel>(&dialog, 1064)->text(), QStringLiteral("Searching..."));
+            countWhileWaiting = FindControl<QLabel>(&dialog, 1065)->text();
             ClickButton(dialog, IDCANCEL);
             labelAfterCancel = FindControl<QLabel>(&dialog, 1064)->text();
             EXPECT_TRUE(dialog.isVisible());
             released = true;
         },
-        [&] { return entered.load(); });
+        [&] {
+            // a.txt has been searched; the worker now waits at b.chi. The count is shown
+            // beside the status text.
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* count = modal ? FindControl<QLabel>(modal, 1065) : nullptr;
+            return entered.load() && count && count->text() == QStringLiteral("1");
+        });
     boxes.Answer(IDOK);
     Frame().OnCommand(cmd::Find);
     SetPasswordPromptHandler(std::move(previous));
     EXPECT_EQ(labelAfterCancel, QStringLiteral("Wait a moment..."));
+    EXPECT_EQ(countWhileWaiting, QStringLiteral("1"));
     ExpectOneBox(u"Search has been canceled.");
     // The walk stops before its next entry: the note it was at stays the one reached.
     EXPECT_EQ(Tree().currentItem(), Item("b"));

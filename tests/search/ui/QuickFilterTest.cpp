@@ -41,8 +41,11 @@ TEST_F(QuickFilterTest, TwoQuickFilters_GrepResult001And002UnderSearchResult)
     SelectInTree("");
     QString target;
     ScriptQuickFilter(QStringLiteral("needle"), &target);
+    ASSERT_FALSE(Tree().VirtualRootItem()->isExpanded());
     Frame().OnCommand(cmd::QuickFilter);
     EXPECT_EQ(target, QStringLiteral("folder:\\"));
+    // The closed node is opened, which lists the new folder.
+    EXPECT_TRUE(Tree().VirtualRootItem()->isExpanded());
     EXPECT_EQ(VirtualFolderLabels(), (QStringList { QStringLiteral("Grep result001") }));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")),
               (QStringList { QStringLiteral("one"), QStringLiteral("three") }));
@@ -98,5 +101,43 @@ TEST_F(QuickFilterTest, CancelledSheet_CreatesNothing)
     EXPECT_EQ(VirtualFolderLabels(), QStringList());
     EXPECT_TRUE(History().empty());
 }
+
+struct OptionCase
+{
+    const char* name;
+    const char* pattern;
+    bool caseSensitive;
+    bool fileNameMode;
+    QStringList expected;
+};
+
+class QuickFilterOptionTest : public QuickFilterTest, public ::testing::WithParamInterface<OptionCase>
+{
+};
+
+TEST_P(QuickFilterOptionTest, CheckBoxes_ReachTheGrepFolder)
+{
+    WriteNotes();
+    StartSearchFrame();
+    SelectInTree("");
+    const OptionCase& row = GetParam();
+    script.Then(QStringLiteral("PropertySheet"), [&row](QWidget& sheet) {
+        SetComboText(sheet, 1032, QString::fromUtf8(row.pattern));
+        SetChecked(sheet, 1033, row.caseSensitive);
+        SetChecked(sheet, 1035, row.fileNameMode);
+        ClickButton(sheet, IDOK);
+    });
+    Frame().OnCommand(cmd::QuickFilter);
+    ASSERT_EQ(VirtualFolderLabels(), (QStringList { QStringLiteral("Grep result001") }));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuickFilterOptionTest,
+    ::testing::Values(
+        OptionCase { "IgnoringCase", "NEEDLE", false, false, { "one", "three" } },
+        OptionCase { "CaseSensitive", "NEEDLE", true, false, {} },
+        OptionCase { "FileNames", "\\.txt$", false, true, { "four", "one", "three", "two" } },
+        OptionCase { "TextNotFileNames", "\\.txt$", false, false, {} }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

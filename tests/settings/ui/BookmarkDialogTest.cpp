@@ -1,8 +1,12 @@
 // Bookmarks through the main window: the menu, the edit dialog 134 and restarts.
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "app/CommandBarManager.h"
 #include "app/CommandIds.h"
 #include "ModalDriver.h"
 #include "platform/Ports.h"
@@ -52,6 +56,34 @@ protected:
         PumpEvents();
     }
 
+    // The command ids the menu items of the bookmarks issue, in menu order.
+    QStringList MenuIds()
+    {
+        QStringList ids;
+        bool afterSeparator = false;
+        for (QAction* action : Frame().Bars().BookmarkMenu()->actions()) {
+            if (action->isSeparator())
+                afterSeparator = true;
+            else if (afterSeparator)
+                ids << action->objectName();
+        }
+        return ids;
+    }
+
+    // Triggers the bookmark menu item with command `id`.
+    void TriggerMenuItem(int id)
+    {
+        QAction* action = Frame().Bars().BookmarkMenu()->findChild<QAction*>(QString::number(id));
+        if (!action) {
+            for (QAction* candidate : Frame().Bars().BookmarkMenu()->actions())
+                if (candidate->objectName() == QString::number(id))
+                    action = candidate;
+        }
+        ASSERT_NE(action, nullptr) << id;
+        action->trigger();
+        PumpEvents();
+    }
+
     static QStringList Column(QTreeWidget* list, int column)
     {
         QStringList texts;
@@ -73,6 +105,7 @@ TEST_F(BookmarkDialogTest, ThreeBookmarks_GetConsecutiveIdsAndMenuItems)
     AddThree();
     EXPECT_EQ(Ids(), (std::vector<uint16_t> { 41000, 41001, 41002 }));
     EXPECT_EQ(BookmarkMenuTexts(), (QStringList { "alpha", "beta", "gamma" }));
+    EXPECT_EQ(MenuIds(), (QStringList { "41000", "41001", "41002" }));
 }
 
 TEST_F(BookmarkDialogTest, DeletingTheFirstInTheDialog_RenumbersTheRest)
@@ -94,7 +127,15 @@ TEST_F(BookmarkDialogTest, DeletingTheFirstInTheDialog_RenumbersTheRest)
     EXPECT_EQ(boxes.Calls()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(Ids(), (std::vector<uint16_t> { 41000, 41001 }));
     EXPECT_EQ(BookmarkMenuTexts(), (QStringList { "beta", "gamma" }));
+    EXPECT_EQ(MenuIds(), (QStringList { "41000", "41001" }));
     EXPECT_EQ(*Bookmarks().UriOf(41000), u"vellu://default/beta.txt");
+    EXPECT_FALSE(Bookmarks().UriOf(41002).has_value());
+    // The first menu item now leads to the former second bookmark.
+    SelectUri(u"vellu://default/alpha.txt");
+    TriggerMenuItem(41000);
+    std::u16string uri;
+    ASSERT_TRUE(Frame().TreeView().GetURI(nullptr, uri));
+    EXPECT_EQ(uri, u"vellu://default/beta.txt");
 }
 
 TEST_F(BookmarkDialogTest, CancelAfterChanges_KeepsAllAndRenumbers)
@@ -108,6 +149,7 @@ TEST_F(BookmarkDialogTest, CancelAfterChanges_KeepsAllAndRenumbers)
     });
     EXPECT_EQ(Ids(), (std::vector<uint16_t> { 41000, 41001, 41002 }));
     EXPECT_EQ(BookmarkMenuTexts(), (QStringList { "alpha", "beta", "gamma" }));
+    EXPECT_EQ(MenuIds(), (QStringList { "41000", "41001", "41002" }));
 }
 
 TEST_F(BookmarkDialogTest, UpAndDown_MoveTheBookmarkWithTheSelection)
@@ -148,6 +190,37 @@ TEST_F(BookmarkDialogTest, DeleteTwoSelectedRows_YesRemovesBothNoRemovesNone)
     EXPECT_EQ(BookmarkMenuTexts(), QStringList { "beta" });
 }
 
+TEST_F(BookmarkDialogTest, WithoutASelection_UpDownAndDeleteChangeNothing)
+{
+    AddThree();
+    Edit([](QWidget* dialog, QTreeWidget* list) {
+        list->clearSelection();
+        for (int id : { 1040, 1041, 1042 })
+            ClickControl(dialog, id);
+        EXPECT_EQ(Column(list, 0), (QStringList { "alpha", "beta", "gamma" }));
+        EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+        EXPECT_EQ(list->headerItem()->text(1), QStringLiteral("Path"));
+        EXPECT_EQ(Column(list, 1)[0], QStringLiteral("vellu://default/alpha.txt"));
+        ClickControl(dialog, IDOK);
+    });
+    // No question without rows to delete.
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(BookmarkMenuTexts(), (QStringList { "alpha", "beta", "gamma" }));
+}
+
+TEST_F(BookmarkDialogTest, Escape_KeepsTheListAsItWas)
+{
+    AddThree();
+    boxes.Answer(IDYES);
+    Edit([](QWidget* dialog, QTreeWidget* list) {
+        Select(list, { 0 });
+        ClickControl(dialog, 1042);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(BookmarkMenuTexts(), (QStringList { "alpha", "beta", "gamma" }));
+    EXPECT_EQ(MenuIds(), (QStringList { "41000", "41001", "41002" }));
+}
+
 TEST_F(BookmarkDialogTest, BookmarkCommand_SelectsAndOpensTheNote)
 {
     AddThree();
@@ -158,10 +231,13 @@ TEST_F(BookmarkDialogTest, BookmarkCommand_SelectsAndOpensTheNote)
     ASSERT_TRUE(Frame().TreeView().GetURI(nullptr, uri));
     EXPECT_EQ(uri, u"vellu://default/beta.txt");
     // Just below the first id and the next id are not bookmarks: nothing moves.
-    Frame().OnCommand(41003);
-    PumpEvents();
-    ASSERT_TRUE(Frame().TreeView().GetURI(nullptr, uri));
-    EXPECT_EQ(uri, u"vellu://default/beta.txt");
+    for (uint16_t id : { uint16_t(40999), uint16_t(41003) }) {
+        EXPECT_FALSE(Bookmarks().UriOf(id).has_value()) << id;
+        Frame().OnCommand(id);
+        PumpEvents();
+        ASSERT_TRUE(Frame().TreeView().GetURI(nullptr, uri));
+        EXPECT_EQ(uri, u"vellu://default/beta.txt") << id;
+    }
 }
 
 TEST_F(BookmarkDialogTest, Bookmarks_SurviveARestartInOrder)

@@ -27,6 +27,7 @@ TEST_F(FirstStartTest, EmptyRegistry_CancelEndsWithExitCodeOne)
     OnNextModal([&](QWidget* sheet) {
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Property"));
         storeOpenWhileShown = Repository::Instance().IsOpen();
+        EXPECT_FALSE(Frame().isVisible());
         modalFlagWhileShown = IsModalUiActive();
         ClickControl(sheet, IDCANCEL);
     });

@@ -123,6 +123,35 @@ TEST_F(FolderChooserTest, ProgramPattern_ListsFoldersFirstThenProgramsIgnoringCa
     EXPECT_EQ(chooser.Run(nullptr, u"Choose application", u"*.exe"), IDCANCEL);
 }
 
+TEST_F(FolderChooserTest, ProgramPattern_ListsWhatTheUserMayExecuteWhateverItsName)
+{
+    MakeProgram("bin/editor");
+    env.WriteHostFile("bin/data.exe", "not executable");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* bin = Open(dialog, env.DeviceRoot() + u"\\bin");
+        ASSERT_NE(bin, nullptr);
+        EXPECT_EQ(Labels(bin), QStringList { "editor" });
+        ClickControl(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(chooser.Run(nullptr, u"Choose application", u"*.exe"), IDCANCEL);
+}
+
+TEST_F(FolderChooserTest, Collapse_WithTheSelectionInsideMovesItToTheFolder)
+{
+    env.MakeHostDir("outer/inner");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* outer = Open(dialog, env.DeviceRoot() + u"\\outer");
+        ASSERT_NE(outer, nullptr);
+        Choose(dialog, Child(outer, QStringLiteral("inner")));
+        outer->setExpanded(false);
+        EXPECT_EQ(Labels(outer), QStringList { "DUMMY" });
+        EXPECT_TRUE(outer->isSelected());
+        ClickControl(dialog, IDOK);
+    });
+    EXPECT_EQ(chooser.Run(nullptr, u"Choose folder", nullptr), IDOK);
+    EXPECT_EQ(chooser.ChosenPath(), env.DeviceRoot() + u"\\outer\\");
+}
+
 TEST_F(FolderChooserTest, WithoutPattern_NoFilesAreListed)
 {
     env.MakeHostDir("apps/b");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "settings/Property.h"
 #include "settings/ui/HistoryCombo.h"
 #include "support/TestEnvironment.h"
@@ -91,5 +94,43 @@ TEST_F(HistoryComboTest, FullHistory_DropsTheOldestBeyondTheMaximum)
     EXPECT_EQ(FindComboStringExact(combo, QStringLiteral("C")), 2);
     EXPECT_EQ(FindComboStringExact(combo, QStringLiteral("zz")), -1);
 }
+
+// Eight stored root folders "a".."h" (or nine, "a".."i"), then a new one saved with the
+// page's maximum of 8.
+struct MergeRow
+{
+    const char* name;
+    int stored;
+    std::u16string entry;
+    std::vector<std::u16string> expected;
+};
+
+class HistoryMergeTest : public HistoryComboTest, public ::testing::WithParamInterface<MergeRow>
+{
+};
+
+TEST_P(HistoryMergeTest, SavedEntry_GoesFirstAndAppearsOnce)
+{
+    const MergeRow& row = GetParam();
+    std::vector<std::u16string> stored;
+    for (int i = 0; i < row.stored; ++i)
+        stored.push_back(std::u16string(1, char16_t(u'a' + i)));
+    ASSERT_TRUE(SaveStringList(u"TopDirHistory", stored));
+    QComboBox combo;
+    combo.setEditable(true);
+    LoadHistory(combo, u"TopDirHistory");
+    ASSERT_TRUE(SaveHistory(combo, u"TopDirHistory", row.entry, kTopDirHistoryMax));
+    EXPECT_EQ(LoadHistory(u"TopDirHistory"), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HistoryMergeTest,
+    ::testing::Values(MergeRow { "EightAndANewOne_StoresNine", 8, u"new",
+                          { u"new", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h" } },
+        MergeRow { "PresentAtIndexThreeInOtherCase_StoresEight", 8, u"D",
+            { u"D", u"a", u"b", u"c", u"e", u"f", u"g", u"h" } },
+        MergeRow { "EqualToTheNinth_StoresItOnceFirst", 9, u"I",
+            { u"I", u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h" } },
+        MergeRow { "EqualToTheNewest_KeepsTheOrder", 3, u"a", { u"a", u"b", u"c" } }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace

@@ -1,4 +1,6 @@
 // The "&Options" command of the main window with the real sheet.
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 #include "app/CommandIds.h"
@@ -8,6 +10,8 @@
 #include "SettingsFrameFixture.h"
 #include "store/Repository.h"
 #include "util/ui/QtText.h"
+#include "views/MemoDetailsView.h"
+#include "views/MemoEditor.h"
 #include "views/MemoSelectView.h"
 
 namespace {
@@ -66,6 +70,53 @@ TEST_F(OptionsCommandTest, CancelAfterLeavingAChangedPage_IsSavedAtExit)
     EXPECT_EQ(StoredString(u"DateFormat2"), u"%h:%m:%s");
     CloseFrame();
     EXPECT_EQ(StoredString(u"DateFormat2"), u"%h.%m");
+}
+
+TEST_F(OptionsCommandTest, Ok_GivesThePanesTheNewFontsAndTabStops)
+{
+    StartWithSettings();
+    OnNextModal([&](QWidget* sheet) {
+        ClickTab(sheet, 3);
+        QWidget* fonts = SheetPage(sheet, 117);
+        ClickControl(fonts, 1015);
+        TypeInto(fonts, 1013, QStringLiteral("23"));
+        ClickControl(fonts, 1016);
+        TypeInto(fonts, 1014, QStringLiteral("19"));
+        ClickTab(sheet, 5);
+        TypeInto(SheetPage(sheet, 122), 1020, QStringLiteral("2"));
+        ClickControl(sheet, IDOK);
+    });
+    Frame().OnCommand(cmd::Options);
+    PumpEvents();
+    EXPECT_EQ(Frame().TreeView().font().pixelSize(), 23);
+    MemoEditor* editor = Frame().DetailView().ActiveEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->font().pixelSize(), 19);
+    EXPECT_DOUBLE_EQ(editor->tabStopDistance(), 2 * QFontMetricsF(editor->font()).averageCharWidth());
+}
+
+TEST_F(OptionsCommandTest, CancelAfterLeavingTheFontPage_LeavesThePanesAsTheyWere)
+{
+    StartWithSettings();
+    int treeSize = Frame().TreeView().font().pixelSize();
+    double tabStop = Frame().DetailView().ActiveEditor()->tabStopDistance();
+    OnNextModal([&](QWidget* sheet) {
+        ClickTab(sheet, 3);
+        QWidget* fonts = SheetPage(sheet, 117);
+        ClickControl(fonts, 1015);
+        TypeInto(fonts, 1013, QStringLiteral("23"));
+        ClickTab(sheet, 5);
+        TypeInto(SheetPage(sheet, 122), 1020, QStringLiteral("2"));
+        ClickTab(sheet, 0);
+        ClickControl(sheet, IDCANCEL);
+    });
+    Frame().OnCommand(cmd::Options);
+    PumpEvents();
+    // The values are in effect in memory; the panes take them after a later OK.
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 23);
+    EXPECT_EQ(Property::Instance().tabstop, 2u);
+    EXPECT_EQ(Frame().TreeView().font().pixelSize(), treeSize);
+    EXPECT_DOUBLE_EQ(Frame().DetailView().ActiveEditor()->tabStopDistance(), tabStop);
 }
 
 TEST_F(OptionsCommandTest, UseSelected_OffersTheItemSelectedInTheTree)

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QFontMetrics>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -12,55 +14,15 @@
 #include <functional>
 #include <string>
 
-#include "app/core/MessageManager.h"
-#include "ModalDriver.h"
 #include "platform/Ports.h"
-#include "platform/Registry.h"
-#include "settings/Property.h"
-#include "settings/ui/PropertyPages.h"
-#include "support/TestEnvironment.h"
+#include "PropertyPagesFixture.h"
+#include "util/ui/DialogBase.h"
 #include "util/ui/QtText.h"
 
 namespace {
 
-constexpr int kMemoPage = 106, kTopPage = 127, kSecurityPage = 111, kFontPage = 117;
-constexpr int kDatePage = 118, kMemoViewPage = 122, kExternalAppsPage = 135;
-
-class PropertyPagesTest : public ::testing::Test
+class PropertyPagesTest : public PropertyPagesFixture
 {
-protected:
-    void SetUp() override
-    {
-        MessageManager::Instance().ResetForTests();
-        Property& property = Property::Instance();
-        property.ResetForTests();
-        property.rootFolder = env.DeviceRoot();
-        property.passTimeOut = 5;
-        property.tabstop = 8;
-        property.dateFormat1 = u"%y/%M/%d";
-        property.dateFormat2 = u"%h:%m:%s";
-        property.selectViewFont = { u"", 9, 0 };
-        property.detailsViewFont = { u"", -1, 0 };
-    }
-    void TearDown() override { Property::Instance().ResetForTests(); }
-
-    // Shows the sheet; `step` runs inside it and must close it.
-    int RunSheet(const std::function<void(QWidget*)>& step, std::u16string_view uri = u"")
-    {
-        OnNextModal(step);
-        return ShowPropertySheet(Property::Instance(), nullptr, uri);
-    }
-
-    static bool StoredValueExists(std::u16string_view name)
-    {
-        RegistryKey key;
-        EXPECT_TRUE(key.Create());
-        uint32_t type = 0, size = 0;
-        return key.QueryValue(name, &type, nullptr, &size);
-    }
-
-    TestEnvironment env;
-    ScriptedMessageBoxes boxes;
 };
 
 // ---- Memo page: the root folder ----
@@ -141,6 +103,108 @@ TEST_F(PropertyPagesTest, RootFolderQuestions_UseTheirCaptionsAndIcons)
     EXPECT_FALSE(env.HostExists("relative"));
 }
 
+TEST_F(PropertyPagesTest, DeviceRoot_IsRefusedWithItsCaptionAndKeepsTheUserOnTheBox)
+{
+    boxes.Answer(IDOK);
+    RunSheet([&](QWidget* sheet) {
+        QWidget* page = SheetPage(sheet, kMemoPage);
+        TypeInto(page, 1002, QStringLiteral("\\"));
+        ClickTab(sheet, kSecurityTab);
+        EXPECT_EQ(SheetTabs(sheet)->currentIndex(), 0);
+        EXPECT_EQ(SheetPage(sheet, kSecurityPage)->findChildren<QWidget*>().size(), 0);
+        auto* combo = FindControl<QComboBox>(page, 1002);
+        QWidget* focus = sheet->focusWidget();
+        EXPECT_TRUE(focus == combo || focus == combo->lineEdit());
+        ClickControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Can't set root folder as '\\'");
+    EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
+    EXPECT_EQ(boxes.Calls()[0].style, MB_ICONERROR);
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot());
+}
+
+TEST_F(PropertyPagesTest, FileInTheWay_IsNotTakenAsTheRootFolder)
+{
+    env.WriteHostFile("plain", "a file, not a folder");
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    RunSheet([&](QWidget* sheet) {
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, ToQString(env.DeviceRoot() + u"\\plain"));
+        ClickControl(sheet, IDOK);
+        EXPECT_TRUE(sheet->isVisible());
+        ClickControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Directory doesn't exist. Create?");
+    EXPECT_EQ(boxes.Calls()[1].text, u"Create directory failed.");
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot());
+}
+
+TEST_F(PropertyPagesTest, PathTooLongToStore_IsRefusedSilentlyAndNothingIsCreated)
+{
+    std::u16string longPath = env.DeviceRoot() + u"\\" + std::u16string(300, u'x');
+    RunSheet([&](QWidget* sheet) {
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, ToQString(longPath));
+        ClickControl(sheet, IDOK);
+        EXPECT_TRUE(sheet->isVisible());
+        ClickControl(sheet, IDCANCEL);
+    });
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_TRUE(env.ListHost().empty());
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot());
+}
+
+TEST_F(PropertyPagesTest, MemoPageLeftThenCancel_KeepsTheRootAndWritesTheHistory)
+{
+    env.MakeHostDir("Kept");
+    ASSERT_TRUE(SaveStringList(u"TopDirHistory", { u"\\old" }));
+    std::u16string kept = env.DeviceRoot() + u"\\Kept";
+    EXPECT_EQ(RunSheet([&](QWidget* sheet) {
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, ToQString(kept));
+        ClickTab(sheet, kTopTab);
+        ClickControl(sheet, IDCANCEL);
+    }),
+        IDCANCEL);
+    EXPECT_EQ(Property::Instance().rootFolder, kept);
+    EXPECT_EQ(LoadHistory(u"TopDirHistory"), (std::vector<std::u16string> { kept, u"\\old" }));
+    EXPECT_FALSE(StoredValueExists(u"TopDir"));
+}
+
+TEST_F(PropertyPagesTest, MemoPage_StoresSyncInvertedAndReadOnly)
+{
+    Property::Instance().keepTitle = 0;
+    Property::Instance().openReadOnly = 0;
+    RunSheet([&](QWidget* sheet) {
+        QWidget* page = SheetPage(sheet, kMemoPage);
+        EXPECT_TRUE(FindControl<QCheckBox>(page, 1021)->isChecked());
+        EXPECT_FALSE(FindControl<QCheckBox>(page, 1037)->isChecked());
+        ClickControl(page, 1021);
+        ClickControl(page, 1037);
+        ClickControl(sheet, IDOK);
+    });
+    EXPECT_EQ(Property::Instance().keepTitle, 1u);
+    EXPECT_EQ(Property::Instance().openReadOnly, 1u);
+}
+
+TEST_F(PropertyPagesTest, MemoPage_ShowsItsLabelsFromTheMessageTable)
+{
+    RunSheet([&](QWidget* sheet) {
+        QWidget* page = SheetPage(sheet, kMemoPage);
+        const std::pair<int, unsigned> labels[]
+            = { { 1049, 234 }, { 1050, 235 }, { 1021, 236 }, { 1051, 237 }, { 1037, 238 } };
+        for (const auto& [control, message] : labels) {
+            QWidget* widget = FindControl<QWidget>(page, control);
+            ASSERT_NE(widget, nullptr) << control;
+            QString text = widget->property("text").toString();
+            EXPECT_EQ(text, MessageText(message)) << control;
+        }
+        EXPECT_EQ(FindControl<QPushButton>(page, 1003)->text(), QStringLiteral("..."));
+        EXPECT_TRUE(FindControl<QComboBox>(page, 1002)->isEditable());
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
 TEST_F(PropertyPagesTest, MissingFolder_IsCreatedWithItsParentsOnTheHost)
 {
     boxes.Answer(IDOK);
@@ -215,7 +279,8 @@ TEST_P(TimeoutTest, TimeOut_AcceptsOneToSixtyMinutes)
         ClickControl(sheet, IDOK);
         closedByOk = !sheet->isVisible();
         if (!closedByOk) {
-            EXPECT_EQ(SheetTabs(sheet)->currentIndex(), 2);
+            EXPECT_EQ(SheetTabs(sheet)->currentIndex(), kSecurityTab);
+            EXPECT_EQ(sheet->focusWidget(), FindControl<QWidget>(page, 1010));
             ClickControl(sheet, IDCANCEL);
         }
     });
@@ -244,124 +309,6 @@ TEST_F(PropertyPagesTest, SecurityPage_StoresRandomFileNames)
     EXPECT_EQ(Property::Instance().useSafeFileName, 1u);
 }
 
-// ---- Font page ----
-
-struct FontSizeCase
-{
-    const char* name;
-    QString typed;
-    bool accepted;
-};
-
-class FontSizeTest : public PropertyPagesTest, public ::testing::WithParamInterface<FontSizeCase>
-{
-};
-
-TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
-{
-    const FontSizeCase& row = GetParam();
-    if (!row.accepted)
-        boxes.Answer(IDOK);
-    bool closedByOk = false;
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        TypeInto(SheetPage(sheet, kFontPage), 1013, row.typed);
-        ClickControl(sheet, IDOK);
-        closedByOk = !sheet->isVisible();
-        if (!closedByOk)
-            ClickControl(sheet, IDCANCEL);
-    });
-    EXPECT_EQ(closedByOk, row.accepted);
-    if (row.accepted) {
-        EXPECT_TRUE(boxes.Calls().empty());
-        EXPECT_EQ(Property::Instance().selectViewFont.size, row.typed.toInt());
-    } else {
-        ASSERT_EQ(boxes.Calls().size(), 1u);
-        EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
-        EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
-        EXPECT_EQ(boxes.Calls()[0].style, MB_ICONWARNING);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, FontSizeTest,
-    ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
-        FontSizeCase { "Zero", QStringLiteral("0"), false },
-        FontSizeCase { "Empty", QString(), false },
-        FontSizeCase { "Twelve", QStringLiteral("12"), true },
-        FontSizeCase { "Forty", QStringLiteral("40"), true }),
-    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
-
-TEST_F(PropertyPagesTest, SizeOutsideTheList_IsOfferedFirstNextTime)
-{
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        TypeInto(SheetPage(sheet, kFontPage), 1013, QStringLiteral("40"));
-        ClickControl(sheet, IDOK);
-    });
-    ASSERT_EQ(Property::Instance().selectViewFont.size, 40);
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        auto* sizes = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1013);
-        EXPECT_EQ(sizes->itemText(0), QStringLiteral("40"));
-        EXPECT_EQ(sizes->currentIndex(), 0);
-        EXPECT_EQ(sizes->itemText(1), QStringLiteral("6"));
-        EXPECT_EQ(sizes->count(), 28);
-        ClickControl(sheet, IDCANCEL);
-    });
-}
-
-TEST_F(PropertyPagesTest, DefaultFont_StoresMinusOneAndNoNameWhateverTheListsShow)
-{
-    Property::Instance().selectViewFont = { u"Whatever", 14, 5 };
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        QWidget* page = SheetPage(sheet, kFontPage);
-        EXPECT_TRUE(FindControl<QWidget>(page, 1011)->isEnabled());
-        EXPECT_TRUE(FindControl<QCheckBox>(page, 1059)->isChecked());
-        EXPECT_EQ(FindControl<QComboBox>(page, 1013)->currentText(), QStringLiteral("14"));
-        ClickControl(page, 1015);
-        EXPECT_FALSE(FindControl<QWidget>(page, 1011)->isEnabled());
-        EXPECT_FALSE(FindControl<QWidget>(page, 1013)->isEnabled());
-        EXPECT_FALSE(FindControl<QWidget>(page, 1059)->isEnabled());
-        ClickControl(sheet, IDOK);
-    });
-    const FontSetting& font = Property::Instance().selectViewFont;
-    EXPECT_EQ(font.size, -1);
-    EXPECT_TRUE(font.name.empty());
-    // The ClearType box keeps its check, so the quality stays ClearType.
-    EXPECT_EQ(font.quality, 5);
-}
-
-TEST_F(PropertyPagesTest, DefaultFontGroup_ShowsSizeNineDisabled)
-{
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        QWidget* page = SheetPage(sheet, kFontPage);
-        EXPECT_TRUE(FindControl<QCheckBox>(page, 1016)->isChecked());
-        EXPECT_FALSE(FindControl<QWidget>(page, 1012)->isEnabled());
-        EXPECT_EQ(FindControl<QComboBox>(page, 1014)->currentText(), QStringLiteral("9"));
-        auto* faces = FindControl<QComboBox>(page, 1012);
-        for (int i = 0; i < faces->count(); ++i)
-            EXPECT_FALSE(faces->itemText(i).startsWith(u'@'));
-        for (int i = 1; i < faces->count(); ++i)
-            EXPECT_LE(
-                QString::compare(faces->itemText(i - 1), faces->itemText(i), Qt::CaseInsensitive),
-                0);
-        ClickControl(sheet, IDCANCEL);
-    });
-}
-
-TEST_F(PropertyPagesTest, ClearTypeChecked_StoresQualityFive)
-{
-    RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 3);
-        ClickControl(SheetPage(sheet, kFontPage), 1059);
-        ClickControl(sheet, IDOK);
-    });
-    EXPECT_EQ(Property::Instance().selectViewFont.quality, 5);
-    EXPECT_EQ(Property::Instance().selectViewFont.size, 9);
-}
-
 // ---- Date, Memo view, Toppage, External Apps ----
 
 TEST_F(PropertyPagesTest, ChangedDateThenCancel_KeepsTheChangeInMemoryUntilSaved)
@@ -384,6 +331,20 @@ TEST_F(PropertyPagesTest, ChangedDateThenCancel_KeepsTheChangeInMemoryUntilSaved
     Property::Instance().ResetForTests();
     ASSERT_TRUE(Property::Instance().Load());
     EXPECT_EQ(Property::Instance().dateFormat1, u"%d.%M.");
+}
+
+TEST_F(PropertyPagesTest, DateReference_HasOneTabStopOfSixteenDialogUnits)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kDateTab);
+        auto* reference = FindControl<QPlainTextEdit>(SheetPage(sheet, kDatePage), 1025);
+        // A horizontal dialog unit is a quarter of the average character width.
+        double unit = QFontMetrics(reference->font()).averageCharWidth() / 4.0;
+        EXPECT_DOUBLE_EQ(reference->tabStopDistance(), 16 * unit);
+        EXPECT_EQ(reference->toPlainText(),
+            MessageText(67).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        ClickControl(sheet, IDCANCEL);
+    });
 }
 
 TEST_F(PropertyPagesTest, Ok_SavesEverySetting)
@@ -424,12 +385,16 @@ TEST_P(TabStopTest, TabStop_MustBePositive)
     const TabStopCase& row = GetParam();
     bool closedByOk = false;
     RunSheet([&](QWidget* sheet) {
-        ClickTab(sheet, 5);
-        TypeInto(SheetPage(sheet, kMemoViewPage), 1020, row.typed);
+        ClickTab(sheet, kMemoViewTab);
+        QWidget* page = SheetPage(sheet, kMemoViewPage);
+        TypeInto(page, 1020, row.typed);
         ClickControl(sheet, IDOK);
         closedByOk = !sheet->isVisible();
-        if (!closedByOk)
+        if (!closedByOk) {
+            EXPECT_EQ(SheetTabs(sheet)->currentIndex(), kMemoViewTab);
+            EXPECT_EQ(sheet->focusWidget(), FindControl<QWidget>(page, 1020));
             ClickControl(sheet, IDCANCEL);
+        }
     });
     EXPECT_EQ(closedByOk, row.accepted);
     EXPECT_EQ(Property::Instance().tabstop, row.accepted ? uint32_t(row.typed.toInt()) : 8u);

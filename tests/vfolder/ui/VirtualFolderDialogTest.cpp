@@ -3,6 +3,8 @@
 #include "search/ui/SearchUiFixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QTabBar>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -144,9 +146,18 @@ TEST_F(VirtualFolderDialogTest, NewThenOkUntouched_AddsSavedGrepResultListingEve
     SecureAString image = crypt.EncryptBuffer("secret\r\n");
     env.WriteHostFile("secret.chi", image.View());
     StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    SaveDefinitions(std::move(defs));
+    ASSERT_EQ(VirtualFolderLabels(), QStringList { "first" });
+    ASSERT_TRUE(Tree().VirtualRootItem()->isExpanded());
     QString shownPage;
     QStringList rows;
-    script.Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, 1045); })
+    bool collapsed = false;
+    script.Then(QStringLiteral("132"), [this, &collapsed](QWidget& dialog) {
+            collapsed = !Tree().VirtualRootItem()->isExpanded();
+            ClickButton(dialog, 1045);
+        })
         .Then(QStringLiteral("PropertySheet"), [&shownPage](QWidget& sheet) {
             EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Filter settings"));
             shownPage = sheet.findChild<QStackedWidget*>()->currentWidget()->objectName();
@@ -154,12 +165,15 @@ TEST_F(VirtualFolderDialogTest, NewThenOkUntouched_AddsSavedGrepResultListingEve
         })
         .Then(QStringLiteral("132"), [&rows](QWidget& dialog) {
             rows = Rows(dialog, 1041);
-            EXPECT_TRUE(HasImage(List(dialog, 1041)->topLevelItem(0), 8));
+            EXPECT_TRUE(HasImage(List(dialog, 1041)->topLevelItem(1), 8));
             ClickButton(dialog, IDOK);
         });
     OpenDialog();
+    EXPECT_TRUE(collapsed);
     EXPECT_EQ(shownPage, QStringLiteral("139"));
-    EXPECT_EQ(rows, (QStringList { "Grep result001" }));
+    EXPECT_EQ(rows, (QStringList { "first", "Grep result001" }));
+    // The node was closed for the dialog, so opening it lists the definitions afresh.
+    EXPECT_EQ(VirtualFolderLabels(), (QStringList { "first", "Grep result001" }));
     EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<vfolder name=\"Grep result001\">")));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")), (QStringList { "a", "b" }));
 }
@@ -192,9 +206,11 @@ TEST_F(VirtualFolderDialogTest, RenameToEmptyText_SavesEmptyName)
 
 TEST_F(VirtualFolderDialogTest, DeleteFilterRowThenCancelSheet_LeavesDefinition)
 {
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        env.WriteHostFile(name, std::string(name, 1) + "\r\n");
     StartSearchFrame();
     std::vector<std::unique_ptr<VFStream>> filters;
-    filters.push_back(std::make_unique<VFLimitFilter>(5));
+    filters.push_back(std::make_unique<VFLimitFilter>(2));
     std::vector<VFolderDef> defs;
     defs.push_back(Definition(u"first", std::move(filters)));
     SaveDefinitions(std::move(defs));
@@ -210,7 +226,8 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRowThenCancelSheet_LeavesDefinition)
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     EXPECT_EQ(filterRows, (QStringList { "Num of items" }));
-    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<limit number=\"5\">")));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<limit number=\"2\">")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")).size(), 2);
 }
 
 TEST_F(VirtualFolderDialogTest, SortMovedAboveLimit_ChangesElementOrderInFile)
@@ -412,6 +429,156 @@ TEST_F(VirtualFolderDialogTest, DeleteRowAfterQuestion_CancelDialogKeepsEverythi
     QString file = DefinitionFile();
     EXPECT_TRUE(file.contains(QStringLiteral("\"first\"")));
     EXPECT_TRUE(file.contains(QStringLiteral("\"second\"")));
+}
+
+TEST_F(VirtualFolderDialogTest, UpAndDn_MoveRowsAcrossTheBoundary_ListOrderWrittenOnOk)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    defs.push_back(Definition(u"second"));
+    SaveDefinitions(std::move(defs));
+    ASSERT_NE(Manager().CreateGrepFolder(u"", u"x", false, false, false, false), nullptr);
+    QStringList afterUp;
+    QStringList afterDn;
+    QStringList afterSave;
+    script.Then(QStringLiteral("132"), [&](QWidget& dialog) {
+        Focus(dialog, 1041, 2);
+        EXPECT_TRUE(FindControl<QWidget>(&dialog, 1043)->isEnabled());
+        EXPECT_FALSE(FindControl<QWidget>(&dialog, 1044)->isEnabled());
+        // The unsaved row goes above the boundary; the boundary stays at 2.
+        ClickButton(dialog, 1043);
+        ClickButton(dialog, 1043);
+        afterUp = Rows(dialog, 1041);
+        EXPECT_FALSE(FindControl<QWidget>(&dialog, 1043)->isEnabled());
+        EXPECT_TRUE(FindControl<QWidget>(&dialog, 1044)->isEnabled());
+        EXPECT_EQ(dialog.focusWidget(), List(dialog, 1041));
+        ClickButton(dialog, 1044);
+        afterDn = Rows(dialog, 1041);
+        // Marking it saved now moves it to the unchanged boundary (2).
+        auto* save = FindControl<QCheckBox>(&dialog, 1042);
+        EXPECT_FALSE(save->isChecked());
+        save->click();
+        afterSave = Rows(dialog, 1041);
+        ClickButton(dialog, IDOK);
+    });
+    OpenDialog();
+    EXPECT_EQ(afterUp, (QStringList { "Grep result001", "first", "second" }));
+    EXPECT_EQ(afterDn, (QStringList { "first", "Grep result001", "second" }));
+    EXPECT_EQ(afterSave, (QStringList { "first", "second", "Grep result001" }));
+    QString file = DefinitionFile();
+    int first = file.indexOf(QStringLiteral("\"first\""));
+    int second = file.indexOf(QStringLiteral("\"second\""));
+    int grep = file.indexOf(QStringLiteral("\"Grep result001\""));
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, grep);
+    EXPECT_EQ(VirtualFolderLabels(), (QStringList { "first", "second", "Grep result001" }));
+}
+
+TEST_F(VirtualFolderDialogTest, SourceFolder_KeptWhenUntouched_ChangedOnTheSourcePage)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("work/b.txt", "b\r\n");
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    defs.back().head->SetFolder(u"work\\");
+    SaveDefinitions(std::move(defs));
+    ASSERT_TRUE(DefinitionFile().contains(QStringLiteral("<src folder=\"work\\\"")));
+
+    // OK on the Filter page, which the sheet opens on: the source folder stays.
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, IDOK); })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<src folder=\"work\\\"")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), QStringList { "b" });
+
+    QString shown;
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [&shown](QWidget& sheet) {
+            sheet.findChild<QTabBar*>(QStringLiteral("tabs"))->setCurrentIndex(0);
+            auto* folder = FindControl<QLineEdit>(&sheet, 1043);
+            ASSERT_NE(folder, nullptr);
+            shown = folder->text();
+            folder->setText(QString());
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_EQ(shown, QStringLiteral("work\\"));
+    EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<src folder=\"\"")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), (QStringList { "a", "b" }));
+}
+
+struct SortCase
+{
+    const char* name;
+    int32_t given;
+    int shownIndex;
+    int chosenIndex; // -1: leave the shown entry
+    int32_t expected;
+};
+
+class SortFilterDialogTest : public SearchUiFixture, public ::testing::WithParamInterface<SortCase>
+{
+};
+
+TEST_P(SortFilterDialogTest, ShowsEntryOfFunction_ReturnsSelectedEntryPlusOne)
+{
+    StartSearchFrame();
+    const SortCase& row = GetParam();
+    int shown = -2;
+    QStringList texts;
+    script.Then(QStringLiteral("143"), [&](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sort filter"));
+        auto* list = FindControl<QComboBox>(&dialog, 1058);
+        EXPECT_FALSE(list->isEditable());
+        for (int i = 0; i < list->count(); ++i)
+            texts << list->itemText(i);
+        shown = list->currentIndex();
+        if (row.chosenIndex >= 0)
+            list->setCurrentIndex(row.chosenIndex);
+        ClickButton(dialog, IDOK);
+    });
+    int32_t function = row.given;
+    ASSERT_TRUE(ShowSortFilterDialog(&Frame(), function));
+    EXPECT_EQ(shown, row.shownIndex);
+    EXPECT_EQ(function, row.expected);
+    ASSERT_EQ(texts.size(), 8);
+    EXPECT_EQ(texts.front(), QStringLiteral("Dictionary order"));
+    EXPECT_EQ(texts.back(), QStringLiteral("Dsc order of file size"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SortFilterDialogTest,
+    ::testing::Values(SortCase { "NewFilter", 0, 0, -1, 1 }, SortCase { "First", 1, 0, -1, 1 },
+                      SortCase { "Third", 3, 2, -1, 3 }, SortCase { "Last", 8, 7, -1, 8 },
+                      SortCase { "OutOfRange", 9, 0, -1, 1 }, SortCase { "Changed", 2, 1, 5, 6 }),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(VirtualFolderDialogTest, NumberFilterEditing_ShowsTheNumber_CancelKeepsIt)
+{
+    StartSearchFrame();
+    QString shown;
+    QString shownNew = QStringLiteral("unset");
+    script.Then(QStringLiteral("141"), [&shown](QWidget& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Number filter"));
+        shown = FindControl<QLineEdit>(&dialog, 1054)->text();
+        SetLineText(dialog, 1054, QStringLiteral("9"));
+        ClickButton(dialog, IDCANCEL);
+    });
+    int32_t number = 5;
+    EXPECT_FALSE(ShowNumberFilterDialog(&Frame(), number));
+    EXPECT_EQ(shown, QStringLiteral("5"));
+    EXPECT_EQ(number, 5);
+    script.Then(QStringLiteral("141"), [&shownNew](QWidget& dialog) {
+        shownNew = FindControl<QLineEdit>(&dialog, 1054)->text();
+        ClickButton(dialog, IDCANCEL);
+    });
+    int32_t fresh = 0;
+    EXPECT_FALSE(ShowNumberFilterDialog(&Frame(), fresh));
+    EXPECT_EQ(shownNew, QString());
 }
 
 } // namespace
