@@ -120,7 +120,13 @@ public:
     std::unique_ptr<State> state;
 };
 
+// How much a listing reports of each entry. KindOnly fills only the name and whether
+// it is a folder (and a link), without asking the file system about every entry when the
+// folder listing already tells; sizes, times and the read-only bit are then not set.
+enum class FindDetail { Full, KindOnly };
+
 // Invalid handle and ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when nothing matches.
-[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data);
+[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data,
+                                       FindDetail detail = FindDetail::Full);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);

@@ -108,6 +108,7 @@ struct FindHandle::State
     std::vector<Entry> entries; // matching names, in the order they are reported
     size_t next = 0;
     bool executablesOnly = false;
+    bool kindOnly = false;
     bool useStatx = true;
     host_stat::UserIds user {};
 
@@ -231,6 +232,18 @@ bool ReportNext(FindHandle::State& state, FindData* data)
 {
     while (state.next < state.entries.size()) {
         const FindHandle::State::Entry& entry = state.entries[state.next++];
+        if (state.kindOnly && (entry.type == DT_DIR || entry.type == DT_REG)) {
+            // The folder listing already says what it is; links and unknown types still
+            // need a look at the entry itself.
+            if (data) {
+                data->attributes
+                    = entry.type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+                data->lastWriteTime = data->lastAccessTime = data->creationTime = FILETIME {};
+                data->size = 0;
+                data->name.assign(state.WideName(entry));
+            }
+            return true;
+        }
         EntryInfo info;
         if (!ReadEntryInfo(state, state.hostNames.c_str() + entry.host, entry.type, info))
             continue; // vanished since the listing, or a dangling link
@@ -255,7 +268,7 @@ bool ReportNext(FindHandle::State& state, FindData* data)
 
 } // namespace
 
-FindHandle FindFirstFile(std::u16string_view pattern, FindData* data)
+FindHandle FindFirstFile(std::u16string_view pattern, FindData* data, FindDetail detail)
 {
     size_t slash = pattern.rfind(u'\\');
     std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
@@ -279,6 +292,7 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData* data)
     state->user = host_stat::UserIds::Current();
     state->executablesOnly = EqualsIgnoreCase(last, u"*.exe");
     std::u16string_view effective = state->executablesOnly ? std::u16string_view(u"*") : last;
+    state->kindOnly = detail == FindDetail::KindOnly && !state->executablesOnly;
 
     std::string& hostNames = state->hostNames;
     std::u16string& wideNames = state->wideNames;

@@ -67,7 +67,8 @@ bool DirList::Scan(std::u16string_view pattern)
 {
     try {
         FindData data;
-        FindHandle find = FindFirstFile(pattern, &data);
+        // Only names and kinds are listed, so no entry needs a look of its own.
+        FindHandle find = FindFirstFile(pattern, &data, FindDetail::KindOnly);
         if (find.IsValid()) {
             const bool withURI = (m_options & (kWithURI | kWithHeadline)) != 0;
             const bool withHeadline = (m_options & kWithHeadline) != 0;

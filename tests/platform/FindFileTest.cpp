@@ -130,3 +130,30 @@ TEST_F(FindFileTest, ClosedHandleStopsTheWalk)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FindFileTest, KindOnlyListingTellsFoldersFilesAndLinksLikeTheFullOne)
+{
+    ASSERT_EQ(symlink((env.HostRoot() + "/Folder").c_str(), (env.HostRoot() + "/linked").c_str()), 0);
+    ASSERT_EQ(symlink((env.HostRoot() + "/gone").c_str(), (env.HostRoot() + "/dangling").c_str()), 0);
+    auto list = [&](FindDetail detail) {
+        std::vector<std::pair<std::u16string, uint32_t>> entries;
+        FindData data;
+        FindHandle handle = FindFirstFile(env.DeviceRoot() + u"\\*.*", &data, detail);
+        EXPECT_TRUE(handle.IsValid());
+        do
+            entries.emplace_back(data.name,
+                data.attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT));
+        while (FindNextFile(handle, &data));
+        return entries;
+    };
+    auto full = list(FindDetail::Full);
+    EXPECT_EQ(list(FindDetail::KindOnly), full);
+    auto linked = std::find_if(full.begin(), full.end(), [](const auto& e) { return e.first == u"linked"; });
+    ASSERT_NE(linked, full.end());
+    EXPECT_EQ(linked->second, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(std::count_if(full.begin(), full.end(), [](const auto& e) { return e.first == u"dangling"; }), 0);
+}
+
+} // namespace

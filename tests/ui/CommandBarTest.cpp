@@ -3,6 +3,7 @@
 #include "FrameFixture.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
+#include "views/TreeImages.h"
 #include "vfolder/VFManager.h"
 
 namespace {
@@ -459,6 +461,83 @@ TEST_F(PasswordTimeoutTest, TimeoutWhileAModalDialogIsUp_WaitsForItToClose)
     Pump();
     EXPECT_FALSE(Frame().Passwords().HasPassword());
     SetTestClock(std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+class StatusAndPicturesTest : public FrameFixture
+{
+};
+
+TEST_F(StatusAndPicturesTest, StatusBar_HasFourPartsWithTheirRightEdges)
+{
+    StartFrame();
+    StatusBar* status = Bars().Status();
+    ASSERT_TRUE(status->isVisible());
+    EXPECT_EQ(status->width(), Frame().width());
+    int w = status->width();
+    int h = status->height();
+    std::array<int, 4> edges { w - 7 * h, w - 5 * h, w - 3 * h, w - h };
+    EXPECT_EQ(status->PartEdges(), edges);
+    for (int part = 0; part < 4; ++part) {
+        auto* label = status->findChild<QLabel*>(QStringLiteral("108.%1").arg(part));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry().right() + 1, edges[size_t(part)]) << part;
+        // Part 0 is drawn without borders; the indicators have theirs.
+        EXPECT_EQ(label->frameShape() == QFrame::NoFrame, part == 0) << part;
+    }
+    // In two-pane mode an empty pane holds a new note.
+    EXPECT_EQ(status->PartText(2), QStringLiteral("New"));
+    EXPECT_EQ(status->PartText(0), QString());
+    Frame().resize(500, 400);
+    Pump();
+    w = status->width();
+    EXPECT_EQ(status->PartEdges()[0], w - 7 * h);
+}
+
+TEST_F(StatusAndPicturesTest, TreePictures_AreTenDistinctCrispImages)
+{
+    StartFrame();
+    std::vector<QImage> images;
+    for (int index = 0; index < 10; ++index) {
+        const QIcon& icon = TreeImage(index);
+        QPixmap small = icon.pixmap(QSize(16, 16), 1.0);
+        QPixmap large = icon.pixmap(QSize(16, 16), 2.0);
+        ASSERT_FALSE(small.isNull()) << index;
+        EXPECT_EQ(small.size(), QSize(16, 16)) << index;
+        EXPECT_EQ(large.size(), QSize(32, 32)) << index;
+        images.push_back(small.toImage());
+    }
+    for (size_t a = 0; a < images.size(); ++a)
+        for (size_t b = a + 1; b < images.size(); ++b)
+            EXPECT_NE(images[a], images[b]) << a << " and " << b;
+    EXPECT_TRUE(TreeImage(10).isNull());
+    EXPECT_FALSE(Frame().windowIcon().isNull());
+}
+
+TEST_F(StatusAndPicturesTest, NotePictures_ShowEncryptionAndTheMark)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("f/b.txt", "b\r\n");
+    StartFrame();
+    auto picture = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage(); };
+    auto image = [](int index) { return TreeImage(index).pixmap(16, 16).toImage(); };
+    EXPECT_EQ(picture(Item("a")), image(2));
+    EXPECT_EQ(picture(Item("f")), image(0));
+    Tree().ExpandItem(Item("f"));
+    EXPECT_EQ(picture(Item("f")), image(1));
+    Tree().CollapseItem(Item("f"));
+    EXPECT_EQ(picture(Item("f")), image(0));
+    Tree().SelectItem(Item("f"));
+    Frame().OnCommand(cmd::Cut);
+    EXPECT_EQ(picture(Item("f")), image(6));
+    Tree().SelectItem(Item("a"));
+    Frame().OnCommand(cmd::Copy);
+    EXPECT_EQ(picture(Item("a")), image(4));
+    EXPECT_EQ(picture(Item("f")), image(0));
+    EXPECT_EQ(picture(Tree().VirtualRootItem()), image(8));
 }
 
 } // namespace

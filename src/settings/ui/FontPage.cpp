@@ -29,7 +29,6 @@ constexpr FontGroup kMemoGroup { 1055, 1016, 1012, 1014, 1060 };
 constexpr int kOfferedMinSize = 6, kOfferedMaxSize = 32, kDefaultShownSize = 9;
 constexpr uint8_t kClearTypeQuality = 5;
 
-
 void EnableGroup(QWidget& page, const FontGroup& group, bool enabled)
 {
     FindControl<QWidget>(&page, group.face)->setEnabled(enabled);

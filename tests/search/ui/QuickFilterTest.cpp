@@ -136,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuickFilterOptionTest,
     ::testing::Values(
         OptionCase { "IgnoringCase", "NEEDLE", false, false, { "one", "three" } },
         OptionCase { "CaseSensitive", "NEEDLE", true, false, {} },
-        OptionCase { "FileNames", "\\.txt$", false, true, { "four", "one", "three", "two" } },
-        OptionCase { "TextNotFileNames", "\\.txt$", false, false, {} }),
+        // The file name without its extension is matched, not the text.
+        OptionCase { "FileNamesNotText", "needle", false, true, {} },
+        OptionCase { "FileName", "^fo", false, true, { "four" } }),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -94,8 +94,10 @@ QStringList SearchUiFixture::VirtualFolderContents(const QString& folder)
             continue;
         Tree().ExpandItem(item);
         Pump();
+        // An empty folder keeps its placeholder child, which has no item object.
         for (int j = 0; j < item->childCount(); ++j)
-            labels << item->child(j)->text(0);
+            if (MemoSelectView::ObjectOf(item->child(j)))
+                labels << item->child(j)->text(0);
         labels.sort();
         return labels;
     }

@@ -92,7 +92,8 @@ TEST_F(OptionsCommandTest, Ok_GivesThePanesTheNewFontsAndTabStops)
     MemoEditor* editor = Frame().DetailView().ActiveEditor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->font().pixelSize(), 19);
-    EXPECT_DOUBLE_EQ(editor->tabStopDistance(), 2 * QFontMetricsF(editor->font()).averageCharWidth());
+    EXPECT_DOUBLE_EQ(
+        editor->tabStopDistance(), 2 * QFontMetricsF(editor->font()).averageCharWidth());
 }
 
 TEST_F(OptionsCommandTest, CancelAfterLeavingTheFontPage_LeavesThePanesAsTheyWere)

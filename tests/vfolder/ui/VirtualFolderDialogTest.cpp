@@ -264,6 +264,8 @@ TEST_F(VirtualFolderDialogTest, SortMovedAboveLimit_ChangesElementOrderInFile)
 
 TEST_F(VirtualFolderDialogTest, NumberZeroAndTextRefused_LeadingDigitsTaken)
 {
+    for (const char* name : { "a.txt", "b.txt", "c.txt" })
+        env.WriteHostFile(name, std::string(name, 1) + "\r\n");
     StartSearchFrame();
     std::vector<VFolderDef> defs;
     defs.push_back(Definition(u"first"));
@@ -299,6 +301,7 @@ TEST_F(VirtualFolderDialogTest, NumberZeroAndTextRefused_LeadingDigitsTaken)
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(filterRows, (QStringList { "Num of items|12 item(s)" }));
     EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<limit number=\"12\">")));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), (QStringList { "a", "b", "c" }));
 }
 
 struct NumberCase
@@ -579,6 +582,42 @@ TEST_F(VirtualFolderDialogTest, NumberFilterEditing_ShowsTheNumber_CancelKeepsIt
     int32_t fresh = 0;
     EXPECT_FALSE(ShowNumberFilterDialog(&Frame(), fresh));
     EXPECT_EQ(shownNew, QString());
+}
+
+TEST_F(VirtualFolderDialogTest, DeleteFilterRow_SelectsTheRowBefore_OrTheFirst)
+{
+    StartSearchFrame();
+    std::vector<std::unique_ptr<VFStream>> filters;
+    filters.push_back(std::make_unique<VFLimitFilter>(1));
+    filters.push_back(std::make_unique<VFLimitFilter>(2));
+    filters.push_back(std::make_unique<VFLimitFilter>(3));
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first", std::move(filters)));
+    SaveDefinitions(std::move(defs));
+    QStringList left;
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [&left](QWidget& sheet) {
+            QTreeWidget* list = List(sheet, 1044);
+            auto condition = [list](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
+            Focus(sheet, 1044, 2);
+            ClickButton(sheet, 1051);
+            EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
+            EXPECT_EQ(list->selectedItems().size(), 1);
+            Focus(sheet, 1044, 0);
+            QTest::keyClick(list, Qt::Key_Delete);
+            EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
+            EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                left << list->topLevelItem(i)->text(1);
+            ClickButton(sheet, IDOK);
+        })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_EQ(left, QStringList { "2 item(s)" });
+    QString file = DefinitionFile();
+    EXPECT_TRUE(file.contains(QStringLiteral("<limit number=\"2\">")));
+    EXPECT_FALSE(file.contains(QStringLiteral("<limit number=\"1\">")));
+    EXPECT_FALSE(file.contains(QStringLiteral("<limit number=\"3\">")));
 }
 
 } // namespace
