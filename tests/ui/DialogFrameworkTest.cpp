@@ -1,5 +1,6 @@
 // The dialog framework, the password dialog, the new-folder dialog and the message box.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -167,6 +168,27 @@ TEST_F(DialogFrameworkTest, PasswordDialog_MismatchWarnsAndStaysOpen)
     EXPECT_EQ(dialog.Password().View(), u"one");
 }
 
+TEST_F(DialogFrameworkTest, PasswordDialog_EndingWithOkOrCancel_ClearsBothBoxes)
+{
+    for (int button : { IDOK, IDCANCEL }) {
+        PasswordDialog dialog(true);
+        QStringList leftOver;
+        WhenModal([&leftOver, button](QWidget* window) {
+            auto* password = FindControl<QLineEdit>(window, 1001);
+            auto* reentry = FindControl<QLineEdit>(window, 1006);
+            EXPECT_TRUE(password->text().isEmpty());
+            password->setText(QStringLiteral("same"));
+            reentry->setText(QStringLiteral("same"));
+            QObject::connect(static_cast<QDialog*>(window), &QDialog::finished, window,
+                             [&leftOver, password, reentry] { leftOver << password->text() << reentry->text(); });
+            FindControl<QPushButton>(window, button)->click();
+        });
+        EXPECT_EQ(RunDialog(dialog, kPasswordDialogId, nullptr), button);
+        EXPECT_EQ(leftOver, (QStringList { QString(), QString() })) << button;
+        EXPECT_EQ(dialog.Password().View(), button == IDOK ? u"same" : u"");
+    }
+}
+
 TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerThread_IsAnsweredOnTheGuiThread)
 {
     PasswordPromptHandler previous = SetPasswordPromptHandler(&PromptPasswordWithDialog);
@@ -194,6 +216,44 @@ TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerThread_IsAnsweredOnTheGuiT
     EXPECT_EQ(out.View(), u"w");
 }
 
+TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerInsideAProgressDialog_IsOwnedByThatDialog)
+{
+    PasswordPromptHandler previous = SetPasswordPromptHandler(&PromptPasswordWithDialog);
+    QDialog progress;
+    progress.setObjectName(QStringLiteral("progress"));
+    bool answered = false;
+    SecureWString out;
+    QWidget* promptParent = nullptr;
+    std::thread worker;
+    QTimer::singleShot(0, &progress, [&] {
+        worker = std::thread([&] {
+            PasswordRequest request;
+            request.confirm = true;
+            answered = PromptPassword(request, out);
+            // The worker is done: the progress dialog may end.
+            QMetaObject::invokeMethod(&progress, [&progress] { progress.accept(); }, Qt::QueuedConnection);
+        });
+    });
+    std::function<void()> answer = [&] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || window == &progress) {
+            QTimer::singleShot(10, answer);
+            return;
+        }
+        promptParent = window->parentWidget();
+        FindControl<QLineEdit>(window, 1001)->setText(QStringLiteral("k"));
+        FindControl<QLineEdit>(window, 1006)->setText(QStringLiteral("k"));
+        FindControl<QPushButton>(window, IDOK)->click();
+    };
+    QTimer::singleShot(10, answer);
+    progress.exec();
+    worker.join();
+    SetPasswordPromptHandler(previous);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(out.View(), u"k");
+    EXPECT_EQ(promptParent, &progress);
+}
+
 TEST_F(DialogFrameworkTest, NewFolderDialog_EmptyNameKeepsItOpen)
 {
     NewFolderDialog dialog;
@@ -214,6 +274,8 @@ struct BoxRow
     uint32_t style;
     const char* click; // objectName of the button pressed, or "escape"
     int expected;
+    QMessageBox::Icon icon;
+    int buttons;
 };
 
 class MessageBoxPortTest : public DialogFrameworkTest, public ::testing::WithParamInterface<BoxRow>
@@ -224,10 +286,13 @@ TEST_P(MessageBoxPortTest, ButtonsAnswerWithThePlatformResults)
 {
     const BoxRow& row = GetParam();
     std::string click = row.click;
-    WhenModal([click](QWidget* window) {
+    WhenModal([click, row](QWidget* window) {
         auto* box = qobject_cast<QMessageBox*>(window);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowTitle(), QStringLiteral("Caption"));
+        EXPECT_EQ(box->text(), QStringLiteral("Text"));
+        EXPECT_EQ(box->icon(), row.icon);
+        EXPECT_EQ(box->buttons().size(), row.buttons);
         if (click == "escape")
             QTest::keyClick(box, Qt::Key_Escape);
         else
@@ -237,13 +302,15 @@ TEST_P(MessageBoxPortTest, ButtonsAnswerWithThePlatformResults)
 }
 
 const BoxRow kBoxRows[] = {
-    { "OkOnly", MB_OK | MB_ICONERROR, "1", IDOK },
-    { "OkCancelCancel", MB_OKCANCEL | MB_ICONQUESTION, "2", IDCANCEL },
-    { "OkCancelEscape", MB_OKCANCEL, "escape", IDCANCEL },
-    { "YesNoCancelYes", MB_YESNOCANCEL | MB_ICONQUESTION, "6", IDYES },
-    { "YesNoCancelNo", MB_YESNOCANCEL, "7", IDNO },
-    { "YesNoCancelEscape", MB_YESNOCANCEL, "escape", IDCANCEL },
-    { "YesNoNo", MB_YESNO | MB_ICONWARNING, "7", IDNO },
+    { "OkOnly", MB_OK | MB_ICONERROR, "1", IDOK, QMessageBox::Critical, 1 },
+    { "OkOnlyEscape", MB_ICONINFORMATION, "escape", IDOK, QMessageBox::Information, 1 },
+    { "OkCancelOk", MB_OKCANCEL | MB_ICONWARNING, "1", IDOK, QMessageBox::Warning, 2 },
+    { "OkCancelCancel", MB_OKCANCEL | MB_ICONQUESTION, "2", IDCANCEL, QMessageBox::Question, 2 },
+    { "OkCancelEscape", MB_OKCANCEL, "escape", IDCANCEL, QMessageBox::NoIcon, 2 },
+    { "YesNoCancelYes", MB_YESNOCANCEL | MB_ICONQUESTION, "6", IDYES, QMessageBox::Question, 3 },
+    { "YesNoCancelNo", MB_YESNOCANCEL, "7", IDNO, QMessageBox::NoIcon, 3 },
+    { "YesNoCancelEscape", MB_YESNOCANCEL, "escape", IDCANCEL, QMessageBox::NoIcon, 3 },
+    { "YesNoNo", MB_YESNO | MB_ICONWARNING, "7", IDNO, QMessageBox::Warning, 2 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxPortTest, ::testing::ValuesIn(kBoxRows),
@@ -254,9 +321,16 @@ TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
     WhenModal([](QWidget* window) {
         EXPECT_EQ(window->windowTitle(), QStringLiteral("About VELLU"));
         EXPECT_EQ(FindControl<QLabel>(window, 1028)->text(), QStringLiteral("Vellu version 1.13"));
-        QString notices = FindControl<QPlainTextEdit>(window, 1025)->toPlainText();
-        for (const char* part : { "Oniguruma", "Expat", "libgcrypt", "MD5", "Blowfish" })
+        auto* edit = FindControl<QPlainTextEdit>(window, 1025);
+        EXPECT_TRUE(edit->isReadOnly());
+        QString notices = edit->toPlainText();
+        EXPECT_TRUE(notices.startsWith(QStringLiteral("Vellu version 1.13")));
+        for (const char* part : { "Copyright (C) the Vellu developers", "Oniguruma", "Expat", "libgcrypt",
+                                  "MD5", "Blowfish", "Qt", "Credits" })
             EXPECT_TRUE(notices.contains(QLatin1String(part))) << part;
+        // No buttons of its own; the box is modal, with the program's modal flag raised.
+        EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());
+        EXPECT_TRUE(IsModalUiActive());
         QTest::keyClick(window, Qt::Key_Escape);
     });
     ShowAboutBox(nullptr);
