@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/MainFrame.h"
 #include "app/core/MessageManager.h"
+#include "app/MainFrame.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/DirList.h"
@@ -41,11 +41,12 @@ struct Store
         }
         setenv("XDG_CONFIG_HOME", (settings.HostRoot() + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (settings.HostRoot() + "/data").c_str(), 1);
-        SetMessageBoxHandler([](OwnerWindow, std::u16string_view text, std::u16string_view, uint32_t) {
-            std::fprintf(stderr, "unexpected message box\n");
-            (void)text;
-            return IDCANCEL;
-        });
+        SetMessageBoxHandler(
+            [](OwnerWindow, std::u16string_view text, std::u16string_view, uint32_t) {
+                std::fprintf(stderr, "unexpected message box\n");
+                (void)text;
+                return IDCANCEL;
+            });
     }
 };
 
@@ -100,7 +101,7 @@ void BM_WindowFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     std::printf("first frame with the root expanded: worst %.1f ms (target < %.0f ms)\n", worst,
-                kStartTargetMs);
+        kStartTargetMs);
 }
 
 void BM_ExpandFolderOf10000(benchmark::State& state)
@@ -131,7 +132,7 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
         state.ResumeTiming();
     }
     std::printf("expanding a folder of 10,000 notes: worst %.1f ms (target < %.0f ms)\n", worst,
-                kExpandTargetMs);
+        kExpandTargetMs);
 }
 
 // The store's share of the expansion: the same listing, with URIs and headlines, alone.

@@ -18,11 +18,11 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "util/ui/QtText.h"
+#include "vfolder/VFManager.h"
 #include "views/FontSettings.h"
 #include "views/MemoDetailsView.h"
 #include "views/MemoSelectView.h"
 #include "views/TreeImages.h"
-#include "vfolder/VFManager.h"
 
 MainFrame::MainFrame()
 {

@@ -166,17 +166,21 @@ void MainFrame::FocusActivePane(int pane)
 
 void MainFrame::PostSwitchView(int which)
 {
-    QMetaObject::invokeMethod(this, [this, which] {
-        if (which == 0)
-            ActivatePane(2);
-        else if (which == 1)
-            ActivatePane(1);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, which] {
+            if (which == 0)
+                ActivatePane(2);
+            else if (which == 1)
+                ActivatePane(1);
+        },
+        Qt::QueuedConnection);
 }
 
 void MainFrame::PostCommand(CommandId id)
 {
-    QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
 }
 
 // The password may be entered on the tree search's worker thread; a timer can only be
@@ -184,8 +188,8 @@ void MainFrame::PostCommand(CommandId id)
 void MainFrame::StartPasswordTimer(int periodMs)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, periodMs] { m_passwordTimer.start(periodMs); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, periodMs] { m_passwordTimer.start(periodMs); }, Qt::QueuedConnection);
         return;
     }
     m_passwordTimer.start(periodMs);
@@ -194,7 +198,8 @@ void MainFrame::StartPasswordTimer(int periodMs)
 void MainFrame::StopPasswordTimer()
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this] { m_passwordTimer.stop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_passwordTimer.stop(); }, Qt::QueuedConnection);
         return;
     }
     m_passwordTimer.stop();

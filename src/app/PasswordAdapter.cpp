@@ -12,7 +12,9 @@ namespace {
 class FrameCheckTimer : public PasswordCheckTimer
 {
 public:
-    explicit FrameCheckTimer(MainFrame& frame) : m_frame(frame) { }
+    explicit FrameCheckTimer(MainFrame& frame)
+        : m_frame(frame)
+    { }
     bool StartCheckTimer(uint32_t periodMs) override
     {
         m_frame.StartPasswordTimer(int(periodMs));

@@ -38,10 +38,13 @@ int CompareNoCase(const QString& a, const QString& b)
 class LabelDelegate : public QStyledItemDelegate
 {
 public:
-    explicit LabelDelegate(MemoSelectView& view) : QStyledItemDelegate(&view), m_view(view) { }
+    explicit LabelDelegate(MemoSelectView& view)
+        : QStyledItemDelegate(&view)
+        , m_view(view)
+    { }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override
+        const QModelIndex& index) const override
     {
         QTreeWidgetItem* item = m_view.itemFromIndex(index);
         if (!m_view.CanEditLabel(item))
@@ -50,7 +53,8 @@ public:
         editor->setObjectName(QStringLiteral("LabelEditor"));
         return editor;
     }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    void setModelData(
+        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         auto* line = qobject_cast<QLineEdit*>(editor);
         QTreeWidgetItem* item = m_view.itemFromIndex(index);
@@ -69,7 +73,8 @@ private:
 
 } // namespace
 
-MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent)
+MemoSelectView::MemoSelectView(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
@@ -98,12 +103,15 @@ MemoSelectView::MemoSelectView(QWidget* parent) : QTreeWidget(parent)
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitLabelColumn(false); });
+    connect(
+        verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitLabelColumn(false); });
     connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
     connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);
     // The replaced selection model took QTreeWidget's own current-item signal with it.
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current, const QModelIndex&) { OnCurrentChanged(itemFromIndex(current)); });
+        [this](const QModelIndex& current, const QModelIndex&) {
+            OnCurrentChanged(itemFromIndex(current));
+        });
     hide();
 }
 
@@ -225,11 +233,12 @@ void MemoSelectView::InitTree(VFManager* vfManager)
     m_vfManager = vfManager;
     m_root = InsertItem(nullptr, MessageView(7), std::make_unique<TreeViewFolderItem>(), true);
     ExpandItem(m_root);
-    m_virtualRoot = InsertItem(nullptr, MessageView(68),
-                               std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
+    m_virtualRoot = InsertItem(
+        nullptr, MessageView(68), std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
 }
 
-QTreeWidgetItem* MemoSelectView::InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct)
+QTreeWidgetItem* MemoSelectView::InsertNode(
+    QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct)
 {
     if (!parent) {
         addTopLevelItem(node);
@@ -250,7 +259,8 @@ QTreeWidgetItem* MemoSelectView::InsertNode(QTreeWidgetItem* parent, QTreeWidget
         QTreeWidgetItem* child = parent->child(i);
         TreeViewItem* object = ObjectOf(child);
         int childOrder = object ? object->ItemOrder() : INT_MAX;
-        if (childOrder > order || (childOrder == order && CompareNoCase(child->text(0), label) > 0)) {
+        if (childOrder > order
+            || (childOrder == order && CompareNoCase(child->text(0), label) > 0)) {
             position = i;
             break;
         }
@@ -260,15 +270,15 @@ QTreeWidgetItem* MemoSelectView::InsertNode(QTreeWidgetItem* parent, QTreeWidget
 }
 
 QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
-                                            std::u16string_view label, bool direct, bool link)
+    std::u16string_view label, bool direct, bool link)
 {
     NoteURI noteUri;
     if (!noteUri.Init(uri))
         return nullptr;
     // The note's class, and so its picture, follows from the URI's extension.
     int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
-    std::unique_ptr<TreeViewFileItem> object =
-        link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
+    std::unique_ptr<TreeViewFileItem> object
+        = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
     if (!object->SetURI(noteUri))
         return nullptr;
     auto* node = new TreeNode(std::move(object));
@@ -279,7 +289,7 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::
 }
 
 QTreeWidgetItem* MemoSelectView::InsertItem(QTreeWidgetItem* parent, std::u16string_view label,
-                                            std::unique_ptr<TreeViewItem> object, bool direct)
+    std::unique_ptr<TreeViewItem> object, bool direct)
 {
     TreeViewItem* raw = object.get();
     auto* node = new TreeNode(std::move(object));
@@ -302,8 +312,8 @@ void MemoSelectView::CreateNewFolder(QTreeWidgetItem* container, std::u16string_
         ExpandItem(container);
 }
 
-bool MemoSelectView::UpdateHeadline(std::u16string_view oldUri, std::u16string_view newUri,
-                                    std::u16string_view label)
+bool MemoSelectView::UpdateHeadline(
+    std::u16string_view oldUri, std::u16string_view newUri, std::u16string_view label)
 {
     QTreeWidgetItem* item = GetItemFromURI(oldUri);
     if (!item)
@@ -512,16 +522,21 @@ void MemoSelectView::UpdateMenuStates()
     TreeViewItem* object = ObjectOf(item);
     if (!object) {
         for (CommandId id : { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::Cut,
-                              cmd::Copy, cmd::Paste })
+                 cmd::Copy, cmd::Paste })
             bars.EnableCommand(id, false);
         return;
     }
     static const std::pair<CommandId, uint32_t> rules[] = {
-        { cmd::Delete, op::Delete },       { cmd::Rename, op::Rename },
-        { cmd::Encrypt, op::Encrypt },     { cmd::Decrypt, op::Decrypt },
-        { cmd::NewMemo, op::NewMemo },     { cmd::NewFolder, op::NewFolder },
-        { cmd::Cut, op::Cut },             { cmd::Copy, op::Copy },
-        { cmd::Paste, op::Paste },         { cmd::QuickFilter, op::FindInFolder },
+        { cmd::Delete, op::Delete },
+        { cmd::Rename, op::Rename },
+        { cmd::Encrypt, op::Encrypt },
+        { cmd::Decrypt, op::Decrypt },
+        { cmd::NewMemo, op::NewMemo },
+        { cmd::NewFolder, op::NewFolder },
+        { cmd::Cut, op::Cut },
+        { cmd::Copy, op::Copy },
+        { cmd::Paste, op::Paste },
+        { cmd::QuickFilter, op::FindInFolder },
     };
     for (const auto& [id, operation] : rules)
         bars.EnableCommand(id, object->IsOperationEnabled(*this, operation));

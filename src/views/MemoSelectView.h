@@ -40,17 +40,17 @@ public:
     void InitTree(VFManager* vfManager);
     void DeleteAllItem();
     QTreeWidgetItem* InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
-                                std::u16string_view label, bool direct, bool link);
+        std::u16string_view label, bool direct, bool link);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, std::u16string_view label,
-                                std::unique_ptr<TreeViewItem> object, bool direct);
+        std::unique_ptr<TreeViewItem> object, bool direct);
     // The item's URI (nullptr: the selected item); false when there is none.
     [[nodiscard]] bool GetURI(QTreeWidgetItem* item, std::u16string& uri) const;
     // The container for a new item (the given or selected item, a note's parent) and its
     // path below the root, each label followed by "\".
     QTreeWidgetItem* GetPathForNewItem(QTreeWidgetItem* item, std::u16string& path) const;
     void CreateNewFolder(QTreeWidgetItem* container, std::u16string_view name);
-    [[nodiscard]] bool UpdateHeadline(std::u16string_view oldUri, std::u16string_view newUri,
-                                      std::u16string_view label);
+    [[nodiscard]] bool UpdateHeadline(
+        std::u16string_view oldUri, std::u16string_view newUri, std::u16string_view label);
     [[nodiscard]] QTreeWidgetItem* GetItemFromURI(std::u16string_view uri) const;
     QTreeWidgetItem* ShowItemByURI(std::u16string_view uri, bool select, bool open);
     QTreeWidgetItem* ShowItemByPath(std::u16string_view path, bool select, bool open);
@@ -121,8 +121,8 @@ private:
     void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
-    QTreeWidgetItem* FindChildByPrefix(QTreeWidgetItem* parent, std::u16string_view text,
-                                       bool noteSegment) const;
+    QTreeWidgetItem* FindChildByPrefix(
+        QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
     bool IsTwoPane() const;
 

@@ -69,7 +69,8 @@ void MemoSelectView::DoEncrypt(QTreeWidgetItem* item, bool encrypt)
         return;
     bool done = encrypt ? object->Encrypt(*m_manager, *this) : object->Decrypt(*m_manager, *this);
     if (!done) {
-        std::u16string text = FromQString(FormatMessageText(encrypt ? 47 : 48, int32_t(GetLastError())));
+        std::u16string text
+            = FromQString(FormatMessageText(encrypt ? 47 : 48, int32_t(GetLastError())));
         ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
     }
     UpdateMenuStates();
@@ -101,7 +102,9 @@ bool MemoSelectView::OnCommand(int commandId)
 {
     QTreeWidgetItem* item = Selected();
     TreeViewItem* object = ObjectOf(item);
-    auto allows = [&](uint32_t operation) { return object && object->IsOperationEnabled(*this, operation); };
+    auto allows = [&](uint32_t operation) {
+        return object && object->IsOperationEnabled(*this, operation);
+    };
     switch (commandId) {
     case cmd::Action:
         OnActionButton();
@@ -174,7 +177,8 @@ void MemoSelectView::keyPressEvent(QKeyEvent* event)
         Frame().OnCommand(cmd::Delete);
         return;
     }
-    if (modifiers == Qt::ShiftModifier && (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    if (modifiers == Qt::ShiftModifier
+        && (key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Down)) {
         QTreeWidgetItem* item = Selected();
         QTreeWidgetItem* target = nullptr;
         if (item) {
@@ -212,7 +216,8 @@ void MemoSelectView::keyPressEvent(QKeyEvent* event)
         OnCommand(cmd::Rename);
         return;
     }
-    if (modifiers == Qt::ControlModifier && (key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V)) {
+    if (modifiers == Qt::ControlModifier
+        && (key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_V)) {
         OnCommand(key == Qt::Key_C ? cmd::Copy : key == Qt::Key_X ? cmd::Cut : cmd::Paste);
         return;
     }
@@ -249,7 +254,8 @@ void MemoSelectView::mousePressEvent(QMouseEvent* event)
 
 void MemoSelectView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_altPressed && (event->modifiers() & Qt::AltModifier)) {
+    if (event->button() == Qt::LeftButton && m_altPressed
+        && (event->modifiers() & Qt::AltModifier)) {
         m_altPressed = false;
         OnContextMenu(event->position().toPoint());
         return;
@@ -308,10 +314,21 @@ std::unique_ptr<QMenu> MemoSelectView::BuildContextMenu(QTreeWidgetItem* item)
     };
     constexpr CommandId kSeparator = 0;
     std::vector<Entry> entries = {
-        { cmd::Cut, 138 },         { cmd::Copy, 139 },    { cmd::Paste, 140 },  { kSeparator, 0 },
-        { cmd::Encrypt, 147 },     { cmd::Decrypt, 148 }, { kSeparator, 0 },    { cmd::Find, 143 },
-        { kSeparator, 0 },         { cmd::NewFolder, 137 }, { kSeparator, 0 },  { cmd::Delete, 142 },
-        { cmd::Rename, 141 },      { kSeparator, 0 },     { cmd::JumpToOriginal, 189 },
+        { cmd::Cut, 138 },
+        { cmd::Copy, 139 },
+        { cmd::Paste, 140 },
+        { kSeparator, 0 },
+        { cmd::Encrypt, 147 },
+        { cmd::Decrypt, 148 },
+        { kSeparator, 0 },
+        { cmd::Find, 143 },
+        { kSeparator, 0 },
+        { cmd::NewFolder, 137 },
+        { kSeparator, 0 },
+        { cmd::Delete, 142 },
+        { cmd::Rename, 141 },
+        { kSeparator, 0 },
+        { cmd::JumpToOriginal, 189 },
     };
     const Property& property = Property::Instance();
     std::vector<Entry> extra;
@@ -329,10 +346,16 @@ std::unique_ptr<QMenu> MemoSelectView::BuildContextMenu(QTreeWidgetItem* item)
     }
     entries.insert(entries.begin() + 4, extra.begin(), extra.end());
     static const std::pair<CommandId, uint32_t> rules[] = {
-        { cmd::Encrypt, op::Encrypt }, { cmd::Decrypt, op::Decrypt }, { cmd::Cut, op::Cut },
-        { cmd::Copy, op::Copy },       { cmd::Paste, op::Paste },     { cmd::Rename, op::Rename },
-        { cmd::Delete, op::Delete },   { cmd::NewFolder, op::NewFolder },
-        { cmd::Find, op::FindInFolder }, { cmd::JumpToOriginal, op::Jump },
+        { cmd::Encrypt, op::Encrypt },
+        { cmd::Decrypt, op::Decrypt },
+        { cmd::Cut, op::Cut },
+        { cmd::Copy, op::Copy },
+        { cmd::Paste, op::Paste },
+        { cmd::Rename, op::Rename },
+        { cmd::Delete, op::Delete },
+        { cmd::NewFolder, op::NewFolder },
+        { cmd::Find, op::FindInFolder },
+        { cmd::JumpToOriginal, op::Jump },
     };
     auto menu = std::make_unique<QMenu>(this);
     menu->setObjectName(QStringLiteral("TreeContextMenu"));
@@ -370,7 +393,9 @@ void MemoSelectView::OnContextMenu(const QPoint& point)
     case cmd::OpenApp2:
         SelectItem(item);
         (void)object->OpenExternally(*m_manager, *this,
-                                     id == cmd::OpenApp1 ? 1 : id == cmd::OpenShell ? 0 : 2);
+            id == cmd::OpenApp1        ? 1
+                : id == cmd::OpenShell ? 0
+                                       : 2);
         break;
     case cmd::Encrypt:
     case cmd::Decrypt:

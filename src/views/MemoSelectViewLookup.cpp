@@ -46,7 +46,8 @@ std::u16string MemoSelectView::PathOf(QTreeWidgetItem* container) const
     return path;
 }
 
-QTreeWidgetItem* MemoSelectView::GetPathForNewItem(QTreeWidgetItem* item, std::u16string& path) const
+QTreeWidgetItem* MemoSelectView::GetPathForNewItem(
+    QTreeWidgetItem* item, std::u16string& path) const
 {
     if (!item)
         item = Selected();
@@ -61,8 +62,8 @@ QTreeWidgetItem* MemoSelectView::GetPathForNewItem(QTreeWidgetItem* item, std::u
     return item;
 }
 
-QTreeWidgetItem* MemoSelectView::FindChildByPrefix(QTreeWidgetItem* parent, std::u16string_view text,
-                                                   bool noteSegment) const
+QTreeWidgetItem* MemoSelectView::FindChildByPrefix(
+    QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const
 {
     QString wanted = ToQString(text);
     if (noteSegment && wanted.size() > 3)
@@ -80,7 +81,8 @@ QTreeWidgetItem* MemoSelectView::FindChildByPrefix(QTreeWidgetItem* parent, std:
 namespace {
 
 // The top-level item for a URI's repository segment.
-QTreeWidgetItem* TopLevelFor(const NoteURI& uri, QTreeWidgetItem* root, QTreeWidgetItem* virtualRoot)
+QTreeWidgetItem* TopLevelFor(
+    const NoteURI& uri, QTreeWidgetItem* root, QTreeWidgetItem* virtualRoot)
 {
     std::u16string repository;
     if (!uri.GetRepositoryName(repository))

@@ -10,7 +10,8 @@
 class TreeNode : public QTreeWidgetItem
 {
 public:
-    explicit TreeNode(std::unique_ptr<TreeViewItem> object) : m_object(std::move(object))
+    explicit TreeNode(std::unique_ptr<TreeViewItem> object)
+        : m_object(std::move(object))
     {
         if (m_object)
             m_object->SetViewItem(this);

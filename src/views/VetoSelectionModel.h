@@ -10,9 +10,9 @@ class VetoSelectionModel : public QItemSelectionModel
 {
 public:
     VetoSelectionModel(QAbstractItemModel* model, MemoSelectView& view)
-        : QItemSelectionModel(model), m_view(view)
-    {
-    }
+        : QItemSelectionModel(model)
+        , m_view(view)
+    { }
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
     {
@@ -28,7 +28,8 @@ public:
     void select(const QItemSelection& selection, SelectionFlags command) override
     {
         // After a refused move the view's own selection step would select the new item.
-        if (m_refused && !m_inSetCurrent && (command & Select) && !selection.contains(currentIndex()))
+        if (m_refused && !m_inSetCurrent && (command & Select)
+            && !selection.contains(currentIndex()))
             return;
         QItemSelectionModel::select(selection, command);
     }

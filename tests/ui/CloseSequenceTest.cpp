@@ -16,11 +16,11 @@ protected:
         int y = Frame().PaneArea().center().y();
         QPoint from(Frame().TreeWidth() + 2, y);
         QMouseEvent press(QEvent::MouseButtonPress, from, Frame().mapToGlobal(from), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&Frame(), &press);
         QPoint to(x, y);
         QMouseEvent release(QEvent::MouseButtonRelease, to, Frame().mapToGlobal(to), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(&Frame(), &release);
         Pump();
     }

@@ -16,8 +16,8 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
-#include "views/TreeImages.h"
 #include "vfolder/VFManager.h"
+#include "views/TreeImages.h"
 
 namespace {
 
@@ -37,21 +37,22 @@ struct PopupRow
 
 const PopupRow kPopups[] = {
     { "File", "&File",
-      { { 40019, "New &Memo\tCtrl+N" }, { 40035, "New folder" }, { 40054, "&Rename file" },
-        { 40030, "&Delete\tDEL" }, { 0, "" }, { 40045, "&Save\tCtrl+S" }, { 0, "" },
-        { 40023, "&About VELLU" }, { 40003, "E&xit" } } },
+        { { 40019, "New &Memo\tCtrl+N" }, { 40035, "New folder" }, { 40054, "&Rename file" },
+            { 40030, "&Delete\tDEL" }, { 0, "" }, { 40045, "&Save\tCtrl+S" }, { 0, "" },
+            { 40023, "&About VELLU" }, { 40003, "E&xit" } } },
     { "Edit", "&Edit",
-      { { 40043, "Cu&t\tCtrl+X" }, { 40041, "&Copy\tCtrl+C" }, { 40042, "&Paste\tCtrl+V" }, { 0, "" },
-        { 40048, "Select &All\tCtrl+A" }, { 0, "" }, { 40046, "Insert Date1\tCtrl+1" },
-        { 40047, "Insert Date2\tCtrl+2" } } },
-    { "BookMark", "&BookMark", { { 40061, "&Add bookmark" }, { 40062, "&Edit bookmark" }, { 0, "" } } },
+        { { 40043, "Cu&t\tCtrl+X" }, { 40041, "&Copy\tCtrl+C" }, { 40042, "&Paste\tCtrl+V" },
+            { 0, "" }, { 40048, "Select &All\tCtrl+A" }, { 0, "" },
+            { 40046, "Insert Date1\tCtrl+1" }, { 40047, "Insert Date2\tCtrl+2" } } },
+    { "BookMark", "&BookMark",
+        { { 40061, "&Add bookmark" }, { 40062, "&Edit bookmark" }, { 0, "" } } },
     { "Search", "&Search",
-      { { 40051, "&Find\tCtrl+F" }, { 40052, "Find Prev\tF3" }, { 40053, "Find Next\tShift+F3" },
-        { 0, "" }, { 40058, "Quick filter\tCtrl+G" }, { 40059, "Virtual folder" } } },
+        { { 40051, "&Find\tCtrl+F" }, { 40052, "Find Prev\tF3" }, { 40053, "Find Next\tShift+F3" },
+            { 0, "" }, { 40058, "Quick filter\tCtrl+G" }, { 40059, "Virtual folder" } } },
     { "Tools", "&Tools",
-      { { 40049, "Wrap Text", true }, { 40050, "Two panes", true }, { 40057, "Status bar", true },
-        { 0, "" }, { 40024, "&Encrypt\tCtrl+E" }, { 40025, "Decry&pt\tCtrl+P" }, { 0, "" },
-        { 40036, "Erase password" }, { 0, "" }, { 40031, "&Options" } } },
+        { { 40049, "Wrap Text", true }, { 40050, "Two panes", true }, { 40057, "Status bar", true },
+            { 0, "" }, { 40024, "&Encrypt\tCtrl+E" }, { 40025, "Decry&pt\tCtrl+P" }, { 0, "" },
+            { 40036, "Erase password" }, { 0, "" }, { 40031, "&Options" } } },
 };
 
 class MenuPopupTest : public FrameFixture, public ::testing::WithParamInterface<size_t>
@@ -83,7 +84,7 @@ TEST_P(MenuPopupTest, PopupHoldsItsItemsInOrderWithTextsKeysAndChecks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Popups, MenuPopupTest, ::testing::Range(size_t(0), std::size(kPopups)),
-                         [](const auto& row) { return std::string(kPopups[row.param].name); });
+    [](const auto& row) { return std::string(kPopups[row.param].name); });
 
 class CommandBarTest : public FrameFixture
 {
@@ -94,8 +95,8 @@ TEST_F(CommandBarTest, ButtonBand_HasNineteenEntriesInOrderWithPictures)
     StartFrame();
     auto* band = Frame().findChild<QToolBar*>(QStringLiteral("112"));
     ASSERT_NE(band, nullptr);
-    const int expected[19] = { 0,     40019, 40045, 0,     40043, 40041, 40042, 0,     40030, 0,
-                               40046, 40047, 0,     40050, 0,     40051, 40053, 40052, 0 };
+    const int expected[19] = { 0, 40019, 40045, 0, 40043, 40041, 40042, 0, 40030, 0, 40046, 40047,
+        0, 40050, 0, 40051, 40053, 40052, 0 };
     QList<QAction*> entries = band->actions();
     ASSERT_EQ(entries.size(), 19);
     for (int i = 0; i < 19; ++i) {
@@ -107,7 +108,8 @@ TEST_F(CommandBarTest, ButtonBand_HasNineteenEntriesInOrderWithPictures)
         auto* button = qobject_cast<QToolButton*>(band->widgetForAction(entry));
         ASSERT_NE(button, nullptr) << "position " << i;
         EXPECT_EQ(button->objectName(), QString::number(expected[i])) << "position " << i;
-        EXPECT_TRUE(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_TRUE(
+            button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
         EXPECT_FALSE(button->icon().pixmap(16, 16).isNull()) << expected[i];
         // Crisp on a high-DPI screen too: the pictures are drawn, not scaled up.
         EXPECT_FALSE(button->icon().pixmap(QSize(16, 16), 2.0).isNull()) << expected[i];
@@ -252,27 +254,51 @@ TEST_F(ContextMenuEntriesTest, Folder_AllEntriesWithTheFolderRule)
 {
     env.MakeHostDir("f");
     StartFrame();
-    ExpectMenu(Item("f"), {
-        { 40043, "Cut", true }, { 40041, "Copy", true }, { 40042, "Paste", true }, { 0, "", false },
-        { 114, "Open by Explorer", true }, { 0, "", false },
-        { 40024, "Encrypt", true }, { 40025, "Decrypt", true }, { 0, "", false },
-        { 40051, "Find", true }, { 0, "", false }, { 40035, "NewFolder", true }, { 0, "", false },
-        { 40030, "Delete", true }, { 40054, "Rename", true }, { 0, "", false },
-        { 40060, "Jump to original", false },
-    });
+    ExpectMenu(Item("f"),
+        {
+            { 40043, "Cut", true },
+            { 40041, "Copy", true },
+            { 40042, "Paste", true },
+            { 0, "", false },
+            { 114, "Open by Explorer", true },
+            { 0, "", false },
+            { 40024, "Encrypt", true },
+            { 40025, "Decrypt", true },
+            { 0, "", false },
+            { 40051, "Find", true },
+            { 0, "", false },
+            { 40035, "NewFolder", true },
+            { 0, "", false },
+            { 40030, "Delete", true },
+            { 40054, "Rename", true },
+            { 0, "", false },
+            { 40060, "Jump to original", false },
+        });
 }
 
 TEST_F(ContextMenuEntriesTest, RootItem_CannotBeCutCopiedDeletedOrRenamed)
 {
     StartFrame();
-    ExpectMenu(Tree().RootItem(), {
-        { 40043, "Cut", false }, { 40041, "Copy", false }, { 40042, "Paste", true }, { 0, "", false },
-        { 114, "Open by Explorer", true }, { 0, "", false },
-        { 40024, "Encrypt", true }, { 40025, "Decrypt", true }, { 0, "", false },
-        { 40051, "Find", true }, { 0, "", false }, { 40035, "NewFolder", true }, { 0, "", false },
-        { 40030, "Delete", false }, { 40054, "Rename", false }, { 0, "", false },
-        { 40060, "Jump to original", false },
-    });
+    ExpectMenu(Tree().RootItem(),
+        {
+            { 40043, "Cut", false },
+            { 40041, "Copy", false },
+            { 40042, "Paste", true },
+            { 0, "", false },
+            { 114, "Open by Explorer", true },
+            { 0, "", false },
+            { 40024, "Encrypt", true },
+            { 40025, "Decrypt", true },
+            { 0, "", false },
+            { 40051, "Find", true },
+            { 0, "", false },
+            { 40035, "NewFolder", true },
+            { 0, "", false },
+            { 40030, "Delete", false },
+            { 40054, "Rename", false },
+            { 0, "", false },
+            { 40060, "Jump to original", false },
+        });
 }
 
 TEST_F(ContextMenuEntriesTest, PlainNoteWithEveryExternalApp_OffersThemInOrder)
@@ -283,15 +309,28 @@ TEST_F(ContextMenuEntriesTest, PlainNoteWithEveryExternalApp_OffersThemInOrder)
         p.extApp1 = u"\\bin\\true";
         p.extApp2 = u"\\bin\\false";
     });
-    ExpectMenu(Item("a"), {
-        { 40043, "Cut", true }, { 40041, "Copy", true }, { 40042, "Paste", true }, { 0, "", false },
-        { 114, "Open by association", true }, { 113, "Application1:", true },
-        { 115, "Application2:", true }, { 0, "", false },
-        { 40024, "Encrypt", true }, { 40025, "Decrypt", false }, { 0, "", false },
-        { 40051, "Find", false }, { 0, "", false }, { 40035, "NewFolder", true }, { 0, "", false },
-        { 40030, "Delete", true }, { 40054, "Rename", true }, { 0, "", false },
-        { 40060, "Jump to original", false },
-    });
+    ExpectMenu(Item("a"),
+        {
+            { 40043, "Cut", true },
+            { 40041, "Copy", true },
+            { 40042, "Paste", true },
+            { 0, "", false },
+            { 114, "Open by association", true },
+            { 113, "Application1:", true },
+            { 115, "Application2:", true },
+            { 0, "", false },
+            { 40024, "Encrypt", true },
+            { 40025, "Decrypt", false },
+            { 0, "", false },
+            { 40051, "Find", false },
+            { 0, "", false },
+            { 40035, "NewFolder", true },
+            { 0, "", false },
+            { 40030, "Delete", true },
+            { 40054, "Rename", true },
+            { 0, "", false },
+            { 40060, "Jump to original", false },
+        });
 }
 
 TEST_F(ContextMenuEntriesTest, PlainNoteWithOnlyTheSecondApp_HasNoOtherExternalEntry)
@@ -311,26 +350,50 @@ TEST_F(ContextMenuEntriesTest, VirtualFolderAndItsLink_FollowTheirRules)
 {
     env.WriteHostFile("apple.txt", "apple pie\r\n");
     StartFrame();
-    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false), nullptr);
+    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
+        nullptr);
     ASSERT_TRUE(Tree().InsertVirtualFolder());
     QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
-    ExpectMenu(folder, {
-        { 40043, "Cut", false }, { 40041, "Copy", false }, { 40042, "Paste", false }, { 0, "", false },
-        { 114, "Open by Explorer", true }, { 0, "", false },
-        { 40024, "Encrypt", false }, { 40025, "Decrypt", false }, { 0, "", false },
-        { 40051, "Find", false }, { 0, "", false }, { 40035, "NewFolder", false }, { 0, "", false },
-        { 40030, "Delete", false }, { 40054, "Rename", false }, { 0, "", false },
-        { 40060, "Jump to original", false },
-    });
+    ExpectMenu(folder,
+        {
+            { 40043, "Cut", false },
+            { 40041, "Copy", false },
+            { 40042, "Paste", false },
+            { 0, "", false },
+            { 114, "Open by Explorer", true },
+            { 0, "", false },
+            { 40024, "Encrypt", false },
+            { 40025, "Decrypt", false },
+            { 0, "", false },
+            { 40051, "Find", false },
+            { 0, "", false },
+            { 40035, "NewFolder", false },
+            { 0, "", false },
+            { 40030, "Delete", false },
+            { 40054, "Rename", false },
+            { 0, "", false },
+            { 40060, "Jump to original", false },
+        });
     Tree().ExpandItem(folder);
     ASSERT_EQ(folder->childCount(), 1);
-    ExpectMenu(folder->child(0), {
-        { 40043, "Cut", false }, { 40041, "Copy", false }, { 40042, "Paste", false }, { 0, "", false },
-        { 40024, "Encrypt", false }, { 40025, "Decrypt", false }, { 0, "", false },
-        { 40051, "Find", false }, { 0, "", false }, { 40035, "NewFolder", false }, { 0, "", false },
-        { 40030, "Delete", false }, { 40054, "Rename", false }, { 0, "", false },
-        { 40060, "Jump to original", true },
-    });
+    ExpectMenu(folder->child(0),
+        {
+            { 40043, "Cut", false },
+            { 40041, "Copy", false },
+            { 40042, "Paste", false },
+            { 0, "", false },
+            { 40024, "Encrypt", false },
+            { 40025, "Decrypt", false },
+            { 0, "", false },
+            { 40051, "Find", false },
+            { 0, "", false },
+            { 40035, "NewFolder", false },
+            { 0, "", false },
+            { 40030, "Delete", false },
+            { 40054, "Rename", false },
+            { 0, "", false },
+            { 40060, "Jump to original", true },
+        });
 }
 
 TEST_F(ContextMenuEntriesTest, RightClickAndMenuKey_OpenTheMenuOfTheItem)
@@ -344,7 +407,8 @@ TEST_F(ContextMenuEntriesTest, RightClickAndMenuKey_OpenTheMenuOfTheItem)
         return nullptr;
     });
     QPoint folderPoint = Tree().visualItemRect(Item("f")).center();
-    QContextMenuEvent click(QContextMenuEvent::Mouse, folderPoint, Tree().viewport()->mapToGlobal(folderPoint));
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, folderPoint, Tree().viewport()->mapToGlobal(folderPoint));
     QApplication::sendEvent(Tree().viewport(), &click);
     EXPECT_EQ(Tree().currentItem(), Item("f"));
     Tree().SelectItem(Item("a"));
@@ -378,14 +442,17 @@ TEST_P(LaunchKeyTest, OnlyLaunchOneToFiveActOnTheSelectedNote)
 }
 
 const LaunchRow kLaunchRows[] = {
-    { "Launch0", Qt::Key_Launch0, false }, { "Launch1", Qt::Key_Launch1, true },
-    { "Launch2", Qt::Key_Launch2, true },  { "Launch3", Qt::Key_Launch3, true },
-    { "Launch4", Qt::Key_Launch4, true },  { "Launch5", Qt::Key_Launch5, true },
+    { "Launch0", Qt::Key_Launch0, false },
+    { "Launch1", Qt::Key_Launch1, true },
+    { "Launch2", Qt::Key_Launch2, true },
+    { "Launch3", Qt::Key_Launch3, true },
+    { "Launch4", Qt::Key_Launch4, true },
+    { "Launch5", Qt::Key_Launch5, true },
     { "Launch6", Qt::Key_Launch6, false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, LaunchKeyTest, ::testing::ValuesIn(kLaunchRows),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CommandBarTest, HotKeysOutsideTheApplicationButtons_DoNothingInEitherPane)
 {
