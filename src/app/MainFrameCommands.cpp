@@ -163,7 +163,12 @@ void MainFrame::OnOptions()
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
-    RepositoryOptions options = Repository::Instance().Options();
+    // The sheet may have changed the root folder and the naming options: the store takes
+    // them at once, as at start-up.
+    RepositoryOptions options;
+    options.keepTitle = property.keepTitle;
+    options.keepCaret = property.keepCaret;
+    options.useSafeFileName = property.useSafeFileName;
     (void)Repository::Instance().Init(property.rootFolder, options);
     m_treeView->InitTree(m_vfManager.get());
 }

@@ -1,10 +1,12 @@
-// Closing the window: the save question's answers and what the close writes.
+// Closing the window (the save question's answers and what the close writes) and the
+// settings the window takes back from a confirmed options sheet.
 #include "FrameFixture.h"
 
 #include <QMouseEvent>
 
 #include "app/CommandIds.h"
 #include "crypt/PasswordManager.h"
+#include "store/Repository.h"
 
 namespace {
 
@@ -115,6 +117,65 @@ TEST_F(CloseSequenceTest, LeavingTwoPanes_StoresTheTreeWidthForTheNextTime)
     placement = LoadWinSize();
     ASSERT_TRUE(placement.has_value());
     EXPECT_EQ(placement->paneWidth, 120);
+}
+
+} // namespace
+
+namespace {
+
+// A sheet that changes settings the way the user would on its pages.
+class ChangingSheet : public SettingsExtension
+{
+public:
+    explicit ChangingSheet(std::function<void(Property&)> change)
+        : m_change(std::move(change))
+    { }
+    bool RunPropertySheet(QWidget*, std::u16string_view, bool) override
+    {
+        m_change(Property::Instance());
+        return true;
+    }
+
+private:
+    std::function<void(Property&)> m_change;
+};
+
+class OptionsTest : public FrameFixture
+{
+};
+
+TEST_F(OptionsTest, ConfirmedSheet_TheStoreTakesTheNewRootAndNamingOptionsAtOnce)
+{
+    env.WriteHostFile("old.txt", "old\r\n");
+    env.WriteHostFile("other/new.txt", "new\r\n");
+    std::u16string otherRoot = env.DeviceRoot() + u"\\other";
+    Property::Instance().rootFolder = env.DeviceRoot();
+    FrameExtensions extensions;
+    extensions.settings = std::make_unique<ChangingSheet>([otherRoot](Property& p) {
+        p.rootFolder = otherRoot;
+        p.keepTitle = 1;
+        p.useSafeFileName = 1;
+    });
+    Property& property = Property::Instance();
+    property.passTimeOut = 5;
+    property.useTwoPane = 1;
+    property.wrapText = 1;
+    property.selectViewFont.size = -1;
+    property.detailsViewFont.size = -1;
+    ASSERT_TRUE(property.Save());
+    property.ResetForTests();
+    m_frame = std::make_unique<MainFrame>();
+    m_frame->SetExtensions(std::move(extensions));
+    ASSERT_TRUE(m_frame->Create(u"Vellu", true));
+    m_filter = std::make_unique<MessageLoopFilter>(*m_frame);
+    Pump();
+    ASSERT_NE(Item("old"), nullptr);
+    Frame().OnCommand(cmd::Options);
+    Pump();
+    EXPECT_EQ(Item("old"), nullptr);
+    EXPECT_NE(Item("new"), nullptr);
+    EXPECT_EQ(Repository::Instance().Options().keepTitle, 1u);
+    EXPECT_EQ(Repository::Instance().Options().useSafeFileName, 1u);
 }
 
 } // namespace

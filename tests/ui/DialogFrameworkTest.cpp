@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -99,7 +99,8 @@ TEST_F(DialogFrameworkTest, OkRefusedByTheObject_KeepsTheDialogOpen)
     });
     EXPECT_EQ(RunDialog(dialog, 900, nullptr), IDOK);
     EXPECT_EQ(dialog.oks, 2);
-    EXPECT_EQ(dialog.commands, (std::vector<std::pair<int, int>> { { 1000, EN_CHANGE }, { 1500, BN_CLICKED } }));
+    EXPECT_EQ(dialog.commands,
+        (std::vector<std::pair<int, int>> { { 1000, EN_CHANGE }, { 1500, BN_CLICKED } }));
 }
 
 TEST_F(DialogFrameworkTest, UnknownTemplate_IsMinusOne)
@@ -180,7 +181,9 @@ TEST_F(DialogFrameworkTest, PasswordDialog_EndingWithOkOrCancel_ClearsBothBoxes)
             password->setText(QStringLiteral("same"));
             reentry->setText(QStringLiteral("same"));
             QObject::connect(static_cast<QDialog*>(window), &QDialog::finished, window,
-                             [&leftOver, password, reentry] { leftOver << password->text() << reentry->text(); });
+                [&leftOver, password, reentry] {
+                    leftOver << password->text() << reentry->text();
+                });
             FindControl<QPushButton>(window, button)->click();
         });
         EXPECT_EQ(RunDialog(dialog, kPasswordDialogId, nullptr), button);
@@ -231,7 +234,8 @@ TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerInsideAProgressDialog_IsOw
             request.confirm = true;
             answered = PromptPassword(request, out);
             // The worker is done: the progress dialog may end.
-            QMetaObject::invokeMethod(&progress, [&progress] { progress.accept(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &progress, [&progress] { progress.accept(); }, Qt::QueuedConnection);
         });
     });
     std::function<void()> answer = [&] {
@@ -314,7 +318,7 @@ const BoxRow kBoxRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Styles, MessageBoxPortTest, ::testing::ValuesIn(kBoxRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
 {
@@ -325,8 +329,8 @@ TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
         EXPECT_TRUE(edit->isReadOnly());
         QString notices = edit->toPlainText();
         EXPECT_TRUE(notices.startsWith(QStringLiteral("Vellu version 1.13")));
-        for (const char* part : { "Copyright (C) the Vellu developers", "Oniguruma", "Expat", "libgcrypt",
-                                  "MD5", "Blowfish", "Qt", "Credits" })
+        for (const char* part : { "Copyright (C) the Vellu developers", "Oniguruma", "Expat",
+                 "libgcrypt", "MD5", "Blowfish", "Qt", "Credits" })
             EXPECT_TRUE(notices.contains(QLatin1String(part))) << part;
         // No buttons of its own; the box is modal, with the program's modal flag raised.
         EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());
