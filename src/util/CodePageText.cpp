@@ -26,53 +26,86 @@ bool FitsInt(size_t n)
     return true;
 }
 
-// Units MultiByteToWideChar produces for `bytes`; false when the platform fails.
-bool WideLength(std::string_view bytes, size_t* count)
+// One direction of the platform conversion: MultiByteToWideChar or WideCharToMultiByte.
+template <typename From, typename To>
+using Converter = int (*)(const From*, int, To*, int);
+
+// Units `convert` produces for `input`; false when the platform fails.
+template <typename From, typename To>
+bool ConvertedLength(std::basic_string_view<From> input, Converter<From, To> convert,
+                     size_t* count)
 {
     *count = 0;
-    if (bytes.empty())
+    if (input.empty())
         return true;
-    if (!FitsInt(bytes.size()))
+    if (!FitsInt(input.size()))
         return false;
-    int n = MultiByteToWideChar(bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    int n = convert(input.data(), static_cast<int>(input.size()), nullptr, 0);
     if (n <= 0)
         return false;
     *count = static_cast<size_t>(n);
     return true;
+}
+
+bool WideLength(std::string_view bytes, size_t* count)
+{
+    return ConvertedLength<char, char16_t>(bytes, MultiByteToWideChar, count);
 }
 
 bool NarrowLength(std::u16string_view text, size_t* count)
 {
-    *count = 0;
-    if (text.empty())
-        return true;
-    if (!FitsInt(text.size()))
-        return false;
-    int n = WideCharToMultiByte(text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (n <= 0)
-        return false;
-    *count = static_cast<size_t>(n);
-    return true;
+    return ConvertedLength<char16_t, char>(text, WideCharToMultiByte, count);
 }
 
 // Converts into `out`, which has room for exactly `count` units; returns the units
 // written (0 on failure).
-size_t ConvertToWide(std::string_view bytes, char16_t* out, size_t count)
+template <typename From, typename To>
+size_t ConvertInto(std::basic_string_view<From> input, Converter<From, To> convert, To* out,
+                   size_t count)
 {
     if (!FitsInt(count))
         return 0;
-    int n = MultiByteToWideChar(bytes.data(), static_cast<int>(bytes.size()), out,
-                                static_cast<int>(count));
+    int n = convert(input.data(), static_cast<int>(input.size()), out, static_cast<int>(count));
     return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+size_t ConvertToWide(std::string_view bytes, char16_t* out, size_t count)
+{
+    return ConvertInto<char, char16_t>(bytes, MultiByteToWideChar, out, count);
 }
 
 size_t ConvertToNarrow(std::u16string_view text, char* out, size_t count)
 {
-    if (!FitsInt(count))
-        return 0;
-    int n = WideCharToMultiByte(text.data(), static_cast<int>(text.size()), out,
-                                static_cast<int>(count));
-    return n > 0 ? static_cast<size_t>(n) : 0;
+    return ConvertInto<char16_t, char>(text, WideCharToMultiByte, out, count);
+}
+
+// Converts the text before its first NUL into the wiping holder `out` (cleared first
+// and on failure), sized by the real conversion.
+template <typename From, typename To, typename Secure>
+bool ConvertToSecure(std::basic_string_view<From> text, Converter<From, To> convert,
+                     Secure& out)
+{
+    out.Clear();
+    std::basic_string_view<From> input = UpToNul(text);
+    size_t count = 0;
+    if (!ConvertedLength<From, To>(input, convert, &count))
+        return false;
+    try {
+        out.Resize(count);
+    } catch (const std::bad_alloc&) {
+        out.Clear();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    if (count == 0)
+        return true;
+    size_t written = ConvertInto<From, To>(input, convert, out.Data(), count);
+    if (written == 0) {
+        out.Clear();
+        return false;
+    }
+    out.Resize(written);
+    return true;
 }
 
 } // namespace
@@ -95,27 +128,7 @@ WString ToWideString(std::string_view bytes)
 
 bool ToWideString(std::string_view bytes, SecureWString& out)
 {
-    out.Clear();
-    std::string_view input = UpToNul(bytes);
-    size_t count = 0;
-    if (!WideLength(input, &count))
-        return false;
-    try {
-        out.Resize(count);
-    } catch (const std::bad_alloc&) {
-        out.Clear();
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    if (count == 0)
-        return true;
-    size_t written = ConvertToWide(input, out.Data(), count);
-    if (written == 0) {
-        out.Clear();
-        return false;
-    }
-    out.Resize(written);
-    return true;
+    return ConvertToSecure<char, char16_t>(bytes, MultiByteToWideChar, out);
 }
 
 std::optional<std::string> ToCodePageString(std::u16string_view text)
@@ -142,27 +155,7 @@ std::optional<std::string> ToCodePageString(std::u16string_view text)
 
 bool ToCodePageString(std::u16string_view text, SecureAString& out)
 {
-    out.Clear();
-    std::u16string_view input = UpToNul(text);
-    size_t count = 0;
-    if (!NarrowLength(input, &count))
-        return false;
-    try {
-        out.Resize(count);
-    } catch (const std::bad_alloc&) {
-        out.Clear();
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return false;
-    }
-    if (count == 0)
-        return true;
-    size_t written = ConvertToNarrow(input, out.Data(), count);
-    if (written == 0) {
-        out.Clear();
-        return false;
-    }
-    out.Resize(written);
-    return true;
+    return ConvertToSecure<char16_t, char>(text, WideCharToMultiByte, out);
 }
 
 size_t CountWideChars(const char* bytes, size_t n)

@@ -58,11 +58,15 @@ bool VncKeyboard::Connect(quint16 port, int timeoutMs)
 
 void VncKeyboard::Press(uint32_t keysym)
 {
-    for (char down : { char(1), char(0) }) {
-        char event[8] = { 4, down, 0, 0 };
-        qToBigEndian<quint32>(keysym, event + 4);
-        m_socket.write(event, 8);
-    }
+    Send(keysym, true);
+    Send(keysym, false);
+}
+
+void VncKeyboard::Send(uint32_t keysym, bool down)
+{
+    char event[8] = { 4, char(down ? 1 : 0), 0, 0 };
+    qToBigEndian<quint32>(keysym, event + 4);
+    m_socket.write(event, 8);
     m_socket.flush();
     m_socket.waitForBytesWritten(1000);
 }

@@ -15,9 +15,12 @@ public:
     bool Connect(quint16 port, int timeoutMs);
     // Presses and releases a key given as an X keysym (0xff1b Escape, 0xff0d Return).
     void Press(uint32_t keysym);
+    // One half of a key press, for holding a modifier (0xffe9 Alt) around another key.
+    void Send(uint32_t keysym, bool down);
 
     static constexpr uint32_t kEscape = 0xff1b;
     static constexpr uint32_t kReturn = 0xff0d;
+    static constexpr uint32_t kAlt = 0xffe9;
 
 private:
     bool ReadExactly(char* buffer, qint64 size, int timeoutMs);
