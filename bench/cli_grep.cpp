@@ -59,8 +59,8 @@ int main(int argc, char** argv)
 {
     std::string cli = argc > 1 ? argv[1] : VELLU_CLI_BENCH_PATH;
     TemporaryRoot root;
-    NoteTreeSpec spec;
-    if (!GenerateNoteTree(root.DeviceRoot(), spec, nullptr)) {
+    NoteTreeSpec shape;
+    if (!GenerateNoteTree(root.DeviceRoot(), shape, nullptr)) {
         std::fprintf(stderr, "cannot generate the note tree\n");
         return 1;
     }
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     double grep = MedianSeconds({ "grep", "-rlE", pattern, root.HostRoot() }, kRuns);
     double rg = MedianSeconds({ "rg", "-l", "-j1", pattern, root.HostRoot() }, kRuns);
 
-    std::printf("tree: %zu notes, pattern \"%s\"\n", spec.noteCount, pattern.c_str());
+    std::printf("tree: %zu notes, pattern \"%s\"\n", shape.noteCount, pattern.c_str());
     std::printf("vellu-cli grep -l : %8.1f ms\n", vellu * 1000);
     std::printf("grep -rlE         : %8.1f ms\n", grep * 1000);
     if (rg >= 0)

@@ -5,30 +5,19 @@
 // it (target: under 5 MB; the sort holds only the small records of the matching notes).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "settings/Property.h"
+#include "support/GrepComparison.h"
 #include "support/NoteTreeGenerator.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
 #include "vfolder/VFStore.h"
 
-extern char** environ;
-
 namespace {
-
-constexpr double kGrepTarget = 1.5;
-constexpr double kMemoryTargetKb = 5 * 1024;
 
 struct Tree
 {
@@ -41,51 +30,6 @@ Tree& SharedTree()
 {
     static Tree tree;
     return tree;
-}
-
-long ReadStatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t n = std::char_traits<char>::length(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear);
-}
-
-double GrepSeconds(const std::string& pattern, const std::string& hostRoot)
-{
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        std::string p = pattern;
-        std::string r = hostRoot;
-        char grep[] = "grep";
-        char flags[] = "-rlE";
-        char* argv[] = { grep, flags, p.data(), r.data(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        int spawned = posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            return 0;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
 }
 
 void FindThenSort(benchmark::State& state, const char* name, const char* pattern)
@@ -111,17 +55,14 @@ void FindThenSort(benchmark::State& state, const char* name, const char* pattern
     head->SetSuccessor(std::move(filter));
 
     double best = 1e9;
-    long peakAbove = 0;
+    PeakMemory peak;
     size_t listed = 0;
     for (auto _ : state) {
-        bool peakReset = ResetPeak();
-        long baseline = ReadStatusKb("VmRSS:");
+        peak.Start();
         auto start = std::chrono::steady_clock::now();
         bool ok = RunPipeline(*head);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (peakReset)
-            peakAbove = std::max(peakAbove, ReadStatusKb("VmHWM:") - baseline);
+        best = std::min(best, SecondsSince(start));
+        peak.Stop();
         if (!ok) {
             state.SkipWithError("the run failed");
             return;
@@ -129,18 +70,9 @@ void FindThenSort(benchmark::State& state, const char* name, const char* pattern
         listed = results->GetCount();
         results->ClearResults();
     }
-    double grep = GrepSeconds(pattern, tree.root.HostRoot());
-    double ratio = grep > 0 ? best / grep : 0;
     state.counters["listed"] = double(listed);
-    state.counters["run_ms"] = best * 1000;
-    state.counters["grep_ms"] = grep * 1000;
-    state.counters["ratio_to_grep"] = ratio;
-    state.counters["peak_kb_above_baseline"] = double(peakAbove);
-    std::printf("%s: %zu listed, run %.1f ms, grep -rlE %.1f ms, ratio %.2f (target <= %.1f)%s; "
-                "peak +%ld KB (target < %.0f KB)%s\n",
-        name, listed, best * 1000, grep * 1000, ratio, kGrepTarget,
-        ratio <= kGrepTarget ? "" : " MISSED", peakAbove, kMemoryTargetKb,
-        peakAbove < kMemoryTargetKb ? "" : " MISSED");
+    ReportAgainstGrep(state, std::string(name) + ": " + std::to_string(listed) + " listed,", "run",
+        best, GrepSeconds(pattern, tree.root.HostRoot()), peak);
 }
 
 void BM_FindThenSortMatchesNothing(benchmark::State& state)

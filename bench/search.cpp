@@ -7,15 +7,8 @@
 // one note's text is held at a time).
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -27,17 +20,14 @@
 #include "search/TreeSearchWalk.h"
 #include "settings/Property.h"
 #include "store/File.h"
+#include "support/GrepComparison.h"
 #include "support/NoteTreeGenerator.h"
 #include "views/core/DateFormat.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr const char* kNeverPattern = "qzxv(jw|kq)[0-9]{3}";
 constexpr const char* kLastPattern = "vellu-bench-sentinel-[0-9]+";
-constexpr double kGrepTarget = 1.5;
-constexpr double kMemoryTargetKb = 5 * 1024;
 
 struct Tree
 {
@@ -73,50 +63,6 @@ Tree& MixedTree()
     return tree;
 }
 
-long ReadStatusKb(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t n = std::char_traits<char>::length(field);
-    while (std::getline(status, line))
-        if (line.compare(0, n, field) == 0)
-            return std::strtol(line.c_str() + n + 1, nullptr, 10);
-    return -1;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-bool ResetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    return bool(clear);
-}
-
-double GrepSeconds(const std::string& pattern, const std::string& hostRoot)
-{
-    double best = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        std::string p = pattern;
-        std::string r = hostRoot;
-        char grep[] = "grep";
-        char flags[] = "-rlE";
-        char* argv[] = { grep, flags, p.data(), r.data(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, "grep", &actions, nullptr, argv, environ) != 0)
-            return 0;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    return best;
-}
-
 void Walk(benchmark::State& state, const char* name, Tree& tree, const char* pattern,
     TreeSearchResult expected, PasswordManager* passwords = nullptr)
 {
@@ -135,38 +81,27 @@ void Walk(benchmark::State& state, const char* name, Tree& tree, const char* pat
     }
 
     double best = 1e9;
-    long peakAbove = 0;
+    PeakMemory peak;
     uint32_t notes = 0;
     for (auto _ : state) {
         TreeSearchContext context;
         context.engine = &engine;
         context.startPath = tree.root.DeviceRoot() + u"\\";
         context.rootLength = tree.root.DeviceRoot().size();
-        bool peakReset = ResetPeak();
-        long baseline = ReadStatusKb("VmRSS:");
+        peak.Start();
         auto start = std::chrono::steady_clock::now();
         TreeSearchResult result = RunTreeSearch(context);
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (peakReset)
-            peakAbove = std::max(peakAbove, ReadStatusKb("VmHWM:") - baseline);
+        best = std::min(best, SecondsSince(start));
+        peak.Stop();
         if (result != expected) {
             state.SkipWithError("unexpected walk result");
             return;
         }
         notes = context.notesSearched.load();
     }
-    double grep = GrepSeconds(pattern, tree.root.HostRoot());
-    double ratio = grep > 0 ? best / grep : 0;
     state.counters["notes"] = notes;
-    state.counters["walk_ms"] = best * 1000;
-    state.counters["grep_ms"] = grep * 1000;
-    state.counters["ratio_to_grep"] = ratio;
-    state.counters["peak_kb_above_baseline"] = double(peakAbove);
-    std::printf("%s: walk %.1f ms, grep -rlE %.1f ms, ratio %.2f (target <= %.1f)%s; "
-                "peak +%ld KB (target < %.0f KB)%s\n",
-        name, best * 1000, grep * 1000, ratio, kGrepTarget, ratio <= kGrepTarget ? "" : " MISSED",
-        peakAbove, kMemoryTargetKb, peakAbove < kMemoryTargetKb ? "" : " MISSED");
+    ReportAgainstGrep(state, std::string(name) + ":", "walk", best,
+        GrepSeconds(pattern, tree.root.HostRoot()), peak);
 }
 
 void BM_TreeWalkFindsNothing(benchmark::State& state)

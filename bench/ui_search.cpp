@@ -53,8 +53,7 @@ void Fill(TreeSearchContext& context, SearchEngine& engine, const Tree& tree)
     context.rootLength = tree.root.DeviceRoot().size();
 }
 
-template <typename Run>
-double Seconds(Run&& run)
+template <typename Run> double Seconds(Run&& run)
 {
     auto start = std::chrono::steady_clock::now();
     run();
@@ -87,7 +86,8 @@ void BM_TreeSearchThroughDialog(benchmark::State& state)
             TreeSearchContext viaDialog;
             Fill(viaDialog, engine, tree);
             TreeSearchResult result = TreeSearchResult::Failed;
-            bestDialog = std::min(bestDialog, Seconds([&] { result = RunSearchProgressDialog(viaDialog, nullptr); }));
+            bestDialog = std::min(
+                bestDialog, Seconds([&] { result = RunSearchProgressDialog(viaDialog, nullptr); }));
             if (result != TreeSearchResult::NotFound || core.result != TreeSearchResult::NotFound) {
                 state.SkipWithError("unexpected walk result");
                 return;
@@ -104,7 +104,8 @@ void BM_TreeSearchThroughDialog(benchmark::State& state)
         context.engine = &engine;
         context.startPath = empty.DeviceRoot() + u"\\";
         context.rootLength = empty.DeviceRoot().size();
-        bestFixed = std::min(bestFixed, Seconds([&] { (void)RunSearchProgressDialog(context, nullptr); }));
+        bestFixed = std::min(
+            bestFixed, Seconds([&] { (void)RunSearchProgressDialog(context, nullptr); }));
     }
     double coreRate = notes / bestCore;
     double dialogRate = notes / std::max(1e-9, bestDialog - bestFixed);
@@ -116,8 +117,8 @@ void BM_TreeSearchThroughDialog(benchmark::State& state)
     state.counters["dialog_fixed_ms"] = bestFixed * 1000;
     std::printf("tree search: core %.1f ms, through the dialog %.1f ms (of which %.1f ms fixed) "
                 "over %u notes; throughput loss %.1f%% (target <= %.0f%%)%s\n",
-                bestCore * 1000, bestDialog * 1000, bestFixed * 1000, notes, loss * 100,
-                kTarget * 100, loss <= kTarget ? "" : " MISSED");
+        bestCore * 1000, bestDialog * 1000, bestFixed * 1000, notes, loss * 100, kTarget * 100,
+        loss <= kTarget ? "" : " MISSED");
 }
 BENCHMARK(BM_TreeSearchThroughDialog)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -206,14 +206,14 @@ std::string MakeNoteText(uint32_t seed, size_t index, size_t minBytes, size_t ma
     return text;
 }
 
-bool GenerateNoteTree(std::u16string_view root, const NoteTreeSpec& spec, NoteTree* tree)
+bool GenerateNoteTree(std::u16string_view root, const NoteTreeSpec& shape, NoteTree* tree)
 {
-    if (spec.encryptTenth && spec.password.empty()) {
+    if (shape.encryptTenth && shape.password.empty()) {
         std::fprintf(stderr, "GenerateNoteTree: encryptTenth needs a password\n");
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    if (spec.topFolders == 0 || spec.subfoldersEach == 0 || spec.minBytes > spec.maxBytes) {
+    if (shape.topFolders == 0 || shape.subfoldersEach == 0 || shape.minBytes > shape.maxBytes) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
@@ -222,11 +222,11 @@ bool GenerateNoteTree(std::u16string_view root, const NoteTreeSpec& spec, NoteTr
         return false;
 
     std::vector<std::u16string> prefixes;
-    for (size_t top = 0; top < spec.topFolders; ++top) {
+    for (size_t top = 0; top < shape.topFolders; ++top) {
         std::u16string area = TwoDigits("Area", top);
         if (!EnsureFolder(rootPath + u"\\" + area))
             return false;
-        for (size_t sub = 0; sub < spec.subfoldersEach; ++sub) {
+        for (size_t sub = 0; sub < shape.subfoldersEach; ++sub) {
             std::u16string prefix = area + u"\\" + TwoDigits("Topic", sub) + u"\\";
             if (!EnsureFolder(rootPath + u"\\" + prefix))
                 return false;
@@ -236,12 +236,12 @@ bool GenerateNoteTree(std::u16string_view root, const NoteTreeSpec& spec, NoteTr
     if (tree)
         tree->folders = prefixes;
 
-    SeededRandom choice(spec.seed ^ 0xC0FFEEull);
-    for (size_t i = 0; i < spec.noteCount; ++i) {
-        std::string text = MakeNoteText(spec.seed, i, spec.minBytes, spec.maxBytes);
-        bool encrypt = spec.encryptTenth && choice.Next() % 10 == 0;
+    SeededRandom choice(shape.seed ^ 0xC0FFEEull);
+    for (size_t i = 0; i < shape.noteCount; ++i) {
+        std::string text = MakeNoteText(shape.seed, i, shape.minBytes, shape.maxBytes);
+        bool encrypt = shape.encryptTenth && choice.Next() % 10 == 0;
         if (!WriteNote(
-                rootPath, prefixes[i % prefixes.size()], text, encrypt, spec.password, tree)) {
+                rootPath, prefixes[i % prefixes.size()], text, encrypt, shape.password, tree)) {
             std::fprintf(stderr, "GenerateNoteTree: note %zu failed (%u)\n", i, GetLastError());
             return false;
         }

@@ -43,7 +43,7 @@ struct NoteTree
 
 // Writes the tree below `root` (created when missing). `tree` may be null.
 [[nodiscard]] bool GenerateNoteTree(
-    std::u16string_view root, const NoteTreeSpec& spec, NoteTree* tree);
+    std::u16string_view root, const NoteTreeSpec& shape, NoteTree* tree);
 
 // Writes `count` plain notes of 1-4 KB directly into `folder` (created when missing).
 [[nodiscard]] bool GenerateFlatFolder(

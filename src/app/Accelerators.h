@@ -11,8 +11,8 @@
 inline constexpr int kTreeAccelerators = 120;
 inline constexpr int kDetailAccelerators = 121;
 
-[[nodiscard]] std::optional<CommandId> TranslateAccelerator(int table, int key,
-                                                            Qt::KeyboardModifiers modifiers);
+[[nodiscard]] std::optional<CommandId> TranslateAccelerator(
+    int table, int key, Qt::KeyboardModifiers modifiers);
 // The table in force for an active pane (0 none, 1 tree, 2 detail).
 [[nodiscard]] inline int AcceleratorTableFor(int activePane)
 {

@@ -72,7 +72,8 @@ std::u16string BuildCommandLine(int argc, char** argv)
         std::u16string argument = HostNameToWide(argv[i]);
         if (!line.empty())
             line += u' ';
-        if (argument.find(u' ') != std::u16string::npos && argument.find(u'"') == std::u16string::npos) {
+        if (argument.find(u' ') != std::u16string::npos
+            && argument.find(u'"') == std::u16string::npos) {
             size_t equals = argument.find(u'=');
             size_t quoteAt = equals == std::u16string::npos ? 0 : equals + 1;
             argument.insert(quoteAt, 1, u'"');

@@ -24,8 +24,8 @@ public:
     virtual ~SettingsExtension() = default;
     // Shows the sheet with `currentNoteUri` as the current note ("" for none); true when
     // the user confirmed it. The modal-UI flag is already raised by the caller.
-    virtual bool RunPropertySheet(QWidget* owner, std::u16string_view currentNoteUri,
-                                  bool firstRun) = 0;
+    virtual bool RunPropertySheet(QWidget* owner, std::u16string_view currentNoteUri, bool firstRun)
+        = 0;
 };
 
 // One bookmark menu entry.

@@ -10,7 +10,8 @@ void MainFrameCallback::OnGetFocus(MemoDetailsView& view)
         return;
     m_frame.FocusActivePane(2);
     CommandBarManager& bars = m_frame.Bars();
-    for (CommandId id : { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::NewFolder, cmd::QuickFilter })
+    for (CommandId id :
+        { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::NewFolder, cmd::QuickFilter })
         bars.EnableCommand(id, false);
     for (CommandId id : { cmd::Cut, cmd::Copy, cmd::Paste })
         bars.EnableCommand(id, true);

@@ -8,7 +8,9 @@ class MainFrame;
 class MainFrameCallback : public MemoDetailsViewCallback
 {
 public:
-    explicit MainFrameCallback(MainFrame& frame) : m_frame(frame) { }
+    explicit MainFrameCallback(MainFrame& frame)
+        : m_frame(frame)
+    { }
 
     void OnGetFocus(MemoDetailsView& view) override;
     void OnModifyChanged(MemoDetailsView& view) override;

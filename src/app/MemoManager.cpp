@@ -79,14 +79,13 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
 {
     if (answer)
         *answer = kAnswerGoOn;
-    if (!m_detailView->IsModify() || m_detailView->IsReadOnly())
-    {
+    if (!m_detailView->IsModify() || m_detailView->IsReadOnly()) {
         (void)StoreCaretPos();
         return true;
     }
     if (answer && !Property::Instance().disableSaveDlg) {
-        *answer = ShowMessageBox(ToOwner(m_frame), MessageView(30), MessageView(31),
-                                 MB_YESNOCANCEL | MB_ICONQUESTION);
+        *answer = ShowMessageBox(
+            ToOwner(m_frame), MessageView(30), MessageView(31), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (*answer == kAnswerNo || *answer == kAnswerCancel)
             return true;
     }
@@ -179,7 +178,8 @@ bool IsAcceptableFolderName(std::u16string_view name)
 {
     if (name.empty() || name == u"." || name == u"..")
         return false;
-    return name.find(u'\\') == std::u16string_view::npos && name.find(u'/') == std::u16string_view::npos;
+    return name.find(u'\\') == std::u16string_view::npos
+        && name.find(u'/') == std::u16string_view::npos;
 }
 
 bool MemoManager::MakeNewFolder(QWidget* owner, QTreeWidgetItem* item)

@@ -30,7 +30,10 @@ public:
     ~MemoManager();
 
     void Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame);
-    void SetPasswordManager(PasswordManager* passwordManager) { m_passwordManager = passwordManager; }
+    void SetPasswordManager(PasswordManager* passwordManager)
+    {
+        m_passwordManager = passwordManager;
+    }
     [[nodiscard]] PasswordManager* GetPasswordManager() const { return m_passwordManager; }
 
     [[nodiscard]] bool LoadMemo(std::u16string_view uri);

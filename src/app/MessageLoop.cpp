@@ -22,7 +22,8 @@ bool IsLabelEditor(QWidget* widget)
 
 } // namespace
 
-MessageLoopFilter::MessageLoopFilter(MainFrame& frame) : m_frame(&frame)
+MessageLoopFilter::MessageLoopFilter(MainFrame& frame)
+    : m_frame(&frame)
 {
     qApp->installEventFilter(this);
 }
@@ -53,22 +54,23 @@ bool MessageLoopFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A key that propagates to the parents is seen again: count it once.
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (type == QEvent::KeyPress && widget->window() != widget && !widget->hasFocus()
-                    && QApplication::focusWidget() && QApplication::focusWidget() != widget))
+    if (!widget
+        || (type == QEvent::KeyPress && widget->window() != widget && !widget->hasFocus()
+            && QApplication::focusWidget() && QApplication::focusWidget() != widget))
         return false;
     TouchPassword(frame->Passwords());
     if (type != QEvent::KeyPress)
         return false;
-    if (widget->window() != frame || QApplication::activeModalWidget() || QApplication::activePopupWidget()
-        || IsLabelEditor(widget))
+    if (widget->window() != frame || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget() || IsLabelEditor(widget))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() >= Qt::Key_Launch1 && key->key() <= Qt::Key_Launch5) {
         frame->OnHotKey(kFirstAppButton + (key->key() - Qt::Key_Launch1));
         return true;
     }
-    std::optional<CommandId> id =
-        TranslateAccelerator(AcceleratorTableFor(frame->ActivePane()), key->key(), key->modifiers());
+    std::optional<CommandId> id = TranslateAccelerator(
+        AcceleratorTableFor(frame->ActivePane()), key->key(), key->modifiers());
     if (!id)
         return false;
     Qt::KeyboardModifiers saved = g_commandModifiers;
@@ -86,7 +88,8 @@ int MainLoop(MainFrame& frame)
     MessageLoopFilter filter(frame);
     if (frame.HasQuit())
         return frame.QuitCode();
-    QObject::connect(&frame, &MainFrame::QuitRequested, qApp, [](int code) { QCoreApplication::exit(code); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &frame, &MainFrame::QuitRequested, qApp, [](int code) { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
     return QApplication::exec();
 }

@@ -10,8 +10,8 @@ class PasswordManager;
 [[nodiscard]] std::unique_ptr<PasswordManager> MakePasswordManager();
 // Publishes the manager process-wide and wires its timer (returned; the frame keeps it
 // as long as the manager) and its time-out to the frame.
-[[nodiscard]] std::unique_ptr<PasswordCheckTimer> InitPasswordManager(PasswordManager& manager,
-                                                                      MainFrame& frame);
+[[nodiscard]] std::unique_ptr<PasswordCheckTimer> InitPasswordManager(
+    PasswordManager& manager, MainFrame& frame);
 [[nodiscard]] bool HasPassword(const PasswordManager& manager);
 void ForgetPassword(PasswordManager& manager);
 void TouchPassword(PasswordManager& manager);

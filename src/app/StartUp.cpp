@@ -3,11 +3,11 @@
 #include <QApplication>
 
 #include "app/CommandLine.h"
+#include "app/core/MessageManager.h"
 #include "app/MainFrame.h"
 #include "app/MessageLoop.h"
 #include "app/SingleInstance.h"
 #include "app/UiExtensions.h"
-#include "app/core/MessageManager.h"
 #include "crypt/CryptManager.h"
 #include "crypt/ui/PasswordDialog.h"
 #include "platform/Ports.h"

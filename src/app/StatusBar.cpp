@@ -4,7 +4,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent)
+StatusBar::StatusBar(QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("108"));
     for (int i = 0; i < 4; ++i) {

@@ -62,8 +62,8 @@ bool AskOnTerminal(const char* prompt, SecureAString& out)
     return ok;
 }
 
-int TerminalMessageBox(OwnerWindow, std::u16string_view text, std::u16string_view caption,
-                       uint32_t style)
+int TerminalMessageBox(
+    OwnerWindow, std::u16string_view text, std::u16string_view caption, uint32_t style)
 {
     PrintErrorText(text.empty() ? caption : text);
     // Nobody answers on a terminal: every question takes its refusing answer.
@@ -80,7 +80,8 @@ int TerminalMessageBox(OwnerWindow, std::u16string_view text, std::u16string_vie
 
 } // namespace
 
-CliSession::CliSession(const CliOptions& options) : m_options(options)
+CliSession::CliSession(const CliOptions& options)
+    : m_options(options)
 {
     SetMessageBoxHandler(TerminalMessageBox);
     std::optional<int> fd = options.passwordFd;
@@ -125,7 +126,8 @@ bool CliSession::Open()
         property.SetRootOverride(m_options.root->data(), m_options.root->size());
     if (!property.Load()) {
         // No settings: the defaults the window would start from.
-        property.rootFolder = m_options.root ? *property.RootOverride() : u"\\My Documents\\VelluRoot";
+        property.rootFolder
+            = m_options.root ? *property.RootOverride() : u"\\My Documents\\VelluRoot";
         property.passTimeOut = 5;
     }
     m_root = NormalizeExternalPath(property.rootFolder);
@@ -267,7 +269,10 @@ SecureWString FromUtf8Secure(std::string_view bytes)
         if (b < 0x80) {
             c = b;
         } else {
-            size_t extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 0;
+            size_t extra = (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0          ? 2
+                : (b & 0xF8) == 0xF0          ? 3
+                                              : 0;
             if (extra && i + extra < bytes.size()) {
                 uint32_t value = b & (0x3F >> extra);
                 bool valid = true;

@@ -19,7 +19,7 @@ inline constexpr int kExitError = 2;
 struct CliOptions
 {
     std::optional<std::u16string> root; // --root, already in device form
-    std::optional<int> passwordFd;      // --password-fd
+    std::optional<int> passwordFd; // --password-fd
 };
 
 class CliSession

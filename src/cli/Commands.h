@@ -8,9 +8,9 @@ class CliSession;
 
 using Arguments = std::vector<std::string>;
 
-int RunList(CliSession& session, const Arguments& args);     // ls [-R] [FOLDER]
-int RunCat(CliSession& session, const Arguments& args);      // cat NOTE
-int RunNew(CliSession& session, const Arguments& args);      // new [FOLDER]
+int RunList(CliSession& session, const Arguments& args); // ls [-R] [FOLDER]
+int RunCat(CliSession& session, const Arguments& args); // cat NOTE
+int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
-int RunGrep(CliSession& session, const Arguments& args);     // grep [...] PATTERN [FOLDER]
-int RunVFolder(CliSession& session, const Arguments& args);  // vfolder [NAME]
+int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
+int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
+#include "app/core/MessageManager.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
-#include "app/core/MessageManager.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
 #include "store/MemoNote.h"
@@ -18,7 +18,7 @@
 namespace {
 
 constexpr unsigned kMsgCantOpenMemo = 32; // "Can't open memo"
-constexpr unsigned kMsgSaveFailed = 15;   // "Save memo failed(%d)."
+constexpr unsigned kMsgSaveFailed = 15; // "Save memo failed(%d)."
 constexpr unsigned kMsgEncryptFailed = 47; // "Encryption failed.(%d)"
 
 std::string ErrorDetail(ErrorCode code)
@@ -67,7 +67,8 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
         return false;
     }
     DirList list;
-    std::u16string pattern = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+    std::u16string pattern
+        = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
         || !list.Scan(pattern)) {
         PrintError(kMsgCantOpenMemo, ErrorDetail(GetLastError()));
@@ -76,7 +77,8 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
     for (size_t i = 0; i < list.GetCount(); ++i) {
         std::u16string path = Join(relative, list.GetFileName(i));
         bool folder = list.IsFolder(i);
-        std::u16string line = ForDisplay(path, folder) + u"\t" + std::u16string(list.GetHeadline(i));
+        std::u16string line
+            = ForDisplay(path, folder) + u"\t" + std::u16string(list.GetHeadline(i));
         if (!folder && GetNoteFileKind(list.GetFileName(i)) == NOTE_FILE_ENCRYPTED)
             line += u"\t(encrypted)";
         PrintLine(line);
@@ -88,10 +90,12 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
     return true;
 }
 
-void CollectNotes(CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
+void CollectNotes(
+    CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
 {
     DirList list;
-    std::u16string pattern = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+    std::u16string pattern
+        = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
     if (!list.Init(0) || !list.Scan(pattern))
         return;
     for (size_t i = 0; i < list.GetCount(); ++i) {
@@ -158,7 +162,8 @@ int RunCat(CliSession& session, const Arguments& args)
     SecureWString text = note->GetMemoBody(session.Passwords());
     if (text.IsNull()) {
         ErrorCode error = GetLastError();
-        PrintError(kMsgCantOpenMemo, error == ERROR_INVALID_PASSWORD ? "wrong password" : ErrorDetail(error));
+        PrintError(kMsgCantOpenMemo,
+            error == ERROR_INVALID_PASSWORD ? "wrong password" : ErrorDetail(error));
         return kExitError;
     }
     SecureAString utf8 = ToUtf8Secure(text.View());
@@ -200,7 +205,8 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string prefix = folder.empty() ? folder : folder + u"\\";
     if (!GetHeadlineFromText(text.View(), headline)
         || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
-        PrintErrorText(FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintErrorText(
+            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
         return kExitError;
     }
     NoteURI uri;
@@ -208,7 +214,8 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
         || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
-        PrintErrorText(FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintErrorText(
+            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
         return kExitError;
     }
     std::u16string path;
@@ -220,7 +227,8 @@ int RunNew(CliSession& session, const Arguments& args)
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
 {
     if (args.size() != 1) {
-        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt NOTE|FOLDER" : u"usage: vellu-cli decrypt NOTE|FOLDER");
+        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt NOTE|FOLDER"
+                               : u"usage: vellu-cli decrypt NOTE|FOLDER");
         return kExitError;
     }
     std::u16string relative = CliSession::RelativePath(args[0]);
@@ -259,7 +267,8 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
         if (error == VELLU_ERR_NO_PASSWORD)
             PrintError(23); // "Can't get password."
         else
-            PrintErrorText(FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));
+            PrintErrorText(
+                FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));
         return kExitError;
     }
     return kExitOk;

@@ -2,9 +2,9 @@
 // from the terminal through the same code the window uses.
 #include <cstdio>
 
+#include "app/core/MessageManager.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
-#include "app/core/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
@@ -82,7 +82,7 @@ class DefinitionList : public VFListener
 {
 public:
     bool AddFolder(std::u16string_view name, bool saved, std::unique_ptr<VFDirectoryGenerator> head,
-                   VFStore* store) override
+        VFStore* store) override
     {
         VFolderDef def;
         def.name = std::u16string(name);
@@ -138,10 +138,12 @@ int RunGrep(CliSession& session, const Arguments& args)
         }
     }
     if (positional.empty() || positional.size() > 2) {
-        PrintErrorText(u"usage: vellu-cli grep [-i] [-n] [-l] [--encrypted] [--names] [--not] PATTERN [FOLDER]");
+        PrintErrorText(u"usage: vellu-cli grep [-i] [-n] [-l] [--encrypted] [--names] [--not] "
+                       u"PATTERN [FOLDER]");
         return kExitError;
     }
-    std::u16string folder = positional.size() > 1 ? CliSession::RelativePath(positional[1]) : std::u16string();
+    std::u16string folder
+        = positional.size() > 1 ? CliSession::RelativePath(positional[1]) : std::u16string();
     if (!session.IsFolder(folder)) {
         PrintErrorText(u"Not a folder: " + folder);
         return kExitError;
@@ -161,8 +163,8 @@ int RunGrep(CliSession& session, const Arguments& args)
     VFManager manager;
     (void)manager.Init();
     std::u16string folderText = folder;
-    const VFolderDef* def = manager.CreateGrepFolder(folderText.c_str(), pattern.CStr(), caseSensitive,
-                                                     includeEncrypted, fileNameMode, invert);
+    const VFolderDef* def = manager.CreateGrepFolder(
+        folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
     if (!def) {
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;

@@ -16,26 +16,26 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vellu-cli [--root DIR] [--password-fd N] COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  ls [-R] [FOLDER]           list a folder in the tree's order (path, headline)\n"
-    "  cat NOTE                   print a note's text (decrypting it)\n"
-    "  grep [-i] [-n] [-l] [--encrypted] [--names] [--not] PATTERN [FOLDER]\n"
-    "                             notes below FOLDER matching a regular expression\n"
-    "  vfolder [NAME]             list the virtual folders, or run one\n"
-    "  new [FOLDER]               store standard input as a new note\n"
-    "  encrypt NOTE|FOLDER        protect notes with the password\n"
-    "  decrypt NOTE|FOLDER        turn protected notes back into plain ones\n"
-    "\n"
-    "options:\n"
-    "  --root DIR                 the root folder (else the stored one)\n"
-    "  --password-fd N            read the password from file descriptor N\n"
-    "  --help, --version\n"
-    "\n"
-    "Paths are relative to the root folder; '/' and '\\' both separate folders.\n"
-    "grep exits 0 when something matched, 1 when nothing did, 2 on an error.\n";
+constexpr const char* kUsage
+    = "usage: vellu-cli [--root DIR] [--password-fd N] COMMAND [ARGS]\n"
+      "\n"
+      "commands:\n"
+      "  ls [-R] [FOLDER]           list a folder in the tree's order (path, headline)\n"
+      "  cat NOTE                   print a note's text (decrypting it)\n"
+      "  grep [-i] [-n] [-l] [--encrypted] [--names] [--not] PATTERN [FOLDER]\n"
+      "                             notes below FOLDER matching a regular expression\n"
+      "  vfolder [NAME]             list the virtual folders, or run one\n"
+      "  new [FOLDER]               store standard input as a new note\n"
+      "  encrypt NOTE|FOLDER        protect notes with the password\n"
+      "  decrypt NOTE|FOLDER        turn protected notes back into plain ones\n"
+      "\n"
+      "options:\n"
+      "  --root DIR                 the root folder (else the stored one)\n"
+      "  --password-fd N            read the password from file descriptor N\n"
+      "  --help, --version\n"
+      "\n"
+      "Paths are relative to the root folder; '/' and '\\' both separate folders.\n"
+      "grep exits 0 when something matched, 1 when nothing did, 2 on an error.\n";
 
 bool ParseNumber(const char* text, int& out)
 {
@@ -85,7 +85,8 @@ int main(int argc, char** argv)
             options.root = root;
             continue;
         }
-        if (std::strcmp(arg, "--password-fd") == 0 || std::strncmp(arg, "--password-fd=", 14) == 0) {
+        if (std::strcmp(arg, "--password-fd") == 0
+            || std::strncmp(arg, "--password-fd=", 14) == 0) {
             const char* value = arg[13] == '=' ? arg + 14 : (i + 1 < argc ? argv[++i] : nullptr);
             int fd = -1;
             if (!value || !ParseNumber(value, fd)) {

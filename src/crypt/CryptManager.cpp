@@ -113,8 +113,12 @@ bool CryptManager::Init(const char* password)
     return Init(std::string_view(password ? password : ""));
 }
 
-bool CryptManager::FreshContext()
+bool CryptManager::StartChain(size_t length, uint8_t* chain)
 {
+    if (length == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     m_context.reset();
     try {
         m_context = std::make_unique<GcryptBlowfish>();
@@ -126,19 +130,15 @@ bool CryptManager::FreshContext()
         m_context.reset();
         return false;
     }
+    std::memcpy(chain, kInitialChain, kBlock);
     return true;
 }
 
 bool CryptManager::Encrypt(uint8_t* buffer, size_t length)
 {
-    if (length == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    if (!FreshContext())
-        return false;
     uint8_t chain[kBlock];
-    std::memcpy(chain, kInitialChain, kBlock);
+    if (!StartChain(length, chain))
+        return false;
     // All blocks but the last are whole; the last holds 1 to 8 bytes of the text.
     size_t whole = (length - 1) / kBlock;
     uint8_t* block = buffer;
@@ -160,14 +160,9 @@ bool CryptManager::Encrypt(uint8_t* buffer, size_t length)
 
 bool CryptManager::Decrypt(uint8_t* buffer, size_t length)
 {
-    if (length == 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return false;
-    }
-    if (!FreshContext())
-        return false;
     uint8_t chain[kBlock];
-    std::memcpy(chain, kInitialChain, kBlock);
+    if (!StartChain(length, chain))
+        return false;
     uint8_t saved[kDecryptSlice];
     size_t remaining = length / kBlock * kBlock;
     uint8_t* slice = buffer;

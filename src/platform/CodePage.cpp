@@ -202,6 +202,39 @@ void EncodeUtf8(std::u16string_view in, ByteBuffer& out)
     }
 }
 
+// Runs `cd` over the whole input and flushes its shift state. `take(begin, end)`
+// receives each piece of output; `replace()` is called at a sequence the conversion
+// cannot take and must step past it. False (with the last error) when iconv fails.
+template <typename Take, typename Replace>
+bool RunIconv(Iconv& cd, const char*& inPtr, size_t& inLeft, Take take, Replace replace)
+{
+    ByteBuffer chunk(4096);
+    for (;;) {
+        char* outPtr = chunk.data();
+        size_t outLeft = chunk.size();
+        size_t r = inLeft ? cd.Convert(&inPtr, &inLeft, &outPtr, &outLeft)
+                          : cd.Convert(nullptr, nullptr, &outPtr, &outLeft);
+        int err = errno;
+        take(chunk.data(), outPtr);
+        if (r != size_t(-1)) {
+            // Input done: flush the shift state until nothing more comes out.
+            if (inLeft == 0 && outPtr == chunk.data())
+                break;
+            continue;
+        }
+        if (err == E2BIG)
+            continue;
+        if (err == EILSEQ || err == EINVAL) {
+            replace();
+            cd.Reset();
+            continue;
+        }
+        SetLastError(ErrorFromErrno(err));
+        return false;
+    }
+    return true;
+}
+
 bool DecodeIconv(const CodePageInfo& info, std::string_view in, WideBuffer& out)
 {
     Iconv& cd = *Converters(info).toWide;
@@ -212,38 +245,17 @@ bool DecodeIconv(const CodePageInfo& info, std::string_view in, WideBuffer& out)
     cd.Reset();
     const char* inPtr = in.data();
     size_t inLeft = in.size();
-    ByteBuffer chunk(4096);
-    auto drain = [&](char* end) {
-        for (char* p = chunk.data(); p + 1 < end; p += 2)
+    auto take = [&](const char* begin, const char* end) {
+        for (const char* p = begin; p + 1 < end; p += 2)
             out.push_back(char16_t(
                 static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8)));
     };
-    for (;;) {
-        char* outPtr = chunk.data();
-        size_t outLeft = chunk.size();
-        size_t r = inLeft ? cd.Convert(&inPtr, &inLeft, &outPtr, &outLeft)
-                          : cd.Convert(nullptr, nullptr, &outPtr, &outLeft);
-        int err = errno;
-        drain(outPtr);
-        if (r != size_t(-1)) {
-            // Input done: flush the shift state until nothing more comes out.
-            if (inLeft == 0 && outPtr == chunk.data())
-                break;
-            continue;
-        }
-        if (err == E2BIG)
-            continue;
-        if (err == EILSEQ || err == EINVAL) {
-            out.push_back(info.replacement);
-            ++inPtr;
-            --inLeft;
-            cd.Reset();
-            continue;
-        }
-        SetLastError(ErrorFromErrno(err));
-        return false;
-    }
-    return true;
+    auto replace = [&] {
+        out.push_back(info.replacement);
+        ++inPtr;
+        --inLeft;
+    };
+    return RunIconv(cd, inPtr, inLeft, take, replace);
 }
 
 bool EncodeIconv(const CodePageInfo& info, std::u16string_view in, ByteBuffer& out)
@@ -261,36 +273,17 @@ bool EncodeIconv(const CodePageInfo& info, std::u16string_view in, ByteBuffer& o
     }
     const char* inPtr = input.data();
     size_t inLeft = input.size();
-    ByteBuffer chunk(4096);
-    for (;;) {
-        char* outPtr = chunk.data();
-        size_t outLeft = chunk.size();
-        size_t r = inLeft ? cd.Convert(&inPtr, &inLeft, &outPtr, &outLeft)
-                          : cd.Convert(nullptr, nullptr, &outPtr, &outLeft);
-        int err = errno;
-        out.insert(out.end(), chunk.data(), outPtr);
-        if (r != size_t(-1)) {
-            if (inLeft == 0 && outPtr == chunk.data())
-                break;
-            continue;
-        }
-        if (err == E2BIG)
-            continue;
-        if (err == EILSEQ || err == EINVAL) {
-            // One "?" per character the code page cannot hold (a pair counts as one).
-            size_t unit = size_t(inPtr - input.data()) / 2;
-            size_t skip = unit + 1 < in.size() && IsHigh(in[unit]) && IsLow(in[unit + 1]) ? 4 : 2;
-            skip = std::min(skip, inLeft);
-            out.push_back('?');
-            inPtr += skip;
-            inLeft -= skip;
-            cd.Reset();
-            continue;
-        }
-        SetLastError(ErrorFromErrno(err));
-        return false;
-    }
-    return true;
+    auto take = [&](const char* begin, const char* end) { out.insert(out.end(), begin, end); };
+    auto replace = [&] {
+        // One "?" per character the code page cannot hold (a pair counts as one).
+        size_t unit = size_t(inPtr - input.data()) / 2;
+        size_t skip = unit + 1 < in.size() && IsHigh(in[unit]) && IsLow(in[unit + 1]) ? 4 : 2;
+        skip = std::min(skip, inLeft);
+        out.push_back('?');
+        inPtr += skip;
+        inLeft -= skip;
+    };
+    return RunIconv(cd, inPtr, inLeft, take, replace);
 }
 
 bool Decode(std::string_view in, WideBuffer& out)

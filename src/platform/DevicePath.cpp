@@ -1,5 +1,6 @@
 #include "platform/DevicePath.h"
 
+#include "platform/AsciiCase.h"
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
@@ -13,19 +14,6 @@
 namespace {
 
 constexpr std::u16string_view kMyDocuments = u"My Documents";
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
-        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 std::string HomeFolder()
 {
@@ -109,7 +97,9 @@ std::string DocumentsFromUserDirs()
 
     std::string file = XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs";
     std::string home = HomeFolder(); // "$HOME/..." values depend on it
-    struct stat st {};
+    struct stat st
+    {
+    };
     bool exists = stat(file.c_str(), &st) == 0;
     auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;

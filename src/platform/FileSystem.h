@@ -38,7 +38,9 @@ class FileHandle
 {
 public:
     FileHandle() = default;
-    explicit FileHandle(int fd) : m_fd(fd) { }
+    explicit FileHandle(int fd)
+        : m_fd(fd)
+    { }
     FileHandle(FileHandle&& other) noexcept;
     FileHandle& operator=(FileHandle&& other) noexcept;
     FileHandle(const FileHandle&) = delete;
@@ -54,15 +56,15 @@ private:
 };
 
 // CreateFileW: opens or creates by the disposition. Invalid handle on failure.
-[[nodiscard]] FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
-                                  uint32_t disposition);
+[[nodiscard]] FileHandle OpenFile(
+    std::u16string_view path, uint32_t access, uint32_t shareMode, uint32_t disposition);
 // ReadFile: reads up to `size` bytes; `*read` gets the count (0 at the end).
 [[nodiscard]] bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read);
 // WriteFile: writes all `size` bytes (a short write is a failure, ERROR_DISK_FULL when full).
 [[nodiscard]] bool WriteFile(const FileHandle& file, const void* buffer, uint32_t size);
 // SetFilePointer: new position in *newPosition; false on failure.
-[[nodiscard]] bool SetFilePointer(const FileHandle& file, int64_t distance, uint32_t origin,
-                                  uint64_t* newPosition = nullptr);
+[[nodiscard]] bool SetFilePointer(
+    const FileHandle& file, int64_t distance, uint32_t origin, uint64_t* newPosition = nullptr);
 [[nodiscard]] bool SetEndOfFile(const FileHandle& file);
 [[nodiscard]] bool GetFileSize(const FileHandle& file, uint64_t* size);
 // fsync: what was written survives a crash once this returns true.
@@ -126,7 +128,7 @@ public:
 enum class FindDetail { Full, KindOnly };
 
 // Invalid handle and ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when nothing matches.
-[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data,
-                                       FindDetail detail = FindDetail::Full);
+[[nodiscard]] FindHandle FindFirstFile(
+    std::u16string_view pattern, FindData* data, FindDetail detail = FindDetail::Full);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);

@@ -31,9 +31,8 @@ inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
 
-using MessageBoxHandler =
-    std::function<int(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
-                      uint32_t style)>;
+using MessageBoxHandler = std::function<int(
+    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)>;
 
 // What the password prompt asked for and what the person answered.
 struct PasswordRequest
@@ -44,7 +43,8 @@ struct PasswordRequest
 // Returns false when the person cancelled. The password goes into `out` (UTF-16,
 // no terminator); the port's caller wipes it.
 #include "platform/SecureString.h"
-using PasswordPromptHandler = std::function<bool(const PasswordRequest& request, SecureWString& out)>;
+using PasswordPromptHandler
+    = std::function<bool(const PasswordRequest& request, SecureWString& out)>;
 
 // Installs the handler (the previous one is returned). An empty handler restores the
 // default, which fails loudly (abort with a diagnostic) so that an unscripted call
@@ -53,8 +53,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler);
 
 // The one routine that shows message boxes. Raises the modal-UI flag while it is up.
-int ShowMessageBox(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
-                   uint32_t style);
+int ShowMessageBox(
+    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style);
 // Asks for the password. May be called from a worker thread: the installed handler
 // is responsible for carrying the request to the GUI thread and waiting there.
 [[nodiscard]] bool PromptPassword(const PasswordRequest& request, SecureWString& out);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "platform/AsciiCase.h"
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
 
@@ -45,19 +46,6 @@ bool Spawn(const std::string& program, const std::string& argument, bool searchP
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
     SetLastError(ERROR_SUCCESS);
-    return true;
-}
-
-bool EqualsIgnoreAsciiCase(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char16_t x = a[i] >= u'A' && a[i] <= u'Z' ? char16_t(a[i] + 32) : a[i];
-        char16_t y = b[i] >= u'A' && b[i] <= u'Z' ? char16_t(b[i] + 32) : b[i];
-        if (x != y)
-            return false;
-    }
     return true;
 }
 

@@ -31,11 +31,11 @@ public:
     // RegQueryValueExW: `*size` is the buffer size in bytes on entry and the value's size
     // on return. data == nullptr asks for the size only. A missing value fails with
     // ERROR_FILE_NOT_FOUND; a buffer too small fails with ERROR_MORE_DATA (and *size set).
-    [[nodiscard]] bool QueryValue(std::u16string_view name, uint32_t* type, void* data,
-                                  uint32_t* size) const;
+    [[nodiscard]] bool QueryValue(
+        std::u16string_view name, uint32_t* type, void* data, uint32_t* size) const;
     // RegSetValueExW. For REG_SZ the data is UTF-16LE including its terminating NUL.
-    [[nodiscard]] bool SetValue(std::u16string_view name, uint32_t type, const void* data,
-                                uint32_t size);
+    [[nodiscard]] bool SetValue(
+        std::u16string_view name, uint32_t type, const void* data, uint32_t size);
     [[nodiscard]] bool DeleteValue(std::u16string_view name);
     void Close(); // RegCloseKey
 

@@ -9,8 +9,7 @@
 
 #include "platform/Security.h"
 
-template <typename Char>
-class SecureBasicString
+template <typename Char> class SecureBasicString
 {
 public:
     SecureBasicString() = default;
@@ -23,11 +22,10 @@ public:
         return *this;
     }
     SecureBasicString(SecureBasicString&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr)),
-          m_length(std::exchange(other.m_length, 0)),
-          m_capacity(std::exchange(other.m_capacity, 0))
-    {
-    }
+        : m_data(std::exchange(other.m_data, nullptr))
+        , m_length(std::exchange(other.m_length, 0))
+        , m_capacity(std::exchange(other.m_capacity, 0))
+    { }
     SecureBasicString& operator=(SecureBasicString&& other) noexcept
     {
         if (this != &other) {

@@ -73,30 +73,30 @@ timespec Now()
     return ts;
 }
 
+// The clock broken down by `breakDown` (gmtime_r or localtime_r); a test clock gives
+// its own time either way.
+void CurrentTime(std::tm* (*breakDown)(const time_t*, std::tm*), SYSTEMTIME* st)
+{
+    if (auto clock = CurrentTestClock()) {
+        *st = clock->localTime;
+        return;
+    }
+    timespec ts = Now();
+    std::tm tm {};
+    breakDown(&ts.tv_sec, &tm);
+    FromTm(tm, unsigned(ts.tv_nsec / 1'000'000), st);
+}
+
 } // namespace
 
 void GetSystemTime(SYSTEMTIME* st)
 {
-    if (auto clock = CurrentTestClock()) {
-        *st = clock->localTime;
-        return;
-    }
-    timespec ts = Now();
-    std::tm tm {};
-    gmtime_r(&ts.tv_sec, &tm);
-    FromTm(tm, unsigned(ts.tv_nsec / 1'000'000), st);
+    CurrentTime(gmtime_r, st);
 }
 
 void GetLocalTime(SYSTEMTIME* st)
 {
-    if (auto clock = CurrentTestClock()) {
-        *st = clock->localTime;
-        return;
-    }
-    timespec ts = Now();
-    std::tm tm {};
-    localtime_r(&ts.tv_sec, &tm);
-    FromTm(tm, unsigned(ts.tv_nsec / 1'000'000), st);
+    CurrentTime(localtime_r, st);
 }
 
 void GetSystemTimeAsFileTime(FILETIME* ft)

@@ -14,7 +14,7 @@ struct FILETIME
 struct SYSTEMTIME
 {
     uint16_t wYear = 0;
-    uint16_t wMonth = 0;     // 1..12
+    uint16_t wMonth = 0; // 1..12
     uint16_t wDayOfWeek = 0; // 0 = Sunday
     uint16_t wDay = 0;
     uint16_t wHour = 0;
@@ -32,8 +32,8 @@ struct SYSTEMTIME
     return FILETIME { uint32_t(v), uint32_t(v >> 32) };
 }
 
-void GetSystemTime(SYSTEMTIME* st);   // UTC
-void GetLocalTime(SYSTEMTIME* st);    // in the local time zone
+void GetSystemTime(SYSTEMTIME* st); // UTC
+void GetLocalTime(SYSTEMTIME* st); // in the local time zone
 void GetSystemTimeAsFileTime(FILETIME* ft);
 [[nodiscard]] bool SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft);
 [[nodiscard]] bool FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st);

@@ -12,8 +12,8 @@ namespace {
 constexpr char16_t kDefaultRoot[] = u"\\My Documents\\VelluRoot";
 
 // A query that fails for any reason (absent, larger than the field) counts as missing.
-bool ReadString(const RegistryKey& key, std::u16string_view name, size_t fieldChars,
-                std::u16string& out)
+bool ReadString(
+    const RegistryKey& key, std::u16string_view name, size_t fieldChars, std::u16string& out)
 {
     std::vector<char16_t> buffer(fieldChars, u'\0');
     uint32_t type = 0;
@@ -42,7 +42,8 @@ bool ReadDword(const RegistryKey& key, std::u16string_view name, uint32_t& out)
 
 bool WriteString(RegistryKey& key, std::u16string_view name, const std::u16string& value)
 {
-    return key.SetValue(name, REG_SZ, value.c_str(), uint32_t((value.size() + 1) * sizeof(char16_t)));
+    return key.SetValue(
+        name, REG_SZ, value.c_str(), uint32_t((value.size() + 1) * sizeof(char16_t)));
 }
 
 bool WriteDword(RegistryKey& key, std::u16string_view name, uint32_t value)
@@ -156,8 +157,10 @@ bool Property::Load()
         font.size = ReadDword(key, sizeValue, number) ? int32_t(number) : -1;
         font.quality = ReadDword(key, qualityValue, number) ? uint8_t(number & 0xFF) : 0;
     };
-    readFont(u"SelectViewFontName", u"SelectViewFontSize", u"SelectViewFontQuality", selectViewFont);
-    readFont(u"DetailsViewFontName", u"DetailsViewFontSize", u"DetailsViewFontQuality", detailsViewFont);
+    readFont(
+        u"SelectViewFontName", u"SelectViewFontSize", u"SelectViewFontQuality", selectViewFont);
+    readFont(
+        u"DetailsViewFontName", u"DetailsViewFontSize", u"DetailsViewFontQuality", detailsViewFont);
 
     if (!ReadString(key, u"DateFormat1", kDateFormatChars, dateFormat1))
         dateFormat1 = u"%y/%M/%d";
@@ -210,12 +213,10 @@ bool Property::Save()
         && WriteDword(key, u"SelectViewFontQuality", selectViewFont.quality)
         && WriteDword(key, u"DetailsViewFontQuality", detailsViewFont.quality)
         && WriteString(key, u"DateFormat1", dateFormat1)
-        && WriteString(key, u"DateFormat2", dateFormat2)
-        && WriteDword(key, u"KeepCaret", keepCaret)
+        && WriteString(key, u"DateFormat2", dateFormat2) && WriteDword(key, u"KeepCaret", keepCaret)
         && WriteDword(key, u"AutoSelectMode", autoSelectMode)
         && WriteDword(key, u"SingleClickMode", singleClickMode)
-        && WriteDword(key, u"Tabstop", tabstop)
-        && WriteDword(key, u"UseTwoPane", useTwoPane)
+        && WriteDword(key, u"Tabstop", tabstop) && WriteDword(key, u"UseTwoPane", useTwoPane)
         && WriteDword(key, u"KeepTitle", keepTitle)
         && (propertyDir.empty() || WriteString(key, u"PropertyDir", propertyDir))
         && WriteDword(key, u"HideStatusBar", hideStatusBar)
@@ -223,8 +224,7 @@ bool Property::Save()
         && WriteString(key, u"DefaultNote", defaultNote)
         && WriteDword(key, u"DisableSaveDlg", disableSaveDlg)
         && WriteDword(key, u"UseSoftwareAssoc", useSoftwareAssoc)
-        && WriteString(key, u"ExtApp1", extApp1)
-        && WriteString(key, u"ExtApp2", extApp2)
+        && WriteString(key, u"ExtApp1", extApp1) && WriteString(key, u"ExtApp2", extApp2)
         && WriteDword(key, u"UseSafeFileName", useSafeFileName);
 
     ErrorCode error = GetLastError();
@@ -298,7 +298,7 @@ std::u16string FormatWinSize(const WinSize& size)
 {
     char buffer[128];
     std::snprintf(buffer, sizeof(buffer), "%d,%d,%d,%d,%d,%d,%d", size.reserved1, size.reserved2,
-                  size.left, size.top, size.right, size.bottom, int(size.paneWidth));
+        size.left, size.top, size.right, size.bottom, int(size.paneWidth));
     return std::u16string(buffer, buffer + std::strlen(buffer));
 }
 
@@ -350,7 +350,7 @@ bool SaveRebarPos(const RebarBandInfo* records, size_t count)
     std::vector<uint8_t> bytes(count * 20);
     for (size_t i = 0; i < count; ++i) {
         const uint32_t fields[5] = { records[i].structSize, records[i].bandId, records[i].style,
-                                     records[i].width, records[i].maximized };
+            records[i].width, records[i].maximized };
         for (int f = 0; f < 5; ++f) {
             for (int b = 0; b < 4; ++b)
                 bytes[i * 20 + f * 4 + b] = uint8_t(fields[f] >> (8 * b));
@@ -477,8 +477,8 @@ std::vector<std::u16string> LoadHistory(std::u16string_view valueName)
     return list ? *list : std::vector<std::u16string>();
 }
 
-std::vector<std::u16string> MergeHistory(const std::vector<std::u16string>& current,
-                                         std::u16string_view entry, size_t maximum)
+std::vector<std::u16string> MergeHistory(
+    const std::vector<std::u16string>& current, std::u16string_view entry, size_t maximum)
 {
     std::vector<std::u16string> merged;
     merged.emplace_back(entry);
@@ -499,7 +499,7 @@ std::vector<std::u16string> MergeHistory(const std::vector<std::u16string>& curr
 }
 
 bool SaveHistory(std::u16string_view valueName, const std::vector<std::u16string>& current,
-                 std::u16string_view entry, size_t maximum)
+    std::u16string_view entry, size_t maximum)
 {
     if (entry.empty())
         return true;

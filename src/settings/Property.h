@@ -13,7 +13,7 @@
 struct FontSetting
 {
     std::u16string name; // face name, at most 31 characters
-    int32_t size = 0;    // -1: the system's default font
+    int32_t size = 0; // -1: the system's default font
     uint8_t quality = 0; // 0 default, 5 ClearType
 };
 
@@ -70,31 +70,31 @@ public:
     [[nodiscard]] bool SaveWrapText();
 
     // ---- fields, in registry order ----
-    std::u16string rootFolder;              // "TopDir"
+    std::u16string rootFolder; // "TopDir"
     std::optional<std::u16string> rootOverride;
     bool fingerprintPresent = false;
     std::array<uint8_t, kFingerprintBytes> fingerprint {}; // "FingerPrint"
-    uint32_t passTimeOut = 0;               // "PassTimeOut", minutes
-    FontSetting selectViewFont;             // "SelectViewFont*" (tree)
-    FontSetting detailsViewFont;            // "DetailsViewFont*" (editor)
-    std::u16string dateFormat1;             // "DateFormat1"
-    std::u16string dateFormat2;             // "DateFormat2"
-    uint32_t keepCaret = 0;                 // "KeepCaret"
-    uint32_t tabstop = 0;                   // "Tabstop"
-    uint32_t autoSelectMode = 0;            // "AutoSelectMode"
-    uint32_t singleClickMode = 0;           // "SingleClickMode"
-    uint32_t useTwoPane = 0;                // "UseTwoPane"
-    uint32_t keepTitle = 0;                 // "KeepTitle"
-    std::u16string propertyDir;             // "PropertyDir"
-    uint32_t hideStatusBar = 0;             // "HideStatusBar"
-    uint32_t wrapText = 0;                  // "WrapText"
-    uint32_t openReadOnly = 0;              // "OpenReadOnly"
-    std::u16string defaultNote;             // "DefaultNote" (an item URI)
-    uint32_t disableSaveDlg = 0;            // "DisableSaveDlg"
-    std::u16string extApp1;                 // "ExtApp1"
-    std::u16string extApp2;                 // "ExtApp2"
-    uint32_t useSoftwareAssoc = 0;          // "UseSoftwareAssoc"
-    uint32_t useSafeFileName = 0;           // "UseSafeFileName"
+    uint32_t passTimeOut = 0; // "PassTimeOut", minutes
+    FontSetting selectViewFont; // "SelectViewFont*" (tree)
+    FontSetting detailsViewFont; // "DetailsViewFont*" (editor)
+    std::u16string dateFormat1; // "DateFormat1"
+    std::u16string dateFormat2; // "DateFormat2"
+    uint32_t keepCaret = 0; // "KeepCaret"
+    uint32_t tabstop = 0; // "Tabstop"
+    uint32_t autoSelectMode = 0; // "AutoSelectMode"
+    uint32_t singleClickMode = 0; // "SingleClickMode"
+    uint32_t useTwoPane = 0; // "UseTwoPane"
+    uint32_t keepTitle = 0; // "KeepTitle"
+    std::u16string propertyDir; // "PropertyDir"
+    uint32_t hideStatusBar = 0; // "HideStatusBar"
+    uint32_t wrapText = 0; // "WrapText"
+    uint32_t openReadOnly = 0; // "OpenReadOnly"
+    std::u16string defaultNote; // "DefaultNote" (an item URI)
+    uint32_t disableSaveDlg = 0; // "DisableSaveDlg"
+    std::u16string extApp1; // "ExtApp1"
+    std::u16string extApp2; // "ExtApp2"
+    uint32_t useSoftwareAssoc = 0; // "UseSoftwareAssoc"
+    uint32_t useSafeFileName = 0; // "UseSafeFileName"
 
     bool complete = false;
 };
@@ -115,8 +115,10 @@ public:
 
 // String lists ("BookMark", "TopDirHistory", "SearchHistory"): UTF-16 strings each with
 // its NUL, ended by one more NUL, stored as REG_BINARY.
-[[nodiscard]] std::optional<std::vector<std::u16string>> LoadStringList(std::u16string_view valueName);
-[[nodiscard]] bool SaveStringList(std::u16string_view valueName, const std::vector<std::u16string>& list);
+[[nodiscard]] std::optional<std::vector<std::u16string>> LoadStringList(
+    std::u16string_view valueName);
+[[nodiscard]] bool SaveStringList(
+    std::u16string_view valueName, const std::vector<std::u16string>& list);
 // Decoding/encoding of the stored bytes (a missing last terminator is tolerated).
 [[nodiscard]] std::vector<std::u16string> DecodeStringList(const uint8_t* data, size_t size);
 [[nodiscard]] std::vector<uint8_t> EncodeStringList(const std::vector<std::u16string>& list);
@@ -136,11 +138,11 @@ public:
 // then the first min(current.size(), maximum) entries of `current` leaving out the one
 // equal to `entry` ignoring case.
 [[nodiscard]] std::vector<std::u16string> LoadHistory(std::u16string_view valueName);
-[[nodiscard]] bool SaveHistory(std::u16string_view valueName, const std::vector<std::u16string>& current,
-                               std::u16string_view entry, size_t maximum);
+[[nodiscard]] bool SaveHistory(std::u16string_view valueName,
+    const std::vector<std::u16string>& current, std::u16string_view entry, size_t maximum);
 // The merged list SaveHistory writes (exposed for the combo-box adapters and tests).
-[[nodiscard]] std::vector<std::u16string> MergeHistory(const std::vector<std::u16string>& current,
-                                                       std::u16string_view entry, size_t maximum);
+[[nodiscard]] std::vector<std::u16string> MergeHistory(
+    const std::vector<std::u16string>& current, std::u16string_view entry, size_t maximum);
 
 // The history maxima used by the dialogs.
 inline constexpr size_t kTopDirHistoryMax = 8;

@@ -29,12 +29,7 @@ std::u16string_view Message(unsigned number)
 
 std::unique_ptr<MemoNote> CryptedMemoNote::GetNewInstance() const
 {
-    try {
-        return std::make_unique<CryptedMemoNote>();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return MakeNote<CryptedMemoNote>();
 }
 
 SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) const
@@ -64,17 +59,6 @@ SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) co
     if (forgetAfterUse)
         ForgetPassword(passwordManager);
     return bytes;
-}
-
-SecureWString CryptedMemoNote::GetMemoBody(PasswordManager* passwordManager) const
-{
-    SecureAString bytes = GetMemoBodyA(passwordManager);
-    if (bytes.IsNull())
-        return {};
-    SecureWString text;
-    if (!ToWideString(bytes.View(), text))
-        return {};
-    return text;
 }
 
 bool CryptedMemoNote::SaveData(
@@ -109,15 +93,9 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
         return nullptr;
 
-    std::unique_ptr<MemoNote> plain;
+    std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
     SecureAString bytes;
-    try {
-        plain = std::make_unique<PlainMemoNote>();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    if (!plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
+    if (!plain || !plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
             NoteFileWriter::Placement::CreateNew, {}, false))

@@ -12,7 +12,6 @@ public:
     [[nodiscard]] int GetMemoIcon() const override { return 3; }
     // A cancelled prompt, a refused fingerprint question or a wrong password give a
     // null holder; the last two make the password manager forget the password.
-    [[nodiscard]] SecureWString GetMemoBody(PasswordManager* passwordManager) const override;
     [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
     // Asks for the password with confirmation when none is held; a fingerprint mismatch
     // shows "Password doesn't match." and fails without touching the file.

@@ -31,6 +31,36 @@ bool SetNewURI(URIOption& option, std::u16string_view text)
     return true;
 }
 
+// The end of encrypting or decrypting a note: `option` names the new note, the old
+// one is deleted (VELLU_ERR_OLD_FILE_NOT_DELETED when that fails).
+bool ReplaceOldNote(
+    const MemoNote& old, std::u16string_view newURI, std::u16string& headline, URIOption& option)
+{
+    if (!SetNewURI(option, newURI))
+        return false;
+    option.newHeadline = std::move(headline);
+    if (!old.DeleteMemoData()) {
+        SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
+        return false;
+    }
+    return true;
+}
+
+// Copy and Move: `source` must be a note or folder and `destination` a folder
+// (VELLU_ERR_NOT_NOTE_OR_FOLDER otherwise); `from` gets the source's options.
+bool CheckTransfer(LocalFileRepository& repository, const NoteURI& source,
+    const NoteURI& destination, URIOption& from)
+{
+    URIOption to(URIOption::kValidity);
+    (void)repository.GetOption(source, from);
+    (void)repository.GetOption(destination, to);
+    if (!from.isValid || !to.isValid || !to.isFolder) {
+        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 LocalFileRepository::LocalFileRepository(
@@ -220,13 +250,8 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
 bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)
 {
     URIOption from(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
-    URIOption to(URIOption::kValidity);
-    (void)GetOption(source, from);
-    (void)GetOption(destination, to);
-    if (!from.isValid || !to.isValid || !to.isFolder) {
-        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+    if (!CheckTransfer(*this, source, destination, from))
         return false;
-    }
     std::u16string sourcePath, destinationPath;
     if (!GetPhysicalPath(source, sourcePath) || !GetPhysicalPath(destination, destinationPath))
         return false;
@@ -284,13 +309,8 @@ bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination
 bool LocalFileRepository::Move(const NoteURI& source, const NoteURI& destination, URIOption&)
 {
     URIOption from(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
-    URIOption to(URIOption::kValidity);
-    (void)GetOption(source, from);
-    (void)GetOption(destination, to);
-    if (!from.isValid || !to.isValid || !to.isFolder) {
-        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+    if (!CheckTransfer(*this, source, destination, from))
         return false;
-    }
     if (!from.isFolder)
         return true;
     std::u16string sourcePath, destinationPath;
@@ -421,14 +441,7 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
             NoteFileWriter::Placement::CreateNew, {}, false))
         return false;
     bytes.Clear();
-    if (!SetNewURI(option, encrypted.GetURI()))
-        return false;
-    option.newHeadline = std::move(headline);
-    if (!note->DeleteMemoData()) {
-        SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
-        return false;
-    }
-    return true;
+    return ReplaceOldNote(*note, encrypted.GetURI(), headline, option);
 }
 
 bool LocalFileRepository::DecryptNote(std::u16string_view uriText, URIOption& option)
@@ -440,14 +453,7 @@ bool LocalFileRepository::DecryptNote(std::u16string_view uriText, URIOption& op
     std::unique_ptr<MemoNote> plain = note->Decrypt(m_context->passwordManager, headline);
     if (!plain)
         return false;
-    if (!SetNewURI(option, plain->GetURI()))
-        return false;
-    option.newHeadline = std::move(headline);
-    if (!note->DeleteMemoData()) {
-        SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
-        return false;
-    }
-    return true;
+    return ReplaceOldNote(*note, plain->GetURI(), headline, option);
 }
 
 bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, bool encrypt)

@@ -12,13 +12,19 @@
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
 #include "store/StorePath.h"
+#include "util/CodePageText.h"
 
 MemoNote::~MemoNote() = default;
 
-SecureWString MemoNote::GetMemoBody(PasswordManager*) const
+SecureWString MemoNote::GetMemoBody(PasswordManager* passwordManager) const
 {
-    SetLastError(ERROR_INVALID_FUNCTION);
-    return {};
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    if (bytes.IsNull())
+        return {};
+    SecureWString text;
+    if (!ToWideString(bytes.View(), text))
+        return {};
+    return text;
 }
 
 SecureAString MemoNote::GetMemoBodyA(PasswordManager*) const

@@ -9,9 +9,11 @@
 // ERROR_INVALID_DATA for a damaged file) or ERROR_INVALID_FUNCTION for an operation
 // the note kind does not have.
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "platform/LastError.h"
 #include "platform/SecureString.h"
 
 class PasswordManager;
@@ -31,8 +33,8 @@ public:
     // Image index in the tree: 2 plain, 3 encrypted.
     [[nodiscard]] virtual int GetMemoIcon() const = 0;
 
-    // The note's text as UTF-16 (up to its first NUL). A null holder on failure; an
-    // empty note gives an empty, non-null holder.
+    // The note's text as UTF-16 (GetMemoBodyA converted, up to its first NUL). A null
+    // holder on failure; an empty note gives an empty, non-null holder.
     [[nodiscard]] virtual SecureWString GetMemoBody(PasswordManager* passwordManager) const;
     // The note's text in the system code page, without terminator in Length().
     [[nodiscard]] virtual SecureAString GetMemoBodyA(PasswordManager* passwordManager) const;
@@ -57,6 +59,18 @@ public:
     [[nodiscard]] std::u16string GetFullPath() const;
     // "vellu://default/" + the relative path with slashes.
     [[nodiscard]] std::u16string GetURI() const;
+
+protected:
+    // A new note of class `Note`; null (ERROR_NOT_ENOUGH_MEMORY) when memory runs out.
+    template <typename Note> [[nodiscard]] static std::unique_ptr<MemoNote> MakeNote()
+    {
+        try {
+            return std::make_unique<Note>();
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
 
 private:
     std::u16string m_path;

@@ -7,16 +7,10 @@
 #include "platform/LastError.h"
 #include "store/File.h"
 #include "store/NoteFileWriter.h"
-#include "util/CodePageText.h"
 
 std::unique_ptr<MemoNote> PlainMemoNote::GetNewInstance() const
 {
-    try {
-        return std::make_unique<PlainMemoNote>();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return MakeNote<PlainMemoNote>();
 }
 
 SecureAString PlainMemoNote::GetMemoBodyA(PasswordManager*) const
@@ -47,17 +41,6 @@ SecureAString PlainMemoNote::GetMemoBodyA(PasswordManager*) const
     }
     bytes.Resize(done);
     return bytes;
-}
-
-SecureWString PlainMemoNote::GetMemoBody(PasswordManager* passwordManager) const
-{
-    SecureAString bytes = GetMemoBodyA(passwordManager);
-    if (bytes.IsNull())
-        return {};
-    SecureWString text;
-    if (!ToWideString(bytes.View(), text))
-        return {};
-    return text;
 }
 
 bool PlainMemoNote::SaveData(PasswordManager*, std::string_view bytes, std::u16string_view fullPath)

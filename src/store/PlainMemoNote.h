@@ -8,7 +8,6 @@ public:
     [[nodiscard]] std::unique_ptr<MemoNote> GetNewInstance() const override;
     [[nodiscard]] std::u16string_view GetExtension() const override { return u".txt"; }
     [[nodiscard]] int GetMemoIcon() const override { return 2; }
-    [[nodiscard]] SecureWString GetMemoBody(PasswordManager* passwordManager) const override;
     [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
     // Writes and truncates in place, then flushes. A failure may leave the file partly
     // written; the repository saves through a copy to undo that.

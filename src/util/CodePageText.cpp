@@ -10,8 +10,7 @@
 namespace {
 
 // The part of a NUL-terminated string that a view holds.
-template <typename Char>
-std::basic_string_view<Char> UpToNul(std::basic_string_view<Char> text)
+template <typename Char> std::basic_string_view<Char> UpToNul(std::basic_string_view<Char> text)
 {
     size_t nul = text.find(Char(0));
     return nul == std::basic_string_view<Char>::npos ? text : text.substr(0, nul);
@@ -27,13 +26,11 @@ bool FitsInt(size_t n)
 }
 
 // One direction of the platform conversion: MultiByteToWideChar or WideCharToMultiByte.
-template <typename From, typename To>
-using Converter = int (*)(const From*, int, To*, int);
+template <typename From, typename To> using Converter = int (*)(const From*, int, To*, int);
 
 // Units `convert` produces for `input`; false when the platform fails.
 template <typename From, typename To>
-bool ConvertedLength(std::basic_string_view<From> input, Converter<From, To> convert,
-                     size_t* count)
+bool ConvertedLength(std::basic_string_view<From> input, Converter<From, To> convert, size_t* count)
 {
     *count = 0;
     if (input.empty())
@@ -60,8 +57,8 @@ bool NarrowLength(std::u16string_view text, size_t* count)
 // Converts into `out`, which has room for exactly `count` units; returns the units
 // written (0 on failure).
 template <typename From, typename To>
-size_t ConvertInto(std::basic_string_view<From> input, Converter<From, To> convert, To* out,
-                   size_t count)
+size_t ConvertInto(
+    std::basic_string_view<From> input, Converter<From, To> convert, To* out, size_t count)
 {
     if (!FitsInt(count))
         return 0;
@@ -82,8 +79,7 @@ size_t ConvertToNarrow(std::u16string_view text, char* out, size_t count)
 // Converts the text before its first NUL into the wiping holder `out` (cleared first
 // and on failure), sized by the real conversion.
 template <typename From, typename To, typename Secure>
-bool ConvertToSecure(std::basic_string_view<From> text, Converter<From, To> convert,
-                     Secure& out)
+bool ConvertToSecure(std::basic_string_view<From> text, Converter<From, To> convert, Secure& out)
 {
     out.Clear();
     std::basic_string_view<From> input = UpToNul(text);
@@ -188,8 +184,8 @@ WString DecodeUtf8(std::string_view bytes)
     while (i < input.size()) {
         unsigned char b = byteAt(i);
         if ((b & 0xF0) == 0xE0 && isContinuation(i + 1) && isContinuation(i + 2)) {
-            dst[written++] = static_cast<char16_t>(((b & 0x0F) << 12) | ((byteAt(i + 1) & 0x3F) << 6)
-                                                   | (byteAt(i + 2) & 0x3F));
+            dst[written++] = static_cast<char16_t>(
+                ((b & 0x0F) << 12) | ((byteAt(i + 1) & 0x3F) << 6) | (byteAt(i + 2) & 0x3F));
             i += 3;
         } else if ((b & 0xE0) == 0xC0 && isContinuation(i + 1)) {
             dst[written++] = static_cast<char16_t>(((b & 0x1F) << 6) | (byteAt(i + 1) & 0x3F));

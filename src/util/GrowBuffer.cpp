@@ -18,13 +18,12 @@ std::unique_ptr<uint8_t[]> Allocate(size_t n)
 } // namespace
 
 GrowBuffer::GrowBuffer(GrowBuffer&& other) noexcept
-    : m_data(std::move(other.m_data)),
-      m_initial(std::exchange(other.m_initial, 0)),
-      m_step(std::exchange(other.m_step, 0)),
-      m_capacity(std::exchange(other.m_capacity, 0)),
-      m_used(std::exchange(other.m_used, 0))
-{
-}
+    : m_data(std::move(other.m_data))
+    , m_initial(std::exchange(other.m_initial, 0))
+    , m_step(std::exchange(other.m_step, 0))
+    , m_capacity(std::exchange(other.m_capacity, 0))
+    , m_used(std::exchange(other.m_used, 0))
+{ }
 
 GrowBuffer& GrowBuffer::operator=(GrowBuffer&& other) noexcept
 {

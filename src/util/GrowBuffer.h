@@ -40,16 +40,14 @@ public:
         return recordSize ? m_used / recordSize : 0;
     }
     // A copy of record `index` of type T (trivially copyable); index < RecordCount.
-    template <typename T>
-    [[nodiscard]] T RecordAt(size_t index) const
+    template <typename T> [[nodiscard]] T RecordAt(size_t index) const
     {
         T value;
         std::memcpy(&value, m_data.get() + index * sizeof(T), sizeof(T));
         return value;
     }
     // Appends one record of type T (trivially copyable).
-    template <typename T>
-    [[nodiscard]] bool AppendRecord(const T& value, size_t* offset = nullptr)
+    template <typename T> [[nodiscard]] bool AppendRecord(const T& value, size_t* offset = nullptr)
     {
         return Append(&value, sizeof(T), offset);
     }

@@ -12,8 +12,7 @@ bool SharedString::Set(std::u16string_view text)
         m_record = std::make_shared<const std::u16string>(text);
         return true;
     } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    } catch (const std::length_error&) { }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
 }

@@ -14,16 +14,14 @@ bool IsDigit(char16_t c)
 
 } // namespace
 
-template <typename Build>
-bool WString::Replace(Build build)
+template <typename Build> bool WString::Replace(Build build)
 {
     try {
         std::u16string fresh = build();
         m_text = std::move(fresh);
         return true;
     } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    } catch (const std::length_error&) { }
     m_text.reset();
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
@@ -62,8 +60,7 @@ bool WString::Append(std::u16string_view s)
         m_text = std::move(fresh);
         return true;
     } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    } catch (const std::length_error&) { }
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
 }
@@ -78,8 +75,8 @@ bool WString::Join(std::u16string_view a, std::u16string_view b, std::u16string_
     return Join(a, b, c, {});
 }
 
-bool WString::Join(std::u16string_view a, std::u16string_view b, std::u16string_view c,
-                   std::u16string_view d)
+bool WString::Join(
+    std::u16string_view a, std::u16string_view b, std::u16string_view c, std::u16string_view d)
 {
     return Replace([&] {
         std::u16string fresh;
@@ -92,7 +89,8 @@ bool WString::Join(std::u16string_view a, std::u16string_view b, std::u16string_
 bool WString::SetDirectoryPart(std::u16string_view path)
 {
     size_t slash = path.rfind(u'\\');
-    return Set(slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1));
+    return Set(
+        slash == std::u16string_view::npos ? std::u16string_view() : path.substr(0, slash + 1));
 }
 
 bool WString::SetBaseName(std::u16string_view path)

@@ -31,8 +31,8 @@ public:
     // Concatenations; Join(root, u"\\", relativePath) builds a full path.
     [[nodiscard]] bool Join(std::u16string_view a, std::u16string_view b);
     [[nodiscard]] bool Join(std::u16string_view a, std::u16string_view b, std::u16string_view c);
-    [[nodiscard]] bool Join(std::u16string_view a, std::u16string_view b, std::u16string_view c,
-                            std::u16string_view d);
+    [[nodiscard]] bool Join(
+        std::u16string_view a, std::u16string_view b, std::u16string_view c, std::u16string_view d);
     // The path up to and including its last backslash; empty when it has none.
     [[nodiscard]] bool SetDirectoryPart(std::u16string_view path);
     // The last part of the path without the extension after its last dot (a dot in
@@ -71,8 +71,7 @@ public:
 
 private:
     // Replaces the value; false (and null) when building it ran out of memory.
-    template <typename Build>
-    bool Replace(Build build);
+    template <typename Build> bool Replace(Build build);
 
     std::optional<std::u16string> m_text;
 };

@@ -125,15 +125,8 @@ std::unique_ptr<VFStream> VFDirectoryGenerator::Clone(VFStore*& store) const
 
 std::unique_ptr<VFDirectoryGenerator> VFDirectoryGenerator::ClonePipeline(VFStore*& store) const
 {
-    try {
-        auto copy = std::make_unique<VFDirectoryGenerator>(m_folder, m_checkEncrypt);
-        if (!CloneSuccessorInto(*copy, store))
-            return nullptr;
-        return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return CloneStage<VFDirectoryGenerator>(
+        store, [this] { return std::make_unique<VFDirectoryGenerator>(m_folder, m_checkEncrypt); });
 }
 
 bool VFDirectoryGenerator::WriteOpenTag(std::u16string& out) const

@@ -29,15 +29,8 @@ bool VFLimitFilter::Accept(std::unique_ptr<VFNote> note)
 
 std::unique_ptr<VFStream> VFLimitFilter::Clone(VFStore*& store) const
 {
-    try {
-        auto copy = std::make_unique<VFLimitFilter>(m_number);
-        if (!CloneSuccessorInto(*copy, store))
-            return nullptr;
-        return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return CloneStage<VFLimitFilter>(
+        store, [this] { return std::make_unique<VFLimitFilter>(m_number); });
 }
 
 bool VFLimitFilter::WriteOpenTag(std::u16string& out) const
@@ -52,8 +45,7 @@ bool VFLimitFilter::WriteOpenTag(std::u16string& out) const
 
 bool VFLimitFilter::WriteCloseTag(std::u16string& out) const
 {
-    out += u"</limit>\n";
-    return WriteSuccessorCloseTag(out);
+    return WriteCloseTagThenSuccessor(out, u"limit");
 }
 
 std::optional<std::u16string> VFLimitFilter::GetFilterType() const

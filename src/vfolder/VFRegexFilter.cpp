@@ -70,19 +70,13 @@ bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
 
 std::unique_ptr<VFStream> VFRegexFilter::Clone(VFStore*& store) const
 {
-    try {
+    return CloneStage<VFRegexFilter>(store, [this]() -> std::unique_ptr<VFRegexFilter> {
         std::unique_ptr<SearchEngine> engine = m_engine->Clone();
         if (!engine)
             return nullptr;
-        std::unique_ptr<VFRegexFilter> copy(new VFRegexFilter(std::move(engine), m_pattern,
+        return std::unique_ptr<VFRegexFilter>(new VFRegexFilter(std::move(engine), m_pattern,
             m_caseSensitive, m_fileNameMode, m_not, m_passwordManager));
-        if (!CloneSuccessorInto(*copy, store))
-            return nullptr;
-        return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 bool VFRegexFilter::WriteOpenTag(std::u16string& out) const
@@ -105,8 +99,7 @@ bool VFRegexFilter::WriteOpenTag(std::u16string& out) const
 
 bool VFRegexFilter::WriteCloseTag(std::u16string& out) const
 {
-    out += u"</grep>\n";
-    return WriteSuccessorCloseTag(out);
+    return WriteCloseTagThenSuccessor(out, u"grep");
 }
 
 std::optional<std::u16string> VFRegexFilter::GetFilterType() const

@@ -114,15 +114,8 @@ bool VFSortFilter::Flush()
 
 std::unique_ptr<VFStream> VFSortFilter::Clone(VFStore*& store) const
 {
-    try {
-        auto copy = std::make_unique<VFSortFilter>(m_function);
-        if (!CloneSuccessorInto(*copy, store))
-            return nullptr;
-        return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    return CloneStage<VFSortFilter>(
+        store, [this] { return std::make_unique<VFSortFilter>(m_function); });
 }
 
 bool VFSortFilter::WriteOpenTag(std::u16string& out) const
@@ -141,8 +134,7 @@ bool VFSortFilter::WriteOpenTag(std::u16string& out) const
 
 bool VFSortFilter::WriteCloseTag(std::u16string& out) const
 {
-    out += u"</sort>\n";
-    return WriteSuccessorCloseTag(out);
+    return WriteCloseTagThenSuccessor(out, u"sort");
 }
 
 std::optional<std::u16string> VFSortFilter::GetFilterType() const

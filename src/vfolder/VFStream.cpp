@@ -69,3 +69,11 @@ bool VFStream::WriteSuccessorCloseTag(std::u16string& out) const
 {
     return m_successor ? m_successor->WriteCloseTag(out) : true;
 }
+
+bool VFStream::WriteCloseTagThenSuccessor(std::u16string& out, std::u16string_view element) const
+{
+    out += u"</";
+    out += element;
+    out += u">\n";
+    return WriteSuccessorCloseTag(out);
+}

@@ -7,9 +7,12 @@
 // chain); the results are then in the store. Operations that fail return false / null
 // and leave the last error.
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "vfolder/VFNote.h"
 
@@ -64,8 +67,27 @@ protected:
     [[nodiscard]] bool PassOn(std::unique_ptr<VFNote> note);
     // The successor's Clone chained after `self`; null (and `self` destroyed) on failure.
     [[nodiscard]] bool CloneSuccessorInto(VFStream& self, VFStore*& store) const;
+    // A stage's Clone: `makeCopy` builds the copy of this stage alone (null when it
+    // cannot, with the last error set), the successor's copy is chained after it. Null
+    // on failure, ERROR_NOT_ENOUGH_MEMORY when memory runs out.
+    template <typename Stage, typename MakeCopy>
+    [[nodiscard]] std::unique_ptr<Stage> CloneStage(VFStore*& store, MakeCopy makeCopy) const
+    {
+        try {
+            std::unique_ptr<Stage> copy = makeCopy();
+            if (!copy || !CloneSuccessorInto(*copy, store))
+                return nullptr;
+            return copy;
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
+    }
     [[nodiscard]] bool WriteSuccessorOpenTag(std::u16string& out) const;
     [[nodiscard]] bool WriteSuccessorCloseTag(std::u16string& out) const;
+    // The closing line "</element>" of this stage, then the successor's.
+    [[nodiscard]] bool WriteCloseTagThenSuccessor(
+        std::u16string& out, std::u16string_view element) const;
 
 private:
     std::unique_ptr<VFStream> m_successor;

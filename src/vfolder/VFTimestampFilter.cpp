@@ -51,16 +51,11 @@ bool VFTimestampFilter::Accept(std::unique_ptr<VFNote> note)
 
 std::unique_ptr<VFStream> VFTimestampFilter::Clone(VFStore*& store) const
 {
-    try {
+    return CloneStage<VFTimestampFilter>(store, [this] {
         auto copy = std::make_unique<VFTimestampFilter>(m_days, m_newer);
         copy->m_threshold = m_threshold; // the copy keeps the original's day
-        if (!CloneSuccessorInto(*copy, store))
-            return nullptr;
         return copy;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
+    });
 }
 
 bool VFTimestampFilter::WriteOpenTag(std::u16string& out) const
@@ -80,8 +75,7 @@ bool VFTimestampFilter::WriteOpenTag(std::u16string& out) const
 
 bool VFTimestampFilter::WriteCloseTag(std::u16string& out) const
 {
-    out += u"</timestamp>\n";
-    return WriteSuccessorCloseTag(out);
+    return WriteCloseTagThenSuccessor(out, u"timestamp");
 }
 
 std::optional<std::u16string> VFTimestampFilter::GetFilterType() const

@@ -1,12 +1,13 @@
 #include "vfolder/VFolderXmlReader.h"
 
 #include <array>
-#include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/WholeFile.h"
 #include "store/NoCaseCompare.h"
 #include "vfolder/ExpatParser.h"
 #include "vfolder/VFLimitFilter.h"
@@ -54,27 +55,10 @@ bool MayStandInside(Kind element, Kind parent)
     }
 }
 
-// Expat hands over well-formed UTF-8.
+// Expat hands over well-formed UTF-8, which the host-name decoder takes as it is.
 std::u16string FromUtf8(const char* text)
 {
-    std::u16string out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra)
-            c &= 0x3Fu >> extra;
-        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra)
-            c = (c << 6) | (*p++ & 0x3Fu);
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += char16_t(0xD800 + (c >> 10));
-            out += char16_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += char16_t(c);
-        }
-    }
-    return out;
+    return HostNameToWide(text);
 }
 
 // The chain an element's content built: a generator first, its last stage.
@@ -317,33 +301,7 @@ bool ReadVFolderXmlFile(std::u16string_view path, VFListener& listener,
     PasswordManager* passwordManager, VFolderXmlParseError* error)
 {
     std::vector<char> bytes;
-    {
-        FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-        if (!file.IsValid())
-            return false;
-        uint64_t size = 0;
-        if (!GetFileSize(file, &size))
-            return false;
-        if (size > uint64_t(std::numeric_limits<int>::max())) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        try {
-            bytes.resize(size_t(size));
-        } catch (const std::bad_alloc&) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return false;
-        }
-        size_t filled = 0;
-        while (filled < bytes.size()) {
-            uint32_t read = 0;
-            if (!ReadFile(file, bytes.data() + filled, uint32_t(bytes.size() - filled), &read))
-                return false;
-            if (read == 0)
-                break;
-            filled += read;
-        }
-        bytes.resize(filled);
-    }
+    if (!ReadWholeFile(path, bytes))
+        return false;
     return ReadVFolderXml(bytes.data(), bytes.size(), listener, passwordManager, error);
 }

@@ -13,8 +13,8 @@
 #include "settings/Property.h"
 #include "util/CodePageText.h"
 #include "util/ui/QtText.h"
-#include "views/MemoEditor.h"
 #include "views/core/DateFormat.h"
+#include "views/MemoEditor.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ void SetEditorText(MemoEditor* editor, std::u16string_view text)
 
 MemoDetailsView::MemoDetailsView(std::unique_ptr<MemoDetailsViewCallback> callback)
     : m_callback(std::move(callback))
-{
-}
+{ }
 
 MemoDetailsView::~MemoDetailsView() = default;
 
@@ -197,7 +196,8 @@ void MemoDetailsView::SetMemo(std::u16string_view text, int caret, bool readOnly
 {
     SetReadOnly(readOnly);
     m_initialCaret = caret;
-    m_lineEnd = (text.find(u'\n') != std::u16string_view::npos && text.find(u"\r\n") == std::u16string_view::npos)
+    m_lineEnd = (text.find(u'\n') != std::u16string_view::npos
+                    && text.find(u"\r\n") == std::u16string_view::npos)
         ? u"\n"
         : u"\r\n";
     SetEditorText(m_active, text);
@@ -285,7 +285,8 @@ void MemoDetailsView::InsertDate(bool first)
     std::optional<std::u16string_view> folderView;
     if (folder)
         folderView = *folder;
-    if (!ExpandDateFormat(first ? property.dateFormat1 : property.dateFormat2, folderView, result)) {
+    if (!ExpandDateFormat(
+            first ? property.dateFormat1 : property.dateFormat2, folderView, result)) {
         ShowMessageBox(nullptr, MessageView(65), u"ERROR", MB_ICONERROR);
         return;
     }
@@ -322,7 +323,8 @@ bool MemoDetailsView::FindInNote(bool restart, bool forward, bool report)
         int matchStart = engine->MatchStart();
         int matchEnd = engine->MatchEnd();
         int charStart = int(CountWideChars(bytes.CStr(), size_t(matchStart)));
-        int charLength = int(CountWideChars(bytes.CStr() + matchStart, size_t(matchEnd - matchStart)));
+        int charLength
+            = int(CountWideChars(bytes.CStr() + matchStart, size_t(matchEnd - matchStart)));
         QTextCursor cursor = m_active->textCursor();
         int from = EditorPosition(charStart);
         int to = EditorPosition(charStart + charLength);

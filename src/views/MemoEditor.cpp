@@ -9,7 +9,8 @@
 #include "views/MemoDetailsView.h"
 
 MemoEditor::MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent)
-    : QPlainTextEdit(parent), m_view(view)
+    : QPlainTextEdit(parent)
+    , m_view(view)
 {
     setObjectName(QString::number(id));
     setWindowTitle(QStringLiteral("MemoDetails"));
@@ -59,7 +60,8 @@ void MemoEditor::keyPressEvent(QKeyEvent* event)
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    if (modifiers == Qt::ControlModifier
+        || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
         if (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus) {
             m_view.InsertDate(true);
             return;
@@ -105,7 +107,8 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     bool writable = !m_view.IsReadOnly();
     bool selection = textCursor().hasSelection();
-    menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })->setEnabled(document()->isUndoAvailable());
+    menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })
+        ->setEnabled(document()->isUndoAvailable());
     menu.addSeparator();
     menu.addAction(MessageText(164).section(u'\t', 0, 0), this, [this] { m_view.Cut(); })
         ->setEnabled(writable && selection);

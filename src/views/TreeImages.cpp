@@ -7,9 +7,16 @@
 namespace {
 
 const char* const kTreeImageNames[10] = {
-    "folder-closed", "folder-open", "note", "note-encrypted", "note-marked",
-    "note-encrypted-marked", "folder-closed-marked", "folder-open-marked",
-    "vfolder-closed", "vfolder-open",
+    "folder-closed",
+    "folder-open",
+    "note",
+    "note-encrypted",
+    "note-marked",
+    "note-encrypted-marked",
+    "folder-closed-marked",
+    "folder-open-marked",
+    "vfolder-closed",
+    "vfolder-open",
 };
 
 } // namespace

@@ -50,7 +50,8 @@ void ClearIfInside(MemoManager& manager, const NoteURI& folder)
     if (current->size() < prefix.size())
         return;
     NoteURI head;
-    if (head.Init(std::u16string_view(*current).substr(0, prefix.size())) && head.IsSameItem(prefix))
+    if (head.Init(std::u16string_view(*current).substr(0, prefix.size()))
+        && head.IsSameItem(prefix))
         manager.ClearMemo();
 }
 
@@ -108,7 +109,8 @@ bool TreeViewFolderItem::Delete(MemoManager& manager, MemoSelectView& view)
     return false;
 }
 
-bool TreeViewFolderItem::Rename(MemoManager& manager, MemoSelectView& view, std::u16string_view name)
+bool TreeViewFolderItem::Rename(
+    MemoManager& manager, MemoSelectView& view, std::u16string_view name)
 {
     NoteURI uri;
     if (!SelectedUri(view, uri) || IsTopLevelUri(uri))
@@ -141,7 +143,8 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& 
         return false;
     if (IsTopLevelUri(uri))
         return true;
-    if (Box(encrypt ? 69 : 73, MessageView(encrypt ? 70 : 74), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (Box(encrypt ? 69 : 73, MessageView(encrypt ? 70 : 74), MB_OKCANCEL | MB_ICONQUESTION)
+        != IDOK)
         return true;
     manager.CloseWithQuestion();
     view.CollapseItem(ViewItem());
@@ -169,8 +172,8 @@ bool TreeViewFolderItem::Decrypt(MemoManager& manager, MemoSelectView& view)
     return ChangeEncryption(manager, view, false);
 }
 
-bool TreeViewFolderItem::CopyOrMove(MemoManager& manager, MemoSelectView& view,
-                                    std::u16string& error, bool move)
+bool TreeViewFolderItem::CopyOrMove(
+    MemoManager& manager, MemoSelectView& view, std::u16string& error, bool move)
 {
     if (move)
         manager.CloseWithQuestion();
@@ -228,7 +231,8 @@ int TreeViewFolderItem::GetIcon(MemoSelectView& view, uint32_t flags)
         return image::FolderClosed;
     bool open = ((flags & icon::Expanding) || (ViewItem() && ViewItem()->isExpanded()))
         && !(flags & icon::Collapsing);
-    bool marked = !(flags & icon::Unmarked) && ((flags & icon::Marked) || view.MarkedItem() == this);
+    bool marked
+        = !(flags & icon::Unmarked) && ((flags & icon::Marked) || view.MarkedItem() == this);
     if (open)
         return marked ? image::FolderOpenMarked : image::FolderOpen;
     return marked ? image::FolderClosedMarked : image::FolderClosed;
@@ -258,9 +262,10 @@ bool TreeViewFolderItem::Expand(MemoSelectView& view)
         return false;
     for (size_t i = 0; i < list.GetCount(); ++i) {
         if (list.IsFolder(i)) {
-            view.InsertItem(ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);
+            view.InsertItem(
+                ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);
         } else if (!view.InsertFile(ViewItem(), std::u16string(list.GetURI(i)), list.GetHeadline(i),
-                                    true, false)) {
+                       true, false)) {
             return false;
         }
     }

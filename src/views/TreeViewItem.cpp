@@ -130,7 +130,8 @@ bool TreeViewFileItem::Copy(MemoManager&, MemoSelectView& view, std::u16string&)
         return false;
     NoteURI selectedUri;
     NoteURI destination;
-    if (!selectedUri.Init(selected) || !Repository::Instance().GetAttachURI(selectedUri, destination))
+    if (!selectedUri.Init(selected)
+        || !Repository::Instance().GetAttachURI(selectedUri, destination))
         return false;
     QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
     if (!destinationItem)
@@ -139,7 +140,7 @@ bool TreeViewFileItem::Copy(MemoManager&, MemoSelectView& view, std::u16string&)
     if (!Repository::Instance().Copy(m_uri, destination, option) || !option.newURI)
         return false;
     view.InsertFile(destinationItem, std::u16string(option.newURI->GetFullURI()),
-                    option.newHeadline.value_or(u""), false, false);
+        option.newHeadline.value_or(u""), false, false);
     return true;
 }
 

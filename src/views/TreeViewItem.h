@@ -41,7 +41,9 @@ inline constexpr int VFolderOpen = 9;
 class TreeViewItem
 {
 public:
-    explicit TreeViewItem(bool container) : m_container(container) { }
+    explicit TreeViewItem(bool container)
+        : m_container(container)
+    { }
     TreeViewItem(const TreeViewItem&) = delete;
     TreeViewItem& operator=(const TreeViewItem&) = delete;
     virtual ~TreeViewItem();
@@ -76,7 +78,9 @@ private:
 class TreeViewFileItem : public TreeViewItem
 {
 public:
-    TreeViewFileItem() : TreeViewItem(false) { }
+    TreeViewFileItem()
+        : TreeViewItem(false)
+    { }
 
     // Copies the URI and caches whether the note is encrypted.
     [[nodiscard]] bool SetURI(const NoteURI& uri);
@@ -118,7 +122,9 @@ public:
 class TreeViewFolderItem : public TreeViewItem
 {
 public:
-    TreeViewFolderItem() : TreeViewItem(true) { }
+    TreeViewFolderItem()
+        : TreeViewItem(true)
+    { }
 
     bool IsOperationEnabled(MemoSelectView& view, uint32_t operation) override;
     bool Move(MemoManager& manager, MemoSelectView& view, std::u16string& error) override;

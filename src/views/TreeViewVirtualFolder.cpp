@@ -3,12 +3,12 @@
 #include <QTreeWidgetItem>
 
 #include "app/CommandIds.h"
-#include "views/MemoSelectView.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
-#include "vfolder/VFStore.h"
 #include "vfolder/VFolderDef.h"
+#include "vfolder/VFStore.h"
+#include "views/MemoSelectView.h"
 
 namespace {
 
@@ -25,12 +25,15 @@ int VirtualIcon(TreeViewItem& item, uint32_t flags)
 class InsertListener : public VFListener
 {
 public:
-    InsertListener(MemoSelectView& view, QTreeWidgetItem* parent) : m_view(view), m_parent(parent) { }
+    InsertListener(MemoSelectView& view, QTreeWidgetItem* parent)
+        : m_view(view)
+        , m_parent(parent)
+    { }
     bool AddFolder(std::u16string_view name, bool, std::unique_ptr<VFDirectoryGenerator> head,
-                   VFStore* store) override
+        VFStore* store) override
     {
-        m_view.InsertItem(m_parent, name, std::make_unique<TreeViewVirtualFolder>(std::move(head), store),
-                          true);
+        m_view.InsertItem(
+            m_parent, name, std::make_unique<TreeViewVirtualFolder>(std::move(head), store), true);
         return true;
     }
 
@@ -70,13 +73,15 @@ bool TreeViewVirtualFolderRoot::ExpandLatest(MemoSelectView& view)
     if (!m_manager || m_manager->GetUnsavedCount() == 0)
         return false;
     InsertListener listener(view, ViewItem());
-    return m_manager->EnumerateOne(m_manager->GetUnsaved(m_manager->GetUnsavedCount() - 1), listener);
+    return m_manager->EnumerateOne(
+        m_manager->GetUnsaved(m_manager->GetUnsavedCount() - 1), listener);
 }
 
-TreeViewVirtualFolder::TreeViewVirtualFolder(std::unique_ptr<VFDirectoryGenerator> pipeline, VFStore* store)
-    : m_pipeline(std::move(pipeline)), m_store(store)
-{
-}
+TreeViewVirtualFolder::TreeViewVirtualFolder(
+    std::unique_ptr<VFDirectoryGenerator> pipeline, VFStore* store)
+    : m_pipeline(std::move(pipeline))
+    , m_store(store)
+{ }
 
 TreeViewVirtualFolder::~TreeViewVirtualFolder() = default;
 

@@ -13,7 +13,9 @@ class VFStore;
 class TreeViewVirtualFolderRoot : public TreeViewFolderItem
 {
 public:
-    explicit TreeViewVirtualFolderRoot(VFManager* manager) : m_manager(manager) { }
+    explicit TreeViewVirtualFolderRoot(VFManager* manager)
+        : m_manager(manager)
+    { }
 
     bool IsOperationEnabled(MemoSelectView& view, uint32_t operation) override;
     int GetIcon(MemoSelectView& view, uint32_t flags) override;

@@ -30,7 +30,7 @@ struct CliResult
 // Runs vellu-cli with `args`; `input` goes to standard input, `password` (when given)
 // to descriptor 3 and "--password-fd 3" is passed.
 CliResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
-                 const std::optional<std::string>& password = std::nullopt)
+    const std::optional<std::string>& password = std::nullopt)
 {
     int in[2], out[2], err[2], pw[2];
     // Every end sits above the descriptors the child is given, so no dup2 clobbers one.
@@ -128,7 +128,7 @@ protected:
     }
     std::vector<std::string> Base() const { return { "--root", env.HostRoot() }; }
     CliResult Run(std::vector<std::string> args, const std::string& input = {},
-                  const std::optional<std::string>& password = std::nullopt)
+        const std::optional<std::string>& password = std::nullopt)
     {
         std::vector<std::string> all = Base();
         all.insert(all.end(), args.begin(), args.end());
@@ -142,12 +142,14 @@ TEST_F(CliTest, ListsInTreeOrderWithHeadlinesAndRecursion)
 {
     CliResult flat = Run({ "ls" });
     EXPECT_EQ(flat.status, 0) << flat.err;
-    EXPECT_EQ(Lines(flat.out), (std::vector<std::string> { "work/\twork", "A.txt\tA", "b.txt\tb" }));
+    EXPECT_EQ(
+        Lines(flat.out), (std::vector<std::string> { "work/\twork", "A.txt\tA", "b.txt\tb" }));
 
     CliResult deep = Run({ "ls", "-R", "work" });
     EXPECT_EQ(deep.status, 0) << deep.err;
     EXPECT_EQ(Lines(deep.out),
-              (std::vector<std::string> { "work/deep/\tdeep", "work/deep/x.txt\tx", "work/plan.txt\tplan" }));
+        (std::vector<std::string> {
+            "work/deep/\tdeep", "work/deep/x.txt\tx", "work/plan.txt\tplan" }));
 
     CliResult missing = Run({ "ls", "nowhere" });
     EXPECT_EQ(missing.status, 2);
@@ -193,7 +195,7 @@ TEST_F(CliTest, GrepStatusLinesAndOptions)
     CliResult numbered = Run({ "grep", "-n", "-i", "milk", "work" });
     EXPECT_EQ(numbered.status, 0);
     EXPECT_EQ(Lines(numbered.out),
-              (std::vector<std::string> { "work/plan.txt:2:buy MILK", "work/plan.txt:3:sell milk" }));
+        (std::vector<std::string> { "work/plan.txt:2:buy MILK", "work/plan.txt:3:sell milk" }));
 
     CliResult names = Run({ "grep", "--names", "^pl" });
     EXPECT_EQ(Lines(names.out), (std::vector<std::string> { "work/plan.txt" }));
@@ -281,7 +283,8 @@ TEST_F(CliTest, WrongPasswordAgainstFingerprintIsRefused)
     uint8_t fingerprint[kFingerprintSize] = { kFingerprintVersion };
     for (int i = 0; i < 16; ++i)
         fingerprint[kFingerprintSaltOffset + i] = uint8_t(i * 13);
-    ComputeFingerprintCheck(fingerprint + kFingerprintSaltOffset, "right", fingerprint + kFingerprintCheckOffset);
+    ComputeFingerprintCheck(
+        fingerprint + kFingerprintSaltOffset, "right", fingerprint + kFingerprintCheckOffset);
     {
         RegistryKey key;
         ASSERT_TRUE(key.Create());
@@ -306,7 +309,8 @@ TEST_F(CliTest, VirtualFoldersAreListedAndRun)
     {
         VFManager manager;
         ASSERT_TRUE(manager.Init());
-        const VFolderDef* grep = manager.CreateGrepFolder(u"work", u"milk", false, false, false, false);
+        const VFolderDef* grep
+            = manager.CreateGrepFolder(u"work", u"milk", false, false, false, false);
         ASSERT_NE(grep, nullptr);
         VFolderDef saved;
         ASSERT_TRUE(grep->CloneInto(saved));

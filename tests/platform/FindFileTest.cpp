@@ -135,8 +135,10 @@ namespace {
 
 TEST_F(FindFileTest, KindOnlyListingTellsFoldersFilesAndLinksLikeTheFullOne)
 {
-    ASSERT_EQ(symlink((env.HostRoot() + "/Folder").c_str(), (env.HostRoot() + "/linked").c_str()), 0);
-    ASSERT_EQ(symlink((env.HostRoot() + "/gone").c_str(), (env.HostRoot() + "/dangling").c_str()), 0);
+    ASSERT_EQ(
+        symlink((env.HostRoot() + "/Folder").c_str(), (env.HostRoot() + "/linked").c_str()), 0);
+    ASSERT_EQ(
+        symlink((env.HostRoot() + "/gone").c_str(), (env.HostRoot() + "/dangling").c_str()), 0);
     auto list = [&](FindDetail detail) {
         std::vector<std::pair<std::u16string, uint32_t>> entries;
         FindData data;
@@ -150,10 +152,13 @@ TEST_F(FindFileTest, KindOnlyListingTellsFoldersFilesAndLinksLikeTheFullOne)
     };
     auto full = list(FindDetail::Full);
     EXPECT_EQ(list(FindDetail::KindOnly), full);
-    auto linked = std::find_if(full.begin(), full.end(), [](const auto& e) { return e.first == u"linked"; });
+    auto linked = std::find_if(
+        full.begin(), full.end(), [](const auto& e) { return e.first == u"linked"; });
     ASSERT_NE(linked, full.end());
     EXPECT_EQ(linked->second, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
-    EXPECT_EQ(std::count_if(full.begin(), full.end(), [](const auto& e) { return e.first == u"dangling"; }), 0);
+    EXPECT_EQ(std::count_if(
+                  full.begin(), full.end(), [](const auto& e) { return e.first == u"dangling"; }),
+        0);
 }
 
 } // namespace

@@ -251,7 +251,9 @@ TEST_F(RegistryTest, UnreadableDatabaseFailsToOpenAndIsNotReplaced)
     EXPECT_FALSE(key.Create());
     EXPECT_NE(GetLastError(), ERROR_SUCCESS);
     EXPECT_FALSE(key.IsOpen());
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     ASSERT_EQ(stat((path + "/keep").c_str(), &info), 0);

@@ -16,7 +16,8 @@ struct Row
 TEST(PatternAlternativesTest, SplitsOnlyWhereEveryBranchStandsAlone)
 {
     const Row rows[] = {
-        { "two branches", "shopping (milk|bread)|budget review", { "shopping (milk|bread)", "budget review" } },
+        { "two branches", "shopping (milk|bread)|budget review",
+            { "shopping (milk|bread)", "budget review" } },
         { "three with anchors", "^a|b$|c", { "^a", "b$", "c" } },
         { "empty branch", "a|", { "a", "" } },
         { "escaped bar stays", "a\\|b|c", { "a\\|b", "c" } },
@@ -53,9 +54,9 @@ TEST(PatternAlternativesTest, SplitsOnlyWhereEveryBranchStandsAlone)
 TEST(PatternAlternativesTest, BranchByBranchAnswerEqualsTheWholePattern)
 {
     const char* patterns[] = { "shopping (milk|bread)|budget review", "^b|x$", "a|", "MILK|honey",
-                               "[|]|q", "n{3}|o+p", "\\|z" };
+        "[|]|q", "n{3}|o+p", "\\|z" };
     const char* texts[] = { "", "budget review", "buy milk", "shopping bread\r\n", "ab\r\nx",
-                            "line\r\nbudget", "MILK", "a|b", "nnn", "oop", "back\\slash" };
+        "line\r\nbudget", "MILK", "a|b", "nnn", "oop", "back\\slash" };
     for (bool ignoreCase : { false, true }) {
         for (const char* pattern : patterns) {
             RegexPattern compiled;

@@ -57,6 +57,16 @@ protected:
         ASSERT_TRUE(engine.Prepare(pattern, true, error)) << error;
     }
 
+    // An engine that reads encrypted notes through `passwords`, for a pattern no note
+    // holds.
+    static void PrepareWithEncrypted(PasswordManager& passwords, SearchEngine& withEncrypted)
+    {
+        ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+        ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
+        std::string error;
+        ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error)) << error;
+    }
+
     // Full path of an item below the root ("" is the root; "A/" a folder).
     std::u16string Full(const std::string& relative) const
     {
@@ -118,7 +128,8 @@ TEST_F(TreeSearchWalkTest, LinkedFoldersAreNotWalkedSoALoopEnds)
     // A link back to the root inside A, and one to an outside folder holding a match.
     env.WriteHostFile("../outside/o.txt", "note");
     ASSERT_EQ(symlink(env.HostRoot().c_str(), (env.HostRoot() + "/A/loop").c_str()), 0);
-    ASSERT_EQ(symlink((env.HostDir() + "/outside").c_str(), (env.HostRoot() + "/B/out").c_str()), 0);
+    ASSERT_EQ(
+        symlink((env.HostDir() + "/outside").c_str(), (env.HostRoot() + "/B/out").c_str()), 0);
     EXPECT_EQ(Sequence("", true), kForward);
 }
 
@@ -216,11 +227,8 @@ TEST_F(TreeSearchWalkTest, CancelledPasswordPrompt_FailsAtThatNote)
     ScriptedPasswordPrompt prompt;
     prompt.Cancel();
     PasswordManager passwords;
-    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
     SearchEngine withEncrypted;
-    ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
-    std::string error;
-    ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error));
+    ASSERT_NO_FATAL_FAILURE(PrepareWithEncrypted(passwords, withEncrypted));
 
     TreeSearchContext context;
     Fill(context, "B/", true, false);
@@ -264,11 +272,8 @@ TEST_F(TreeSearchWalkTest, CancelMidWalk_StopsAfterTheNoteBeingSearched)
     ASSERT_TRUE(cipher.EncryptAndStore("secret", Full("B/b1.chi")));
 
     PasswordManager passwords;
-    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
     SearchEngine withEncrypted;
-    ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
-    std::string error;
-    ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error));
+    ASSERT_NO_FATAL_FAILURE(PrepareWithEncrypted(passwords, withEncrypted));
 
     TreeSearchContext context;
     Fill(context, "", true, false);

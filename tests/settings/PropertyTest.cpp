@@ -305,7 +305,8 @@ TEST_F(PropertyTest, StringListRoundTripsWithPlaceholderAndToleratesMissingTermi
 
     // "ab\0c" without its terminators, plus an odd trailing byte.
     const uint8_t bytes[] = { 'a', 0, 'b', 0, 0, 0, 'c', 0, 'x' };
-    EXPECT_EQ(DecodeStringList(bytes, sizeof(bytes)), (std::vector<std::u16string> { u"ab", u"c" }));
+    EXPECT_EQ(
+        DecodeStringList(bytes, sizeof(bytes)), (std::vector<std::u16string> { u"ab", u"c" }));
     EXPECT_TRUE(DecodeStringList(nullptr, 0).empty());
     EXPECT_FALSE(LoadStringList(u"SearchHistory").has_value());
 }

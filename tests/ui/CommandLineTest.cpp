@@ -47,7 +47,7 @@ const RootRow kRootRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RootOptionTest, ::testing::ValuesIn(kRootRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(BuildCommandLineTest, ArgumentWithSpaces_KeepsItsValueWhole)
 {

@@ -1,6 +1,8 @@
 // The real `vellu` program with "-root=": the folder given replaces the stored one for
 // the run (so no first-run sheet is needed without one) and becomes "TopDir" at exit.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -20,11 +22,17 @@ protected:
         if (std::string(VELLU_EXE_PATH).empty())
             GTEST_SKIP() << "no vellu executable in this build";
         std::string runtime = env.HostDir() + "/runtime";
+        m_runtime = QString::fromStdString(runtime);
         QDir().mkpath(QString::fromStdString(runtime));
         QFile::setPermissions(QString::fromStdString(runtime),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+        // The exit code is the subject here; leaks inside Qt's VNC plugin are not ours.
+        QString asan = m_environment.value(QStringLiteral("ASAN_OPTIONS"));
+        m_environment.insert(QStringLiteral("ASAN_OPTIONS"),
+            asan.isEmpty() ? QStringLiteral("detect_leaks=0")
+                           : asan + QStringLiteral(":detect_leaks=0"));
         // Only "TopDir" is missing: without an override the first-run sheet would open.
         RegistryKey key;
         uint32_t minutes = 5;
@@ -64,31 +72,45 @@ protected:
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(VELLU_EXE_PATH), { argument });
         ASSERT_TRUE(m_process.waitForStarted(5000));
-        ASSERT_TRUE(m_keyboard.Connect(port, 10000)) << m_process.readAllStandardError().toStdString();
-        // Alt+F opens the File menu, x chooses "E&xit"; repeated until the window is up.
-        // Without a window manager nothing activates the window: a second start does,
-        // by asking the running one to come to the front.
-        for (int i = 0; i < 100 && m_process.state() != QProcess::NotRunning; ++i) {
-            if (i % 10 == 0) {
-                QProcess second;
-                QProcessEnvironment offscreen = m_environment;
-                offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-                second.setProcessEnvironment(offscreen);
-                second.start(QStringLiteral(VELLU_EXE_PATH), {});
-                second.waitForFinished(5000);
-            }
+        ASSERT_TRUE(m_keyboard.Connect(port, 10000))
+            << m_process.readAllStandardError().toStdString();
+        // The window is up once its single-instance socket exists (slow under the
+        // sanitizers, so the waits are generous and end as soon as they can).
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFileInfo::exists(m_runtime + QStringLiteral("/VelluMainFrmWnd"))
+            && clock.elapsed() < 60000 && m_process.state() == QProcess::Running)
+            m_process.waitForFinished(100);
+        // Alt+F opens the File menu, x chooses "E&xit". Without a window manager nothing
+        // activates the window: a second start does, by asking the running one to come to
+        // the front.
+        while (m_process.state() != QProcess::NotRunning && clock.elapsed() < 150000) {
+            QProcess second;
+            QProcessEnvironment offscreen = m_environment;
+            offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            second.setProcessEnvironment(offscreen);
+            second.start(QStringLiteral(VELLU_EXE_PATH), {});
+            second.waitForFinished(30000);
             m_keyboard.Send(VncKeyboard::kAlt, true);
             m_keyboard.Press('f');
             m_keyboard.Send(VncKeyboard::kAlt, false);
+            if (m_process.waitForFinished(1000))
+                break;
             m_keyboard.Press('x');
-            m_process.waitForFinished(150);
+            if (m_process.waitForFinished(4000))
+                break;
+            // A menu left open by a lost key would swallow the next try.
+            m_keyboard.Press(VncKeyboard::kEscape);
+            m_keyboard.Press(VncKeyboard::kEscape);
         }
         ASSERT_EQ(m_process.state(), QProcess::NotRunning);
         EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_process.exitCode(), 0) << "a first-run sheet ends with 1";
+        EXPECT_EQ(m_process.exitCode(), 0)
+            << "a first-run sheet ends with 1: " << m_process.readAllStandardError().toStdString();
     }
 
     TestEnvironment env;
+    QString m_runtime;
     QProcessEnvironment m_environment;
     QProcess m_process;
     VncKeyboard m_keyboard;
@@ -96,7 +118,8 @@ protected:
 
 TEST_F(ExecutableRootOptionTest, OverrideWithTrailingSlashesIsUsedAndStoredAtExit)
 {
-    RunAndExit(QStringLiteral("-root=") + QString::fromStdString(env.HostRoot()) + QStringLiteral("//"));
+    RunAndExit(
+        QStringLiteral("-root=") + QString::fromStdString(env.HostRoot()) + QStringLiteral("//"));
     EXPECT_EQ(StoredRoot(), FromHostPath(env.HostRoot()));
 }
 

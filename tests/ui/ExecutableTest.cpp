@@ -19,10 +19,12 @@ protected:
         std::string runtime = env.HostDir() + "/runtime";
         QDir().mkpath(QString::fromStdString(runtime));
         QFile::setPermissions(QString::fromStdString(runtime),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(env.HostDir() + "/config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(env.HostDir() + "/data"));
+        environment.insert(
+            QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(env.HostDir() + "/config"));
+        environment.insert(
+            QStringLiteral("XDG_DATA_HOME"), QString::fromStdString(env.HostDir() + "/data"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_environment = environment;
     }
@@ -44,7 +46,7 @@ TEST_F(ExecutableTest, SecondStart_RaisesTheFirstAndExitsWithZero)
 {
     Configure(m_first);
     m_first.start(QStringLiteral(VELLU_EXE_PATH),
-                  { QStringLiteral("-root=") + QString::fromStdString(env.HostRoot()) });
+        { QStringLiteral("-root=") + QString::fromStdString(env.HostRoot()) });
     ASSERT_TRUE(m_first.waitForStarted(5000));
     // Wait until the first instance listens.
     QString socket = QString::fromStdString(env.HostDir() + "/runtime/VelluMainFrmWnd");

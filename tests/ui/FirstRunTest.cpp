@@ -11,9 +11,10 @@ class AnsweringSheet : public SettingsExtension
 {
 public:
     AnsweringSheet(bool confirm, std::u16string root, int& calls)
-        : m_confirm(confirm), m_root(std::move(root)), m_calls(calls)
-    {
-    }
+        : m_confirm(confirm)
+        , m_root(std::move(root))
+        , m_calls(calls)
+    { }
     bool RunPropertySheet(QWidget*, std::u16string_view currentNote, bool firstRun) override
     {
         ++m_calls;

@@ -172,7 +172,9 @@ protected:
 
 TEST_F(FindInNoteTest, WalksFromMatchToMatch_OverMultibyteCharacters)
 {
-    env.WriteHostFile("a.txt", "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5" "abc");
+    env.WriteHostFile("a.txt",
+        "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5"
+        "abc");
     StartFrame();
     ClickItem(Item("a"));
     UsePattern(u"abc");

@@ -41,7 +41,7 @@ protected:
     void Mouse(QEvent::Type type, QPoint point)
     {
         QMouseEvent event(type, point, m_frame->mapToGlobal(point), Qt::LeftButton,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_frame.get(), &event);
         Pump();
     }
@@ -86,7 +86,7 @@ const SplitterRow kSplitterRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Positions, SplitterTest, ::testing::ValuesIn(kSplitterRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(LayoutTest, DraggingBelowTheClient_DoesNotMoveTheSplitter)
 {
@@ -188,7 +188,7 @@ const KeyRow kKeyRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, AcceleratorTest, ::testing::ValuesIn(kKeyRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(AcceleratorTableChoice, BeforeAnyPaneTheDetailTableIsInForce)
 {
@@ -241,9 +241,11 @@ TEST_F(CommandStateTest, EnableRules_FollowSelectionAndFocus)
     EXPECT_TRUE(Bars().IsMenuEnabled(cmd::Encrypt));
     Editor().setFocus();
     Pump();
-    for (CommandId id : { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::NewFolder, cmd::QuickFilter })
+    for (CommandId id :
+        { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::NewFolder, cmd::QuickFilter })
         EXPECT_FALSE(Bars().IsMenuEnabled(id)) << id;
-    for (CommandId id : { cmd::Cut, cmd::Copy, cmd::Paste, cmd::InsertDate1, cmd::InsertDate2, cmd::WrapText })
+    for (CommandId id :
+        { cmd::Cut, cmd::Copy, cmd::Paste, cmd::InsertDate1, cmd::InsertDate2, cmd::WrapText })
         EXPECT_TRUE(Bars().IsMenuEnabled(id)) << id;
     EXPECT_TRUE(Bars().IsButtonEnabled(cmd::InsertDate2));
     EXPECT_FALSE(Bars().IsMenuEnabled(cmd::Options));
@@ -273,7 +275,8 @@ protected:
         std::unique_ptr<QMenu> menu = Tree().BuildContextMenu(Item(path));
         std::vector<std::pair<int, QString>> entries;
         for (QAction* action : menu->actions())
-            entries.emplace_back(action->isSeparator() ? 0 : action->data().toInt(), action->text());
+            entries.emplace_back(
+                action->isSeparator() ? 0 : action->data().toInt(), action->text());
         return entries;
     }
     static bool Has(const std::vector<std::pair<int, QString>>& entries, int id)

@@ -95,7 +95,7 @@ const SaveQuestionRow kSaveQuestionRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest, ::testing::ValuesIn(kSaveQuestionRows),
-                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MemoEditingTest, CloseWithCancel_KeepsTheWindowAndWritesNothing)
 {

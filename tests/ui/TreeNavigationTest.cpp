@@ -7,8 +7,8 @@
 #include "app/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "util/ui/QtText.h"
-#include "views/TreeViewItem.h"
 #include "vfolder/VFManager.h"
+#include "views/TreeViewItem.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ TEST_F(TreeNavigationTest, QuickFilterResult_ListsLinksThatJumpToTheirNote)
     env.WriteHostFile("apple.txt", "apple pie\r\n");
     env.WriteHostFile("other.txt", "nothing\r\n");
     StartFrame();
-    const VFolderDef* definition =
-        Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false);
+    const VFolderDef* definition
+        = Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false);
     ASSERT_NE(definition, nullptr);
     ASSERT_TRUE(Tree().InsertVirtualFolder());
     QTreeWidgetItem* virtualRoot = Tree().VirtualRootItem();

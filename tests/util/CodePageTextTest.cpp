@@ -20,7 +20,7 @@ struct EncodingRow
     const char* name;
     const char* codePage;
     std::u16string_view text;
-    std::string_view bytes;      // ToCodePageString(text)
+    std::string_view bytes; // ToCodePageString(text)
     std::u16string_view decoded; // ToWideString(bytes)
 };
 
@@ -55,14 +55,13 @@ TEST_P(CodePageConversionTest, ConvertsBothWaysAndCounts)
 
 // "あ" U+3042, half-width katakana "ｱ" U+FF71, "é" U+00E9.
 INSTANTIATE_TEST_SUITE_P(Rows, CodePageConversionTest,
-    ::testing::Values(
-        EncodingRow { "Utf8Hiragana", "UTF-8", u"\u3042", "\xE3\x81\x82", u"\u3042" },
+    ::testing::Values(EncodingRow { "Utf8Hiragana", "UTF-8", u"\u3042", "\xE3\x81\x82", u"\u3042" },
         EncodingRow { "Utf8HalfWidthKatakana", "UTF-8", u"\uFF71", "\xEF\xBD\xB1", u"\uFF71" },
         EncodingRow { "Utf8EAcute", "UTF-8", u"\u00E9", "\xC3\xA9", u"\u00E9" },
-        EncodingRow { "Utf8Mixed", "UTF-8", u"a\u3042\uFF71\u00E9", "a\xE3\x81\x82\xEF\xBD\xB1\xC3\xA9",
-                      u"a\u3042\uFF71\u00E9" },
-        EncodingRow { "Utf8SurrogatePair", "UTF-8", u"\xD83D\xDE00", "\xF0\x9F\x98\x80",
-                      u"\xD83D\xDE00" },
+        EncodingRow { "Utf8Mixed", "UTF-8", u"a\u3042\uFF71\u00E9",
+            "a\xE3\x81\x82\xEF\xBD\xB1\xC3\xA9", u"a\u3042\uFF71\u00E9" },
+        EncodingRow {
+            "Utf8SurrogatePair", "UTF-8", u"\xD83D\xDE00", "\xF0\x9F\x98\x80", u"\xD83D\xDE00" },
         EncodingRow { "Cp932Hiragana", "CP932", u"\u3042", "\x82\xA0", u"\u3042" },
         EncodingRow { "Cp932HalfWidthKatakanaIsOneByte", "CP932", u"\uFF71", "\xB1", u"\uFF71" },
         EncodingRow { "Cp932EAcuteBecomesDefault", "CP932", u"\u00E9", "?", u"?" },
@@ -83,8 +82,7 @@ struct CountRow
     size_t bytes;
 };
 
-class CodePageCountTest : public CodePageTextTest,
-                          public ::testing::WithParamInterface<CountRow>
+class CodePageCountTest : public CodePageTextTest, public ::testing::WithParamInterface<CountRow>
 {
 };
 
@@ -100,10 +98,10 @@ TEST_P(CodePageCountTest, PrefixCountsMatchInBothDirections)
 
 INSTANTIATE_TEST_SUITE_P(Rows, CodePageCountTest,
     ::testing::Values(CountRow { "Utf8TwoOfFour", "UTF-8", u"\u3042\u00E9xy", 2, 5 },
-                      CountRow { "Cp932TwoOfFour", "CP932", u"\u3042\uFF71xy", 2, 3 },
-                      CountRow { "Cp932ThreeOfFour", "CP932", u"\u3042\uFF71\u3042y", 3, 5 },
-                      CountRow { "Cp1252AllFour", "CP1252", u"\u00E9abc", 4, 4 },
-                      CountRow { "NoneAtAll", "CP932", u"\u3042", 0, 0 }),
+        CountRow { "Cp932TwoOfFour", "CP932", u"\u3042\uFF71xy", 2, 3 },
+        CountRow { "Cp932ThreeOfFour", "CP932", u"\u3042\uFF71\u3042y", 3, 5 },
+        CountRow { "Cp1252AllFour", "CP1252", u"\u00E9abc", 4, 4 },
+        CountRow { "NoneAtAll", "CP932", u"\u3042", 0, 0 }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(CodePageTextTest, Conversions_StopAtFirstNul)
@@ -153,12 +151,10 @@ TEST_P(DecodeUtf8Test, DecodesOneTwoAndThreeByteFormsOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DecodeUtf8Test,
-    ::testing::Values(
-        Utf8Row { "GreekAlpha", "\xCE\x91", true, u"\u0391" },
+    ::testing::Values(Utf8Row { "GreekAlpha", "\xCE\x91", true, u"\u0391" },
         Utf8Row { "GreekOmega", "\xCE\xA9", true, u"\u03A9" },
         Utf8Row { "Hiragana", "\xE3\x81\x82", true, u"\u3042" },
-        Utf8Row { "Ascii", "English", true, u"English" },
-        Utf8Row { "Empty", "", true, u"" },
+        Utf8Row { "Ascii", "English", true, u"English" }, Utf8Row { "Empty", "", true, u"" },
         Utf8Row { "ByteOrderMarkKept", "\xEF\xBB\xBFx", true, u"\uFEFFx" },
         Utf8Row { "OverlongAccepted", "\xC0\xAF", true, u"/" },
         Utf8Row { "SurrogateAccepted", "\xED\xA0\x80", true, u"\xD800" },

@@ -71,10 +71,10 @@ TEST_P(GrowBufferGrowthTest, GrowsInWholeSteps)
 
 INSTANTIATE_TEST_SUITE_P(Rows, GrowBufferGrowthTest,
     ::testing::Values(GrowthRow { "StaysBelowCapacity", 100, 100, 50, 49, 100 },
-                      GrowthRow { "ExactFillGrowsOneStep", 100, 100, 50, 50, 200 },
-                      GrowthRow { "LargeAppendGrowsSeveralSteps", 800, 160, 0, 1200, 1280 },
-                      GrowthRow { "StringPoolSmallSteps", 400, 20, 390, 45, 440 },
-                      GrowthRow { "ZeroInitial", 0, 4, 4, 4, 12 }),
+        GrowthRow { "ExactFillGrowsOneStep", 100, 100, 50, 50, 200 },
+        GrowthRow { "LargeAppendGrowsSeveralSteps", 800, 160, 0, 1200, 1280 },
+        GrowthRow { "StringPoolSmallSteps", 400, 20, 390, 45, 440 },
+        GrowthRow { "ZeroInitial", 0, 4, 4, 4, 12 }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(GrowBufferTest, AppendReportsOffsetsAsAStringPool)

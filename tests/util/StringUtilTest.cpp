@@ -36,12 +36,11 @@ TEST_P(TrimTrailingSpacesTest, CutsTrailingRunOfSpacesInBufferAndString)
 
 INSTANTIATE_TEST_SUITE_P(Rows, TrimTrailingSpacesTest,
     ::testing::Values(TextRow { "ThreeSpaces", u"title   ", u"title" },
-                      TextRow { "TrailingTabKept", u"title\t", u"title\t" },
-                      TextRow { "SpacesBeforeTabKept", u"title \t", u"title \t" },
-                      TextRow { "InnerSpacesKept", u"a b  c ", u"a b  c" },
-                      TextRow { "OnlySpaces", u"   ", u"" },
-                      TextRow { "Empty", u"", u"" },
-                      TextRow { "SurrogatePairBeforeSpaces", u"\xD83D\xDE00  ", u"\xD83D\xDE00" }),
+        TextRow { "TrailingTabKept", u"title\t", u"title\t" },
+        TextRow { "SpacesBeforeTabKept", u"title \t", u"title \t" },
+        TextRow { "InnerSpacesKept", u"a b  c ", u"a b  c" }, TextRow { "OnlySpaces", u"   ", u"" },
+        TextRow { "Empty", u"", u"" },
+        TextRow { "SurrogatePairBeforeSpaces", u"\xD83D\xDE00  ", u"\xD83D\xDE00" }),
     RowName);
 
 class StripTrailingBackslashesBufferTest : public ::testing::TestWithParam<TextRow>
@@ -61,8 +60,8 @@ TEST_P(StripTrailingBackslashesBufferTest, RemovesEveryTrailingBackslash)
 
 INSTANTIATE_TEST_SUITE_P(Rows, StripTrailingBackslashesBufferTest,
     ::testing::Values(TextRow { "Empty", u"", u"" }, TextRow { "LoneBackslash", u"\\", u"" },
-                      TextRow { "FolderWithTwo", u"\\a\\b\\\\", u"\\a\\b" },
-                      TextRow { "NoneTrailing", u"\\a\\b", u"\\a\\b" }),
+        TextRow { "FolderWithTwo", u"\\a\\b\\\\", u"\\a\\b" },
+        TextRow { "NoneTrailing", u"\\a\\b", u"\\a\\b" }),
     RowName);
 
 class CopyDirectoryPartTest : public ::testing::TestWithParam<TextRow>
@@ -78,10 +77,9 @@ TEST_P(CopyDirectoryPartTest, CopiesUpToLastBackslash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CopyDirectoryPartTest,
-    ::testing::Values(TextRow { "Executable", u"\\Program Files\\Vellu\\vellu.exe",
-                                u"\\Program Files\\Vellu\\" },
-                      TextRow { "NoBackslash", u"vellu.exe", u"" },
-                      TextRow { "Root", u"\\vellu.exe", u"\\" }),
+    ::testing::Values(
+        TextRow { "Executable", u"\\Program Files\\Vellu\\vellu.exe", u"\\Program Files\\Vellu\\" },
+        TextRow { "NoBackslash", u"vellu.exe", u"" }, TextRow { "Root", u"\\vellu.exe", u"\\" }),
     RowName);
 
 TEST(CopyDirectoryPartBufferTest, TooSmallBuffer_FailsEmptyWithoutOverrun)

@@ -121,10 +121,9 @@ TEST_P(WStringDirectoryPartTest, KeepsUpToLastBackslash)
 
 INSTANTIATE_TEST_SUITE_P(Rows, WStringDirectoryPartTest,
     ::testing::Values(PathRow { "FileInFolder", u"\\My Documents\\a.txt", u"\\My Documents\\" },
-                      PathRow { "NoBackslash", u"a.txt", u"" },
-                      PathRow { "TrailingBackslash", u"\\dir\\", u"\\dir\\" },
-                      PathRow { "RootOnly", u"\\", u"\\" },
-                      PathRow { "Empty", u"", u"" }),
+        PathRow { "NoBackslash", u"a.txt", u"" },
+        PathRow { "TrailingBackslash", u"\\dir\\", u"\\dir\\" },
+        PathRow { "RootOnly", u"\\", u"\\" }, PathRow { "Empty", u"", u"" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 class WStringBaseNameTest : public ::testing::TestWithParam<PathRow>
@@ -140,11 +139,9 @@ TEST_P(WStringBaseNameTest, DropsFolderAndExtension)
 
 INSTANTIATE_TEST_SUITE_P(Rows, WStringBaseNameTest,
     ::testing::Values(PathRow { "DottedFolderWithExtension", u"\\dir.v2\\note.txt", u"note" },
-                      PathRow { "DottedFolderNoExtension", u"\\dir.v2\\note", u"note" },
-                      PathRow { "BareName", u"note", u"note" },
-                      PathRow { "LastDotCounts", u"a.b.txt", u"a.b" },
-                      PathRow { "TrailingBackslash", u"\\dir\\", u"" },
-                      PathRow { "DotFile", u"\\x\\.tdt", u"" }),
+        PathRow { "DottedFolderNoExtension", u"\\dir.v2\\note", u"note" },
+        PathRow { "BareName", u"note", u"note" }, PathRow { "LastDotCounts", u"a.b.txt", u"a.b" },
+        PathRow { "TrailingBackslash", u"\\dir\\", u"" }, PathRow { "DotFile", u"\\x\\.tdt", u"" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 class WStringCutExtensionTest : public ::testing::TestWithParam<PathRow>
@@ -161,9 +158,8 @@ TEST_P(WStringCutExtensionTest, RemovesFourWhenLonger)
 
 INSTANTIATE_TEST_SUITE_P(Rows, WStringCutExtensionTest,
     ::testing::Values(PathRow { "SixCharacters", u"ab.txt", u"ab" },
-                      PathRow { "FiveCharacters", u"a.chi", u"a" },
-                      PathRow { "ExactlyFour", u".txt", u".txt" },
-                      PathRow { "Shorter", u"ab", u"ab" }),
+        PathRow { "FiveCharacters", u"a.chi", u"a" }, PathRow { "ExactlyFour", u".txt", u".txt" },
+        PathRow { "Shorter", u"ab", u"ab" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 class WStringStripNumberSuffixTest : public ::testing::TestWithParam<PathRow>
@@ -180,12 +176,11 @@ TEST_P(WStringStripNumberSuffixTest, CutsAtParenthesisOfDigits)
 
 INSTANTIATE_TEST_SUITE_P(Rows, WStringStripNumberSuffixTest,
     ::testing::Values(PathRow { "Digits", u"memo(12)", u"memo" },
-                      PathRow { "NoDigits", u"memo()", u"memo" },
-                      PathRow { "LetterAmongDigits", u"memo(1a)", u"memo(1a)" },
-                      PathRow { "NoSuffix", u"memo", u"memo" },
-                      PathRow { "OnlySuffix", u"(3)", u"" },
-                      PathRow { "LoneParenthesis", u")", u")" },
-                      PathRow { "OnlyLastSuffix", u"a(1)(2)", u"a(1)" }),
+        PathRow { "NoDigits", u"memo()", u"memo" },
+        PathRow { "LetterAmongDigits", u"memo(1a)", u"memo(1a)" },
+        PathRow { "NoSuffix", u"memo", u"memo" }, PathRow { "OnlySuffix", u"(3)", u"" },
+        PathRow { "LoneParenthesis", u")", u")" },
+        PathRow { "OnlyLastSuffix", u"a(1)(2)", u"a(1)" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 class WStringStripBackslashesTest : public ::testing::TestWithParam<PathRow>
@@ -202,8 +197,7 @@ TEST_P(WStringStripBackslashesTest, RemovesEveryTrailingBackslash)
 
 INSTANTIATE_TEST_SUITE_P(Rows, WStringStripBackslashesTest,
     ::testing::Values(PathRow { "Empty", u"", u"" }, PathRow { "LoneBackslash", u"\\", u"" },
-                      PathRow { "Several", u"\\dir\\\\\\", u"\\dir" },
-                      PathRow { "None", u"\\dir", u"\\dir" }),
+        PathRow { "Several", u"\\dir\\\\\\", u"\\dir" }, PathRow { "None", u"\\dir", u"\\dir" }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(WStringTest, EditsOnNullStayNull)

@@ -72,7 +72,8 @@ const std::array<std::u16string_view, 288> kBuiltinMessages = {
     /*  64 */ u"Rename folder failed(%d)."sv,
     /*  65 */ u"Get dateformat failed."sv,
     /*  66 */ u"Can't set root folder as '\\'"sv,
-    /*  67 */ u"%y\t:Year(2001)\r\n%Y\t:Year(01)\r\n%M\t:Month(01,02,..)\r\n%b\t:Month(Jan,Feb,..)\r\n%d\t:Day(01,02..)\r\n%D\t:Day(1,2,..)\r\n%W\t:WDay(Sun,Mon,..)\r\n%H\t:Hour(12H:00..11)\r\n%I\t:Hour(12H:01..12)\r\n%h\t:Hour(24H)\r\n%a\t:AM,PM\r\n%m\t:Min(01,02,..)\r\n%s\t:Sec(01,02,..)\r\n%%\t:\"%\"\r\n%n\t:newline\r\n%fn\t:file path(n is 0-9)\r\n%Fn\t:file path"sv,
+    /*  67 */
+    u"%y\t:Year(2001)\r\n%Y\t:Year(01)\r\n%M\t:Month(01,02,..)\r\n%b\t:Month(Jan,Feb,..)\r\n%d\t:Day(01,02..)\r\n%D\t:Day(1,2,..)\r\n%W\t:WDay(Sun,Mon,..)\r\n%H\t:Hour(12H:00..11)\r\n%I\t:Hour(12H:01..12)\r\n%h\t:Hour(24H)\r\n%a\t:AM,PM\r\n%m\t:Min(01,02,..)\r\n%s\t:Sec(01,02,..)\r\n%%\t:\"%\"\r\n%n\t:newline\r\n%fn\t:file path(n is 0-9)\r\n%Fn\t:file path"sv,
     /*  68 */ u"Search result"sv,
     /*  69 */ u"Encrypt files under the folder?"sv,
     /*  70 */ u"Encrypt files"sv,
@@ -281,7 +282,8 @@ const std::array<std::u16string_view, 288> kBuiltinMessages = {
     /* 273 */ u"Use file association"sv,
     /* 274 */ u"Application1:"sv,
     /* 275 */ u"Application2:"sv,
-    /* 276 */ u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n*NOT DELETE* it. Please check yourself before encryption whether backup file exists or not."sv,
+    /* 276 */
+    u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n*NOT DELETE* it. Please check yourself before encryption whether backup file exists or not."sv,
     /* 277 */ u"Choose application"sv,
     /* 278 */ u"app(*.exe)\0*.exe\0all(*.*)\0*.*"sv,
     /* 279 */ u"Two panes"sv,

@@ -6,42 +6,13 @@
 #include "app/core/BuiltinMessages.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/WholeFile.h"
 #include "util/CodePageText.h"
 
 namespace {
 
 constexpr char16_t kCR = u'\r';
 constexpr char16_t kLF = u'\n';
-
-// Reads the whole file; false when it cannot be opened or read.
-bool ReadWholeFile(const std::u16string& path, std::string* bytes)
-{
-    FileHandle file = OpenFile(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
-    if (!file.IsValid())
-        return false;
-    uint64_t size = 0;
-    if (!GetFileSize(file, &size))
-        return false;
-    try {
-        bytes->assign(static_cast<size_t>(size), '\0');
-    } catch (const std::exception&) {
-        return false;
-    }
-    // The size may change under us; take what the reads give, up to the size seen.
-    size_t total = 0;
-    while (total < bytes->size()) {
-        size_t want = bytes->size() - total;
-        uint32_t chunk = want > 0x40000000u ? 0x40000000u : static_cast<uint32_t>(want);
-        uint32_t got = 0;
-        if (!ReadFile(file, bytes->data() + total, chunk, &got))
-            return false;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    bytes->resize(total);
-    return true;
-}
 
 // Applies the escapes of one line in place; returns its new length.
 size_t Unescape(char16_t* line, size_t length)
@@ -54,12 +25,24 @@ size_t Unescape(char16_t* line, size_t length)
             char16_t replacement = 0;
             bool escape = true;
             switch (line[r + 1]) {
-            case u'0': replacement = u'\0'; break;
-            case u'\\': replacement = u'\\'; break;
-            case u'n': replacement = kLF; break;
-            case u'r': replacement = kCR; break;
-            case u't': replacement = u'\t'; break;
-            default: escape = false; break;
+            case u'0':
+                replacement = u'\0';
+                break;
+            case u'\\':
+                replacement = u'\\';
+                break;
+            case u'n':
+                replacement = kLF;
+                break;
+            case u'r':
+                replacement = kCR;
+                break;
+            case u't':
+                replacement = u'\t';
+                break;
+            default:
+                escape = false;
+                break;
             }
             if (escape) {
                 line[w++] = replacement;
@@ -104,7 +87,7 @@ void MessageManager::Load()
     BindBuiltins();
     std::u16string path = ProgramFolder() + kFileName;
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes))
+    if (!ReadWholeFile(path, bytes))
         return;
     LoadFromBytes(bytes);
 }

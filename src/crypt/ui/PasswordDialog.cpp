@@ -18,8 +18,8 @@ namespace {
 SecureWString TakeText(QLineEdit* edit)
 {
     QString text = edit->text();
-    SecureWString out(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                          size_t(text.size())));
+    SecureWString out(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
     if (!text.isEmpty())
         SecureZero(text.data(), size_t(text.size()) * sizeof(QChar));
     return out;
@@ -91,7 +91,7 @@ bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out
         QWidget* owner = FromOwner(request.owner);
         if (!owner)
             owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                       : QApplication::activeWindow();
+                                                      : QApplication::activeWindow();
         PasswordDialog dialog(request.confirm);
         if (RunDialog(dialog, kPasswordDialogId, owner) == IDOK) {
             out = std::move(dialog.Password());

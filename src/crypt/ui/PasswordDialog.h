@@ -10,7 +10,9 @@
 class PasswordDialog : public DialogBase
 {
 public:
-    explicit PasswordDialog(bool confirm) : m_confirm(confirm) { }
+    explicit PasswordDialog(bool confirm)
+        : m_confirm(confirm)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int templateId) override;
     void OnInit(QDialog& dialog) override;

@@ -140,7 +140,7 @@ void SearchTree(MainFrame& frame, bool forward, bool skipFirst)
     case TreeSearchResult::Failed:
         tree.ShowItemByPath(StopItemPath(context), true, false);
         ShowMessageBox(ToOwner(&frame), FromQString(FormatMessageText(80, context.errorCode)),
-                       u"Vellu", MB_ICONERROR);
+            u"Vellu", MB_ICONERROR);
         break;
     case TreeSearchResult::Cancelled:
         tree.ShowItemByPath(StopItemPath(context), true, false);
@@ -180,7 +180,7 @@ void RunQuickFilter(MainFrame& frame)
         return;
     // A pattern that does not compile creates nothing, and nothing is shown.
     if (!manager->CreateGrepFolder(data.folder.c_str(), data.pattern.c_str(), data.caseSensitive,
-                                   data.includeEncrypted, data.fileNameMode, false))
+            data.includeEncrypted, data.fileNameMode, false))
         return;
     if (!frame.TreeView().InsertVirtualFolder())
         ShowMessageBox(ToOwner(&frame), MessageView(83), u"Vellu", MB_ICONERROR);

@@ -29,9 +29,9 @@ class QuickFilterPage : public PropertyPage
 {
 public:
     explicit QuickFilterPage(QuickFilterData& data)
-        : PropertyPage(kQuickFilterPageId, MessageView(129)), m_data(data)
-    {
-    }
+        : PropertyPage(kQuickFilterPageId, MessageView(129))
+        , m_data(data)
+    { }
 
     void BuildTemplate(QWidget& page) override
     {
@@ -53,11 +53,15 @@ public:
     void Init(QWidget& page) override
     {
         static const DialogText texts[] = {
-            { kTargetLabelId, 225 }, { kSearchLabelId, 226 }, { kCaseId, 208 },
-            { kEncryptedId, 209 }, { kFileNameId, 210 },
+            { kTargetLabelId, 225 },
+            { kSearchLabelId, 226 },
+            { kCaseId, 208 },
+            { kEncryptedId, 209 },
+            { kFileNameId, 210 },
         };
         SetDialogTexts(&page, -1, texts);
-        FindControl<QLabel>(&page, kTargetId)->setText(QStringLiteral("folder:\\") + ToQString(m_data.folder));
+        FindControl<QLabel>(&page, kTargetId)
+            ->setText(QStringLiteral("folder:\\") + ToQString(m_data.folder));
         auto* pattern = FindControl<QComboBox>(&page, kPatternId);
         LoadHistory(*pattern, u"SearchHistory");
         pattern->setFocus();

@@ -31,7 +31,10 @@ constexpr int kDownId = 1030;
 class SearchDialog : public DialogBase
 {
 public:
-    SearchDialog(SearchDialogData& data, bool treeMode) : m_data(data), m_treeMode(treeMode) { }
+    SearchDialog(SearchDialogData& data, bool treeMode)
+        : m_data(data)
+        , m_treeMode(treeMode)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -72,8 +75,14 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = {
-            { kLabelId, 254 }, { kCaseId, 208 }, { kEncryptedId, 209 }, { kFileNameId, 210 },
-            { kDirectionId, 255 }, { kUpId, 256 }, { kDownId, 257 }, { IDOK, 190 },
+            { kLabelId, 254 },
+            { kCaseId, 208 },
+            { kEncryptedId, 209 },
+            { kFileNameId, 210 },
+            { kDirectionId, 255 },
+            { kUpId, 256 },
+            { kDownId, 257 },
+            { IDOK, 190 },
             { IDCANCEL, 191 },
         };
         SetDialogTexts(&dialog, 253, texts);
@@ -91,7 +100,8 @@ public:
     bool OnOK() override
     {
         QDialog* dialog = Window();
-        auto checked = [dialog](int id) { return FindControl<QAbstractButton>(dialog, id)->isChecked(); };
+        auto checked
+            = [dialog](int id) { return FindControl<QAbstractButton>(dialog, id)->isChecked(); };
         auto* pattern = FindControl<QComboBox>(dialog, kPatternId);
         QString text = pattern->currentText();
         if (text.isEmpty())

@@ -20,7 +20,8 @@ constexpr int kCountIntervalMs = 100;
 } // namespace
 
 SearchProgressDialog::SearchProgressDialog(TreeSearchContext& context, QWidget* owner)
-    : QDialog(owner), m_context(context)
+    : QDialog(owner)
+    , m_context(context)
 {
     setObjectName(QString::number(kDialogId));
     setWindowTitle(QStringLiteral("Vellu"));
@@ -61,7 +62,8 @@ TreeSearchResult SearchProgressDialog::Run()
     // Runs on the worker as its last act; the window thread ends the dialog. The dialog
     // joins the worker before it goes, so `this` outlives the call.
     m_context.onFinished = [this] {
-        QMetaObject::invokeMethod(this, [this] { OnWorkerFinished(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { OnWorkerFinished(); }, Qt::QueuedConnection);
     };
     // A password asked for by the worker is asked over this dialog, which is where the
     // person is looking. The handler is swapped only while no worker runs.

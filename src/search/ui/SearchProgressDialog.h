@@ -20,7 +20,7 @@ class SearchProgressDialog : public QDialog
 public:
     static constexpr int kDialogId = 129;
     static constexpr int kStatusId = 1064; // "Searching..." / "Wait a moment..."
-    static constexpr int kCountId = 1065;  // the number of notes searched so far
+    static constexpr int kCountId = 1065; // the number of notes searched so far
 
     SearchProgressDialog(TreeSearchContext& context, QWidget* owner);
     ~SearchProgressDialog() override;

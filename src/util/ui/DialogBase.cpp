@@ -27,7 +27,10 @@ std::map<int, DialogTemplateBuilder>& Templates()
 class FrameworkDialog : public QDialog
 {
 public:
-    FrameworkDialog(DialogBase& object, QWidget* owner) : QDialog(owner), m_object(object) { }
+    FrameworkDialog(DialogBase& object, QWidget* owner)
+        : QDialog(owner)
+        , m_object(object)
+    { }
 
     void Wire()
     {
@@ -50,7 +53,7 @@ public:
             int id = edit->objectName().toInt(&ok);
             if (ok)
                 connect(edit, &QLineEdit::textChanged, this,
-                        [this, id, edit] { m_object.OnCommand(*this, id, EN_CHANGE, edit); });
+                    [this, id, edit] { m_object.OnCommand(*this, id, EN_CHANGE, edit); });
         }
         for (QComboBox* combo : findChildren<QComboBox*>()) {
             bool ok = false;
@@ -58,10 +61,10 @@ public:
             if (!ok)
                 continue;
             connect(combo, &QComboBox::currentIndexChanged, this,
-                    [this, id, combo] { m_object.OnCommand(*this, id, CBN_SELCHANGE, combo); });
+                [this, id, combo] { m_object.OnCommand(*this, id, CBN_SELCHANGE, combo); });
             if (combo->isEditable())
                 connect(combo, &QComboBox::editTextChanged, this,
-                        [this, id, combo] { m_object.OnCommand(*this, id, CBN_EDITCHANGE, combo); });
+                    [this, id, combo] { m_object.OnCommand(*this, id, CBN_EDITCHANGE, combo); });
         }
     }
 

@@ -76,8 +76,7 @@ void SetDialogTexts(QWidget* dialog, int captionId, const DialogText (&table)[N]
 }
 
 // Small helpers for templates: a control with its identifier as objectName.
-template <typename T, typename... Args>
-T* MakeControl(QWidget* parent, int id, Args&&... args)
+template <typename T, typename... Args> T* MakeControl(QWidget* parent, int id, Args&&... args)
 {
     T* control = new T(std::forward<Args>(args)..., parent);
     control->setObjectName(QString::number(id));

@@ -7,8 +7,7 @@
 
 #include <utility>
 
-template <typename Job>
-void RunOnGuiThread(Job&& job)
+template <typename Job> void RunOnGuiThread(Job&& job)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() == app->thread()) {

@@ -29,7 +29,7 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
     QWidget* parent = FromOwner(owner);
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                    : QApplication::activeWindow();
+                                                   : QApplication::activeWindow();
     QMessageBox box(IconOf(style), caption, text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice
@@ -42,11 +42,12 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
     std::vector<Choice> choices;
     switch (style & 0x0F) {
     case MB_OKCANCEL:
-        choices = { { 190, QMessageBox::AcceptRole, IDOK }, { 191, QMessageBox::RejectRole, IDCANCEL } };
+        choices = { { 190, QMessageBox::AcceptRole, IDOK },
+            { 191, QMessageBox::RejectRole, IDCANCEL } };
         break;
     case MB_YESNOCANCEL:
         choices = { { 0, QMessageBox::YesRole, IDYES }, { 0, QMessageBox::NoRole, IDNO },
-                    { 191, QMessageBox::RejectRole, IDCANCEL } };
+            { 191, QMessageBox::RejectRole, IDCANCEL } };
         break;
     case MB_YESNO:
         choices = { { 0, QMessageBox::YesRole, IDYES }, { 0, QMessageBox::NoRole, IDNO } };
@@ -86,8 +87,8 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
 
 } // namespace
 
-int ShowQtMessageBox(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
-                     uint32_t style)
+int ShowQtMessageBox(
+    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)
 {
     int result = IDCANCEL;
     QString qtext = ToQString(text);

@@ -13,11 +13,10 @@ class QWidget;
 void InstallQtMessageBox();
 
 // The handler itself (the owner null: the application's active window, else none).
-int ShowQtMessageBox(OwnerWindow owner, std::u16string_view text, std::u16string_view caption,
-                     uint32_t style);
+int ShowQtMessageBox(
+    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style);
 
 // Runs `job` on the GUI thread and waits for it; runs it at once on the GUI thread.
-template <typename Job>
-void RunOnGuiThread(Job&& job);
+template <typename Job> void RunOnGuiThread(Job&& job);
 
 #include "util/ui/GuiThread.h"

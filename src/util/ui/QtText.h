@@ -27,12 +27,17 @@
 [[nodiscard]] QString FormatMessageText(unsigned id, long long number);
 [[nodiscard]] QString FormatMessageText(unsigned id, const QString& text);
 
-[[nodiscard]] inline OwnerWindow ToOwner(QWidget* widget) { return static_cast<void*>(widget); }
-[[nodiscard]] inline QWidget* FromOwner(OwnerWindow owner) { return static_cast<QWidget*>(owner); }
+[[nodiscard]] inline OwnerWindow ToOwner(QWidget* widget)
+{
+    return static_cast<void*>(widget);
+}
+[[nodiscard]] inline QWidget* FromOwner(OwnerWindow owner)
+{
+    return static_cast<QWidget*>(owner);
+}
 
 // Finds a dialog control by its numeric identifier (the objectName).
-template <typename T>
-[[nodiscard]] T* FindControl(const QWidget* parent, int id)
+template <typename T> [[nodiscard]] T* FindControl(const QWidget* parent, int id)
 {
     return parent ? parent->findChild<T*>(QString::number(id)) : nullptr;
 }

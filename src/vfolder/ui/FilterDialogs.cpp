@@ -64,7 +64,9 @@ public:
     static constexpr int kFileNameId = 1051;
     static constexpr int kInvertId = 1052;
 
-    explicit FindFilterDialog(FindFilterValues& values) : m_values(values) { }
+    explicit FindFilterDialog(FindFilterValues& values)
+        : m_values(values)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -86,8 +88,13 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = {
-            { kLabelId, 207 }, { kCaseId, 208 }, { kEncryptedId, 209 }, { kFileNameId, 210 },
-            { kInvertId, 211 }, { IDOK, 190 }, { IDCANCEL, 191 },
+            { kLabelId, 207 },
+            { kCaseId, 208 },
+            { kEncryptedId, 209 },
+            { kFileNameId, 210 },
+            { kInvertId, 211 },
+            { IDOK, 190 },
+            { IDCANCEL, 191 },
         };
         SetDialogTexts(&dialog, 206, texts);
         auto* pattern = FindControl<QComboBox>(&dialog, kPatternId);
@@ -131,7 +138,9 @@ public:
     static constexpr int kLabelId = 1044;
     static constexpr int kNumberId = 1054;
 
-    explicit NumberFilterDialog(int32_t& number) : m_number(number) { }
+    explicit NumberFilterDialog(int32_t& number)
+        : m_number(number)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -167,7 +176,9 @@ public:
     static constexpr int kNewerId = 1057;
     static constexpr int kOlderId = 1056;
 
-    explicit TimestampFilterDialog(TimestampFilterValues& values) : m_values(values) { }
+    explicit TimestampFilterDialog(TimestampFilterValues& values)
+        : m_values(values)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -185,7 +196,11 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = {
-            { kLabelId, 215 }, { kNewerId, 216 }, { kOlderId, 217 }, { IDOK, 190 }, { IDCANCEL, 191 },
+            { kLabelId, 215 },
+            { kNewerId, 216 },
+            { kOlderId, 217 },
+            { IDOK, 190 },
+            { IDCANCEL, 191 },
         };
         SetDialogTexts(&dialog, 214, texts);
         auto* edit = FindControl<QLineEdit>(&dialog, kDaysId);
@@ -220,7 +235,9 @@ public:
     static constexpr unsigned kFirstFunctionMessage = 101;
     static constexpr int kFunctionCount = 8;
 
-    explicit SortFilterDialog(int32_t& function) : m_function(function) { }
+    explicit SortFilterDialog(int32_t& function)
+        : m_function(function)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {

@@ -21,12 +21,12 @@
 #include "store/Repository.h"
 #include "util/ui/DialogBase.h"
 #include "util/ui/QtText.h"
+#include "vfolder/ui/FilterDialogs.h"
 #include "vfolder/VFLimitFilter.h"
+#include "vfolder/VFolderDef.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
 #include "vfolder/VFTimestampFilter.h"
-#include "vfolder/VFolderDef.h"
-#include "vfolder/ui/FilterDialogs.h"
 
 namespace {
 
@@ -44,7 +44,10 @@ constexpr int kAddSortId = 1050;
 class SourcePage : public PropertyPage
 {
 public:
-    explicit SourcePage(VFolderDef& row) : PropertyPage(kSourcePageId, MessageView(89)), m_row(row) { }
+    explicit SourcePage(VFolderDef& row)
+        : PropertyPage(kSourcePageId, MessageView(89))
+        , m_row(row)
+    { }
 
     void BuildTemplate(QWidget& page) override
     {
@@ -76,7 +79,10 @@ private:
 class FilterPage : public PropertyPage, public QObject
 {
 public:
-    explicit FilterPage(VFolderDef& row) : PropertyPage(kFilterPageId, MessageView(90)), m_row(row) { }
+    explicit FilterPage(VFolderDef& row)
+        : PropertyPage(kFilterPageId, MessageView(90))
+        , m_row(row)
+    { }
 
     ~FilterPage() override
     {
@@ -108,8 +114,13 @@ public:
     void Init(QWidget& page) override
     {
         static const DialogText texts[] = {
-            { kUpId, 218 }, { kDownId, 219 }, { kDeleteId, 220 }, { kAddFindId, 221 },
-            { kAddNumberId, 222 }, { kAddDateId, 223 }, { kAddSortId, 224 },
+            { kUpId, 218 },
+            { kDownId, 219 },
+            { kDeleteId, 220 },
+            { kAddFindId, 221 },
+            { kAddNumberId, 222 },
+            { kAddDateId, 223 },
+            { kAddSortId, 224 },
         };
         SetDialogTexts(&page, -1, texts);
         QTreeWidget* list = List();
@@ -122,9 +133,9 @@ public:
             AppendRow(stage.get());
         EnableMoves(nullptr);
         QObject::connect(list, &QTreeWidget::currentItemChanged, this,
-                         [this](QTreeWidgetItem* current) { EnableMoves(current); });
+            [this](QTreeWidgetItem* current) { EnableMoves(current); });
         QObject::connect(list, &QTreeWidget::itemDoubleClicked, this,
-                         [this](QTreeWidgetItem* item) { EditRow(item); });
+            [this](QTreeWidgetItem* item) { EditRow(item); });
         list->installEventFilter(this);
     }
 
@@ -182,7 +193,8 @@ private:
 
     static VFStream* StageOf(const QTreeWidgetItem* item)
     {
-        return item ? reinterpret_cast<VFStream*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+        return item ? reinterpret_cast<VFStream*>(item->data(0, Qt::UserRole).value<quintptr>())
+                    : nullptr;
     }
 
     static void ShowRow(QTreeWidgetItem& item, const VFStream& stage)
@@ -215,7 +227,8 @@ private:
         QTreeWidget* list = List();
         int index = current ? list->indexOfTopLevelItem(current) : -1;
         FindControl<QWidget>(Window(), kUpId)->setEnabled(index > 0);
-        FindControl<QWidget>(Window(), kDownId)->setEnabled(index >= 0 && index + 1 < list->topLevelItemCount());
+        FindControl<QWidget>(Window(), kDownId)
+            ->setEnabled(index >= 0 && index + 1 < list->topLevelItemCount());
     }
 
     QTreeWidgetItem* Selected() const
@@ -250,7 +263,7 @@ private:
         VFStream* stage = StageOf(item);
         delete list->takeTopLevelItem(index);
         auto it = std::find_if(m_held.begin(), m_held.end(),
-                               [stage](const std::unique_ptr<VFStream>& held) { return held.get() == stage; });
+            [stage](const std::unique_ptr<VFStream>& held) { return held.get() == stage; });
         if (it != m_held.end())
             m_held.erase(it);
         Focus(list->topLevelItem(std::max(0, index - 1)));
@@ -361,7 +374,8 @@ private:
         std::unique_ptr<VFStream> tail = std::move(m_store);
         for (auto stage = order.rbegin(); stage != order.rend(); ++stage) {
             auto it = std::find_if(m_held.begin(), m_held.end(),
-                                   [want = *stage](const std::unique_ptr<VFStream>& held) { return held.get() == want; });
+                [want = *stage](
+                    const std::unique_ptr<VFStream>& held) { return held.get() == want; });
             if (it == m_held.end())
                 continue;
             (*it)->SetSuccessor(std::move(tail));

@@ -19,11 +19,11 @@
 #include "platform/Ports.h"
 #include "util/ui/DialogBase.h"
 #include "util/ui/QtText.h"
+#include "vfolder/ui/FilterSettingsSheet.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
-#include "vfolder/VFStore.h"
 #include "vfolder/VFolderDef.h"
-#include "vfolder/ui/FilterSettingsSheet.h"
+#include "vfolder/VFStore.h"
 #include "views/TreeImages.h"
 
 namespace {
@@ -43,7 +43,9 @@ constexpr int kUnsavedImage = 6;
 class VirtualFolderDialog : public DialogBase, public QObject, private VFListener
 {
 public:
-    explicit VirtualFolderDialog(VFManager& manager) : m_manager(manager) { }
+    explicit VirtualFolderDialog(VFManager& manager)
+        : m_manager(manager)
+    { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
@@ -77,8 +79,14 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = {
-            { kSaveId, 200 }, { kUpId, 198 }, { kDownId, 199 }, { kNewId, 201 },
-            { kRenameId, 202 }, { kDeleteId, 203 }, { IDOK, 190 }, { IDCANCEL, 191 },
+            { kSaveId, 200 },
+            { kUpId, 198 },
+            { kDownId, 199 },
+            { kNewId, 201 },
+            { kRenameId, 202 },
+            { kDeleteId, 203 },
+            { IDOK, 190 },
+            { IDCANCEL, 191 },
         };
         SetDialogTexts(&dialog, 197, texts);
         QTreeWidget* list = List();
@@ -93,11 +101,11 @@ public:
             m_boundary = list->topLevelItemCount();
 
         QObject::connect(list, &QTreeWidget::currentItemChanged, this,
-                         [this](QTreeWidgetItem* current) { OnFocused(current); });
+            [this](QTreeWidgetItem* current) { OnFocused(current); });
         QObject::connect(list, &QTreeWidget::itemDoubleClicked, this,
-                         [this](QTreeWidgetItem* item) { EditRow(item); });
+            [this](QTreeWidgetItem* item) { EditRow(item); });
         QObject::connect(list, &QTreeWidget::itemChanged, this,
-                         [this](QTreeWidgetItem* item, int) { OnLabelEdited(item); });
+            [this](QTreeWidgetItem* item, int) { OnLabelEdited(item); });
         list->installEventFilter(this);
         dialog.installEventFilter(this);
     }
@@ -158,14 +166,15 @@ protected:
         }
         // Enter ends a label edit (the view commits it); it must not also press OK,
         // which would close the dialog before the new name is taken.
-        if (watched == Window() && (key == Qt::Key_Return || key == Qt::Key_Enter) && IsEditingLabel())
+        if (watched == Window() && (key == Qt::Key_Return || key == Qt::Key_Enter)
+            && IsEditingLabel())
             return true;
         return QObject::eventFilter(watched, event);
     }
 
 private:
     bool AddFolder(std::u16string_view name, bool saved, std::unique_ptr<VFDirectoryGenerator> head,
-                   VFStore* store) override
+        VFStore* store) override
     {
         auto record = std::make_unique<VFolderDef>();
         record->name = std::u16string(name);
@@ -212,7 +221,8 @@ private:
         ++m_updating;
         auto* item = new QTreeWidgetItem;
         item->setFlags(item->flags() | Qt::ItemIsEditable);
-        item->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(record.get())));
+        item->setData(
+            0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(record.get())));
         QTreeWidget* list = List();
         list->insertTopLevelItem(std::clamp(index, 0, list->topLevelItemCount()), item);
         ShowRow(*item, *record);
@@ -336,7 +346,8 @@ private:
         VFolderDef* record = RecordOf(item);
         if (!record)
             return;
-        if (ShowMessageBox(ToOwner(Window()), MessageView(86), MessageView(87), MB_YESNO | MB_ICONQUESTION)
+        if (ShowMessageBox(
+                ToOwner(Window()), MessageView(86), MessageView(87), MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return;
         ++m_updating;
@@ -365,21 +376,20 @@ private:
             --m_updating;
             DestroyRecord(record);
             ShowRow(*item, *fresh);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) { }
     }
 
     void DestroyRecord(VFolderDef* record)
     {
         auto it = std::find_if(m_records.begin(), m_records.end(),
-                               [record](const std::unique_ptr<VFolderDef>& held) { return held.get() == record; });
+            [record](const std::unique_ptr<VFolderDef>& held) { return held.get() == record; });
         if (it != m_records.end())
             m_records.erase(it);
     }
 
     VFManager& m_manager;
     std::vector<std::unique_ptr<VFolderDef>> m_records; // every row's record, any order
-    std::optional<int> m_boundary;                      // the first unsaved row
+    std::optional<int> m_boundary; // the first unsaved row
     int m_updating = 0;
 };
 

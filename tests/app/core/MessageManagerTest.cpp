@@ -58,18 +58,15 @@ TEST_P(MessageManagerBuiltinTest, HoldsExactText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageManagerBuiltinTest,
-    ::testing::Values(
-        BuiltinRow { 1, u"English"sv },
-        BuiltinRow { 15, u"Save memo failed(%d)."sv },
+    ::testing::Values(BuiltinRow { 1, u"English"sv }, BuiltinRow { 15, u"Save memo failed(%d)."sv },
         BuiltinRow { 30, u"Memo has been modified. Save changes?"sv },
         BuiltinRow { 48, u"Decryption faield.(%d)"sv },
-        BuiltinRow { 66, u"Can't set root folder as '\\'"sv },
-        BuiltinRow { 92, u"Filter ype"sv },
-        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv },
-        BuiltinRow { 170, u"Find Next\tShift+F3"sv },
-        BuiltinRow { 276, u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n"
-                          u"*NOT DELETE* it. Please check yourself before encryption whether backup "
-                          u"file exists or not."sv },
+        BuiltinRow { 66, u"Can't set root folder as '\\'"sv }, BuiltinRow { 92, u"Filter ype"sv },
+        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv }, BuiltinRow { 170, u"Find Next\tShift+F3"sv },
+        BuiltinRow { 276,
+            u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n"
+            u"*NOT DELETE* it. Please check yourself before encryption whether backup "
+            u"file exists or not."sv },
         BuiltinRow { 278, u"app(*.exe)\0*.exe\0all(*.*)\0*.*"sv },
         BuiltinRow { 283, u"Disable save daialog"sv },
         BuiltinRow { 287, u"When encrypting, generate file name by random number."sv }),
@@ -103,7 +100,7 @@ TEST_F(MessageManagerTest, Get_OutOfRangeIsNull)
     ASSERT_NE(messages.Get(1), nullptr);
     EXPECT_EQ(std::u16string_view(messages.Get(1)), u"English");
     EXPECT_EQ(std::u16string_view(messages.Get(287)),
-              u"When encrypting, generate file name by random number.");
+        u"When encrypting, generate file name by random number.");
 }
 
 TEST_F(MessageManagerTest, Builtin278_SplitsIntoFilterList)
@@ -144,29 +141,33 @@ TEST_P(MessageFileTest, ReplacesTextsLineByLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageFileTest,
-    ::testing::Values(
-        FileRow { "TwoLines", "Deutsch\r\nNeues Memo", true,
-                  { { 1, u"Deutsch" }, { 2, u"Neues Memo" } }, 3 },
+    ::testing::Values(FileRow { "TwoLines", "Deutsch\r\nNeues Memo", true,
+                          { { 1, u"Deutsch" }, { 2, u"Neues Memo" } }, 3 },
         FileRow { "EmptyLineInside", "A\r\n\r\nB\r\nC\r\n", true,
-                  { { 1, u"A" }, { 2, u"" }, { 3, u"B" }, { 4, u"C" } }, 5 },
+            { { 1, u"A" }, { 2, u"" }, { 3, u"B" }, { 4, u"C" } }, 5 },
         FileRow { "BeginsWithCrLf", "\r\nSecond\r\n", true, { { 1, u"" }, { 2, u"Second" } }, 3 },
         FileRow { "FinalCrLfAddsNoText", "Only\r\n", true, { { 1, u"Only" } }, 2 },
         FileRow { "EmptyFileEmptiesText1", "", true, { { 1, u"" } }, 2 },
         FileRow { "LfOnlyIsOneText", "a\nb\nc\n", true, { { 1, u"a\nb\nc\n" } }, 2 },
         FileRow { "LoneCrIsOrdinary", "a\rb\r\r\nc", true, { { 1, u"a\rb\r" }, { 2, u"c" } }, 3 },
         FileRow { "TabEscape", "x\\tyz\r\n", true, { { 1, u"x\tyz" } }, 2 },
-        FileRow { "AllEscapes", "\\\\ \\n \\r \\t \\q\r\n", true, { { 1, u"\\ \n \r \t \\q" } }, 2 },
+        FileRow {
+            "AllEscapes", "\\\\ \\n \\r \\t \\q\r\n", true, { { 1, u"\\ \n \r \t \\q" } }, 2 },
         FileRow { "DoubleBackslashBeforeT", "\\\\t\r\n", true, { { 1, u"\\t" } }, 2 },
         FileRow { "TrailingBackslashKept", "end\\\r\nnext\\", true,
-                  { { 1, u"end\\" }, { 2, u"next\\" } }, 3 },
+            { { 1, u"end\\" }, { 2, u"next\\" } }, 3 },
         FileRow { "NulList", "a\\0b\\0", true, { { 1, u"a\0b\0"sv } }, 2 },
         FileRow { "ByteFFIgnoresFile", "Deutsch\r\nNeu\xFF\r\n", false, {}, 1 },
         FileRow { "FourByteFormIgnoresFile", "Emoji \xF0\x9F\x98\x80\r\n", false, {}, 1 },
-        FileRow { "ByteOrderMarkStaysInText1", "\xEF\xBB\xBF" "English\r\n", true,
-                  { { 1, u"\uFEFFEnglish" } }, 2 },
-        FileRow { "Utf8Text", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\r\n"
-                              "\xE3\x81\x82", true,
-                  { { 1, u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC" }, { 2, u"\u3042" } }, 3 }),
+        FileRow { "ByteOrderMarkStaysInText1",
+            "\xEF\xBB\xBF"
+            "English\r\n",
+            true, { { 1, u"\uFEFFEnglish" } }, 2 },
+        FileRow { "Utf8Text",
+            "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\r\n"
+            "\xE3\x81\x82",
+            true, { { 1, u"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC" }, { 2, u"\u3042" } },
+            3 }),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)

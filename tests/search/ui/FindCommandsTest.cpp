@@ -24,7 +24,8 @@ using Range = std::pair<int, int>;
 class FindCommandsTest : public SearchUiFixture
 {
 protected:
-    void WriteEncrypted(const std::string& relToRoot, std::string_view text, std::string_view password)
+    void WriteEncrypted(
+        const std::string& relToRoot, std::string_view text, std::string_view password)
     {
         CryptManager crypt;
         crypt.Init(password);
@@ -39,7 +40,8 @@ protected:
     }
     static bool EndsWith(const std::u16string& text, std::u16string_view tail)
     {
-        return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+        return text.size() >= tail.size()
+            && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
     }
     void ExpectOneBox(std::u16string_view text)
     {
@@ -94,7 +96,7 @@ TEST_P(RestartTest, FindNextAfterUserInput_StartsAgainAtTheTop)
     if (GetParam().tap) {
         QRect line = Editor().cursorRect(Editor().textCursor());
         QTest::mouseClick(Editor().viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint(Editor().viewport()->width() - 4, line.center().y()));
+            QPoint(Editor().viewport()->width() - 4, line.center().y()));
         Pump();
         ASSERT_EQ(Selection(), (Range { 7, 7 }));
     } else {
@@ -132,7 +134,9 @@ TEST_F(FindCommandsTest, MatchFarDownInTheNote_IsScrolledIntoView)
 
 TEST_F(FindCommandsTest, MultibyteCharactersBeforeMatch_SelectExactlyTheMatch)
 {
-    env.WriteHostFile("a.txt", "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5" "abc");
+    env.WriteHostFile("a.txt",
+        "\xC3\xA4\xC3\xB6\xE2\x82\xAC abc \xE6\x97\xA5"
+        "abc");
     StartSearchFrame();
     OpenInDetail("a");
     ScriptSearch("abc");
@@ -189,7 +193,7 @@ TEST_F(FindCommandsTest, SearchDialogOutsideTreeMode_GreysTreeOptionsAndChecksDo
         EXPECT_TRUE(FindControl<QRadioButton>(&dialog, 1030)->isChecked());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Search"));
         EXPECT_EQ(FindControl<QWidget>(&dialog, 1024)->property("text").toString(),
-                  QStringLiteral("Include encrypted memo"));
+            QStringLiteral("Include encrypted memo"));
         checked = true;
         ClickButton(dialog, IDCANCEL);
     });
@@ -358,7 +362,8 @@ TEST_F(TreeFindTest, PasswordNotGivenDuringWalk_Message80WithCodeAndStopNoteSele
     EXPECT_EQ(call.text.substr(call.text.size() - 2), u").");
     std::u16string code = call.text.substr(prefix.size(), call.text.size() - prefix.size() - 2);
     EXPECT_NE(code, u"0");
-    EXPECT_TRUE(std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+    EXPECT_TRUE(
+        std::all_of(code.begin(), code.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
     EXPECT_EQ(call.caption, u"Vellu");
     EXPECT_EQ(call.style & 0xF0, MB_ICONERROR);
     // The note at which the walk stopped is selected, not opened; the match after it is
@@ -377,14 +382,14 @@ TEST_F(TreeFindTest, CancelDuringWalk_LabelChangesFirst_ThenNoteReachedSelectedA
     std::atomic<bool> entered { false };
     std::atomic<bool> released { false };
     // The worker waits in the prompt until the person has pressed Cancel.
-    PasswordPromptHandler previous = SetPasswordPromptHandler(
-        [&](const PasswordRequest&, SecureWString& out) {
-            entered = true;
-            while (!released)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            out.Assign(u"pw");
-            return true;
-        });
+    PasswordPromptHandler previous
+        = SetPasswordPromptHandler([&](const PasswordRequest&, SecureWString& out) {
+              entered = true;
+              while (!released)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              out.Assign(u"pw");
+              return true;
+          });
     Tree().SelectItem(Tree().RootItem());
     Frame().ActivatePane(1);
     ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });

@@ -25,7 +25,8 @@ ModalScript::ModalScript()
 ModalScript::~ModalScript()
 {
     m_timer.stop();
-    EXPECT_TRUE(m_steps.empty()) << "unanswered dialog step for " << m_steps.front().name.toStdString();
+    EXPECT_TRUE(m_steps.empty()) << "unanswered dialog step for "
+                                 << m_steps.front().name.toStdString();
 }
 
 ModalScript& ModalScript::Then(const QString& name, Action action, Condition ready)

@@ -48,7 +48,7 @@ TEST_F(QuickFilterTest, TwoQuickFilters_GrepResult001And002UnderSearchResult)
     EXPECT_TRUE(Tree().VirtualRootItem()->isExpanded());
     EXPECT_EQ(VirtualFolderLabels(), (QStringList { QStringLiteral("Grep result001") }));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")),
-              (QStringList { QStringLiteral("one"), QStringLiteral("three") }));
+        (QStringList { QStringLiteral("one"), QStringLiteral("three") }));
 
     // The node is expanded now: the second result is added to it at once.
     SelectInTree("work");
@@ -56,8 +56,9 @@ TEST_F(QuickFilterTest, TwoQuickFilters_GrepResult001And002UnderSearchResult)
     Frame().OnCommand(cmd::QuickFilter);
     EXPECT_EQ(target, QStringLiteral("folder:\\work\\"));
     EXPECT_EQ(VirtualFolderLabels(),
-              (QStringList { QStringLiteral("Grep result001"), QStringLiteral("Grep result002") }));
-    EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result002")), (QStringList { QStringLiteral("three") }));
+        (QStringList { QStringLiteral("Grep result001"), QStringLiteral("Grep result002") }));
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result002")),
+        (QStringList { QStringLiteral("three") }));
     EXPECT_EQ(History(), (std::vector<std::u16string> { u"needle" }));
     EXPECT_TRUE(boxes.Calls().empty());
 }
@@ -73,7 +74,7 @@ TEST_F(QuickFilterTest, EmptyPattern_ListsEveryNoteOfTheFolder_HistoryUnchanged)
     Frame().OnCommand(cmd::QuickFilter);
     EXPECT_EQ(target, QStringLiteral("folder:\\work\\"));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")),
-              (QStringList { QStringLiteral("four"), QStringLiteral("three") }));
+        (QStringList { QStringLiteral("four"), QStringLiteral("three") }));
     EXPECT_EQ(History(), (std::vector<std::u16string> { u"old" }));
 }
 
@@ -111,7 +112,8 @@ struct OptionCase
     QStringList expected;
 };
 
-class QuickFilterOptionTest : public QuickFilterTest, public ::testing::WithParamInterface<OptionCase>
+class QuickFilterOptionTest : public QuickFilterTest,
+                              public ::testing::WithParamInterface<OptionCase>
 {
 };
 
@@ -133,8 +135,7 @@ TEST_P(QuickFilterOptionTest, CheckBoxes_ReachTheGrepFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuickFilterOptionTest,
-    ::testing::Values(
-        OptionCase { "IgnoringCase", "NEEDLE", false, false, { "one", "three" } },
+    ::testing::Values(OptionCase { "IgnoringCase", "NEEDLE", false, false, { "one", "three" } },
         OptionCase { "CaseSensitive", "NEEDLE", true, false, {} },
         // The file name without its extension is matched, not the text.
         OptionCase { "FileNamesNotText", "needle", false, true, {} },

@@ -67,7 +67,8 @@ struct FullHistoryCase
     std::vector<std::u16string> expected;
 };
 
-class FullHistoryTest : public SearchHistoryTest, public ::testing::WithParamInterface<FullHistoryCase>
+class FullHistoryTest : public SearchHistoryTest,
+                        public ::testing::WithParamInterface<FullHistoryCase>
 {
 };
 
@@ -94,8 +95,7 @@ std::vector<std::u16string> FirstTen()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FullHistoryTest,
-    ::testing::Values(
-        FullHistoryCase { "NewString", u"fresh", Prepend(u"fresh", FirstTen()) },
+    ::testing::Values(FullHistoryCase { "NewString", u"fresh", Prepend(u"fresh", FirstTen()) },
         FullHistoryCase { "EqualsEleventh", u"S11", Prepend(u"S11", FirstTen()) }),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -144,7 +144,8 @@ TEST_F(SearchHistoryTest, FindFilterDialog_SortedList_StoresNewThenAlphabeticalO
     });
     FindFilterValues values;
     ASSERT_TRUE(ShowFindFilterDialog(&Frame(), values));
-    EXPECT_EQ(listed, (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    EXPECT_EQ(
+        listed, (QStringList { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
     EXPECT_EQ(shown, QStringLiteral("a"));
     EXPECT_EQ(values.pattern, u"z");
     EXPECT_EQ(History(), (std::vector<std::u16string> { u"z", u"a", u"b", u"c" }));

@@ -105,7 +105,8 @@ QStringList SearchUiFixture::VirtualFolderContents(const QString& folder)
     return labels;
 }
 
-void SearchUiFixture::ScriptSearch(const QString& pattern, const std::function<void(QWidget&)>& configure)
+void SearchUiFixture::ScriptSearch(
+    const QString& pattern, const std::function<void(QWidget&)>& configure)
 {
     script.Then(QStringLiteral("126"), [pattern, configure](QWidget& dialog) {
         SetComboText(dialog, 1022, pattern);

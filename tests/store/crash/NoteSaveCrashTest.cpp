@@ -56,6 +56,21 @@ protected:
         return pid;
     }
 
+    // Saves `text` to the note at `path` in a child that is killed at the write's
+    // step number `killAt` (a save with fewer steps completes).
+    pid_t SaveKilledAtStep(int killAt, std::u16string_view path, std::u16string_view text)
+    {
+        return Spawn([this, killAt, path, text] {
+            int steps = 0;
+            SetStoreFaultHook([&steps, killAt](StoreStep) {
+                if (++steps == killAt)
+                    raise(SIGKILL);
+                return true;
+            });
+            return Save(path, text);
+        });
+    }
+
     bool Save(std::u16string_view path, std::u16string_view text)
     {
         NoteURI newURI;
@@ -87,15 +102,7 @@ TEST_F(NoteSaveCrashTest, SaveInPlace_KilledAtEveryStepLeavesOldOrNewContent)
     bool sawOld = false, sawNew = false;
     for (int killAt = 1;; ++killAt) {
         store.env.WriteHostFile("note.txt", oldText);
-        pid_t pid = Spawn([&] {
-            int steps = 0;
-            SetStoreFaultHook([&steps, killAt](StoreStep) {
-                if (++steps == killAt)
-                    raise(SIGKILL);
-                return true;
-            });
-            return Save(u"note.txt", newText);
-        });
+        pid_t pid = SaveKilledAtStep(killAt, u"note.txt", newText);
         ChildEnd end = Wait(pid);
         ASSERT_EQ(Notes(), Names { "note.txt" }) << "killed at step " << killAt;
         std::string content = store.env.ReadHostFile("note.txt");
@@ -127,15 +134,7 @@ TEST_F(NoteSaveCrashTest, SaveUnderNewName_KilledAtEveryStepNeverLosesTheNote)
         for (const std::string& name : store.env.ListHost())
             ASSERT_EQ(unlink((store.env.HostRoot() + "/" + name).c_str()), 0);
         store.env.WriteHostFile("note.txt", oldText);
-        pid_t pid = Spawn([&] {
-            int steps = 0;
-            SetStoreFaultHook([&steps, killAt](StoreStep) {
-                if (++steps == killAt)
-                    raise(SIGKILL);
-                return true;
-            });
-            return Save(u"note.txt", renamed);
-        });
+        pid_t pid = SaveKilledAtStep(killAt, u"note.txt", renamed);
         ChildEnd end = Wait(pid);
         Names notes = Notes();
         ASSERT_FALSE(notes.empty()) << "killed at step " << killAt;
@@ -186,15 +185,7 @@ TEST_F(NoteSaveCrashTest, EncryptedSaveInPlace_KilledAtEveryStepLeavesOldOrNewTe
     std::string oldImage = store.env.ReadHostFile("plan.chi");
     for (int killAt = 1;; ++killAt) {
         store.env.WriteHostFile("plan.chi", oldImage);
-        pid_t pid = Spawn([&] {
-            int steps = 0;
-            SetStoreFaultHook([&steps, killAt](StoreStep) {
-                if (++steps == killAt)
-                    raise(SIGKILL);
-                return true;
-            });
-            return Save(u"plan.chi", u"plan\r\nnew secret");
-        });
+        pid_t pid = SaveKilledAtStep(killAt, u"plan.chi", u"plan\r\nnew secret");
         ChildEnd end = Wait(pid);
         ASSERT_EQ(Notes(), Names { "plan.chi" });
         SecureAString text = store.ReadEncryptedFile("plan.chi", "pw");

@@ -4,9 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QTabBar>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -16,11 +16,11 @@
 #include "crypt/CryptManager.h"
 #include "platform/DevicePath.h"
 #include "util/ui/QtText.h"
+#include "vfolder/ui/FilterDialogs.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
-#include "vfolder/ui/FilterDialogs.h"
 #include "views/TreeImages.h"
 
 namespace {
@@ -31,7 +31,8 @@ protected:
     VFManager& Manager() { return *Frame().VirtualFolders(); }
 
     // A saved definition over the root with the given filters (in chain order).
-    static VFolderDef Definition(std::u16string name, std::vector<std::unique_ptr<VFStream>> filters = {})
+    static VFolderDef Definition(
+        std::u16string name, std::vector<std::unique_ptr<VFStream>> filters = {})
     {
         VFolderDef def;
         def.name = std::move(name);
@@ -55,9 +56,13 @@ protected:
     {
         std::ifstream in(ToHostPath(VFManager::DefinitionFilePath()), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.data()), qsizetype(bytes.size() / 2));
+        return QString::fromUtf16(
+            reinterpret_cast<const char16_t*>(bytes.data()), qsizetype(bytes.size() / 2));
     }
-    static QTreeWidget* List(QWidget& dialog, int id) { return FindControl<QTreeWidget>(&dialog, id); }
+    static QTreeWidget* List(QWidget& dialog, int id)
+    {
+        return FindControl<QTreeWidget>(&dialog, id);
+    }
     static QStringList Rows(QWidget& dialog, int id)
     {
         QStringList rows;
@@ -131,7 +136,8 @@ TEST_F(VirtualFolderDialogTest, TwoSavedOneUnsaved_ThreeRowsBoundaryTwo_SaveMove
     EXPECT_TRUE(file.contains(QStringLiteral("<vfolder name=\"second\">")));
     EXPECT_TRUE(file.contains(QStringLiteral("<vfolder name=\"Grep result001\">")));
     EXPECT_FALSE(file.contains(QStringLiteral("\"first\"")));
-    EXPECT_LT(file.indexOf(QStringLiteral("second")), file.indexOf(QStringLiteral("Grep result001")));
+    EXPECT_LT(
+        file.indexOf(QStringLiteral("second")), file.indexOf(QStringLiteral("Grep result001")));
     QStringList labels = VirtualFolderLabels();
     labels.sort(Qt::CaseInsensitive);
     EXPECT_EQ(labels, (QStringList { "first", "Grep result001", "second" }));
@@ -154,15 +160,18 @@ TEST_F(VirtualFolderDialogTest, NewThenOkUntouched_AddsSavedGrepResultListingEve
     QString shownPage;
     QStringList rows;
     bool collapsed = false;
-    script.Then(QStringLiteral("132"), [this, &collapsed](QWidget& dialog) {
-            collapsed = !Tree().VirtualRootItem()->isExpanded();
-            ClickButton(dialog, 1045);
-        })
-        .Then(QStringLiteral("PropertySheet"), [&shownPage](QWidget& sheet) {
-            EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Filter settings"));
-            shownPage = sheet.findChild<QStackedWidget*>()->currentWidget()->objectName();
-            ClickButton(sheet, IDOK);
-        })
+    script
+        .Then(QStringLiteral("132"),
+            [this, &collapsed](QWidget& dialog) {
+                collapsed = !Tree().VirtualRootItem()->isExpanded();
+                ClickButton(dialog, 1045);
+            })
+        .Then(QStringLiteral("PropertySheet"),
+            [&shownPage](QWidget& sheet) {
+                EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Filter settings"));
+                shownPage = sheet.findChild<QStackedWidget*>()->currentWidget()->objectName();
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [&rows](QWidget& dialog) {
             rows = Rows(dialog, 1041);
             EXPECT_TRUE(HasImage(List(dialog, 1041)->topLevelItem(1), 8));
@@ -216,13 +225,14 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRowThenCancelSheet_LeavesDefinition)
     SaveDefinitions(std::move(defs));
     QStringList filterRows;
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
-        .Then(QStringLiteral("PropertySheet"), [&filterRows](QWidget& sheet) {
-            filterRows = Rows(sheet, 1044);
-            Focus(sheet, 1044, 0);
-            ClickButton(sheet, 1051);
-            EXPECT_EQ(List(sheet, 1044)->topLevelItemCount(), 0);
-            ClickButton(sheet, IDCANCEL);
-        })
+        .Then(QStringLiteral("PropertySheet"),
+            [&filterRows](QWidget& sheet) {
+                filterRows = Rows(sheet, 1044);
+                Focus(sheet, 1044, 0);
+                ClickButton(sheet, 1051);
+                EXPECT_EQ(List(sheet, 1044)->topLevelItemCount(), 0);
+                ClickButton(sheet, IDCANCEL);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     EXPECT_EQ(filterRows, (QStringList { "Num of items" }));
@@ -245,15 +255,16 @@ TEST_F(VirtualFolderDialogTest, SortMovedAboveLimit_ChangesElementOrderInFile)
     QString before = DefinitionFile();
     ASSERT_LT(before.indexOf(QStringLiteral("<sort")), before.indexOf(QStringLiteral("<limit")));
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
-        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) {
-            EXPECT_FALSE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
-            Focus(sheet, 1044, 1);
-            EXPECT_TRUE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
-            EXPECT_FALSE(FindControl<QWidget>(&sheet, 1046)->isEnabled());
-            ClickButton(sheet, 1045);
-            EXPECT_EQ(Rows(sheet, 1044), (QStringList { "Sort", "Num of items" }));
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("PropertySheet"),
+            [](QWidget& sheet) {
+                EXPECT_FALSE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
+                Focus(sheet, 1044, 1);
+                EXPECT_TRUE(FindControl<QWidget>(&sheet, 1045)->isEnabled());
+                EXPECT_FALSE(FindControl<QWidget>(&sheet, 1046)->isEnabled());
+                ClickButton(sheet, 1045);
+                EXPECT_EQ(Rows(sheet, 1044), (QStringList { "Sort", "Num of items" }));
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     QString after = DefinitionFile();
@@ -276,21 +287,24 @@ TEST_F(VirtualFolderDialogTest, NumberZeroAndTextRefused_LeadingDigitsTaken)
     boxes.Answer(IDOK);
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
         .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1048); })
-        .Then(QStringLiteral("141"), [&stayedOpen](QWidget& dialog) {
-            SetLineText(dialog, 1054, QStringLiteral("0"));
-            ClickButton(dialog, IDOK);
-            SetLineText(dialog, 1054, QStringLiteral("abc"));
-            ClickButton(dialog, IDOK);
-            stayedOpen = dialog.isVisible();
-            SetLineText(dialog, 1054, QStringLiteral("12abc"));
-            ClickButton(dialog, IDOK);
-        })
-        .Then(QStringLiteral("PropertySheet"), [&filterRows](QWidget& sheet) {
-            QTreeWidget* list = List(sheet, 1044);
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                filterRows << list->topLevelItem(i)->text(0) + u'|' + list->topLevelItem(i)->text(1);
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("141"),
+            [&stayedOpen](QWidget& dialog) {
+                SetLineText(dialog, 1054, QStringLiteral("0"));
+                ClickButton(dialog, IDOK);
+                SetLineText(dialog, 1054, QStringLiteral("abc"));
+                ClickButton(dialog, IDOK);
+                stayedOpen = dialog.isVisible();
+                SetLineText(dialog, 1054, QStringLiteral("12abc"));
+                ClickButton(dialog, IDOK);
+            })
+        .Then(QStringLiteral("PropertySheet"),
+            [&filterRows](QWidget& sheet) {
+                QTreeWidget* list = List(sheet, 1044);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    filterRows << list->topLevelItem(i)->text(0) + u'|'
+                            + list->topLevelItem(i)->text(1);
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     ASSERT_EQ(boxes.Calls().size(), 2u);
@@ -322,9 +336,9 @@ TEST_P(LeadingNumberTest, ReadsAsThePlatformDoes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, LeadingNumberTest,
     ::testing::Values(NumberCase { "Zero", u"0", 0 }, NumberCase { "Letters", u"abc", 0 },
-                      NumberCase { "DigitsThenLetters", u"12abc", 12 }, NumberCase { "Blanks", u"  7", 7 },
-                      NumberCase { "Negative", u"-3", -3 }, NumberCase { "Empty", u"", 0 },
-                      NumberCase { "Huge", u"99999999999", INT32_MAX }),
+        NumberCase { "DigitsThenLetters", u"12abc", 12 }, NumberCase { "Blanks", u"  7", 7 },
+        NumberCase { "Negative", u"-3", -3 }, NumberCase { "Empty", u"", 0 },
+        NumberCase { "Huge", u"99999999999", INT32_MAX }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(VirtualFolderDialogTest, TimestampDaysZeroRefused_OlderKept)
@@ -358,14 +372,16 @@ TEST_F(VirtualFolderDialogTest, AddFindFilterThatDoesNotCompile_Message110AndNot
     boxes.Answer(IDOK);
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
         .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1047); })
-        .Then(QStringLiteral("140"), [](QWidget& dialog) {
-            SetComboText(dialog, 1048, QStringLiteral("a(b"));
-            ClickButton(dialog, IDOK);
-        })
-        .Then(QStringLiteral("PropertySheet"), [&rowsAfter](QWidget& sheet) {
-            rowsAfter = List(sheet, 1044)->topLevelItemCount();
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("140"),
+            [](QWidget& dialog) {
+                SetComboText(dialog, 1048, QStringLiteral("a(b"));
+                ClickButton(dialog, IDOK);
+            })
+        .Then(QStringLiteral("PropertySheet"),
+            [&rowsAfter](QWidget& sheet) {
+                rowsAfter = List(sheet, 1044)->topLevelItemCount();
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     EXPECT_EQ(rowsAfter, 0);
@@ -389,14 +405,16 @@ TEST_F(VirtualFolderDialogTest, EditFindFilterToPatternThatDoesNotCompile_Refuse
     boxes.Answer(IDOK);
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
         .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { DoubleClick(sheet, 1044, 0); })
-        .Then(QStringLiteral("140"), [](QWidget& dialog) {
-            SetComboText(dialog, 1048, QStringLiteral("a(b"));
-            ClickButton(dialog, IDOK);
-        })
-        .Then(QStringLiteral("PropertySheet"), [&condition](QWidget& sheet) {
-            condition = List(sheet, 1044)->topLevelItem(0)->text(1);
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("140"),
+            [](QWidget& dialog) {
+                SetComboText(dialog, 1048, QStringLiteral("a(b"));
+                ClickButton(dialog, IDOK);
+            })
+        .Then(QStringLiteral("PropertySheet"),
+            [&condition](QWidget& sheet) {
+                condition = List(sheet, 1044)->topLevelItem(0)->text(1);
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     ASSERT_EQ(boxes.Calls().size(), 1u);
@@ -500,14 +518,15 @@ TEST_F(VirtualFolderDialogTest, SourceFolder_KeptWhenUntouched_ChangedOnTheSourc
 
     QString shown;
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
-        .Then(QStringLiteral("PropertySheet"), [&shown](QWidget& sheet) {
-            sheet.findChild<QTabBar*>(QStringLiteral("tabs"))->setCurrentIndex(0);
-            auto* folder = FindControl<QLineEdit>(&sheet, 1043);
-            ASSERT_NE(folder, nullptr);
-            shown = folder->text();
-            folder->setText(QString());
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("PropertySheet"),
+            [&shown](QWidget& sheet) {
+                sheet.findChild<QTabBar*>(QStringLiteral("tabs"))->setCurrentIndex(0);
+                auto* folder = FindControl<QLineEdit>(&sheet, 1043);
+                ASSERT_NE(folder, nullptr);
+                shown = folder->text();
+                folder->setText(QString());
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     EXPECT_EQ(shown, QStringLiteral("work\\"));
@@ -556,8 +575,8 @@ TEST_P(SortFilterDialogTest, ShowsEntryOfFunction_ReturnsSelectedEntryPlusOne)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SortFilterDialogTest,
     ::testing::Values(SortCase { "NewFilter", 0, 0, -1, 1 }, SortCase { "First", 1, 0, -1, 1 },
-                      SortCase { "Third", 3, 2, -1, 3 }, SortCase { "Last", 8, 7, -1, 8 },
-                      SortCase { "OutOfRange", 9, 0, -1, 1 }, SortCase { "Changed", 2, 1, 5, 6 }),
+        SortCase { "Third", 3, 2, -1, 3 }, SortCase { "Last", 8, 7, -1, 8 },
+        SortCase { "OutOfRange", 9, 0, -1, 1 }, SortCase { "Changed", 2, 1, 5, 6 }),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(VirtualFolderDialogTest, NumberFilterEditing_ShowsTheNumber_CancelKeepsIt)
@@ -596,21 +615,23 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRow_SelectsTheRowBefore_OrTheFirst)
     SaveDefinitions(std::move(defs));
     QStringList left;
     script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
-        .Then(QStringLiteral("PropertySheet"), [&left](QWidget& sheet) {
-            QTreeWidget* list = List(sheet, 1044);
-            auto condition = [list](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
-            Focus(sheet, 1044, 2);
-            ClickButton(sheet, 1051);
-            EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
-            EXPECT_EQ(list->selectedItems().size(), 1);
-            Focus(sheet, 1044, 0);
-            QTest::keyClick(list, Qt::Key_Delete);
-            EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
-            EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
-            for (int i = 0; i < list->topLevelItemCount(); ++i)
-                left << list->topLevelItem(i)->text(1);
-            ClickButton(sheet, IDOK);
-        })
+        .Then(QStringLiteral("PropertySheet"),
+            [&left](QWidget& sheet) {
+                QTreeWidget* list = List(sheet, 1044);
+                auto condition
+                    = [list](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
+                Focus(sheet, 1044, 2);
+                ClickButton(sheet, 1051);
+                EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
+                EXPECT_EQ(list->selectedItems().size(), 1);
+                Focus(sheet, 1044, 0);
+                QTest::keyClick(list, Qt::Key_Delete);
+                EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
+                EXPECT_TRUE(list->currentItem() && list->currentItem()->isSelected());
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    left << list->topLevelItem(i)->text(1);
+                ClickButton(sheet, IDOK);
+            })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
     EXPECT_EQ(left, QStringList { "2 item(s)" });
