@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/Ports.h"
@@ -20,13 +19,7 @@ bool NewFolderDialog::BuildTemplate(QDialog& dialog, int)
     name->setMaxLength(kMaxNameChars);
     name->setMinimumWidth(240);
     layout->addWidget(name);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(MakeControl<QPushButton>(&dialog, IDCANCEL));
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(dialog, EnterOnCancel::PressesCancel));
     return true;
 }
 

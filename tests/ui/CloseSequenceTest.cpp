@@ -26,13 +26,6 @@ protected:
         QApplication::sendEvent(&Frame(), &release);
         Pump();
     }
-    void TypeIntoNote(const char* path)
-    {
-        ClickItem(Item(QString::fromLatin1(path)));
-        Editor().setFocus();
-        Editor().moveCursor(QTextCursor::End);
-        Type(QStringLiteral("typed"));
-    }
 };
 
 TEST_F(CloseSequenceTest, CloseAnsweredNo_QuitsAndWritesTheLayoutButNotTheNote)
@@ -77,10 +70,7 @@ TEST_F(CloseSequenceTest, NextStart_TakesTheTreeWidthAndTheBarsFromTheLastClose)
     Frame().OnCommand(cmd::StatusBar);
     Frame().OnCommand(cmd::WrapText);
     ASSERT_TRUE(CloseWindow());
-    m_filter.reset();
-    m_frame.reset();
-    Property::Instance().ResetForTests();
-    StartFrame([](Property& p) {
+    RestartFrame([](Property& p) {
         // StartFrame writes its own defaults; keep what the close stored.
         p.hideStatusBar = 1;
         p.wrapText = 0;

@@ -181,10 +181,7 @@ TEST_F(CommandBarTest, StoredBandWidth_IsAppliedToTheMenuBand)
     stored[0].maximized = 0;
     stored[1].maximized = 0;
     ASSERT_TRUE(SaveRebarPos(stored, 2));
-    m_filter.reset();
-    m_frame.reset();
-    Property::Instance().ResetForTests();
-    StartFrame();
+    RestartFrame();
     auto* menuBand = Frame().findChild<QWidget*>(QStringLiteral("105"));
     ASSERT_NE(menuBand, nullptr);
     EXPECT_EQ(menuBand->width(), 300);
@@ -203,10 +200,7 @@ TEST_F(CommandBarTest, MaximisedMenuBand_TakesTheRowAndIsStoredAgain)
     ASSERT_TRUE(LoadRebarPos(stored, 2));
     stored[0].maximized = 1;
     ASSERT_TRUE(SaveRebarPos(stored, 2));
-    m_filter.reset();
-    m_frame.reset();
-    Property::Instance().ResetForTests();
-    StartFrame();
+    RestartFrame();
     auto* menuBand = Frame().findChild<QWidget*>(QStringLiteral("105"));
     auto* buttonBand = Frame().findChild<QWidget*>(QStringLiteral("112"));
     ASSERT_TRUE(menuBand && buttonBand);
@@ -250,55 +244,41 @@ protected:
     }
 };
 
+// A folder's menu; the root folder alone cannot be cut, copied, deleted or renamed.
+std::vector<ContextEntry> FolderMenu(bool movable)
+{
+    return {
+        { 40043, "Cut", movable },
+        { 40041, "Copy", movable },
+        { 40042, "Paste", true },
+        { 0, "", false },
+        { 114, "Open by Explorer", true },
+        { 0, "", false },
+        { 40024, "Encrypt", true },
+        { 40025, "Decrypt", true },
+        { 0, "", false },
+        { 40051, "Find", true },
+        { 0, "", false },
+        { 40035, "NewFolder", true },
+        { 0, "", false },
+        { 40030, "Delete", movable },
+        { 40054, "Rename", movable },
+        { 0, "", false },
+        { 40060, "Jump to original", false },
+    };
+}
+
 TEST_F(ContextMenuEntriesTest, Folder_AllEntriesWithTheFolderRule)
 {
     env.MakeHostDir("f");
     StartFrame();
-    ExpectMenu(Item("f"),
-        {
-            { 40043, "Cut", true },
-            { 40041, "Copy", true },
-            { 40042, "Paste", true },
-            { 0, "", false },
-            { 114, "Open by Explorer", true },
-            { 0, "", false },
-            { 40024, "Encrypt", true },
-            { 40025, "Decrypt", true },
-            { 0, "", false },
-            { 40051, "Find", true },
-            { 0, "", false },
-            { 40035, "NewFolder", true },
-            { 0, "", false },
-            { 40030, "Delete", true },
-            { 40054, "Rename", true },
-            { 0, "", false },
-            { 40060, "Jump to original", false },
-        });
+    ExpectMenu(Item("f"), FolderMenu(true));
 }
 
 TEST_F(ContextMenuEntriesTest, RootItem_CannotBeCutCopiedDeletedOrRenamed)
 {
     StartFrame();
-    ExpectMenu(Tree().RootItem(),
-        {
-            { 40043, "Cut", false },
-            { 40041, "Copy", false },
-            { 40042, "Paste", true },
-            { 0, "", false },
-            { 114, "Open by Explorer", true },
-            { 0, "", false },
-            { 40024, "Encrypt", true },
-            { 40025, "Decrypt", true },
-            { 0, "", false },
-            { 40051, "Find", true },
-            { 0, "", false },
-            { 40035, "NewFolder", true },
-            { 0, "", false },
-            { 40030, "Delete", false },
-            { 40054, "Rename", false },
-            { 0, "", false },
-            { 40060, "Jump to original", false },
-        });
+    ExpectMenu(Tree().RootItem(), FolderMenu(false));
 }
 
 TEST_F(ContextMenuEntriesTest, PlainNoteWithEveryExternalApp_OffersThemInOrder)

@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "settings/ui/VncKeyboard.h"
 #include "support/TestEnvironment.h"
+#include "ui/ProgramEnvironment.h"
 
 namespace {
 
@@ -21,13 +22,8 @@ protected:
     {
         if (std::string(VELLU_EXE_PATH).empty())
             GTEST_SKIP() << "no vellu executable in this build";
-        std::string runtime = env.HostDir() + "/runtime";
-        m_runtime = QString::fromStdString(runtime);
-        QDir().mkpath(QString::fromStdString(runtime));
-        QFile::setPermissions(QString::fromStdString(runtime),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+        m_runtime = ProgramRuntimeDir(env);
+        m_environment = ProgramEnvironment(env);
         // The exit code is the subject here; leaks inside Qt's VNC plugin are not ours.
         QString asan = m_environment.value(QStringLiteral("ASAN_OPTIONS"));
         m_environment.insert(QStringLiteral("ASAN_OPTIONS"),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TestEnvironment.h"
+#include "ui/ProgramEnvironment.h"
 
 namespace {
 
@@ -15,12 +16,7 @@ protected:
     {
         if (std::string(VELLU_EXE_PATH).empty())
             GTEST_SKIP() << "no vellu executable in this build";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        std::string runtime = env.HostDir() + "/runtime";
-        QDir().mkpath(QString::fromStdString(runtime));
-        QFile::setPermissions(QString::fromStdString(runtime),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+        QProcessEnvironment environment = ProgramEnvironment(env);
         environment.insert(
             QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(env.HostDir() + "/config"));
         environment.insert(

@@ -4,6 +4,7 @@
 
 #include "app/core/MessageManager.h"
 #include "store/Repository.h"
+#include "ui/WindowTestSettings.h"
 
 void FrameFixture::SetUp()
 {
@@ -24,15 +25,7 @@ void FrameFixture::TearDown()
 void FrameFixture::StartFrame(const std::function<void(Property&)>& configure)
 {
     Property& property = Property::Instance();
-    property.rootFolder = env.DeviceRoot();
-    property.passTimeOut = 5;
-    property.useTwoPane = 1;
-    property.wrapText = 1;
-    property.tabstop = 8;
-    property.dateFormat1 = u"%y/%M/%d";
-    property.dateFormat2 = u"%h:%m:%s";
-    property.selectViewFont.size = -1;
-    property.detailsViewFont.size = -1;
+    ApplyWindowTestSettings(property, env);
     if (configure)
         configure(property);
     ASSERT_TRUE(property.Save());
@@ -47,6 +40,14 @@ void FrameFixture::StartFrame(const std::function<void(Property&)>& configure)
     (void)QTest::qWaitForWindowActive(m_frame.get(), 1000);
     m_frame->FocusActivePane(0);
     Pump();
+}
+
+void FrameFixture::RestartFrame(const std::function<void(Property&)>& configure)
+{
+    m_filter.reset();
+    m_frame.reset();
+    Property::Instance().ResetForTests();
+    StartFrame(configure);
 }
 
 void FrameFixture::Pump()
@@ -118,4 +119,12 @@ bool FrameFixture::CloseWindow()
     bool closed = m_frame->close();
     Pump();
     return closed;
+}
+
+void FrameFixture::TypeIntoNote(const char* path, const QString& text)
+{
+    ClickItem(Item(QString::fromLatin1(path)));
+    Editor().setFocus();
+    Editor().moveCursor(QTextCursor::End);
+    Type(text);
 }

@@ -30,6 +30,8 @@ protected:
 
     // Writes the settings (after `configure` changed them) and creates the window.
     void StartFrame(const std::function<void(Property&)>& configure = {});
+    // Drops the window and the loaded settings, then starts again from what was stored.
+    void RestartFrame(const std::function<void(Property&)>& configure = {});
     // Lets queued calls and layouts run.
     static void Pump();
 
@@ -47,6 +49,8 @@ protected:
     // A key sent to the widget that has the keyboard focus.
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const QString& text);
+    // Opens the note at `path` and types `text` at its end.
+    void TypeIntoNote(const char* path, const QString& text = QStringLiteral("typed"));
     // Where a key goes: the focus widget, else the frame's last focused child.
     [[nodiscard]] QWidget* KeyTarget() const;
     QString EditorText() { return Editor().toPlainText(); }

@@ -28,10 +28,7 @@ TEST_F(FrameStateTest, BandLayout_IsWrittenAtCloseAndAppliedAtTheNextStart)
     stored[1].maximized = 1;
     stored[0].width = 150;
     ASSERT_TRUE(SaveRebarPos(stored, 2));
-    m_filter.reset();
-    m_frame.reset();
-    Property::Instance().ResetForTests();
-    StartFrame();
+    RestartFrame();
     RebarBandInfo applied[2];
     Bars().GetBandLayout(applied);
     EXPECT_EQ(applied[1].maximized, 1u);
@@ -106,10 +103,7 @@ TEST_F(FrameStateTest, NewMemoAnsweredCancel_KeepsTheEditedNote)
 {
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame();
-    ClickItem(Item("a"));
-    Editor().setFocus();
-    Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("typed"));
+    TypeIntoNote("a");
     boxes.Answer(IDCANCEL);
     Key(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(EditorText(), QStringLiteral("a\ntyped"));

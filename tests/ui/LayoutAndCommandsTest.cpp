@@ -12,6 +12,7 @@
 #include "app/Accelerators.h"
 #include "app/CommandIds.h"
 #include "platform/DevicePath.h"
+#include "ui/WindowTestSettings.h"
 
 namespace {
 
@@ -21,13 +22,7 @@ protected:
     void StartNarrow(const std::function<void(Property&)>& configure = {})
     {
         Property& property = Property::Instance();
-        property.rootFolder = env.DeviceRoot();
-        property.passTimeOut = 5;
-        property.useTwoPane = 1;
-        property.wrapText = 1;
-        property.tabstop = 8;
-        property.selectViewFont.size = -1;
-        property.detailsViewFont.size = -1;
+        ApplyWindowTestSettings(property, env);
         if (configure)
             configure(property);
         ASSERT_TRUE(property.Save());

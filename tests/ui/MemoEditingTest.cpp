@@ -101,10 +101,7 @@ TEST_F(MemoEditingTest, CloseWithCancel_KeepsTheWindowAndWritesNothing)
 {
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame();
-    ClickItem(Item("a"));
-    Editor().setFocus();
-    Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("typed"));
+    TypeIntoNote("a");
     boxes.Answer(IDCANCEL);
     EXPECT_FALSE(CloseWindow());
     EXPECT_TRUE(Frame().isVisible());
@@ -117,10 +114,7 @@ TEST_F(MemoEditingTest, CloseWithYes_SavesAndQuitsWithCodeZero)
 {
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame();
-    ClickItem(Item("a"));
-    Editor().setFocus();
-    Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("typed"));
+    TypeIntoNote("a");
     boxes.Answer(IDYES);
     EXPECT_TRUE(CloseWindow());
     EXPECT_TRUE(Frame().HasQuit());
@@ -149,10 +143,7 @@ TEST_F(MemoEditingTest, DisableSaveDialog_SavesWithoutAQuestion)
 {
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame([](Property& p) { p.disableSaveDlg = 1; });
-    ClickItem(Item("a"));
-    Editor().setFocus();
-    Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("x"));
+    TypeIntoNote("a", QStringLiteral("x"));
     Key(Qt::Key_Escape);
     EXPECT_TRUE(boxes.Calls().empty());
     EXPECT_EQ(env.ReadHostFile("a.txt"), "a\r\nx");
@@ -204,10 +195,7 @@ TEST_F(MemoEditingTest, SwitchWrapTwice_KeepsTextAndModifyFlag)
 {
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame();
-    ClickItem(Item("a"));
-    Editor().setFocus();
-    Editor().moveCursor(QTextCursor::End);
-    Type(QStringLiteral("q"));
+    TypeIntoNote("a", QStringLiteral("q"));
     Frame().OnCommand(cmd::WrapText);
     EXPECT_EQ(Detail().ActiveEditor(), Detail().NoWrapEditor());
     EXPECT_FALSE(Bars().IsMenuChecked(cmd::WrapText));

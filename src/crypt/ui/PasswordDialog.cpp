@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/Ports.h"
@@ -36,13 +35,7 @@ bool PasswordDialog::BuildTemplate(QDialog& dialog, int)
         edit->setMinimumWidth(220);
         layout->addWidget(edit);
     }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(MakeControl<QPushButton>(&dialog, IDCANCEL));
-    layout->addLayout(buttons);
+    layout->addLayout(MakeOkCancelRow(dialog, EnterOnCancel::PressesCancel));
     return true;
 }
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -60,15 +59,7 @@ public:
         options->addWidget(direction);
         layout->addLayout(options);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
-        ok->setDefault(true);
-        buttons->addWidget(ok);
-        auto* cancel = MakeControl<QPushButton>(&dialog, IDCANCEL);
-        cancel->setAutoDefault(false);
-        buttons->addWidget(cancel);
-        layout->addLayout(buttons);
+        layout->addLayout(MakeOkCancelRow(dialog));
         return true;
     }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,4 +176,18 @@ void SetDialogTexts(QWidget* dialog, int captionId, const DialogText* table, siz
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
             plain->setPlainText(text);
     }
+}
+
+QHBoxLayout* MakeOkCancelRow(QDialog& dialog, EnterOnCancel enter)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
+    ok->setDefault(true);
+    buttons->addWidget(ok);
+    auto* cancel = MakeControl<QPushButton>(&dialog, IDCANCEL);
+    if (enter == EnterOnCancel::PressesOk)
+        cancel->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    return buttons;
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QWidget;
 
 // Notification codes carried to OnCommand, named as the platform names them.
@@ -82,3 +83,11 @@ template <typename T, typename... Args> T* MakeControl(QWidget* parent, int id, 
     control->setObjectName(QString::number(id));
     return control;
 }
+
+// Which button Enter presses while the keyboard focus is on Cancel.
+enum class EnterOnCancel {
+    PressesOk, // Cancel never becomes the default
+    PressesCancel,
+};
+// A right-aligned row of OK (the default button) and Cancel, for the caller to place.
+QHBoxLayout* MakeOkCancelRow(QDialog& dialog, EnterOnCancel enter = EnterOnCancel::PressesOk);

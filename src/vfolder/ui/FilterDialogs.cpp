@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -25,15 +24,7 @@ constexpr int kMaxNumberChars = 31;
 
 void AddOkCancel(QDialog& dialog, QBoxLayout& layout)
 {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = MakeControl<QPushButton>(&dialog, IDOK);
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    auto* cancel = MakeControl<QPushButton>(&dialog, IDCANCEL);
-    cancel->setAutoDefault(false);
-    buttons->addWidget(cancel);
-    layout.addLayout(buttons);
+    layout.addLayout(MakeOkCancelRow(dialog));
 }
 
 bool IsChecked(const QWidget* dialog, int id)

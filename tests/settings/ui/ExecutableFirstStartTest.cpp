@@ -7,6 +7,7 @@
 
 #include "platform/Registry.h"
 #include "support/TestEnvironment.h"
+#include "ui/ProgramEnvironment.h"
 #include "VncKeyboard.h"
 
 namespace {
@@ -19,12 +20,7 @@ protected:
         if (std::string(VELLU_EXE_PATH).empty())
             GTEST_SKIP() << "no vellu executable in this build";
         env.MakeHostDir("../documents/VelluRoot");
-        std::string runtime = env.HostDir() + "/runtime";
-        QDir().mkpath(QString::fromStdString(runtime));
-        QFile::setPermissions(QString::fromStdString(runtime),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime));
+        m_environment = ProgramEnvironment(env);
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 #include "ModalDriver.h"
 #include "settings/ui/SettingsUi.h"
 #include "store/Repository.h"
+#include "ui/WindowTestSettings.h"
 #include "views/MemoSelectView.h"
 
 void SettingsFrameFixture::SetUp()
@@ -32,15 +33,7 @@ void SettingsFrameFixture::StartWithSettings(const std::function<void(Property&)
 {
     Property& property = Property::Instance();
     property.ResetForTests();
-    property.rootFolder = env.DeviceRoot();
-    property.passTimeOut = 5;
-    property.useTwoPane = 1;
-    property.wrapText = 1;
-    property.tabstop = 8;
-    property.dateFormat1 = u"%y/%M/%d";
-    property.dateFormat2 = u"%h:%m:%s";
-    property.selectViewFont.size = -1;
-    property.detailsViewFont.size = -1;
+    ApplyWindowTestSettings(property, env);
     if (configure)
         configure(property);
     ASSERT_TRUE(property.Save());

@@ -52,6 +52,15 @@ protected:
     {
         ASSERT_TRUE(Manager().Save(defs.data(), defs.size()));
     }
+    // Saved rows "first" and "second", then an unsaved grep folder below them.
+    void SaveTwoDefinitionsAndAGrepFolder()
+    {
+        std::vector<VFolderDef> defs;
+        defs.push_back(Definition(u"first"));
+        defs.push_back(Definition(u"second"));
+        SaveDefinitions(std::move(defs));
+        ASSERT_NE(Manager().CreateGrepFolder(u"", u"x", false, false, false, false), nullptr);
+    }
     static QString DefinitionFile()
     {
         std::ifstream in(ToHostPath(VFManager::DefinitionFilePath()), std::ios::binary);
@@ -96,11 +105,7 @@ TEST_F(VirtualFolderDialogTest, TwoSavedOneUnsaved_ThreeRowsBoundaryTwo_SaveMove
 {
     env.WriteHostFile("a.txt", "a\r\nx\r\n");
     StartSearchFrame();
-    std::vector<VFolderDef> defs;
-    defs.push_back(Definition(u"first"));
-    defs.push_back(Definition(u"second"));
-    SaveDefinitions(std::move(defs));
-    ASSERT_NE(Manager().CreateGrepFolder(u"", u"x", false, false, false, false), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveTwoDefinitionsAndAGrepFolder());
     QStringList before;
     QStringList afterUncheck;
     QStringList afterCheck;
@@ -455,11 +460,7 @@ TEST_F(VirtualFolderDialogTest, DeleteRowAfterQuestion_CancelDialogKeepsEverythi
 TEST_F(VirtualFolderDialogTest, UpAndDn_MoveRowsAcrossTheBoundary_ListOrderWrittenOnOk)
 {
     StartSearchFrame();
-    std::vector<VFolderDef> defs;
-    defs.push_back(Definition(u"first"));
-    defs.push_back(Definition(u"second"));
-    SaveDefinitions(std::move(defs));
-    ASSERT_NE(Manager().CreateGrepFolder(u"", u"x", false, false, false, false), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SaveTwoDefinitionsAndAGrepFolder());
     QStringList afterUp;
     QStringList afterDn;
     QStringList afterSave;
