@@ -58,6 +58,12 @@ std::u16string ForDisplay(std::u16string path, bool folder)
     return path;
 }
 
+// The full path with "*.*" that lists a folder below the root ("" is the root).
+std::u16string ListingPattern(const CliSession& session, const std::u16string& relative)
+{
+    return session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+}
+
 // One folder's items in the tree's order; false after printing the reason.
 bool ListFolder(CliSession& session, const std::u16string& relative, bool recursive)
 {
@@ -67,8 +73,7 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
         return false;
     }
     DirList list;
-    std::u16string pattern
-        = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+    std::u16string pattern = ListingPattern(session, relative);
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
         || !list.Scan(pattern)) {
         PrintError(kMsgCantOpenMemo, ErrorDetail(GetLastError()));
@@ -94,8 +99,7 @@ void CollectNotes(
     CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
 {
     DirList list;
-    std::u16string pattern
-        = session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+    std::u16string pattern = ListingPattern(session, relative);
     if (!list.Init(0) || !list.Scan(pattern))
         return;
     for (size_t i = 0; i < list.GetCount(); ++i) {

@@ -163,19 +163,14 @@ int RunGrep(CliSession& session, const Arguments& args)
     VFManager manager;
     (void)manager.Init();
     std::u16string folderText = folder;
-    const VFolderDef* def = manager.CreateGrepFolder(
+    VFolderDef* grep = manager.CreateGrepFolder(
         folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
-    if (!def) {
-        PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
-        return kExitError;
-    }
-    VFolderDef& grep = const_cast<VFolderDef&>(*def);
-    if (!RunPipeline(*grep.head)) {
+    if (!grep || !RunPipeline(*grep->head)) {
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;
     }
     bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
-    for (const auto& result : grep.store->Results()) {
+    for (const auto& result : grep->store->Results()) {
         if (showLines) {
             if (!PrintMatchingLines(*result->note, lineEngine, session.Passwords())) {
                 PrintError(32, ToUtf8(DisplayPath(*result->note)));
@@ -185,7 +180,7 @@ int RunGrep(CliSession& session, const Arguments& args)
             PrintLine(DisplayPath(*result->note));
         }
     }
-    return grep.store->GetCount() ? kExitMatched : kExitNoMatch;
+    return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 
 int RunVFolder(CliSession& session, const Arguments& args)
