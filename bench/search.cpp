@@ -22,7 +22,7 @@
 #include "store/File.h"
 #include "support/GrepComparison.h"
 #include "support/NoteTreeGenerator.h"
-#include "views/core/DateFormat.h"
+#include "text/DateFormat.h"
 
 namespace {
 

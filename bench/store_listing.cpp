@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/core/MessageManager.h"
+#include "messages/MessageManager.h"
 #include "platform/FileSystem.h"
 #include "store/DirList.h"
 #include "store/File.h"

@@ -14,7 +14,7 @@
 
 #include "search/SearchEngine.h"
 #include "search/TreeSearchWalk.h"
-#include "search/ui/SearchProgressDialog.h"
+#include "ui/search/SearchProgressDialog.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"

@@ -12,14 +12,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/core/MessageManager.h"
-#include "app/MainFrame.h"
+#include "messages/MessageManager.h"
+#include "ui/frame/MainFrame.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/DirList.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
-#include "views/MemoSelectView.h"
+#include "ui/panes/MemoSelectView.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/Time.h"
-#include "views/core/DateFormat.h"
+#include "text/DateFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/core/MessageManager.h"
+#include "messages/MessageManager.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
 #include "settings/Property.h"

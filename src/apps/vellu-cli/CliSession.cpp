@@ -1,0 +1,323 @@
+#include "CliSession.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "messages/MessageManager.h"
+#include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+
+namespace {
+
+// Reads one line (without its line end) into a wiping holder; false at EOF with nothing.
+bool ReadSecretLine(int fd, SecureAString& out)
+{
+    out.Assign("");
+    char c = 0;
+    bool any = false;
+    for (;;) {
+        ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        out.PushBack(c);
+    }
+    c = 0;
+    if (!out.Empty() && out.Data()[out.Length() - 1] == '\r')
+        out.Resize(out.Length() - 1);
+    return any;
+}
+
+// Asks on the terminal with echo switched off; false when there is no terminal.
+bool AskOnTerminal(const char* prompt, SecureAString& out)
+{
+    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    termios saved {};
+    bool restore = ::tcgetattr(fd, &saved) == 0;
+    if (restore) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        quiet.c_lflag |= ECHONL;
+        ::tcsetattr(fd, TCSAFLUSH, &quiet);
+    }
+    ssize_t ignored = ::write(fd, prompt, std::char_traits<char>::length(prompt));
+    (void)ignored;
+    bool ok = ReadSecretLine(fd, out);
+    if (restore)
+        ::tcsetattr(fd, TCSAFLUSH, &saved);
+    ::close(fd);
+    return ok;
+}
+
+int TerminalMessageBox(
+    OwnerWindow, std::u16string_view text, std::u16string_view caption, uint32_t style)
+{
+    PrintErrorText(text.empty() ? caption : text);
+    // Nobody answers on a terminal: every question takes its refusing answer.
+    switch (style & 0xF) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    default:
+        return IDOK;
+    }
+}
+
+} // namespace
+
+CliSession::CliSession(const CliOptions& options)
+    : m_options(options)
+{
+    SetMessageBoxHandler(TerminalMessageBox);
+    std::optional<int> fd = options.passwordFd;
+    SetPasswordPromptHandler([fd](const PasswordRequest& request, SecureWString& out) {
+        SecureAString line;
+        bool ok = false;
+        if (fd) {
+            // A descriptor gives the password once; it also stands for its confirmation.
+            ok = ReadSecretLine(*fd, line);
+        } else {
+            ok = AskOnTerminal("Password: ", line);
+            if (ok && request.confirm) {
+                SecureAString again;
+                if (!AskOnTerminal("Password (again): ", again))
+                    return false;
+                if (again.View() != line.View()) {
+                    PrintError(22); // "Password doesn't match."
+                    return false;
+                }
+            }
+        }
+        if (!ok || line.Empty())
+            return false;
+        out = FromUtf8Secure(line.View());
+        return true;
+    });
+}
+
+CliSession::~CliSession()
+{
+    m_passwords.ForgetPassword();
+    Repository::Instance().SetPasswordManager(nullptr);
+    SetPasswordPromptHandler({});
+    SetMessageBoxHandler({});
+}
+
+bool CliSession::Open()
+{
+    MessageManager::Instance().Load();
+    Property& property = Property::Instance();
+    if (m_options.root)
+        property.SetRootOverride(m_options.root->data(), m_options.root->size());
+    if (!property.Load()) {
+        // No settings: the defaults the window would start from.
+        property.rootFolder
+            = m_options.root ? *property.RootOverride() : u"\\My Documents\\VelluRoot";
+        property.passTimeOut = 5;
+    }
+    m_root = NormalizeExternalPath(property.rootFolder);
+    while (!m_root.empty() && m_root.back() == u'\\')
+        m_root.pop_back();
+    property.rootFolder = m_root;
+
+    uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        PrintErrorText(u"Root folder not found: " + m_root);
+        return false;
+    }
+
+    (void)m_passwords.Init(nullptr, nullptr, nullptr);
+    RepositoryOptions options;
+    options.keepTitle = property.keepTitle;
+    options.keepCaret = property.keepCaret;
+    options.useSafeFileName = property.useSafeFileName;
+    Repository& repository = Repository::Instance();
+    if (!repository.Init(m_root, options)) {
+        PrintErrorText(u"Cannot open the note store " + m_root);
+        return false;
+    }
+    repository.SetPasswordManager(&m_passwords);
+    return true;
+}
+
+std::u16string CliSession::RelativePath(std::string_view argument)
+{
+    std::u16string path = NormalizeExternalPath(HostNameToWide(argument));
+    size_t start = 0;
+    while (start < path.size() && path[start] == u'\\')
+        ++start;
+    path.erase(0, start);
+    while (!path.empty() && path.back() == u'\\')
+        path.pop_back();
+    return path;
+}
+
+bool CliSession::IsInsideRoot(std::u16string_view relativePath)
+{
+    // "." and ".." would name something outside the tree the window shows.
+    size_t start = 0;
+    while (start <= relativePath.size()) {
+        size_t end = relativePath.find(u'\\', start);
+        if (end == std::u16string_view::npos)
+            end = relativePath.size();
+        std::u16string_view part = relativePath.substr(start, end - start);
+        if (part == u"." || part == u"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool CliSession::MakeURI(std::u16string_view relativePath, bool isFolder, NoteURI& uri) const
+{
+    if (!IsInsideRoot(relativePath))
+        return false;
+    std::u16string path(relativePath);
+    if (isFolder && !path.empty())
+        path.push_back(u'\\');
+    return uri.InitByNotePath(path);
+}
+
+bool CliSession::IsFolder(std::u16string_view relativePath) const
+{
+    if (!IsInsideRoot(relativePath))
+        return false;
+    std::u16string full = m_root;
+    if (!relativePath.empty()) {
+        full.push_back(u'\\');
+        full.append(relativePath);
+    }
+    uint32_t attributes = GetFileAttributes(full.empty() ? u"\\" : full);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CliSession::Exists(std::u16string_view relativePath) const
+{
+    if (!IsInsideRoot(relativePath) || relativePath.empty())
+        return false;
+    std::u16string full = m_root + u"\\" + std::u16string(relativePath);
+    return GetFileAttributes(full) != INVALID_FILE_ATTRIBUTES;
+}
+
+// ---- output ----
+
+std::string ToUtf8(std::u16string_view text)
+{
+    return WideToHostName(text);
+}
+
+SecureAString ToUtf8Secure(std::u16string_view text)
+{
+    SecureAString out;
+    out.Reserve(text.size() * 3);
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        char bytes[4];
+        size_t n = 0;
+        if (c < 0x80) {
+            bytes[n++] = char(c);
+        } else if (c < 0x800) {
+            bytes[n++] = char(0xC0 | (c >> 6));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            bytes[n++] = char(0xE0 | (c >> 12));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        } else {
+            bytes[n++] = char(0xF0 | (c >> 18));
+            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            bytes[n++] = char(0x80 | (c & 0x3F));
+        }
+        out.Append(std::string_view(bytes, n));
+        SecureZero(bytes, sizeof(bytes));
+    }
+    return out;
+}
+
+SecureWString FromUtf8Secure(std::string_view bytes)
+{
+    SecureWString out;
+    out.Reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char b = bytes[i];
+        uint32_t c = 0xFFFD;
+        size_t length = 1;
+        if (b < 0x80) {
+            c = b;
+        } else {
+            size_t extra = (b & 0xE0) == 0xC0 ? 1
+                : (b & 0xF0) == 0xE0          ? 2
+                : (b & 0xF8) == 0xF0          ? 3
+                                              : 0;
+            if (extra && i + extra < bytes.size()) {
+                uint32_t value = b & (0x3F >> extra);
+                bool valid = true;
+                for (size_t k = 1; valid && k <= extra; ++k) {
+                    unsigned char cont = bytes[i + k];
+                    valid = (cont & 0xC0) == 0x80;
+                    value = (value << 6) | (cont & 0x3F);
+                }
+                if (valid && value <= 0x10FFFF) {
+                    c = value;
+                    length = extra + 1;
+                }
+            }
+        }
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out.PushBack(char16_t(0xD800 + (c >> 10)));
+            out.PushBack(char16_t(0xDC00 + (c & 0x3FF)));
+        } else {
+            out.PushBack(char16_t(c));
+        }
+        i += length;
+    }
+    return out;
+}
+
+void PrintLine(std::u16string_view text)
+{
+    std::string line = ToUtf8(text);
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+void PrintErrorText(std::u16string_view text, std::string_view detail)
+{
+    std::string line = "vellu-cli: " + ToUtf8(text);
+    if (!detail.empty()) {
+        line += ": ";
+        line += detail;
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void PrintError(unsigned message, std::string_view detail)
+{
+    PrintErrorText(MessageManager::Instance().GetView(message), detail);
+}

@@ -1,0 +1,279 @@
+// ls, cat, new, encrypt and decrypt: the note store seen from the terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
+
+#include "messages/MessageManager.h"
+#include "CliSession.h"
+#include "Commands.h"
+#include "platform/LastError.h"
+#include "store/DirList.h"
+#include "store/MemoNote.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+
+namespace {
+
+constexpr unsigned kMsgCantOpenMemo = 32; // "Can't open memo"
+constexpr unsigned kMsgSaveFailed = 15; // "Save memo failed(%d)."
+constexpr unsigned kMsgEncryptFailed = 47; // "Encryption failed.(%d)"
+
+std::string ErrorDetail(ErrorCode code)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "error %u", unsigned(code));
+    return buffer;
+}
+
+// "%d" of a message filled with a number.
+std::u16string FormatNumber(std::u16string_view text, long value)
+{
+    std::u16string out(text);
+    size_t pos = out.find(u"%d");
+    if (pos != std::u16string::npos) {
+        std::string digits = std::to_string(value);
+        out.replace(pos, 2, std::u16string(digits.begin(), digits.end()));
+    }
+    return out;
+}
+
+std::u16string Join(std::u16string_view folder, std::u16string_view name)
+{
+    if (folder.empty())
+        return std::u16string(name);
+    return std::u16string(folder) + u"\\" + std::u16string(name);
+}
+
+std::u16string ForDisplay(std::u16string path, bool folder)
+{
+    for (auto& c : path) {
+        if (c == u'\\')
+            c = u'/';
+    }
+    if (folder)
+        path.push_back(u'/');
+    return path;
+}
+
+// The full path with "*.*" that lists a folder below the root ("" is the root).
+std::u16string ListingPattern(const CliSession& session, const std::u16string& relative)
+{
+    return session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
+}
+
+// One folder's items in the tree's order; false after printing the reason.
+bool ListFolder(CliSession& session, const std::u16string& relative, bool recursive)
+{
+    NoteURI folderURI;
+    if (!session.MakeURI(relative, true, folderURI)) {
+        PrintErrorText(u"Not a folder: " + relative);
+        return false;
+    }
+    DirList list;
+    std::u16string pattern = ListingPattern(session, relative);
+    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
+        || !list.Scan(pattern)) {
+        PrintError(kMsgCantOpenMemo, ErrorDetail(GetLastError()));
+        return false;
+    }
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        std::u16string path = Join(relative, list.GetFileName(i));
+        bool folder = list.IsFolder(i);
+        std::u16string line
+            = ForDisplay(path, folder) + u"\t" + std::u16string(list.GetHeadline(i));
+        if (!folder && GetNoteFileKind(list.GetFileName(i)) == NOTE_FILE_ENCRYPTED)
+            line += u"\t(encrypted)";
+        PrintLine(line);
+        // As ls -R does, a linked folder is shown but not descended into: a link loop
+        // would never end.
+        if (folder && recursive && !list.IsLink(i) && !ListFolder(session, path, true))
+            return false;
+    }
+    return true;
+}
+
+void CollectNotes(
+    CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
+{
+    DirList list;
+    std::u16string pattern = ListingPattern(session, relative);
+    if (!list.Init(0) || !list.Scan(pattern))
+        return;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        std::u16string path = Join(relative, list.GetFileName(i));
+        // The folder walks never follow a linked folder (a loop would never end), so
+        // neither does this account of what they changed.
+        if (list.IsFolder(i) && !list.IsLink(i))
+            CollectNotes(session, path, out);
+        else if (!list.IsFolder(i))
+            out.insert(path);
+    }
+}
+
+// Lone line feeds become CR LF, the line end the editor writes.
+SecureWString WithCrLf(const SecureWString& text)
+{
+    SecureWString out;
+    out.Reserve(text.Length() + text.Length() / 8 + 1);
+    std::u16string_view view = text.View();
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r'))
+            out.PushBack(u'\r');
+        out.PushBack(view[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+int RunList(CliSession& session, const Arguments& args)
+{
+    bool recursive = false;
+    std::optional<std::string> folder;
+    for (const auto& arg : args) {
+        if (arg == "-R")
+            recursive = true;
+        else if (!folder)
+            folder = arg;
+        else {
+            PrintErrorText(u"ls takes one folder");
+            return kExitError;
+        }
+    }
+    std::u16string relative = folder ? CliSession::RelativePath(*folder) : std::u16string();
+    if (!session.IsFolder(relative)) {
+        PrintErrorText(u"Not a folder: " + relative);
+        return kExitError;
+    }
+    return ListFolder(session, relative, recursive) ? kExitOk : kExitError;
+}
+
+int RunCat(CliSession& session, const Arguments& args)
+{
+    if (args.size() != 1) {
+        PrintErrorText(u"usage: vellu-cli cat NOTE");
+        return kExitError;
+    }
+    std::u16string relative = CliSession::RelativePath(args[0]);
+    std::unique_ptr<MemoNote> note;
+    if (!MemoNoteFromPath(relative, note) || !note || !session.Exists(relative)) {
+        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
+        return kExitError;
+    }
+    SecureWString text = note->GetMemoBody(session.Passwords());
+    if (text.IsNull()) {
+        ErrorCode error = GetLastError();
+        PrintError(kMsgCantOpenMemo,
+            error == ERROR_INVALID_PASSWORD ? "wrong password" : ErrorDetail(error));
+        return kExitError;
+    }
+    SecureAString utf8 = ToUtf8Secure(text.View());
+    std::fwrite(utf8.Data(), 1, utf8.Length(), stdout);
+    return kExitOk;
+}
+
+int RunNew(CliSession& session, const Arguments& args)
+{
+    if (args.size() > 1) {
+        PrintErrorText(u"usage: vellu-cli new [FOLDER] < text");
+        return kExitError;
+    }
+    std::u16string folder = args.empty() ? std::u16string() : CliSession::RelativePath(args[0]);
+    if (!session.IsFolder(folder)) {
+        PrintErrorText(u"Not a folder: " + folder);
+        return kExitError;
+    }
+    SecureAString input;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            SecureZero(buffer, sizeof(buffer));
+            PrintErrorText(u"Cannot read the note from standard input");
+            return kExitError;
+        }
+        if (n == 0)
+            break;
+        input.Append(std::string_view(buffer, size_t(n)));
+    }
+    SecureZero(buffer, sizeof(buffer));
+    SecureWString text = WithCrLf(FromUtf8Secure(input.View()));
+
+    std::u16string headline;
+    UniqueFileName name;
+    std::u16string prefix = folder.empty() ? folder : folder + u"\\";
+    if (!GetHeadlineFromText(text.View(), headline)
+        || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
+        PrintErrorText(
+            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        return kExitError;
+    }
+    NoteURI uri;
+    NoteURI newURI;
+    std::u16string newHeadline;
+    if (!uri.InitByNotePath(name.relativePath)
+        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
+        PrintErrorText(
+            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        return kExitError;
+    }
+    std::u16string path;
+    (void)newURI.GetFilePath(path);
+    PrintLine(ForDisplay(path, false));
+    return kExitOk;
+}
+
+int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
+{
+    if (args.size() != 1) {
+        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt NOTE|FOLDER"
+                               : u"usage: vellu-cli decrypt NOTE|FOLDER");
+        return kExitError;
+    }
+    std::u16string relative = CliSession::RelativePath(args[0]);
+    bool folder = session.IsFolder(relative);
+    if (!folder && !session.Exists(relative)) {
+        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
+        return kExitError;
+    }
+    NoteURI uri;
+    if (!session.MakeURI(relative, folder, uri)) {
+        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
+        return kExitError;
+    }
+    std::set<std::u16string> before;
+    if (folder)
+        CollectNotes(session, relative, before);
+
+    URIOption option(URIOption::kEncryption);
+    option.isEncrypted = encrypt;
+    bool ok = Repository::Instance().SetOption(uri, option);
+    ErrorCode error = GetLastError();
+
+    if (folder) {
+        std::set<std::u16string> after;
+        CollectNotes(session, relative, after);
+        for (const auto& path : after) {
+            if (!before.count(path))
+                PrintLine(ForDisplay(path, false));
+        }
+    } else if (ok && option.newURI) {
+        std::u16string path;
+        (void)option.newURI->GetFilePath(path);
+        PrintLine(ForDisplay(path, false));
+    }
+    if (!ok) {
+        if (error == VELLU_ERR_NO_PASSWORD)
+            PrintError(23); // "Can't get password."
+        else
+            PrintErrorText(
+                FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));
+        return kExitError;
+    }
+    return kExitOk;
+}

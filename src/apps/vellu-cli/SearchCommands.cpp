@@ -1,0 +1,212 @@
+// grep and vfolder: the quick filter's pipeline and the saved virtual folders, run
+// from the terminal through the same code the window uses.
+#include <cstdio>
+
+#include "messages/MessageManager.h"
+#include "CliSession.h"
+#include "Commands.h"
+#include "platform/CodePage.h"
+#include "platform/DevicePath.h"
+#include "platform/LastError.h"
+#include "search/SearchEngine.h"
+#include "store/MemoNote.h"
+#include "vfolder/VFDirectoryGenerator.h"
+#include "vfolder/VFManager.h"
+#include "vfolder/VFNote.h"
+#include "vfolder/VFolderDef.h"
+
+namespace {
+
+constexpr int kExitMatched = 0;
+constexpr int kExitNoMatch = 1;
+constexpr unsigned kMsgCreateVFolderFailed = 83; // "Create virtual folder failed."
+
+std::u16string DisplayPath(const MemoNote& note)
+{
+    std::u16string path = note.GetMemoPath();
+    for (auto& c : path) {
+        if (c == u'\\')
+            c = u'/';
+    }
+    return path;
+}
+
+// Prints each line of the note that holds a match, as "path:number:line".
+bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordManager* passwords)
+{
+    SecureAString body = note.GetMemoBodyA(passwords);
+    if (body.IsNull())
+        return false;
+    const char* text = body.CStr();
+    size_t length = std::char_traits<char>::length(text);
+    std::u16string path = DisplayPath(note);
+    int32_t position = 0;
+    size_t lineStart = 0;
+    long lineNumber = 1;
+    while (size_t(position) <= length && engine.SearchForward(text, position, false)) {
+        size_t match = size_t(engine.MatchStart());
+        // Advance the line counter to the line holding the match.
+        for (size_t i = lineStart; i < match; ++i) {
+            if (text[i] == '\n') {
+                ++lineNumber;
+                lineStart = i + 1;
+            }
+        }
+        size_t lineEnd = lineStart;
+        while (lineEnd < length && text[lineEnd] != '\n')
+            ++lineEnd;
+        size_t shown = lineEnd > lineStart && text[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+
+        int chars = MultiByteToWideChar(text + lineStart, int(shown - lineStart), nullptr, 0);
+        SecureWString line;
+        line.Resize(size_t(chars > 0 ? chars : 0));
+        if (chars > 0)
+            (void)MultiByteToWideChar(text + lineStart, int(shown - lineStart), line.Data(), chars);
+        SecureAString utf8 = ToUtf8Secure(line.View());
+        std::string prefix = ToUtf8(path) + ":" + std::to_string(lineNumber) + ":";
+        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
+        std::fwrite(utf8.Data(), 1, utf8.Length(), stdout);
+        std::fputc('\n', stdout);
+
+        if (lineEnd >= length)
+            break;
+        position = int32_t(lineEnd + 1);
+        lineStart = lineEnd + 1;
+        ++lineNumber;
+    }
+    return true;
+}
+
+// Collects definitions as the manager enumerates them.
+class DefinitionList : public VFListener
+{
+public:
+    bool AddFolder(std::u16string_view name, bool saved, std::unique_ptr<VFDirectoryGenerator> head,
+        VFStore* store) override
+    {
+        VFolderDef def;
+        def.name = std::u16string(name);
+        def.saved = saved;
+        def.head = std::move(head);
+        def.store = store;
+        definitions.push_back(std::move(def));
+        return true;
+    }
+    std::vector<VFolderDef> definitions;
+};
+
+int PrintResults(VFolderDef& def)
+{
+    if (!RunPipeline(*def.head)) {
+        ErrorCode error = GetLastError();
+        PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(error));
+        return kExitError;
+    }
+    for (const auto& result : def.store->Results())
+        PrintLine(DisplayPath(*result->note));
+    return def.store->GetCount() ? kExitMatched : kExitNoMatch;
+}
+
+} // namespace
+
+int RunGrep(CliSession& session, const Arguments& args)
+{
+    bool ignoreCase = false, lineNumbers = false, namesOnly = false;
+    bool includeEncrypted = false, fileNameMode = false, invert = false;
+    std::vector<std::string> positional;
+    bool optionsDone = false;
+    for (const auto& arg : args) {
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "-i") {
+            ignoreCase = true;
+        } else if (!optionsDone && arg == "-n") {
+            lineNumbers = true;
+        } else if (!optionsDone && arg == "-l") {
+            namesOnly = true;
+        } else if (!optionsDone && arg == "--encrypted") {
+            includeEncrypted = true;
+        } else if (!optionsDone && arg == "--names") {
+            fileNameMode = true;
+        } else if (!optionsDone && arg == "--not") {
+            invert = true;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            PrintErrorText(u"unknown grep option " + HostNameToWide(arg));
+            return kExitError;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.empty() || positional.size() > 2) {
+        PrintErrorText(u"usage: vellu-cli grep [-i] [-n] [-l] [--encrypted] [--names] [--not] "
+                       u"PATTERN [FOLDER]");
+        return kExitError;
+    }
+    std::u16string folder
+        = positional.size() > 1 ? CliSession::RelativePath(positional[1]) : std::u16string();
+    if (!session.IsFolder(folder)) {
+        PrintErrorText(u"Not a folder: " + folder);
+        return kExitError;
+    }
+    SecureWString pattern = FromUtf8Secure(positional[0]);
+    bool caseSensitive = !ignoreCase;
+
+    // The engine's own words for a pattern that does not compile.
+    SearchEngine lineEngine;
+    std::string errorText;
+    (void)lineEngine.Init(includeEncrypted, false, session.Passwords());
+    if (!lineEngine.Prepare(pattern.View(), caseSensitive, errorText)) {
+        PrintErrorText(MessageManager::Instance().GetView(110), errorText);
+        return kExitError;
+    }
+
+    VFManager manager;
+    (void)manager.Init();
+    std::u16string folderText = folder;
+    VFolderDef* grep = manager.CreateGrepFolder(
+        folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
+    if (!grep || !RunPipeline(*grep->head)) {
+        PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
+        return kExitError;
+    }
+    bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
+    for (const auto& result : grep->store->Results()) {
+        if (showLines) {
+            if (!PrintMatchingLines(*result->note, lineEngine, session.Passwords())) {
+                PrintError(32, ToUtf8(DisplayPath(*result->note)));
+                return kExitError;
+            }
+        } else {
+            PrintLine(DisplayPath(*result->note));
+        }
+    }
+    return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
+}
+
+int RunVFolder(CliSession& session, const Arguments& args)
+{
+    (void)session;
+    if (args.size() > 1) {
+        PrintErrorText(u"usage: vellu-cli vfolder [NAME]");
+        return kExitError;
+    }
+    VFManager manager;
+    (void)manager.Init();
+    DefinitionList list;
+    if (!manager.Enumerate(list)) {
+        PrintError(kMsgCreateVFolderFailed);
+        return kExitError;
+    }
+    if (args.empty()) {
+        for (const auto& def : list.definitions)
+            PrintLine(def.name);
+        return kExitOk;
+    }
+    SecureWString wanted = FromUtf8Secure(args[0]);
+    for (auto& def : list.definitions) {
+        if (def.name == wanted.View())
+            return PrintResults(def) == kExitError ? kExitError : kExitOk;
+    }
+    PrintErrorText(u"No virtual folder named " + std::u16string(wanted.View()));
+    return kExitError;
+}

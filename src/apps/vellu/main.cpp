@@ -1,0 +1,6 @@
+#include "ui/frame/StartUp.h"
+
+int main(int argc, char** argv)
+{
+    return RunVellu(argc, argv);
+}

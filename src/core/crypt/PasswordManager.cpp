@@ -1,0 +1,141 @@
+#include "crypt/PasswordManager.h"
+
+#include <new>
+
+#include "messages/MessageManager.h"
+#include "crypt/LockedSecret.h"
+#include "platform/CodePage.h"
+#include "platform/LastError.h"
+#include "platform/SecureString.h"
+#include "platform/Time.h"
+#include "settings/Property.h"
+
+namespace {
+
+constexpr unsigned kMsgSetTimerFailed = 24;
+
+// The prompt's UTF-16 answer in the system code page; a null holder when it cannot be
+// converted.
+SecureAString ToCodePage(const SecureWString& text)
+{
+    SecureAString bytes;
+    int length = int(text.Length());
+    int needed = WideCharToMultiByte(text.Data(), length, nullptr, 0);
+    if (needed <= 0)
+        return bytes;
+    bytes.Resize(size_t(needed));
+    int written = WideCharToMultiByte(text.Data(), length, bytes.Data(), needed);
+    if (written <= 0) {
+        bytes.Clear();
+        return bytes;
+    }
+    bytes.Resize(size_t(written));
+    return bytes;
+}
+
+} // namespace
+
+PasswordManager::PasswordManager() = default;
+
+PasswordManager::~PasswordManager()
+{
+    ForgetPassword();
+}
+
+bool PasswordManager::Init(OwnerWindow owner, PasswordCheckTimer* timer, TimeoutHandler onTimeout)
+{
+    m_owner = owner;
+    m_timer = timer;
+    m_onTimeout = std::move(onTimeout);
+    m_lastUse = GetTickCount();
+    return true;
+}
+
+bool PasswordManager::HasPassword() const
+{
+    return m_password != nullptr;
+}
+
+const char* PasswordManager::GetPassword(bool* cancelled, bool confirm)
+{
+    if (m_password)
+        return m_password->CStr();
+
+    SecureWString answer;
+    bool accepted = false;
+    {
+        ModalUiScope modal;
+        accepted = PromptPassword(PasswordRequest { m_owner, confirm }, answer);
+    }
+    // The dialog never accepts an empty password; an empty answer counts as cancelled.
+    if (!accepted || answer.Empty()) {
+        if (cancelled)
+            *cancelled = true;
+        return nullptr;
+    }
+
+    SecureAString bytes;
+    try {
+        bytes = ToCodePage(answer);
+    } catch (const std::bad_alloc&) {
+        bytes.Clear();
+    }
+    answer.Clear();
+    if (bytes.IsNull() || bytes.Empty()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+
+    if (m_timer && !m_timer->StartCheckTimer(kCheckTimerPeriodMs)) {
+        ErrorCode code = GetLastError();
+        ShowMessageBox(m_owner, MessageManager::Instance().GetView(kMsgSetTimerFailed), u"ERROR",
+            MB_OK | MB_ICONERROR);
+        SetLastError(code);
+        return nullptr;
+    }
+    try {
+        m_password = std::make_unique<LockedSecret>(bytes.View());
+    } catch (const std::bad_alloc&) {
+        if (m_timer)
+            m_timer->StopCheckTimer();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    // Entering the password is itself user input: the time-out runs from here.
+    m_lastUse = GetTickCount();
+    return m_password->CStr();
+}
+
+void PasswordManager::ForgetPassword()
+{
+    if (!m_password)
+        return;
+    m_password.reset();
+    if (m_timer)
+        m_timer->StopCheckTimer();
+}
+
+void PasswordManager::Touch()
+{
+    m_lastUse = GetTickCount();
+}
+
+void PasswordManager::CheckTimeout()
+{
+    if (!m_password || m_notifying)
+        return;
+    // Tick differences are taken modulo 2^32, so a wrap of the counter does no harm.
+    uint32_t elapsed = GetTickCount() - m_lastUse;
+    uint64_t limit = uint64_t(Property::Instance().passTimeOut) * kTimeoutUnitMs;
+    if (elapsed <= limit)
+        return;
+    if (!m_onTimeout) {
+        ForgetPassword();
+        return;
+    }
+    // The owner may ask about saving the note; the checks run meanwhile must not
+    // notify it a second time.
+    m_notifying = true;
+    m_onTimeout();
+    m_notifying = false;
+}

@@ -1,0 +1,105 @@
+#include "store/CryptedMemoNote.h"
+
+#include <new>
+
+#include "messages/MessageManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteFileWriter.h"
+#include "store/NotePassword.h"
+#include "store/NoteRoot.h"
+#include "store/PlainMemoNote.h"
+#include "store/StorePath.h"
+#include "text/CodePageText.h"
+
+namespace {
+
+constexpr unsigned kMsgMismatchContinue = 33; // "Password doesn't match. Continue?"
+constexpr unsigned kMsgMismatch = 34; // "Password doesn't match."
+constexpr unsigned kMsgMismatchCaption = 35; // "Password mismatch"
+
+std::u16string_view Message(unsigned number)
+{
+    return MessageManager::Instance().GetView(number);
+}
+
+} // namespace
+
+std::unique_ptr<MemoNote> CryptedMemoNote::GetNewInstance() const
+{
+    return MakeNote<CryptedMemoNote>();
+}
+
+SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) const
+{
+    std::u16string fullPath = GetFullPath();
+    const char* password = ObtainPassword(passwordManager, false);
+    if (!password)
+        return {};
+    bool forgetAfterUse = false;
+    if (!PasswordMatchesFingerprint(password)) {
+        int answer = ShowMessageBox(nullptr, Message(kMsgMismatchContinue),
+            Message(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION);
+        if (answer != IDYES) {
+            ForgetPassword(passwordManager);
+            SetLastError(ERROR_CANCELLED);
+            return {};
+        }
+        forgetAfterUse = true;
+    }
+    SecureAString bytes = LoadCipherFile(password, fullPath);
+    if (bytes.IsNull()) {
+        ErrorCode error = GetLastError();
+        ForgetPassword(passwordManager);
+        SetLastError(error);
+        return {};
+    }
+    if (forgetAfterUse)
+        ForgetPassword(passwordManager);
+    return bytes;
+}
+
+bool CryptedMemoNote::SaveData(
+    PasswordManager* passwordManager, std::string_view bytes, std::u16string_view fullPath)
+{
+    const char* password = ObtainPassword(passwordManager, true);
+    if (!password)
+        return false;
+    if (!PasswordMatchesFingerprint(password)) {
+        (void)ShowMessageBox(
+            nullptr, Message(kMsgMismatch), Message(kMsgMismatchCaption), MB_OK | MB_ICONWARNING);
+        ForgetPassword(passwordManager);
+        SetLastError(ERROR_INVALID_PASSWORD);
+        return false;
+    }
+    return StoreCipherFile(password, bytes, fullPath);
+}
+
+std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
+    PasswordManager* passwordManager, std::u16string& headline) const
+{
+    SecureWString text = GetMemoBody(passwordManager);
+    if (text.IsNull())
+        return nullptr;
+    const std::u16string& path = GetMemoPath();
+    std::u16string_view prefix = FolderPrefix(path);
+
+    std::u16string base;
+    bool named = Property::Instance().keepTitle ? GetHeadlineFromPath(path, base)
+                                                : GetHeadlineFromText(text.View(), base);
+    UniqueFileName name;
+    if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
+        return nullptr;
+
+    std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
+    SecureAString bytes;
+    if (!plain || !plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
+        return nullptr;
+    if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
+            NoteFileWriter::Placement::CreateNew, {}, false))
+        return nullptr;
+    headline = std::move(name.headline);
+    return plain;
+}

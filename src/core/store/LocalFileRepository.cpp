@@ -1,0 +1,475 @@
+#include "store/LocalFileRepository.h"
+
+#include <new>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "store/CryptedMemoNote.h"
+#include "store/MemoNote.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteFileWriter.h"
+#include "store/NotePassword.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/RepositoryScanners.h"
+#include "store/StorePath.h"
+#include "text/CodePageText.h"
+
+namespace {
+
+bool SetNewURI(URIOption& option, std::u16string_view text)
+{
+    try {
+        auto uri = std::make_unique<NoteURI>();
+        if (!uri->Init(text))
+            return false;
+        option.newURI = std::move(uri);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// The end of encrypting or decrypting a note: `option` names the new note, the old
+// one is deleted (VELLU_ERR_OLD_FILE_NOT_DELETED when that fails).
+bool ReplaceOldNote(
+    const MemoNote& old, std::u16string_view newURI, std::u16string& headline, URIOption& option)
+{
+    if (!SetNewURI(option, newURI))
+        return false;
+    option.newHeadline = std::move(headline);
+    if (!old.DeleteMemoData()) {
+        SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
+        return false;
+    }
+    return true;
+}
+
+// Copy and Move: `source` must be a note or folder and `destination` a folder
+// (VELLU_ERR_NOT_NOTE_OR_FOLDER otherwise); `from` gets the source's options.
+bool CheckTransfer(LocalFileRepository& repository, const NoteURI& source,
+    const NoteURI& destination, URIOption& from)
+{
+    URIOption to(URIOption::kValidity);
+    (void)repository.GetOption(source, from);
+    (void)repository.GetOption(destination, to);
+    if (!from.isValid || !to.isValid || !to.isFolder) {
+        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+LocalFileRepository::LocalFileRepository(
+    std::u16string_view rootFolder, const RepositoryContext* context)
+    : m_root(WithoutTrailingBackslashes(rootFolder))
+    , m_context(context)
+{ }
+
+bool LocalFileRepository::GetPhysicalPath(const NoteURI& uri, std::u16string& path)
+{
+    std::u16string repository;
+    if (uri.IsNull() || !uri.GetRepositoryName(repository)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    std::u16string_view tail = uri.GetPath();
+    if (repository != u"default" || HasDotSegment(tail)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    try {
+        path = m_root;
+        for (char16_t c : tail)
+            path += c == u'/' ? u'\\' : c;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+bool LocalFileRepository::GetOption(const NoteURI& uri, URIOption& option)
+{
+    std::u16string_view text = uri.GetFullURI();
+    if (option.flags & URIOption::kValidity) {
+        if (IsFolderURI(text)) {
+            option.isValid = true;
+            option.isFolder = true;
+        } else if (EndsWithNoCase(text, u".txt") || EndsWithNoCase(text, u".chi")
+            || EndsWithNoCase(text, u".chs")) {
+            option.isValid = true;
+            option.isFolder = false;
+        } else {
+            option.isValid = false;
+            return true;
+        }
+    }
+    if (option.flags & URIOption::kEncryption)
+        option.isEncrypted = EndsWith(text, u".chi") || EndsWith(text, u".chs");
+    if (option.flags & URIOption::kSafeFileName)
+        option.isSafeFileName = text.size() > 4 && EndsWith(text, u".chs");
+    return true;
+}
+
+bool LocalFileRepository::GetHeadline(const NoteURI& uri, std::u16string& headline)
+{
+    if (uri.IsNull()) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    std::u16string_view text = uri.GetFullURI();
+    try {
+        if (uri.IsRoot()) {
+            headline = u"[root]";
+            return true;
+        }
+        if (IsFolderURI(text))
+            return uri.GetBaseName(headline);
+        if (EndsWith(text, u".chs")) {
+            std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
+            if (!note)
+                return false;
+            SecureWString body = note->GetMemoBody(m_context->passwordManager);
+            if (body.IsNull())
+                return false;
+            return GetHeadlineFromText(body.View(), headline);
+        }
+        std::u16string name;
+        if (!uri.GetBaseName(name))
+            return false;
+        if (name.size() > 4)
+            name.resize(name.size() - 4);
+        headline = std::move(name);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+// ---- saving ----
+
+bool LocalFileRepository::Update(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+{
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
+    if (!note)
+        return false;
+    std::u16string fullPath;
+    if (!GetPhysicalPath(uri, fullPath))
+        return false;
+    // A read-only note is never changed, neither rewritten nor replaced by a renamed copy.
+    uint32_t attributes = GetFileAttributes(fullPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    SecureAString bytes;
+    if (!ToCodePageString(text, bytes))
+        return false;
+    std::u16string current;
+    if (!GetHeadline(uri, current))
+        return false;
+    URIOption option(URIOption::kSafeFileName);
+    (void)GetOption(uri, option);
+
+    bool inPlace = m_context->options.keepTitle || option.isSafeFileName;
+    std::u16string next;
+    if (!inPlace) {
+        if (!GetHeadlineFromText(text, next))
+            return false;
+        inPlace = IsSameHeadlineStem(current, next);
+    }
+    if (inPlace) {
+        if (!SaveInPlace(*note, bytes.View(), fullPath))
+            return false;
+        // A random name says nothing about the text: the tree shows its new first line.
+        if (option.isSafeFileName && !GetHeadlineFromText(text, current))
+            return false;
+        newURI = uri;
+        headline = std::move(current);
+        return true;
+    }
+    std::u16string numbered;
+    if (!SaveWithNewName(*note, bytes.View(), fullPath, next, numbered))
+        return false;
+    if (!newURI.Init(note->GetURI()))
+        return false;
+    headline = std::move(numbered);
+    return true;
+}
+
+bool LocalFileRepository::SaveInPlace(
+    MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
+{
+    return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
+        NoteFileWriter::Placement::Replace, fullPath, true);
+}
+
+bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes,
+    std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline)
+{
+    UniqueFileName name;
+    if (!GetUniqueFileName(
+            m_root, FolderPrefix(note.GetMemoPath()), newHeadline, note.GetExtension(), name))
+        return false;
+    if (!NoteFileWriter::Place(note, m_context->passwordManager, bytes, name.fullPath,
+            NoteFileWriter::Placement::CreateNew, oldFullPath, false))
+        return false;
+    // The new file is complete on disk: only now may the old one go.
+    (void)DeleteFile(oldFullPath);
+    (void)NoteFileWriter::FlushParentFolder(oldFullPath);
+    if (m_context->options.keepCaret)
+        (void)MoveCaretFile(oldFullPath, name.fullPath);
+    if (!note.SetMemoPath(name.relativePath))
+        return false;
+    headline = std::move(name.headline);
+    return true;
+}
+
+// ---- delete, copy, move, rename ----
+
+bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
+{
+    std::u16string_view text = uri.GetFullURI();
+    if (!IsFolderURI(text)) {
+        std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
+        return note && note->DeleteMemoData();
+    }
+    std::u16string path;
+    if (!GetPhysicalPath(uri, path))
+        return false;
+    DeleteScanner scanner;
+    return scanner.Run(path);
+}
+
+bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)
+{
+    URIOption from(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
+    if (!CheckTransfer(*this, source, destination, from))
+        return false;
+    std::u16string sourcePath, destinationPath;
+    if (!GetPhysicalPath(source, sourcePath) || !GetPhysicalPath(destination, destinationPath))
+        return false;
+
+    if (from.isFolder) {
+        if (destinationPath.compare(0, sourcePath.size(), sourcePath) == 0) {
+            SetLastError(VELLU_ERR_DESTINATION_INSIDE_SOURCE);
+            return false;
+        }
+        std::u16string name;
+        if (!GetHeadline(source, name))
+            return false;
+        CopyScanner scanner;
+        return scanner.Run(sourcePath, destinationPath + name + u"\\");
+    }
+
+    std::u16string destinationFolder;
+    if (!destination.GetFilePath(destinationFolder))
+        return false;
+    std::u16string sourceName(LastPart(sourcePath));
+
+    if (!from.isSafeFileName) {
+        std::unique_ptr<MemoNote> note = MemoNoteFromURI(source.GetFullURI());
+        if (!note)
+            return false;
+        std::unique_ptr<MemoNote> copy = note->GetNewInstance();
+        std::u16string headline;
+        UniqueFileName name;
+        if (!copy || !GetHeadlineFromPath(note->GetMemoPath(), headline)
+            || !GetUniqueFileName(m_root, destinationFolder, headline, note->GetExtension(), name)
+            || !copy->SetMemoPath(name.relativePath))
+            return false;
+        if (!CopyFile(sourcePath, name.fullPath, true))
+            return false;
+        option.newHeadline = std::move(name.headline);
+        return SetNewURI(option, copy->GetURI());
+    }
+
+    // A random name carries over unless it is taken in the destination.
+    std::u16string targetName = sourceName;
+    if (IsFileExist(destinationPath + targetName)
+        && !MakeRandomFileName(destinationPath, targetName))
+        return false;
+    // The headline needs the password; ask before anything is written so that a
+    // cancelled prompt leaves no copy the tree would not show.
+    std::u16string headline;
+    if (!GetHeadline(source, headline))
+        return false;
+    if (!CopyFile(sourcePath, destinationPath + targetName, true))
+        return false;
+    option.newHeadline = std::move(headline);
+    return SetNewURI(option, std::u16string(destination.GetFullURI()) + targetName);
+}
+
+bool LocalFileRepository::Move(const NoteURI& source, const NoteURI& destination, URIOption&)
+{
+    URIOption from(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
+    if (!CheckTransfer(*this, source, destination, from))
+        return false;
+    if (!from.isFolder)
+        return true;
+    std::u16string sourcePath, destinationPath;
+    if (!GetPhysicalPath(source, sourcePath) || !GetPhysicalPath(destination, destinationPath))
+        return false;
+    if (destinationPath.compare(0, sourcePath.size(), sourcePath) == 0) {
+        SetLastError(VELLU_ERR_DESTINATION_INSIDE_SOURCE);
+        return false;
+    }
+    std::u16string folder = WithoutTrailingBackslashes(sourcePath);
+    std::u16string name(LastPart(folder));
+    if (!MoveFile(folder, destinationPath + name))
+        return false;
+    (void)NoteFileWriter::FlushParentFolder(folder);
+    return true;
+}
+
+bool LocalFileRepository::Rename(const NoteURI& uri, std::u16string_view newName, URIOption& option)
+{
+    URIOption state(URIOption::kEncryption | URIOption::kSafeFileName | URIOption::kValidity);
+    (void)GetOption(uri, state);
+    if (!state.isValid) {
+        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+        return false;
+    }
+    if (state.isFolder) {
+        if (newName.empty()) {
+            SetLastError(ERROR_NO_DATA);
+            return false;
+        }
+        // The name is used as typed, but it must stay one name in the same folder.
+        if (newName.find_first_of(u"\\/") != std::u16string_view::npos || newName == u"."
+            || newName == u"..") {
+            SetLastError(ERROR_INVALID_NAME);
+            return false;
+        }
+        if (uri.IsRoot()) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        std::u16string path;
+        if (!GetPhysicalPath(uri, path))
+            return false;
+        std::u16string folder = WithoutTrailingBackslashes(path);
+        std::u16string target(folder.substr(0, folder.size() - LastPart(folder).size()));
+        target += newName;
+        return MoveFile(folder, target);
+    }
+    if (state.isSafeFileName) {
+        SetLastError(VELLU_ERR_RANDOM_NAME_RENAME);
+        return false;
+    }
+    if (newName.empty()) {
+        SetLastError(ERROR_NO_DATA);
+        return false;
+    }
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
+    if (!note)
+        return false;
+    std::u16string name = DropInvalidFileChars(newName);
+    // Nothing left would make a file of no kind, which the tree never shows.
+    if (name.empty()) {
+        SetLastError(ERROR_NO_DATA);
+        return false;
+    }
+    std::u16string relative(FolderPrefix(note->GetMemoPath()));
+    relative += name;
+    relative += note->GetExtension();
+    std::u16string oldFullPath = note->GetFullPath();
+    std::u16string newFullPath = m_root + u"\\" + relative;
+    if (!MoveFile(oldFullPath, newFullPath))
+        return false;
+    (void)MoveCaretFile(oldFullPath, newFullPath);
+    if (!note->SetMemoPath(relative))
+        return false;
+    return SetNewURI(option, note->GetURI());
+}
+
+// ---- encryption ----
+
+bool LocalFileRepository::SetOption(const NoteURI& uri, URIOption& option)
+{
+    if (!(option.flags & URIOption::kEncryption))
+        return true;
+    std::u16string_view text = uri.GetFullURI();
+    if (IsFolderURI(text))
+        return SetFolderEncryption(uri, option.isEncrypted);
+    return option.isEncrypted ? EncryptNote(text, option) : DecryptNote(text, option);
+}
+
+bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& option)
+{
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uriText);
+    if (!note)
+        return false;
+    PasswordManager* passwordManager = m_context->passwordManager;
+    SecureWString text = note->GetMemoBody(passwordManager);
+    if (text.IsNull())
+        return false;
+    std::u16string_view prefix = FolderPrefix(note->GetMemoPath());
+
+    std::u16string relative, fullPath, headline;
+    if (m_context->options.useSafeFileName) {
+        std::u16string folder = m_root + u"\\" + std::u16string(prefix);
+        std::u16string name;
+        if (!MakeRandomFileName(folder, name) || !GetHeadlineFromText(text.View(), headline))
+            return false;
+        relative = std::u16string(prefix) + name;
+        fullPath = folder + name;
+    } else {
+        std::u16string base;
+        bool named = m_context->options.keepTitle ? GetHeadlineFromPath(note->GetMemoPath(), base)
+                                                  : GetHeadlineFromText(text.View(), base);
+        UniqueFileName name;
+        if (!named || !GetUniqueFileName(m_root, prefix, base, kCryptedExtension, name))
+            return false;
+        relative = std::move(name.relativePath);
+        fullPath = std::move(name.fullPath);
+        headline = std::move(name.headline);
+    }
+
+    CryptedMemoNote encrypted;
+    SecureAString bytes;
+    if (!encrypted.SetMemoPath(relative) || !ToCodePageString(text.View(), bytes))
+        return false;
+    text.Clear();
+    if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,
+            NoteFileWriter::Placement::CreateNew, {}, false))
+        return false;
+    bytes.Clear();
+    return ReplaceOldNote(*note, encrypted.GetURI(), headline, option);
+}
+
+bool LocalFileRepository::DecryptNote(std::u16string_view uriText, URIOption& option)
+{
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uriText);
+    if (!note)
+        return false;
+    std::u16string headline;
+    std::unique_ptr<MemoNote> plain = note->Decrypt(m_context->passwordManager, headline);
+    if (!plain)
+        return false;
+    return ReplaceOldNote(*note, plain->GetURI(), headline, option);
+}
+
+bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, bool encrypt)
+{
+    std::u16string path;
+    if (!GetPhysicalPath(uri, path))
+        return false;
+    if (!ObtainPassword(m_context->passwordManager, encrypt)) {
+        SetLastError(VELLU_ERR_NO_PASSWORD);
+        return false;
+    }
+    EncryptionScanner scanner(*this, encrypt);
+    bool walked = scanner.Run(path, uri.GetFullURI());
+    if (!walked || scanner.FailureCount() > 0) {
+        SetLastError(VELLU_ERR_SOME_NOTES_FAILED);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,166 @@
+#include "store/MemoNote.h"
+
+#include <new>
+
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "store/CryptedMemoNote.h"
+#include "store/File.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteFileWriter.h"
+#include "store/NoteRoot.h"
+#include "store/NoteURI.h"
+#include "store/PlainMemoNote.h"
+#include "store/StorePath.h"
+#include "text/CodePageText.h"
+
+MemoNote::~MemoNote() = default;
+
+SecureWString MemoNote::GetMemoBody(PasswordManager* passwordManager) const
+{
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    if (bytes.IsNull())
+        return {};
+    SecureWString text;
+    if (!ToWideString(bytes.View(), text))
+        return {};
+    return text;
+}
+
+SecureAString MemoNote::GetMemoBodyA(PasswordManager*) const
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return {};
+}
+
+bool MemoNote::SaveData(PasswordManager*, std::string_view, std::u16string_view)
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+}
+
+std::unique_ptr<MemoNote> MemoNote::Decrypt(PasswordManager*, std::u16string&) const
+{
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return nullptr;
+}
+
+bool MemoNote::DeleteMemoData() const
+{
+    (void)DeleteCaretFile(NoteRootFolder(), m_path);
+    return WipeAndDeleteFile(GetFullPath());
+}
+
+bool MemoNote::SetMemoPath(std::u16string_view relativePath)
+{
+    try {
+        m_path.assign(relativePath);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    m_hasPath = true;
+    return true;
+}
+
+std::u16string MemoNote::GetFullPath() const
+{
+    std::u16string path(NoteRootFolder());
+    path += u'\\';
+    path += m_path;
+    return path;
+}
+
+std::u16string MemoNote::GetURI() const
+{
+    std::u16string uri(kDefaultRepositoryURI);
+    for (char16_t c : m_path)
+        uri += c == u'\\' ? u'/' : c;
+    return uri;
+}
+
+bool MemoNoteFromPath(std::u16string_view relativePath, std::unique_ptr<MemoNote>& note)
+{
+    note.reset();
+    if (relativePath.size() > kMaxNotePathChars) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    if (HasDotSegment(relativePath)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::u16string_view name = LastPart(relativePath);
+    std::unique_ptr<MemoNote> made;
+    try {
+        switch (GetNoteFileKind(name)) {
+        case NOTE_FILE_PLAIN:
+            made = std::make_unique<PlainMemoNote>();
+            break;
+        case NOTE_FILE_ENCRYPTED:
+            made = std::make_unique<CryptedMemoNote>();
+            break;
+        default:
+            return true;
+        }
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    if (!made->SetMemoPath(relativePath))
+        return false;
+    note = std::move(made);
+    return true;
+}
+
+std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri)
+{
+    NoteURI parsed;
+    if (!parsed.Init(uri))
+        return nullptr;
+    std::u16string repository;
+    if (!parsed.GetRepositoryName(repository) || repository != u"default" || !parsed.IsLeaf()) {
+        SetLastError(ERROR_INVALID_DATA);
+        return nullptr;
+    }
+    std::u16string path;
+    if (!parsed.GetFilePath(path))
+        return nullptr;
+    std::unique_ptr<MemoNote> note;
+    if (!MemoNoteFromPath(path, note))
+        return nullptr;
+    if (!note)
+        SetLastError(ERROR_INVALID_DATA);
+    return note;
+}
+
+bool WipeAndDeleteFile(std::u16string_view fullPath)
+{
+    // A note that is a link to a file elsewhere: only the link goes. Overwriting would
+    // write through it and destroy a file outside the note store.
+    // A read-only target keeps its link, as a read-only note is kept.
+    uint32_t attributes = GetFileAttributes(fullPath);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+    }
+    {
+        File file;
+        if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS))
+            return false;
+        static const char zeros[64] = {};
+        uint64_t blocks = file.Size() / 64 + 1;
+        for (uint64_t i = 0; i < blocks; ++i) {
+            if (!file.Write(zeros, sizeof zeros))
+                return false;
+        }
+        // Without the flush the zeros could be dropped from the cache with the file,
+        // and the old bytes would stay on the disk.
+        if (!file.Flush())
+            return false;
+    }
+    return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Conversions between UTF-16 and the system code page (platform/CodePage.h), and the
+// UTF-8 decoder of the message file. Buffers are sized by the real conversion.
+// The string conversions take the text up to its first NUL (or the end of the
+// view), as the NUL-terminated strings they replace did. Characters the code page
+// cannot hold become its default character; that is not reported. Failures return
+// null/false with ERROR_NOT_ENOUGH_MEMORY (the platform's code otherwise).
+// Note plain text must use the SecureWString/SecureAString variants.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/SecureString.h"
+#include "text/WString.h"
+
+// Code-page bytes to a new UTF-16 string.
+[[nodiscard]] WString ToWideString(std::string_view bytes);
+// The same into a wiping holder (out is cleared first; null on failure).
+[[nodiscard]] bool ToWideString(std::string_view bytes, SecureWString& out);
+
+// UTF-16 text to new code-page bytes (no terminator in the result).
+[[nodiscard]] std::optional<std::string> ToCodePageString(std::u16string_view text);
+// The same into a wiping holder (out is cleared first; null on failure).
+[[nodiscard]] bool ToCodePageString(std::u16string_view text, SecureAString& out);
+
+// Number of UTF-16 characters the first n bytes convert to (NULs count as one each).
+// Maps byte offsets in code-page text to the editor's character offsets.
+[[nodiscard]] size_t CountWideChars(const char* bytes, size_t n);
+[[nodiscard]] inline size_t CountWideChars(std::string_view bytes)
+{
+    return CountWideChars(bytes.data(), bytes.size());
+}
+// Number of code-page bytes the first n UTF-16 characters convert to.
+[[nodiscard]] size_t CountCodePageBytes(const char16_t* text, size_t n);
+[[nodiscard]] inline size_t CountCodePageBytes(std::u16string_view text)
+{
+    return CountCodePageBytes(text.data(), text.size());
+}
+
+// UTF-8 bytes (up to the first NUL byte) to a new UTF-16 string: one-, two- and
+// three-byte sequences only, without checks for overlong forms or surrogates. Any
+// other byte makes the whole input invalid: null with ERROR_INVALID_DATA.
+[[nodiscard]] WString DecodeUtf8(std::string_view bytes);

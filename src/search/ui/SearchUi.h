@@ -1,6 +1,0 @@
-#pragma once
-// Plugs find, find again, the quick filter and the virtual folder dialog into the main
-// frame, and installs the four filter dialogs behind the pipeline stages' editing hook.
-#include "app/FrameExtensions.h"
-
-void InstallSearchUi(FrameExtensions& extensions);

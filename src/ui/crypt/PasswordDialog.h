@@ -1,0 +1,34 @@
+#pragma once
+// The password dialog (template 105): the password box 1001, the re-entry box 1006 (only
+// in confirm mode), OK and Cancel. OK with an empty password does nothing; in confirm mode
+// two different entries give "Password doesn't match." and the dialog stays. On OK the
+// password is handed over in a wiping holder and both boxes are cleared.
+#include "platform/Ports.h"
+#include "platform/SecureString.h"
+#include "ui/common/DialogBase.h"
+
+class PasswordDialog : public DialogBase
+{
+public:
+    explicit PasswordDialog(bool confirm)
+        : m_confirm(confirm)
+    { }
+
+    bool BuildTemplate(QDialog& dialog, int templateId) override;
+    void OnInit(QDialog& dialog) override;
+    bool OnOK() override;
+
+    // The accepted password (empty holder unless the dialog ended with IDOK).
+    [[nodiscard]] SecureWString& Password() { return m_password; }
+
+private:
+    bool m_confirm;
+    SecureWString m_password;
+};
+
+inline constexpr int kPasswordDialogId = 105;
+
+// Installs the Qt password prompt for PromptPassword: runs the dialog over the owner (or
+// the active window); a request from a worker thread is carried to the GUI thread.
+void InstallQtPasswordPrompt();
+[[nodiscard]] bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out);

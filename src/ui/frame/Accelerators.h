@@ -1,0 +1,20 @@
+#pragma once
+// The two key tables: 120 while the tree pane is active, 121 at any other time (also
+// before any pane was activated). A key matches an entry only with exactly the entry's
+// Ctrl and Shift state (and no Alt).
+#include <Qt>
+
+#include <optional>
+
+#include "ui/frame/CommandIds.h"
+
+inline constexpr int kTreeAccelerators = 120;
+inline constexpr int kDetailAccelerators = 121;
+
+[[nodiscard]] std::optional<CommandId> TranslateAccelerator(
+    int table, int key, Qt::KeyboardModifiers modifiers);
+// The table in force for an active pane (0 none, 1 tree, 2 detail).
+[[nodiscard]] inline int AcceleratorTableFor(int activePane)
+{
+    return activePane == 1 ? kTreeAccelerators : kDetailAccelerators;
+}

@@ -1,0 +1,375 @@
+// The main window: creation, the notes it opens and closes, the password time-out, the
+// close sequence and the saved placement, the toggles and the indicators. The layout is in
+// MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
+#include "ui/frame/MainFrame.h"
+
+#include <QCloseEvent>
+
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MainFrameCallback.h"
+#include "ui/frame/MemoManager.h"
+#include "ui/frame/MessageLoop.h"
+#include "ui/frame/PasswordAdapter.h"
+#include "ui/frame/StatusBar.h"
+#include "crypt/PasswordManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "ui/common/QtText.h"
+#include "vfolder/VFManager.h"
+#include "ui/panes/FontSettings.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectView.h"
+#include "ui/panes/TreeImages.h"
+
+MainFrame::MainFrame()
+{
+    setObjectName(QStringLiteral("VelluMainFrmWnd"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    // The gap between the panes shows the frame itself: the splitter.
+    setAutoFillBackground(true);
+    m_passwordTimer.setSingleShot(false);
+    connect(&m_passwordTimer, &QTimer::timeout, this, [this] { OnTimer(kPasswordTimerId); });
+}
+
+MainFrame::~MainFrame()
+{
+    if (m_passwordManager)
+        m_passwordManager->ForgetPassword();
+    if (Repository::Instance().GetPasswordManager() == m_passwordManager.get())
+        Repository::Instance().SetPasswordManager(nullptr);
+    // The tree's items refer to the memo manager: they go first.
+    delete m_treeView;
+    m_treeView = nullptr;
+}
+
+void MainFrame::SetExtensions(FrameExtensions extensions)
+{
+    m_extensions = std::move(extensions);
+}
+
+bool MainFrame::TwoPaneMode() const
+{
+    return Property::Instance().useTwoPane != 0;
+}
+
+bool MainFrame::Create(std::u16string_view title, bool show)
+{
+    m_detailView = std::make_unique<MemoDetailsView>(std::make_unique<MainFrameCallback>(*this));
+    m_memoManager = std::make_unique<MemoManager>();
+    m_vfManager = std::make_unique<VFManager>();
+    if (!m_vfManager->Init())
+        return false;
+    m_passwordManager = MakePasswordManager();
+    setWindowTitle(ToQString(title));
+    setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
+    if (!testAttribute(Qt::WA_Resized))
+        resize(760, 520);
+    if (!OnCreate())
+        return false;
+    m_created = true;
+    if (show) {
+        this->show();
+        FocusActivePane(0);
+    }
+    return true;
+}
+
+bool MainFrame::OnCreate()
+{
+    m_checkTimer = InitPasswordManager(*m_passwordManager, *this);
+    m_memoManager->SetPasswordManager(m_passwordManager.get());
+    m_bars = std::make_unique<CommandBarManager>();
+
+    Property& property = Property::Instance();
+    if (!property.Load() || !property.IsComplete()) {
+        if (m_extensions.settings) {
+            ModalUiScope modal;
+            if (!m_extensions.settings->RunPropertySheet(this, u"", true)) {
+                PostQuit(1);
+                return false;
+            }
+        }
+    }
+    RepositoryOptions options;
+    options.keepTitle = property.keepTitle;
+    options.keepCaret = property.keepCaret;
+    options.useSafeFileName = property.useSafeFileName;
+    (void)Repository::Instance().Init(property.rootFolder, options);
+
+    m_bars->Create(this, [this](CommandId id) { OnCommand(id); });
+    SetNewIndicator(TwoPaneMode());
+    SetModified(false);
+    m_bars->CheckMenuItem(cmd::StatusBar, !property.hideStatusBar);
+    m_bars->ShowStatusBar(!property.hideStatusBar);
+    m_bars->CheckCommand(cmd::TwoPanes, TwoPaneMode());
+
+    QFont detailsFont;
+    bool hasDetailsFont = MakeSettingFont(property.detailsViewFont, detailsFont);
+    if (!m_detailView->Create(this, hasDetailsFont ? &detailsFont : nullptr))
+        return false;
+    m_detailView->SetManager(m_memoManager.get());
+    m_detailView->SetCommandPoster([this](int id) { PostCommand(CommandId(id)); });
+    if (!property.wrapText)
+        SetWrapText(false);
+    else
+        m_bars->CheckMenuItem(cmd::WrapText, true);
+
+    m_treeView = new MemoSelectView(this);
+    QFont treeFont;
+    if (MakeSettingFont(property.selectViewFont, treeFont))
+        m_treeView->setFont(treeFont);
+    m_memoManager->Init(m_detailView.get(), m_treeView, this);
+    m_treeView->SetManager(m_memoManager.get());
+    m_treeView->InitTree(m_vfManager.get());
+
+    if (TwoPaneMode()) {
+        m_autoSelectCopy = property.autoSelectMode;
+        m_singleClickCopy = property.singleClickMode;
+    }
+    std::optional<WinSize> stored = LoadWinSize();
+    m_treeWidth = stored ? stored->paneWidth : width() / 3;
+    m_detailView->SetMemo(u"", 0, false);
+    if (TwoPaneMode())
+        m_memoManager->ClearMemo();
+    ActivatePane(1);
+
+    if (std::optional<std::vector<std::u16string>> bookmarks = LoadBookmarkList())
+        RebuildBookmarkMenu(*bookmarks);
+
+    NoteURI defaultNote;
+    if (!property.defaultNote.empty() && defaultNote.Init(property.defaultNote))
+        m_treeView->ShowItemByURI(property.defaultNote, true, true);
+    return true;
+}
+
+// ---- indicators ----
+
+void MainFrame::SetNewIndicator(bool on)
+{
+    if (m_bars)
+        m_bars->SetStatusText(2, on ? MessageText(11) : QString());
+}
+
+void MainFrame::SetModified(bool modified)
+{
+    if (!m_bars)
+        return;
+    m_bars->SetStatusText(3, modified ? MessageText(12) : QString());
+    m_bars->EnableCommand(cmd::Save, modified);
+}
+
+void MainFrame::SetReadOnlyIndicator(bool on)
+{
+    if (m_bars)
+        m_bars->SetStatusText(1, on ? MessageText(13) : QString());
+}
+
+int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style)
+{
+    return ShowMessageBox(ToOwner(this), text, caption, style);
+}
+
+void MainFrame::ShowSaveFailed(bool withOwner)
+{
+    std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
+    ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
+}
+
+// ---- notes ----
+
+void MainFrame::OpenNote(std::u16string_view text, uint32_t flags)
+{
+    NoteURI uri;
+    if (!uri.Init(text))
+        return;
+    if (!(flags & 1) && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
+        return;
+    (void)m_memoManager->LoadMemo(text);
+    SetNewIndicator(false);
+    if (!(TwoPaneMode() && !(flags & 1)))
+        ActivatePane(2);
+}
+
+void MainFrame::LoadNote(std::u16string_view text, bool force)
+{
+    NoteURI uri;
+    if (!uri.Init(text))
+        return;
+    if (!force && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
+        return;
+    (void)m_memoManager->LoadMemo(text);
+    SetNewIndicator(false);
+}
+
+bool MainFrame::CloseNote(bool ask)
+{
+    int answer = MemoManager::kAnswerGoOn;
+    bool saved = true;
+    if (ask) {
+        if (MessageLoopFilter::CommandModifiers() & Qt::ShiftModifier)
+            answer = MemoManager::kAnswerNo;
+        else
+            saved = m_memoManager->SaveIfModified(&answer, false);
+    } else {
+        saved = m_memoManager->SaveIfModified(nullptr, true);
+    }
+    if (!saved) {
+        ShowSaveFailed(true);
+        ActivatePane(2);
+        return false;
+    }
+    if (answer == MemoManager::kAnswerCancel)
+        return false;
+    ActivatePane(1);
+    const std::optional<std::u16string>& current = m_detailView->GetURI();
+    if (!TwoPaneMode()) {
+        m_memoManager->ClearMemo();
+        SetNewIndicator(false);
+    } else if (answer == MemoManager::kAnswerNo) {
+        if (current)
+            OpenNote(std::u16string(*current), 0);
+        else
+            m_memoManager->ClearMemo();
+    } else if (current) {
+        NoteURI uri;
+        if (!uri.Init(*current))
+            return true;
+        if (uri.IsEncrypted())
+            m_memoManager->ClearMemo();
+    }
+    FocusActivePane(0);
+    return true;
+}
+
+void MainFrame::OnTimer(int timerId)
+{
+    if (timerId == kPasswordTimerId) {
+        CheckPasswordTimeout(*m_passwordManager);
+        return;
+    }
+    if (timerId != 0)
+        return;
+    // In two panes the note is on the screen whichever pane has the focus.
+    const std::optional<std::u16string>& current = m_detailView->GetURI();
+    if ((m_activePane != 1 || TwoPaneMode()) && current) {
+        NoteURI uri;
+        if (!uri.Init(*current))
+            return;
+        if (uri.IsEncrypted())
+            CloseNote(false);
+    }
+    ForgetPassword(*m_passwordManager);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || OnClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainFrame::OnClose()
+{
+    if (!m_created)
+        return true;
+    int answer = 0;
+    if (!m_memoManager->SaveIfModified(&answer, false)) {
+        ShowSaveFailed(true);
+        ActivatePane(2);
+        return false;
+    }
+    if (answer == MemoManager::kAnswerCancel)
+        return false;
+    Property& property = Property::Instance();
+    ForgetPassword(*m_passwordManager);
+    SavePlacement();
+    (void)property.SaveHideStatusBar();
+    (void)property.SaveWrapText();
+    RebarBandInfo bands[2];
+    m_bars->GetBandLayout(bands);
+    (void)SaveRebarPos(bands, 2);
+    if (m_extensions.bookmarks)
+        (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
+    if (!property.Save())
+        ShowMessageBox(ToOwner(this), MessageView(285), u"ERROR", MB_ICONERROR);
+    m_closing = true;
+    PostQuit(0);
+    return true;
+}
+
+void MainFrame::PostQuit(int code)
+{
+    m_quitCode = code;
+    emit QuitRequested(code);
+}
+
+void MainFrame::SavePlacement()
+{
+    QRect rect = frameGeometry();
+    uint16_t pane;
+    if (TwoPaneMode()) {
+        pane = uint16_t(m_treeWidth);
+    } else if (std::optional<WinSize> stored = LoadWinSize()) {
+        pane = stored->paneWidth;
+    } else {
+        pane = uint16_t(rect.width() / 3);
+    }
+    WinSize size;
+    size.left = rect.left();
+    size.top = rect.top();
+    size.right = rect.right() + 1;
+    size.bottom = rect.bottom() + 1;
+    size.paneWidth = pane;
+    (void)SaveWinSize(size);
+}
+
+void MainFrame::ToggleTwoPanes()
+{
+    bool on = !TwoPaneMode();
+    m_bars->CheckCommand(cmd::TwoPanes, on);
+    if (!on)
+        SavePlacement();
+    (void)Property::Instance().SetUseTwoPane(on);
+    Layout();
+    FocusActivePane(0);
+}
+
+void MainFrame::ToggleStatusBar()
+{
+    Property& property = Property::Instance();
+    property.hideStatusBar = property.hideStatusBar ? 0 : 1;
+    m_bars->CheckMenuItem(cmd::StatusBar, !property.hideStatusBar);
+    PlaceBarsAndStatus();
+    Layout();
+}
+
+void MainFrame::SetWrapText(bool wrap)
+{
+    if (m_detailView->SwitchWrap())
+        m_bars->CheckMenuItem(cmd::WrapText, wrap);
+    else
+        ShowMessageBox(nullptr, MessageView(20), u"Vellu", MB_ICONERROR);
+}
+
+void MainFrame::OnHotKey(int hotKeyId)
+{
+    if (IsModalUiActive())
+        return;
+    if (m_activePane == 1)
+        m_treeView->OnHotKey(hotKeyId);
+    else if (m_activePane == 2)
+        m_detailView->OnHotKey(hotKeyId);
+}
+
+void MainFrame::RaiseMainFrame()
+{
+    if (isMinimized())
+        showNormal();
+    show();
+    raise();
+    activateWindow();
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The program's one top-level window: it owns the command bar (menu bar and buttons),
+// the status bar, the tree pane and the detail pane, the memo manager, the virtual
+// folder manager, the password manager and the bookmark list; lays the panes out side by
+// side with a 5-pixel splitter or one at a time; routes commands (active pane, then the
+// frame, then the bookmarks); and on close saves the note, the placement and the settings.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/FrameExtensions.h"
+
+class CommandBarManager;
+class MemoDetailsView;
+class MemoManager;
+class MemoSelectView;
+class PasswordCheckTimer;
+class PasswordManager;
+class VFManager;
+class QLocalServer;
+
+class MainFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSplitterWidth = 5;
+    static constexpr int kPasswordTimerId = 104;
+
+    MainFrame();
+    ~MainFrame() override;
+
+    // The settings and search UI (before Create).
+    void SetExtensions(FrameExtensions extensions);
+
+    // Builds the window (OnCreate runs inside) and shows it. False when the window could
+    // not be made. ExitCode() tells whether the first-run sheet was cancelled.
+    [[nodiscard]] bool Create(std::u16string_view title, bool show = true);
+    // 0 after a normal close, 1 after a cancelled first-run sheet; -1 while running.
+    [[nodiscard]] int QuitCode() const { return m_quitCode; }
+    [[nodiscard]] bool HasQuit() const { return m_quitCode >= 0; }
+    [[nodiscard]] bool IsCreated() const { return m_created; }
+
+    // Panes: 1 tree, 2 detail.
+    void ActivatePane(int pane);
+    void FocusActivePane(int pane);
+    [[nodiscard]] int ActivePane() const { return m_activePane; }
+    [[nodiscard]] int LayoutKind() const { return m_layoutKind; }
+    [[nodiscard]] int TreeWidth() const { return m_treeWidth; }
+    void Layout();
+
+    void OnCommand(CommandId id);
+    void OpenNote(std::u16string_view uri, uint32_t flags);
+    void LoadNote(std::u16string_view uri, bool force);
+    // False when the note stays open (the user cancelled, or saving failed).
+    bool CloseNote(bool ask);
+    void OnTimer(int timerId);
+    // The window's close sequence; false when closing was refused.
+    bool OnClose();
+    void SavePlacement();
+    void ToggleTwoPanes();
+    void ToggleStatusBar();
+    void SetWrapText(bool wrap);
+    void SetNewIndicator(bool on);
+    void SetModified(bool modified);
+    void SetReadOnlyIndicator(bool on);
+    int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
+    // Application buttons 193..197 (ignored while a modal dialog or box is up).
+    void OnHotKey(int hotKeyId);
+    // Brings the window to the front (a second start asks for it).
+    void RaiseMainFrame();
+    // Activates the detail pane (0) or the tree pane (1), queued after the current event.
+    void PostSwitchView(int which);
+    void PostCommand(CommandId id);
+    // Timer 104 of the password manager.
+    void StartPasswordTimer(int periodMs);
+    void StopPasswordTimer();
+    // The new-folder command for a given tree item (the context menu's tapped item).
+    void NewFolder(void* treeItem);
+    void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
+
+    // The restart-search flag and the search-started-in-tree flag (find again).
+    [[nodiscard]] bool SearchRestart() const { return m_restartSearch; }
+    void SetSearchRestart(bool value) { m_restartSearch = value; }
+    [[nodiscard]] bool SearchStartedInTree() const { return m_searchStartedInTree; }
+    void SetSearchStartedInTree(bool value) { m_searchStartedInTree = value; }
+
+    [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
+    [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
+    [[nodiscard]] MemoDetailsView& DetailView() { return *m_detailView; }
+    [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
+    [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
+    [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
+    [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
+    [[nodiscard]] bool TwoPaneMode() const;
+    // The area the panes share (below the bands, above the status bar).
+    [[nodiscard]] QRect PaneArea() const;
+
+signals:
+    // Emitted once the close sequence asked the program to end.
+    void QuitRequested(int exitCode);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool OnCreate();
+    bool OnFrameCommand(CommandId id);
+    void OnNewMemo();
+    void OnSave();
+    void OnErasePassword();
+    void OnOptions();
+    void OnAddBookmark();
+    void OnEditBookmarks();
+    void OnVirtualFolder();
+    void ShowSaveFailed(bool withOwner);
+    void PostQuit(int code);
+    void PlaceBarsAndStatus();
+
+    std::unique_ptr<CommandBarManager> m_bars;
+    MemoSelectView* m_treeView = nullptr;
+    uint32_t m_autoSelectCopy = 0;
+    uint32_t m_singleClickCopy = 0;
+    std::unique_ptr<MemoDetailsView> m_detailView;
+    std::unique_ptr<MemoManager> m_memoManager;
+    bool m_restartSearch = false;
+    std::unique_ptr<VFManager> m_vfManager;
+    std::unique_ptr<PasswordManager> m_passwordManager;
+    int m_activePane = 0;
+    int m_layoutKind = 0;
+    bool m_dragging = false;
+    int m_treeWidth = 0;
+    bool m_searchStartedInTree = false;
+    FrameExtensions m_extensions;
+
+    std::unique_ptr<PasswordCheckTimer> m_checkTimer;
+    QTimer m_passwordTimer;
+    bool m_created = false;
+    bool m_closing = false;
+    int m_quitCode = -1;
+};

@@ -1,0 +1,217 @@
+// The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
+// frame's own command handlers.
+#include "ui/frame/MainFrame.h"
+
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MemoManager.h"
+#include "ui/frame/PasswordAdapter.h"
+#include "crypt/PasswordManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "ui/common/AboutBox.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/FontSettings.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectView.h"
+
+void MainFrame::OnCommand(CommandId id)
+{
+    if (!m_created && !m_treeView)
+        return;
+    bool handled = false;
+    if (m_activePane == 1)
+        handled = m_treeView->OnCommand(id);
+    else if (m_activePane == 2)
+        handled = m_detailView->OnCommand(id);
+    if (handled)
+        return;
+    if (OnFrameCommand(id))
+        return;
+    if (id >= cmd::FirstBookmark && m_extensions.bookmarks) {
+        std::optional<std::u16string> uri = m_extensions.bookmarks->UriOf(id);
+        NoteURI parsed;
+        if (uri && parsed.Init(*uri))
+            m_treeView->ShowItemByURI(*uri, true, true);
+    }
+}
+
+bool MainFrame::OnFrameCommand(CommandId id)
+{
+    switch (id) {
+    case cmd::Exit:
+        close();
+        return true;
+    case cmd::NewMemo:
+        OnNewMemo();
+        return true;
+    case cmd::ReturnToList:
+        CloseNote(true);
+        return true;
+    case cmd::About: {
+        ShowAboutBox(this);
+        return true;
+    }
+    case cmd::Options:
+        OnOptions();
+        return true;
+    case cmd::NewFolder:
+        NewFolder(nullptr);
+        return true;
+    case cmd::ErasePassword:
+        OnErasePassword();
+        return true;
+    case cmd::Save:
+        OnSave();
+        return true;
+    case cmd::SelectAll:
+        m_memoManager->SelectAll();
+        return true;
+    case cmd::WrapText: {
+        Property& property = Property::Instance();
+        property.wrapText = property.wrapText ? 0 : 1;
+        SetWrapText(property.wrapText != 0);
+        return true;
+    }
+    case cmd::TwoPanes:
+        ToggleTwoPanes();
+        return true;
+    case cmd::StatusBar:
+        ToggleStatusBar();
+        return true;
+    case cmd::Find:
+        if (m_extensions.search)
+            m_extensions.search->Find(*this, false);
+        return true;
+    case cmd::FindForward:
+    case cmd::FindBackward:
+        if (m_extensions.search)
+            m_extensions.search->FindAgain(*this, id == cmd::FindForward);
+        return true;
+    case cmd::QuickFilter:
+        if (m_extensions.search)
+            m_extensions.search->QuickFilter(*this);
+        return true;
+    case cmd::VirtualFolder:
+        OnVirtualFolder();
+        return true;
+    case cmd::AddBookmark:
+        OnAddBookmark();
+        return true;
+    case cmd::EditBookmark:
+        OnEditBookmarks();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainFrame::OnNewMemo()
+{
+    // Cancel keeps the note being edited (and so does a failed save).
+    if (TwoPaneMode() && !CloseNote(true))
+        return;
+    SetNewIndicator(true);
+    m_memoManager->ClearMemo();
+    ActivatePane(2);
+}
+
+void MainFrame::OnSave()
+{
+    if (!m_memoManager->SaveIfModified(nullptr, false))
+        ShowSaveFailed(false);
+}
+
+void MainFrame::OnErasePassword()
+{
+    int answer = 0;
+    if (!m_memoManager->SaveIfModified(&answer, false)) {
+        ShowSaveFailed(true);
+        ActivatePane(2);
+        return;
+    }
+    if (answer == MemoManager::kAnswerCancel)
+        return;
+    ForgetPassword(*m_passwordManager);
+    ShowMessageBox(ToOwner(this), MessageView(18), MessageView(19), MB_ICONINFORMATION);
+    m_memoManager->ClearMemo();
+}
+
+void MainFrame::OnOptions()
+{
+    if (!m_extensions.settings)
+        return;
+    // The pane is emptied for the sheet; unsaved edits are saved (or dropped) first.
+    int answer = 0;
+    if (!m_memoManager->SaveIfModified(&answer, false)) {
+        ShowSaveFailed(true);
+        return;
+    }
+    if (answer == MemoManager::kAnswerCancel)
+        return;
+    ModalUiScope modal;
+    std::u16string current;
+    (void)m_treeView->GetURI(nullptr, current);
+    m_memoManager->ClearMemo();
+    if (!m_extensions.settings->RunPropertySheet(this, current, false))
+        return;
+    Property& property = Property::Instance();
+    QFont font;
+    m_treeView->setFont(MakeSettingFont(property.selectViewFont, font) ? font : QFont());
+    bool hasFont = MakeSettingFont(property.detailsViewFont, font);
+    m_detailView->SetFont(hasFont ? &font : nullptr);
+    m_detailView->SetTabStops();
+    // The sheet may have changed the root folder and the naming options: the store takes
+    // them at once, as at start-up.
+    RepositoryOptions options;
+    options.keepTitle = property.keepTitle;
+    options.keepCaret = property.keepCaret;
+    options.useSafeFileName = property.useSafeFileName;
+    (void)Repository::Instance().Init(property.rootFolder, options);
+    m_treeView->InitTree(m_vfManager.get());
+}
+
+void MainFrame::NewFolder(void* treeItem)
+{
+    if (!m_memoManager->MakeNewFolder(this, static_cast<QTreeWidgetItem*>(treeItem)))
+        ShowMessageBox(nullptr, MessageView(17), u"ERROR", MB_ICONERROR);
+}
+
+void MainFrame::OnVirtualFolder()
+{
+    m_treeView->CollapseVirtualRoot();
+    if (m_extensions.search)
+        m_extensions.search->VirtualFolderDialog(*this);
+}
+
+void MainFrame::OnAddBookmark()
+{
+    if (!m_extensions.bookmarks)
+        return;
+    std::u16string uri;
+    if (!m_treeView->GetURI(nullptr, uri))
+        return;
+    if (std::optional<BookmarkEntry> entry = m_extensions.bookmarks->Add(uri))
+        m_bars->AppendBookmarkItem(entry->id, ToQString(entry->headline));
+}
+
+void MainFrame::OnEditBookmarks()
+{
+    if (!m_extensions.bookmarks)
+        return;
+    m_bars->RemoveBookmarkItems();
+    m_extensions.bookmarks->RunEditDialog(this);
+    RebuildBookmarkMenu(m_extensions.bookmarks->Serialize());
+}
+
+void MainFrame::RebuildBookmarkMenu(const std::vector<std::u16string>& stored)
+{
+    if (!m_extensions.bookmarks)
+        return;
+    m_bars->RemoveBookmarkItems();
+    m_extensions.bookmarks->Load(stored);
+    for (const BookmarkEntry& entry : m_extensions.bookmarks->Entries())
+        m_bars->AppendBookmarkItem(entry.id, ToQString(entry.headline));
+}

@@ -1,0 +1,284 @@
+#include "ui/frame/MemoManager.h"
+
+#include <QTreeWidgetItem>
+
+#include "ui/frame/MainFrame.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "search/SearchEngine.h"
+#include "settings/Property.h"
+#include "store/MemoNote.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteURI.h"
+#include "store/PlainMemoNote.h"
+#include "store/Repository.h"
+#include "text/StringUtil.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectView.h"
+#include "ui/panes/NewFolderDialog.h"
+
+namespace {
+
+std::u16string RootFolder()
+{
+    return Property::Instance().rootFolder;
+}
+
+} // namespace
+
+MemoManager::MemoManager() = default;
+MemoManager::~MemoManager() = default;
+
+void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame)
+{
+    m_detailView = detailView;
+    m_treeView = treeView;
+    m_frame = frame;
+    if (m_detailView)
+        m_detailView->SetURI(std::nullopt);
+}
+
+bool MemoManager::LoadMemo(std::u16string_view uri)
+{
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri);
+    if (!note)
+        return false;
+    SecureWString text;
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        text = note->GetMemoBody(m_passwordManager);
+        if (!text.IsNull())
+            break;
+        // A wrong password was forgotten by the reader: ask again. A cancel (or any other
+        // failure) ends the opening.
+        if (GetLastError() == ERROR_INVALID_PASSWORD)
+            continue;
+        m_detailView->SetMemo(MessageView(32), 0, true);
+        m_detailView->SetURI(std::nullopt);
+        return true;
+    }
+    int32_t caret = 0;
+    if (!LoadCaretPos(RootFolder(), note->GetMemoPath(), caret))
+        caret = 0;
+    bool readOnly = Property::Instance().openReadOnly != 0;
+    if (!readOnly) {
+        uint32_t attributes = GetFileAttributes(note->GetFullPath());
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return false;
+        readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    }
+    m_detailView->SetMemo(text.View(), caret, readOnly);
+    text.Clear();
+    m_detailView->SetURI(std::u16string(uri));
+    return true;
+}
+
+bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
+{
+    if (answer)
+        *answer = kAnswerGoOn;
+    if (!m_detailView->IsModify() || m_detailView->IsReadOnly()) {
+        (void)StoreCaretPos();
+        return true;
+    }
+    if (answer && !Property::Instance().disableSaveDlg) {
+        *answer = ShowMessageBox(
+            ToOwner(m_frame), MessageView(30), MessageView(31), MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (*answer == kAnswerNo || *answer == kAnswerCancel)
+            return true;
+    }
+    SecureWString text = m_detailView->GetMemo();
+    if (text.IsNull()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    std::optional<std::u16string> uri = m_detailView->GetURI();
+    if (saveAsNew) {
+        std::optional<std::u16string> templateUri = uri;
+        if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
+            return false;
+    } else if (!uri) {
+        if (!SaveNewMemo(text.View(), nullptr))
+            return false;
+        m_frame->SetNewIndicator(false);
+    }
+    std::u16string oldUri = *m_detailView->GetURI();
+    NoteURI current;
+    if (!current.Init(oldUri))
+        return false;
+    NoteURI newUri;
+    std::u16string headline;
+    if (!Repository::Instance().Update(current, text.View(), newUri, headline))
+        return false;
+    m_detailView->ResetModify();
+    std::u16string newText(newUri.GetFullURI());
+    if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
+        // The file is saved; only the tree could not follow. Nothing is lost.
+    }
+    m_frame->SetModified(false);
+    m_detailView->SetURI(newText);
+    (void)StoreCaretPos();
+    return true;
+}
+
+bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* templateUri)
+{
+    std::u16string selected;
+    if (!m_treeView->GetURI(nullptr, selected))
+        selected = std::u16string(kDefaultRepositoryURI);
+    NoteURI selectedUri;
+    if (!selectedUri.Init(selected))
+        return false;
+    NoteURI folderUri = selectedUri;
+    if (selectedUri.IsLeaf() && !selectedUri.GetParent(folderUri))
+        return false;
+    std::u16string repository;
+    if (!folderUri.GetRepositoryName(repository))
+        return false;
+    if (repository != u"default") {
+        // A virtual folder holds no files: new notes go to the root folder.
+        if (!folderUri.Init(kDefaultRepositoryURI))
+            return false;
+    }
+    std::u16string prefix;
+    if (!folderUri.GetFilePath(prefix))
+        return false;
+    QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
+    if (!folderItem) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    m_treeView->ExpandItem(folderItem);
+    std::unique_ptr<MemoNote> note;
+    if (templateUri) {
+        std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);
+        if (!model)
+            return false;
+        note = model->GetNewInstance();
+    } else {
+        note = std::make_unique<PlainMemoNote>();
+    }
+    std::u16string headline;
+    if (!GetHeadlineFromText(text, headline))
+        return false;
+    UniqueFileName name;
+    if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
+        return false;
+    if (!note->SetMemoPath(name.relativePath))
+        return false;
+    std::u16string uri = note->GetURI();
+    m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
+    m_detailView->SetURI(uri);
+    return true;
+}
+
+bool IsAcceptableFolderName(std::u16string_view name)
+{
+    if (name.empty() || name == u"." || name == u"..")
+        return false;
+    return name.find(u'\\') == std::u16string_view::npos
+        && name.find(u'/') == std::u16string_view::npos;
+}
+
+bool MemoManager::MakeNewFolder(QWidget* owner, QTreeWidgetItem* item)
+{
+    NewFolderDialog dialog;
+    if (RunDialog(dialog, kNewFolderDialogId, owner) != IDOK)
+        return true;
+    return CreateFolder(item, dialog.Name());
+}
+
+bool MemoManager::CreateFolder(QTreeWidgetItem* item, std::u16string name)
+{
+    std::u16string path;
+    QTreeWidgetItem* container = m_treeView->GetPathForNewItem(item, path);
+    if (!container || MemoSelectView::ObjectOf(container) == nullptr) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    // Only a real folder can hold a folder; a virtual folder's parent is the root.
+    if (m_treeView->VirtualRootItem()
+        && (container == m_treeView->VirtualRootItem()
+            || container->parent() == m_treeView->VirtualRootItem())) {
+        container = m_treeView->RootItem();
+        path.clear();
+    }
+    TrimTrailingSpaces(name);
+    StripTrailingBackslashes(name);
+    if (!IsAcceptableFolderName(name)) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::u16string full = RootFolder() + u"\\" + path + name;
+    if (!CreateDirectory(full))
+        return false;
+    m_treeView->CreateNewFolder(container, name);
+    return true;
+}
+
+bool MemoManager::ClearMemo()
+{
+    m_detailView->SetMemo(u"", 0, false);
+    m_detailView->SetURI(std::nullopt);
+    m_frame->SetNewIndicator(true);
+    return true;
+}
+
+bool MemoManager::StoreCaretPos()
+{
+    if (!Property::Instance().keepCaret)
+        return true;
+    int position = m_detailView->GetCaretPos();
+    const std::optional<std::u16string>& uri = m_detailView->GetURI();
+    if (!uri || position == m_detailView->GetInitialCaretPos())
+        return true;
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(*uri);
+    if (!note)
+        return false;
+    return SaveCaretPos(RootFolder(), note->GetMemoPath(), position);
+}
+
+bool MemoManager::GetCurrentSelectedPath(std::u16string& path) const
+{
+    std::u16string text;
+    if (m_detailView->GetURI())
+        text = *m_detailView->GetURI();
+    else if (!m_treeView->GetURI(nullptr, text))
+        return false;
+    NoteURI uri;
+    if (!uri.Init(text))
+        return false;
+    NoteURI folder = uri;
+    if (uri.IsLeaf() && !uri.GetParent(folder))
+        return false;
+    if (!folder.GetFilePath(path))
+        return false;
+    StripTrailingBackslashes(path);
+    return true;
+}
+
+bool MemoManager::IsCurrentNote(std::u16string_view uri) const
+{
+    const std::optional<std::u16string>& current = m_detailView->GetURI();
+    if (!current)
+        return false;
+    NoteURI a;
+    return a.Init(*current) && a.IsSameItem(uri);
+}
+
+void MemoManager::CloseWithQuestion()
+{
+    m_frame->CloseNote(true);
+}
+
+void MemoManager::SelectAll()
+{
+    m_detailView->SelectAll();
+}
+
+void MemoManager::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
+{
+    m_searchEngine = std::move(engine);
+}

@@ -1,0 +1,95 @@
+#include "ui/frame/MessageLoop.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "ui/frame/Accelerators.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/PasswordAdapter.h"
+#include "ui/panes/MemoSelectView.h"
+
+namespace {
+
+Qt::KeyboardModifiers g_commandModifiers = Qt::NoModifier;
+bool g_inCommand = false;
+
+bool IsLabelEditor(QWidget* widget)
+{
+    return qobject_cast<QLineEdit*>(widget) && widget->parentWidget()
+        && qobject_cast<MemoSelectView*>(widget->parentWidget()->parentWidget());
+}
+
+} // namespace
+
+MessageLoopFilter::MessageLoopFilter(MainFrame& frame)
+    : m_frame(&frame)
+{
+    qApp->installEventFilter(this);
+}
+
+MessageLoopFilter::~MessageLoopFilter()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+Qt::KeyboardModifiers MessageLoopFilter::CommandModifiers()
+{
+    return g_inCommand ? g_commandModifiers : QGuiApplication::queryKeyboardModifiers();
+}
+
+bool MessageLoopFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    MainFrame* frame = m_frame.data();
+    if (!frame || !frame->IsCreated())
+        return false;
+    if (!m_inCheck) {
+        m_inCheck = true;
+        CheckPasswordTimeout(frame->Passwords());
+        m_inCheck = false;
+    }
+    QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+        return false;
+    // A key that propagates to the parents is seen again: count it once.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget
+        || (type == QEvent::KeyPress && widget->window() != widget && !widget->hasFocus()
+            && QApplication::focusWidget() && QApplication::focusWidget() != widget))
+        return false;
+    TouchPassword(frame->Passwords());
+    if (type != QEvent::KeyPress)
+        return false;
+    if (widget->window() != frame || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget() || IsLabelEditor(widget))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() >= Qt::Key_Launch1 && key->key() <= Qt::Key_Launch5) {
+        frame->OnHotKey(kFirstAppButton + (key->key() - Qt::Key_Launch1));
+        return true;
+    }
+    std::optional<CommandId> id = TranslateAccelerator(
+        AcceleratorTableFor(frame->ActivePane()), key->key(), key->modifiers());
+    if (!id)
+        return false;
+    Qt::KeyboardModifiers saved = g_commandModifiers;
+    bool savedIn = g_inCommand;
+    g_commandModifiers = key->modifiers();
+    g_inCommand = true;
+    frame->OnCommand(*id);
+    g_commandModifiers = saved;
+    g_inCommand = savedIn;
+    return true;
+}
+
+int MainLoop(MainFrame& frame)
+{
+    MessageLoopFilter filter(frame);
+    if (frame.HasQuit())
+        return frame.QuitCode();
+    QObject::connect(
+        &frame, &MainFrame::QuitRequested, qApp, [](int code) { QCoreApplication::exit(code); },
+        Qt::QueuedConnection);
+    return QApplication::exec();
+}

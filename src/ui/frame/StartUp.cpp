@@ -1,0 +1,57 @@
+#include "ui/frame/StartUp.h"
+
+#include <QApplication>
+
+#include "ui/frame/CommandLine.h"
+#include "messages/MessageManager.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MessageLoop.h"
+#include "ui/frame/SingleInstance.h"
+#include "ui/frame/UiExtensions.h"
+#include "crypt/CryptManager.h"
+#include "ui/crypt/PasswordDialog.h"
+#include "platform/Ports.h"
+#include "platform/Random.h"
+#include "platform/Security.h"
+#include "platform/Time.h"
+#include "ui/common/QtMessageBox.h"
+#include "ui/common/QtText.h"
+
+int RunVellu(int argc, char** argv)
+{
+    DisableCoreDumps();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("vellu"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));
+    QApplication::setDesktopFileName(QStringLiteral("vellu"));
+
+    SRand(GetTickCount());
+    MessageManager::Instance().Load();
+
+    SingleInstance instance;
+    if (instance.RaiseRunning())
+        return 0;
+
+    InstallQtMessageBox();
+    InstallQtPasswordPrompt();
+
+    if (const char16_t* failure = BlowfishSelfTest()) {
+        std::u16string text = FromQString(FormatMessageText(77, ToQString(failure)));
+        ShowMessageBox(nullptr, text, MessageView(78), MB_ICONWARNING);
+    }
+
+    ApplyRootOption(BuildCommandLine(argc, argv));
+    SetModalUiActive(false);
+
+    MainFrame frame;
+    FrameExtensions extensions;
+    InstallUiExtensions(extensions);
+    frame.SetExtensions(std::move(extensions));
+    instance.Listen([&frame] { frame.RaiseMainFrame(); });
+    bool created = frame.Create(u"Vellu");
+    if (frame.HasQuit())
+        return frame.QuitCode();
+    if (!created)
+        return 1;
+    return MainLoop(frame);
+}

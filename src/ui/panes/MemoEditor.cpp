@@ -1,0 +1,134 @@
+#include "ui/panes/MemoEditor.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+
+#include "ui/common/QtText.h"
+#include "ui/panes/MemoDetailsView.h"
+
+MemoEditor::MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent)
+    : QPlainTextEdit(parent)
+    , m_view(view)
+{
+    setObjectName(QString::number(id));
+    setWindowTitle(QStringLiteral("MemoDetails"));
+    setAccessibleName(QStringLiteral("MemoDetails"));
+    setFrameShape(QFrame::StyledPanel);
+    setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+}
+
+void MemoEditor::keyPressEvent(QKeyEvent* event)
+{
+    Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (m_view.IsReadOnly()) {
+        auto page = [this](Qt::Key key) {
+            QKeyEvent replacement(QEvent::KeyPress, key, Qt::NoModifier);
+            QPlainTextEdit::keyPressEvent(&replacement);
+        };
+        switch (event->key()) {
+        case Qt::Key_Delete:
+            return;
+        case Qt::Key_Backspace:
+        case Qt::Key_Left:
+        case Qt::Key_Henkan:
+            page(Qt::Key_PageUp);
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Right:
+            page(Qt::Key_PageDown);
+            return;
+        default:
+            break;
+        }
+        if (!event->text().isEmpty()) {
+            m_view.NotifyUserInput();
+            // Only copying gets through to a read-only note.
+            if (event->matches(QKeySequence::Copy))
+                m_view.Copy();
+            return;
+        }
+        // Navigation keys; shortcuts that would change the text stay blocked.
+        if (event->matches(QKeySequence::Cut) || event->matches(QKeySequence::Paste)
+            || event->matches(QKeySequence::Redo) || event->matches(QKeySequence::DeleteEndOfWord)
+            || event->matches(QKeySequence::DeleteStartOfWord)
+            || event->matches(QKeySequence::DeleteEndOfLine))
+            return;
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (modifiers == Qt::ControlModifier
+        || modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        if (event->key() == Qt::Key_Equal || event->key() == Qt::Key_Plus) {
+            m_view.InsertDate(true);
+            return;
+        }
+        if (event->key() == Qt::Key_Semicolon || event->key() == Qt::Key_Colon) {
+            m_view.InsertDate(false);
+            return;
+        }
+    }
+    if (!event->text().isEmpty()) {
+        m_view.NotifyUserInput();
+        if (event->text() == QString(QChar(2)))
+            return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void MemoEditor::inputMethodEvent(QInputMethodEvent* event)
+{
+    m_view.NotifyUserInput();
+    if (m_view.IsReadOnly()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void MemoEditor::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    m_view.OnGetFocus();
+}
+
+void MemoEditor::mousePressEvent(QMouseEvent* event)
+{
+    m_view.NotifyUserInput();
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The usual editing entries, going through the view so that read-only mode holds.
+    QMenu menu(this);
+    bool writable = !m_view.IsReadOnly();
+    bool selection = textCursor().hasSelection();
+    menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })
+        ->setEnabled(document()->isUndoAvailable());
+    menu.addSeparator();
+    menu.addAction(MessageText(164).section(u'\t', 0, 0), this, [this] { m_view.Cut(); })
+        ->setEnabled(writable && selection);
+    menu.addAction(MessageText(165).section(u'\t', 0, 0), this, [this] { m_view.Copy(); })
+        ->setEnabled(selection);
+    menu.addAction(MessageText(166).section(u'\t', 0, 0), this, [this] { m_view.Paste(); })
+        ->setEnabled(writable && canPaste());
+    menu.addSeparator();
+    menu.addAction(MessageText(167).section(u'\t', 0, 0), this, [this] { m_view.SelectAll(); });
+    menu.exec(event->globalPos());
+}
+
+bool MemoEditor::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !m_view.IsReadOnly() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void MemoEditor::insertFromMimeData(const QMimeData* source)
+{
+    if (m_view.IsReadOnly())
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}

@@ -1,0 +1,556 @@
+#include "ui/panes/MemoSelectView.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "store/MemoNote.h"
+#include "store/NoCaseCompare.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/URIIterator.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/TreeImages.h"
+#include "ui/panes/TreeNode.h"
+#include "ui/panes/TreeViewItem.h"
+#include "ui/panes/TreeViewVirtualFolder.h"
+#include "ui/panes/VetoSelectionModel.h"
+
+namespace {
+
+int CompareNoCase(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive);
+}
+
+// In-place label editing: refused by the item's rename rule, committed through Rename.
+class LabelDelegate : public QStyledItemDelegate
+{
+public:
+    explicit LabelDelegate(MemoSelectView& view)
+        : QStyledItemDelegate(&view)
+        , m_view(view)
+    { }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QTreeWidgetItem* item = m_view.itemFromIndex(index);
+        if (!m_view.CanEditLabel(item))
+            return nullptr;
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setObjectName(QStringLiteral("LabelEditor"));
+        return editor;
+    }
+    void setModelData(
+        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* item = m_view.itemFromIndex(index);
+        if (!line || !item)
+            return;
+        QString text = line->text();
+        if (text == item->text(0))
+            return;
+        if (m_view.OnEndLabelEdit(item, text))
+            model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    MemoSelectView& m_view;
+};
+
+} // namespace
+
+MemoSelectView::MemoSelectView(QWidget* parent)
+    : QTreeWidget(parent)
+{
+    setObjectName(QString::number(kControlId));
+    setWindowTitle(QStringLiteral("MemoSelect"));
+    setAccessibleName(QStringLiteral("MemoSelect"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setRootIsDecorated(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    // The label column is sized from the rows on the screen only: measuring every row
+    // of a 10,000-note folder on each change would make expanding it slow.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setStretchLastSection(false);
+    header()->setResizeContentsPrecision(0);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setItemDelegate(new LabelDelegate(*this));
+    QItemSelectionModel* old = selectionModel();
+    setSelectionModel(new VetoSelectionModel(model(), *this));
+    delete old;
+    m_fitTimer.setSingleShot(true);
+    m_fitTimer.setInterval(0);
+    connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
+    connect(
+        verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitLabelColumn(false); });
+    connect(this, &QTreeWidget::itemExpanded, this, &MemoSelectView::OnItemExpanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &MemoSelectView::OnItemCollapsed);
+    // The replaced selection model took QTreeWidget's own current-item signal with it.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current, const QModelIndex&) {
+            OnCurrentChanged(itemFromIndex(current));
+        });
+    hide();
+}
+
+MemoSelectView::~MemoSelectView()
+{
+    ++m_quietSelection;
+    DeleteAllItem();
+}
+
+MainFrame& MemoSelectView::Frame() const
+{
+    return m_manager->Frame();
+}
+
+bool MemoSelectView::IsTwoPane() const
+{
+    return m_manager && Frame().TwoPaneMode();
+}
+
+TreeViewItem* MemoSelectView::ObjectOf(const QTreeWidgetItem* item)
+{
+    const auto* node = dynamic_cast<const TreeNode*>(item);
+    return node ? node->Object() : nullptr;
+}
+
+QTreeWidgetItem* MemoSelectView::Selected() const
+{
+    return currentItem();
+}
+
+void MemoSelectView::SelectItem(QTreeWidgetItem* item)
+{
+    Cause saved = m_cause;
+    m_cause = Cause::Program;
+    if (item)
+        setCurrentItem(item);
+    else
+        setCurrentItem(nullptr);
+    m_cause = saved;
+}
+
+void MemoSelectView::AddPlaceholder(QTreeWidgetItem* item)
+{
+    item->addChild(new TreeNode(nullptr));
+}
+
+void MemoSelectView::ForgetMarkBelow(QTreeWidgetItem* item)
+{
+    if (!m_marked)
+        return;
+    for (QTreeWidgetItem* at = m_marked->ViewItem(); at; at = at->parent()) {
+        if (at == item) {
+            m_marked = nullptr;
+            return;
+        }
+    }
+}
+
+void MemoSelectView::DeleteChildren(QTreeWidgetItem* item)
+{
+    if (item->childCount() == 0)
+        return;
+    ++m_quietSelection;
+    for (int i = 0; i < item->childCount(); ++i)
+        ForgetMarkBelow(item->child(i));
+    // Taken off the tree in one step (one notification for the view), then freed: a
+    // detached item takes its own children and their objects with it.
+    QList<QTreeWidgetItem*> children = item->takeChildren();
+    qDeleteAll(children);
+    --m_quietSelection;
+}
+
+void MemoSelectView::FitLabelColumn(bool allowShrink)
+{
+    if (columnCount() == 0)
+        return;
+    int wanted = std::max(sizeHintForColumn(0), viewport()->width());
+    if (!allowShrink)
+        wanted = std::max(wanted, columnWidth(0));
+    if (wanted != columnWidth(0))
+        setColumnWidth(0, wanted);
+}
+
+void MemoSelectView::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    FitLabelColumn(true);
+}
+
+void MemoSelectView::DeleteItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    ++m_quietSelection;
+    DeleteChildren(item);
+    ForgetMarkBelow(item);
+    if (item == m_root)
+        m_root = nullptr;
+    if (item == m_virtualRoot)
+        m_virtualRoot = nullptr;
+    delete item;
+    --m_quietSelection;
+}
+
+void MemoSelectView::DeleteAllItem()
+{
+    ++m_quietSelection;
+    while (topLevelItemCount() > 0)
+        DeleteItem(topLevelItem(0));
+    m_marked = nullptr;
+    m_root = nullptr;
+    m_virtualRoot = nullptr;
+    --m_quietSelection;
+}
+
+void MemoSelectView::InitTree(VFManager* vfManager)
+{
+    DeleteAllItem();
+    m_vfManager = vfManager;
+    m_root = InsertItem(nullptr, MessageView(7), std::make_unique<TreeViewFolderItem>(), true);
+    ExpandItem(m_root);
+    m_virtualRoot = InsertItem(
+        nullptr, MessageView(68), std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
+}
+
+QTreeWidgetItem* MemoSelectView::InsertNode(
+    QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct)
+{
+    if (!parent) {
+        addTopLevelItem(node);
+        return node;
+    }
+    if (direct) {
+        // While a container is being read its children are added in one go.
+        if (parent == m_batchParent)
+            m_batch.append(node);
+        else
+            parent->addChild(node);
+        return node;
+    }
+    int order = ObjectOf(node)->ItemOrder();
+    QString label = node->text(0);
+    int position = parent->childCount();
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        TreeViewItem* object = ObjectOf(child);
+        int childOrder = object ? object->ItemOrder() : INT_MAX;
+        if (childOrder > order
+            || (childOrder == order && CompareNoCase(child->text(0), label) > 0)) {
+            position = i;
+            break;
+        }
+    }
+    parent->insertChild(position, node);
+    return node;
+}
+
+QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
+    std::u16string_view label, bool direct, bool link)
+{
+    NoteURI noteUri;
+    if (!noteUri.Init(uri))
+        return nullptr;
+    // The note's class, and so its picture, follows from the URI's extension.
+    int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
+    std::unique_ptr<TreeViewFileItem> object
+        = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
+    if (!object->SetURI(noteUri))
+        return nullptr;
+    auto* node = new TreeNode(std::move(object));
+    node->setText(0, ToQString(label));
+    node->setIcon(0, TreeImage(picture));
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    return InsertNode(parent, node, direct);
+}
+
+QTreeWidgetItem* MemoSelectView::InsertItem(QTreeWidgetItem* parent, std::u16string_view label,
+    std::unique_ptr<TreeViewItem> object, bool direct)
+{
+    TreeViewItem* raw = object.get();
+    auto* node = new TreeNode(std::move(object));
+    node->setText(0, ToQString(label));
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    InsertNode(parent, node, direct);
+    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay)));
+    AddPlaceholder(node);
+    return node;
+}
+
+void MemoSelectView::CreateNewFolder(QTreeWidgetItem* container, std::u16string_view name)
+{
+    if (!container)
+        return;
+    bool unread = container->childCount() == 1 && !ObjectOf(container->child(0));
+    if (container->isExpanded() || container->childCount() == 0)
+        InsertItem(container, name, std::make_unique<TreeViewFolderItem>(), false);
+    if (!container->isExpanded() || unread)
+        ExpandItem(container);
+}
+
+bool MemoSelectView::UpdateHeadline(
+    std::u16string_view oldUri, std::u16string_view newUri, std::u16string_view label)
+{
+    QTreeWidgetItem* item = GetItemFromURI(oldUri);
+    if (!item)
+        return true;
+    NoteURI a;
+    if (!a.Init(oldUri))
+        return false;
+    if (oldUri != newUri) {
+        QTreeWidgetItem* parent = item->parent();
+        ++m_quietSelection;
+        SelectItem(nullptr);
+        DeleteItem(item);
+        --m_quietSelection;
+        item = InsertFile(parent, std::u16string(newUri), label, false, false);
+        if (!item)
+            return false;
+    }
+    ++m_quietSelection;
+    SelectItem(item);
+    --m_quietSelection;
+    scrollToItem(item);
+    return true;
+}
+
+bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem& object, std::u16string_view label)
+{
+    auto* node = dynamic_cast<TreeNode*>(object.ViewItem());
+    if (!node)
+        return false;
+    QTreeWidgetItem* parent = node->parent();
+    ++m_quietSelection;
+    std::unique_ptr<TreeViewItem> owned = node->Release();
+    bool wasMarked = m_marked == &object;
+    DeleteChildren(node);
+    delete node;
+    auto* fresh = new TreeNode(std::move(owned));
+    fresh->setText(0, ToQString(label));
+    fresh->setFlags(fresh->flags() | Qt::ItemIsEditable);
+    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0)));
+    InsertNode(parent, fresh, parent == nullptr);
+    if (object.IsContainer())
+        AddPlaceholder(fresh);
+    if (wasMarked)
+        m_marked = &object;
+    SelectItem(fresh);
+    --m_quietSelection;
+    return true;
+}
+
+void MemoSelectView::UpdateIcon(QTreeWidgetItem* item, uint32_t flags)
+{
+    TreeViewItem* object = ObjectOf(item);
+    if (object)
+        item->setIcon(0, TreeImage(object->GetIcon(*this, flags)));
+}
+
+void MemoSelectView::CollapseVirtualRoot()
+{
+    if (m_virtualRoot && m_virtualRoot->isExpanded())
+        CollapseItem(m_virtualRoot);
+}
+
+bool MemoSelectView::InsertVirtualFolder()
+{
+    if (!m_virtualRoot || !m_vfManager)
+        return false;
+    auto* root = static_cast<TreeViewVirtualFolderRoot*>(ObjectOf(m_virtualRoot));
+    if (m_virtualRoot->isExpanded())
+        return root->ExpandLatest(*this);
+    ExpandItem(m_virtualRoot);
+    return true;
+}
+
+// ---- expansion ----
+
+void MemoSelectView::ExpandItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (item->isExpanded()) {
+        // An explicit expansion of an open item reads nothing again.
+        return;
+    }
+    item->setExpanded(true); // runs OnItemExpanded
+}
+
+void MemoSelectView::CollapseItem(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    if (item->isExpanded()) {
+        item->setExpanded(false); // runs OnItemCollapsed
+        return;
+    }
+    // Already closed: make sure it is unread again.
+    bool unread = item->childCount() == 1 && !ObjectOf(item->child(0));
+    if (!unread) {
+        DeleteChildren(item);
+        AddPlaceholder(item);
+    }
+    UpdateIcon(item, icon::Collapsing);
+}
+
+void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
+{
+    if (m_expanding)
+        return;
+    ++m_expanding;
+    QTreeWidgetItem* keep = currentItem();
+    bool selectionInside = false;
+    for (QTreeWidgetItem* at = keep; at; at = at->parent())
+        if (at->parent() == item)
+            selectionInside = true;
+    if (selectionInside)
+        SelectItem(item);
+    DeleteChildren(item);
+    UpdateIcon(item, icon::Expanding);
+    TreeViewItem* object = ObjectOf(item);
+    if (object && object->IsContainer()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTreeWidgetItem* outerParent = m_batchParent;
+        QList<QTreeWidgetItem*> outerBatch;
+        outerBatch.swap(m_batch);
+        m_batchParent = item;
+        (void)static_cast<TreeViewFolderItem*>(object)->Expand(*this);
+        QList<QTreeWidgetItem*> batch;
+        batch.swap(m_batch);
+        m_batchParent = outerParent;
+        m_batch.swap(outerBatch);
+        item->addChildren(batch);
+        QApplication::restoreOverrideCursor();
+        if (item->childCount() == 0) {
+            --m_expanding;
+            item->setExpanded(false);
+            return;
+        }
+        FitLabelColumn(true);
+    } else if (object) {
+        ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
+    }
+    --m_expanding;
+}
+
+void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
+{
+    QTreeWidgetItem* keep = currentItem();
+    for (QTreeWidgetItem* at = keep ? keep->parent() : nullptr; at; at = at->parent())
+        if (at == item) {
+            ++m_quietSelection;
+            SelectItem(item);
+            --m_quietSelection;
+            break;
+        }
+    DeleteChildren(item);
+    AddPlaceholder(item);
+    UpdateIcon(item, icon::Collapsing);
+}
+
+void MemoSelectView::Toggle(QTreeWidgetItem* item)
+{
+    if (item->isExpanded())
+        CollapseItem(item);
+    else
+        ExpandItem(item);
+}
+
+// ---- selection ----
+
+bool MemoSelectView::OnSelChanging()
+{
+    if (m_quietSelection || !m_manager || !IsTwoPane())
+        return true;
+    int answer = 0;
+    if (!m_manager->SaveIfModified(&answer, false)) {
+        std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
+        ShowMessageBox(ToOwner(&Frame()), text, u"ERROR", MB_ICONERROR);
+        return false;
+    }
+    if (answer == MemoManager::kAnswerCancel)
+        return false;
+    if (answer == MemoManager::kAnswerNo)
+        m_manager->DetailView().Clear();
+    return true;
+}
+
+void MemoSelectView::OnCurrentChanged(QTreeWidgetItem* current)
+{
+    if (m_quietSelection || !m_manager)
+        return;
+    TreeViewItem* object = ObjectOf(current);
+    if (!object)
+        return;
+    UpdateMenuStates();
+    if (IsTwoPane() && m_cause != Cause::Program) {
+        m_manager->SetSelectionMoved(true);
+        object->LoadMemo(*this, false);
+    }
+}
+
+void MemoSelectView::UpdateMenuStates()
+{
+    if (!m_manager)
+        return;
+    CommandBarManager& bars = Frame().Bars();
+    QTreeWidgetItem* item = Selected();
+    TreeViewItem* object = ObjectOf(item);
+    if (!object) {
+        for (CommandId id : { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::Cut,
+                 cmd::Copy, cmd::Paste })
+            bars.EnableCommand(id, false);
+        return;
+    }
+    static const std::pair<CommandId, uint32_t> rules[] = {
+        { cmd::Delete, op::Delete },
+        { cmd::Rename, op::Rename },
+        { cmd::Encrypt, op::Encrypt },
+        { cmd::Decrypt, op::Decrypt },
+        { cmd::NewMemo, op::NewMemo },
+        { cmd::NewFolder, op::NewFolder },
+        { cmd::Cut, op::Cut },
+        { cmd::Copy, op::Copy },
+        { cmd::Paste, op::Paste },
+        { cmd::QuickFilter, op::FindInFolder },
+    };
+    for (const auto& [id, operation] : rules)
+        bars.EnableCommand(id, object->IsOperationEnabled(*this, operation));
+}
+
+void MemoSelectView::OnGetFocus()
+{
+    Frame().ActivatePane(1);
+    UpdateMenuStates();
+}
+
+void MemoSelectView::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    if (m_manager && IsTwoPane())
+        OnGetFocus();
+}

@@ -1,0 +1,183 @@
+// From tree items to URIs and paths and back: an item's address, the container for a new
+// item, and finding (and showing) the item of a URI.
+#include "ui/panes/MemoSelectView.h"
+
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "store/URIIterator.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/TreeViewItem.h"
+
+bool MemoSelectView::GetURI(QTreeWidgetItem* item, std::u16string& uri) const
+{
+    if (!item)
+        item = Selected();
+    if (!item)
+        return false;
+    TreeViewItem* object = ObjectOf(item);
+    if (!object)
+        return false;
+    if (!object->IsContainer()) {
+        auto* file = static_cast<TreeViewFileItem*>(object);
+        uri = file->GetURI().GetFullURI();
+        return true;
+    }
+    std::vector<std::u16string> segments;
+    for (QTreeWidgetItem* at = item; at; at = at->parent()) {
+        TreeViewItem* container = ObjectOf(at);
+        std::u16string segment;
+        if (!container || !container->GetLocationPath(const_cast<MemoSelectView&>(*this), segment))
+            return false;
+        segments.push_back(std::move(segment));
+    }
+    uri = kURIScheme;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        uri += *it;
+        uri += u'/';
+    }
+    return true;
+}
+
+std::u16string MemoSelectView::PathOf(QTreeWidgetItem* container) const
+{
+    std::u16string path;
+    for (QTreeWidgetItem* at = container; at && at->parent(); at = at->parent())
+        path = FromQString(at->text(0)) + u"\\" + path;
+    return path;
+}
+
+QTreeWidgetItem* MemoSelectView::GetPathForNewItem(
+    QTreeWidgetItem* item, std::u16string& path) const
+{
+    if (!item)
+        item = Selected();
+    if (!item) {
+        path.clear();
+        return topLevelItemCount() > 0 ? topLevelItem(0) : nullptr;
+    }
+    TreeViewItem* object = ObjectOf(item);
+    if (object && !object->IsContainer())
+        item = item->parent();
+    path = PathOf(item);
+    return item;
+}
+
+QTreeWidgetItem* MemoSelectView::FindChildByPrefix(
+    QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const
+{
+    QString wanted = ToQString(text);
+    if (noteSegment && wanted.size() > 3)
+        wanted.chop(4);
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* child = parent->child(i);
+        if (!ObjectOf(child))
+            continue;
+        if (child->text(0).startsWith(wanted, Qt::CaseInsensitive))
+            return child;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The top-level item for a URI's repository segment.
+QTreeWidgetItem* TopLevelFor(
+    const NoteURI& uri, QTreeWidgetItem* root, QTreeWidgetItem* virtualRoot)
+{
+    std::u16string repository;
+    if (!uri.GetRepositoryName(repository))
+        return nullptr;
+    if (repository == u"default")
+        return root;
+    if (repository == u"@vfolder")
+        return virtualRoot;
+    return nullptr;
+}
+
+// The path segments after the repository name, and whether the last one names a note.
+std::vector<std::u16string> Segments(const NoteURI& uri, bool& lastIsLeaf)
+{
+    std::vector<std::u16string> segments;
+    lastIsLeaf = false;
+    URIIterator it(uri);
+    if (!it.Init())
+        return segments;
+    for (it.First(); !it.AtEnd(); it.Next()) {
+        segments.emplace_back(it.Get());
+        lastIsLeaf = it.IsLeaf();
+    }
+    return segments;
+}
+
+} // namespace
+
+QTreeWidgetItem* MemoSelectView::GetItemFromURI(std::u16string_view text) const
+{
+    NoteURI uri;
+    if (!uri.Init(text))
+        return nullptr;
+    QTreeWidgetItem* item = TopLevelFor(uri, m_root, m_virtualRoot);
+    if (!item)
+        return nullptr;
+    bool lastIsLeaf = false;
+    std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        bool noteSegment = lastIsLeaf && i + 1 == segments.size();
+        item = FindChildByPrefix(item, segments[i], noteSegment);
+        if (!item)
+            return nullptr;
+    }
+    return item;
+}
+
+QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool select, bool open)
+{
+    NoteURI uri;
+    if (!uri.Init(text))
+        return nullptr;
+    QTreeWidgetItem* current = TopLevelFor(uri, m_root, m_virtualRoot);
+    if (!current)
+        return nullptr;
+    if (!current->isExpanded())
+        ExpandItem(current);
+    if (select)
+        SelectItem(current);
+    TreeViewItem* remembered = ObjectOf(current);
+    bool lastIsLeaf = false;
+    std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        std::u16string wanted = segments[i];
+        bool noteSegment = false;
+        if (lastIsLeaf && i + 1 == segments.size()) {
+            std::u16string headline;
+            if (!Repository::Instance().GetHeadline(uri, headline))
+                return nullptr;
+            wanted = headline;
+        }
+        QTreeWidgetItem* found = FindChildByPrefix(current, wanted, noteSegment);
+        if (!found)
+            continue;
+        current = found;
+        remembered = ObjectOf(found);
+        if (remembered && remembered->IsContainer() && !found->isExpanded())
+            ExpandItem(found);
+    }
+    if (select) {
+        SelectItem(current);
+        scrollToItem(current);
+    }
+    if (remembered)
+        remembered->OpenMemo(*this, open);
+    return current;
+}
+
+QTreeWidgetItem* MemoSelectView::ShowItemByPath(std::u16string_view path, bool select, bool open)
+{
+    std::u16string uri(kDefaultRepositoryURI);
+    std::u16string_view rest = path;
+    if (!rest.empty() && rest.front() == u'\\')
+        rest.remove_prefix(1);
+    for (char16_t c : rest)
+        uri += c == u'\\' ? u'/' : c;
+    return ShowItemByURI(uri, select, open);
+}

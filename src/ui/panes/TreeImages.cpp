@@ -1,0 +1,41 @@
+#include "ui/panes/TreeImages.h"
+
+#include <QFile>
+
+#include <array>
+
+namespace {
+
+const char* const kTreeImageNames[10] = {
+    "folder-closed",
+    "folder-open",
+    "note",
+    "note-encrypted",
+    "note-marked",
+    "note-encrypted-marked",
+    "folder-closed-marked",
+    "folder-open-marked",
+    "vfolder-closed",
+    "vfolder-open",
+};
+
+} // namespace
+
+QIcon ResourceIcon(const QString& name)
+{
+    Q_INIT_RESOURCE(vellu);
+    return QIcon(QStringLiteral(":/vellu/") + name + QStringLiteral(".svg"));
+}
+
+const QIcon& TreeImage(int index)
+{
+    static std::array<QIcon, 10> images;
+    static bool loaded = false;
+    if (!loaded) {
+        for (size_t i = 0; i < images.size(); ++i)
+            images[i] = ResourceIcon(QString::fromLatin1(kTreeImageNames[i]));
+        loaded = true;
+    }
+    static const QIcon none;
+    return index >= 0 && index < 10 ? images[size_t(index)] : none;
+}

@@ -1,0 +1,273 @@
+#include <QTreeWidgetItem>
+
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "platform/Process.h"
+#include "settings/Property.h"
+#include "store/DirList.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectView.h"
+#include "ui/panes/TreeViewItem.h"
+
+namespace {
+
+int Box(unsigned message, std::u16string_view caption, uint32_t style)
+{
+    return ShowMessageBox(nullptr, MessageView(message), caption, style);
+}
+
+int BoxWithCode(unsigned message, uint32_t style)
+{
+    std::u16string text = FromQString(FormatMessageText(message, int32_t(GetLastError())));
+    return ShowMessageBox(nullptr, text, u"Vellu", style);
+}
+
+bool IsTopLevelUri(const NoteURI& uri)
+{
+    return uri.IsRoot();
+}
+
+// The selected item's URI (the item the tree acts on).
+bool SelectedUri(MemoSelectView& view, NoteURI& uri)
+{
+    std::u16string text;
+    return view.GetURI(nullptr, text) && uri.Init(text);
+}
+
+// After a folder changed on disk the pane must not keep a note from inside it.
+void ClearIfInside(MemoManager& manager, const NoteURI& folder)
+{
+    const std::optional<std::u16string>& current = manager.DetailView().GetURI();
+    if (!current)
+        return;
+    std::u16string_view prefix = folder.GetFullURI();
+    if (current->size() < prefix.size())
+        return;
+    NoteURI head;
+    if (head.Init(std::u16string_view(*current).substr(0, prefix.size()))
+        && head.IsSameItem(prefix))
+        manager.ClearMemo();
+}
+
+} // namespace
+
+bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
+{
+    bool hasParent = ViewItem() && ViewItem()->parent() != nullptr;
+    switch (operation) {
+    case op::Delete:
+    case op::Rename:
+    case op::Cut:
+    case op::Copy:
+        return hasParent;
+    case op::Encrypt:
+    case op::Decrypt:
+    case op::NewMemo:
+    case op::NewFolder:
+    case op::Paste:
+    case op::FindInFolder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TreeViewFolderItem::Delete(MemoManager& manager, MemoSelectView& view)
+{
+    if (Box(60, MessageView(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    NoteURI uri;
+    if (!SelectedUri(view, uri))
+        return false;
+    manager.CloseWithQuestion();
+    view.CollapseItem(ViewItem());
+    URIOption option;
+    if (Repository::Instance().Delete(uri, option)) {
+        ClearIfInside(manager, uri);
+        return true;
+    }
+    switch (GetLastError()) {
+    case VELLU_ERR_FOLDER_HAS_OTHER_FILES:
+        Box(26, u"Vellu", MB_ICONWARNING);
+        break;
+    case VELLU_ERR_REMOVE_FILE:
+        Box(27, u"Vellu", MB_ICONERROR);
+        break;
+    case VELLU_ERR_REMOVE_DIRECTORY:
+        Box(25, u"Vellu", MB_ICONERROR);
+        break;
+    default:
+        Box(54, u"Vellu", MB_ICONERROR);
+        break;
+    }
+    return false;
+}
+
+bool TreeViewFolderItem::Rename(
+    MemoManager& manager, MemoSelectView& view, std::u16string_view name)
+{
+    NoteURI uri;
+    if (!SelectedUri(view, uri) || IsTopLevelUri(uri))
+        return false;
+    manager.CloseWithQuestion();
+    view.CollapseItem(ViewItem());
+    URIOption option;
+    if (Repository::Instance().Rename(uri, name, option)) {
+        ClearIfInside(manager, uri);
+        return true;
+    }
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+        Box(63, u"Vellu", MB_ICONWARNING);
+        break;
+    case ERROR_NO_DATA:
+        Box(62, u"Vellu", MB_ICONWARNING);
+        break;
+    default:
+        BoxWithCode(64, MB_ICONERROR);
+        break;
+    }
+    return false;
+}
+
+bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt)
+{
+    NoteURI uri;
+    if (!SelectedUri(view, uri))
+        return false;
+    if (IsTopLevelUri(uri))
+        return true;
+    if (Box(encrypt ? 69 : 73, MessageView(encrypt ? 70 : 74), MB_OKCANCEL | MB_ICONQUESTION)
+        != IDOK)
+        return true;
+    manager.CloseWithQuestion();
+    view.CollapseItem(ViewItem());
+    // A note of this folder left in the pane would be saved back under its old name.
+    ClearIfInside(manager, uri);
+    URIOption option(URIOption::kEncryption);
+    option.isEncrypted = encrypt;
+    if (Repository::Instance().SetOption(uri, option))
+        return true;
+    if (GetLastError() == VELLU_ERR_NO_PASSWORD) {
+        Box(42, u"Vellu", MB_ICONINFORMATION);
+        return true;
+    }
+    Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
+    return false;
+}
+
+bool TreeViewFolderItem::Encrypt(MemoManager& manager, MemoSelectView& view)
+{
+    return ChangeEncryption(manager, view, true);
+}
+
+bool TreeViewFolderItem::Decrypt(MemoManager& manager, MemoSelectView& view)
+{
+    return ChangeEncryption(manager, view, false);
+}
+
+bool TreeViewFolderItem::CopyOrMove(
+    MemoManager& manager, MemoSelectView& view, std::u16string& error, bool move)
+{
+    if (move)
+        manager.CloseWithQuestion();
+    std::u16string sourceText;
+    NoteURI source;
+    if (!view.GetURI(ViewItem(), sourceText) || !source.Init(sourceText))
+        return false;
+    if (move) {
+        view.CollapseItem(ViewItem());
+        ClearIfInside(manager, source);
+    }
+    NoteURI selected;
+    NoteURI destination;
+    if (!SelectedUri(view, selected) || !Repository::Instance().GetAttachURI(selected, destination))
+        return false;
+    QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
+    if (!destinationItem)
+        return false;
+    URIOption option;
+    bool done = move ? Repository::Instance().Move(source, destination, option)
+                     : Repository::Instance().Copy(source, destination, option);
+    if (!done) {
+        if (GetLastError() == VELLU_ERR_DESTINATION_INSIDE_SOURCE)
+            error = MessageView(113);
+        return false;
+    }
+    std::u16string headline;
+    if (!Repository::Instance().GetHeadline(source, headline))
+        return false;
+    view.CreateNewFolder(destinationItem, headline);
+    return true;
+}
+
+bool TreeViewFolderItem::Move(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+{
+    return CopyOrMove(manager, view, error, true);
+}
+
+bool TreeViewFolderItem::Copy(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+{
+    return CopyOrMove(manager, view, error, false);
+}
+
+bool TreeViewFolderItem::OpenExternally(MemoManager&, MemoSelectView& view, int mode)
+{
+    if (mode != 0)
+        return false;
+    std::u16string path = Property::Instance().rootFolder + u"\\" + view.PathOf(ViewItem());
+    return ShellExecute(u"explore", path);
+}
+
+int TreeViewFolderItem::GetIcon(MemoSelectView& view, uint32_t flags)
+{
+    if (flags & icon::FirstDisplay)
+        return image::FolderClosed;
+    bool open = ((flags & icon::Expanding) || (ViewItem() && ViewItem()->isExpanded()))
+        && !(flags & icon::Collapsing);
+    bool marked
+        = !(flags & icon::Unmarked) && ((flags & icon::Marked) || view.MarkedItem() == this);
+    if (open)
+        return marked ? image::FolderOpenMarked : image::FolderOpen;
+    return marked ? image::FolderClosedMarked : image::FolderClosed;
+}
+
+bool TreeViewFolderItem::GetLocationPath(MemoSelectView& view, std::u16string& segment)
+{
+    if (ViewItem() == view.RootItem())
+        segment = u"default";
+    else if (ViewItem() == view.VirtualRootItem())
+        segment = u"@vfolder";
+    else
+        segment = FromQString(ViewItem()->text(0));
+    return true;
+}
+
+bool TreeViewFolderItem::Expand(MemoSelectView& view)
+{
+    std::u16string path = view.PathOf(ViewItem());
+    std::u16string uri;
+    if (!view.GetURI(ViewItem(), uri))
+        return false;
+    DirList list;
+    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri))
+        return false;
+    if (!list.Scan(Property::Instance().rootFolder + u"\\" + path + u"*.*"))
+        return false;
+    for (size_t i = 0; i < list.GetCount(); ++i) {
+        if (list.IsFolder(i)) {
+            view.InsertItem(
+                ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);
+        } else if (!view.InsertFile(ViewItem(), std::u16string(list.GetURI(i)), list.GetHeadline(i),
+                       true, false)) {
+            return false;
+        }
+    }
+    return true;
+}

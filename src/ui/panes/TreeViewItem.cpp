@@ -1,0 +1,247 @@
+#include "ui/panes/TreeViewItem.h"
+
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "platform/Process.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
+#include "store/URIOption.h"
+#include "ui/common/QtText.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectView.h"
+
+namespace {
+
+int Box(unsigned message, std::u16string_view caption, uint32_t style)
+{
+    return ShowMessageBox(nullptr, MessageView(message), caption, style);
+}
+
+int BoxWithCode(unsigned message, uint32_t style)
+{
+    std::u16string text = FromQString(FormatMessageText(message, int32_t(GetLastError())));
+    return ShowMessageBox(nullptr, text, u"Vellu", style);
+}
+
+} // namespace
+
+TreeViewItem::~TreeViewItem() = default;
+
+bool TreeViewItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
+{
+    return operation == op::NewMemo || operation == op::NewFolder || operation == op::Cut
+        || operation == op::Copy || operation == op::Paste;
+}
+
+bool TreeViewItem::OpenMemo(MemoSelectView&, bool)
+{
+    return true;
+}
+
+bool TreeViewItem::LoadMemo(MemoSelectView&, bool)
+{
+    return true;
+}
+
+// ---- notes ----
+
+bool TreeViewFileItem::SetURI(const NoteURI& uri)
+{
+    m_uri = uri;
+    m_encrypted = Repository::Instance().IsEncrypted(uri);
+    return true;
+}
+
+bool TreeViewFileItem::IsShownInTwoPanes(MemoManager& manager) const
+{
+    return manager.Frame().TwoPaneMode() && manager.IsCurrentNote(m_uri.GetFullURI());
+}
+
+bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
+{
+    switch (operation) {
+    case op::Encrypt:
+        return !m_encrypted;
+    case op::Decrypt:
+        return m_encrypted;
+    case op::Delete:
+    case op::Rename:
+    case op::NewMemo:
+    case op::NewFolder:
+    case op::Cut:
+    case op::Copy:
+    case op::Paste:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TreeViewFileItem::Delete(MemoManager& manager, MemoSelectView&)
+{
+    if (Box(52, MessageView(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return false;
+    if (manager.IsCurrentNote(m_uri.GetFullURI()))
+        manager.ClearMemo();
+    URIOption option;
+    if (!Repository::Instance().Delete(m_uri, option)) {
+        Box(54, u"ERROR", MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+bool TreeViewFileItem::Rename(MemoManager& manager, MemoSelectView&, std::u16string_view name)
+{
+    URIOption option(URIOption::kValidity);
+    if (Repository::Instance().Rename(m_uri, name, option)) {
+        if (option.newURI) {
+            bool current = manager.IsCurrentNote(m_uri.GetFullURI());
+            (void)SetURI(*option.newURI);
+            // The open note follows its file, so a later save does not bring the old
+            // name back.
+            if (current)
+                manager.DetailView().SetURI(std::u16string(m_uri.GetFullURI()));
+        }
+        return true;
+    }
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+        Box(58, u"Vellu", MB_ICONWARNING);
+        return false;
+    case ERROR_NO_DATA:
+        Box(57, u"Vellu", MB_ICONWARNING);
+        return false;
+    case VELLU_ERR_RANDOM_NAME_RENAME:
+        return true;
+    default:
+        BoxWithCode(59, MB_ICONERROR);
+        return false;
+    }
+}
+
+bool TreeViewFileItem::Copy(MemoManager&, MemoSelectView& view, std::u16string&)
+{
+    std::u16string selected;
+    if (!view.GetURI(nullptr, selected))
+        return false;
+    NoteURI selectedUri;
+    NoteURI destination;
+    if (!selectedUri.Init(selected)
+        || !Repository::Instance().GetAttachURI(selectedUri, destination))
+        return false;
+    QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
+    if (!destinationItem)
+        return false;
+    URIOption option;
+    if (!Repository::Instance().Copy(m_uri, destination, option) || !option.newURI)
+        return false;
+    view.InsertFile(destinationItem, std::u16string(option.newURI->GetFullURI()),
+        option.newHeadline.value_or(u""), false, false);
+    return true;
+}
+
+bool TreeViewFileItem::Move(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+{
+    // Unsaved edits of the note that moves are saved (or dropped) first, as the user says.
+    if (manager.IsCurrentNote(m_uri.GetFullURI()) && manager.DetailView().IsModify()) {
+        int answer = 0;
+        if (!manager.SaveIfModified(&answer, false) || answer == MemoManager::kAnswerCancel)
+            return false;
+    }
+    if (!Copy(manager, view, error))
+        return false;
+    if (manager.IsCurrentNote(m_uri.GetFullURI()))
+        manager.ClearMemo();
+    URIOption option;
+    return Repository::Instance().Delete(m_uri, option);
+}
+
+bool TreeViewFileItem::ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt)
+{
+    if (m_encrypted == encrypt)
+        return true;
+    if (IsShownInTwoPanes(manager))
+        manager.CloseWithQuestion();
+    URIOption option(URIOption::kEncryption);
+    option.isEncrypted = encrypt;
+    if (!Repository::Instance().SetOption(m_uri, option)) {
+        if (GetLastError() == VELLU_ERR_OLD_FILE_NOT_DELETED)
+            Box(encrypt ? 55 : 56, u"Vellu", MB_ICONWARNING);
+        else
+            Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
+        return false;
+    }
+    // The pane must not keep the old file's name: a save would bring it back (in the
+    // clear, after encrypting).
+    if (manager.IsCurrentNote(m_uri.GetFullURI()))
+        manager.ClearMemo();
+    if (option.newURI)
+        (void)SetURI(*option.newURI);
+    m_encrypted = encrypt;
+    if (!view.UpdateItemStatusNotify(*this, option.newHeadline.value_or(u""))) {
+        ShowMessageBox(nullptr, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool TreeViewFileItem::Encrypt(MemoManager& manager, MemoSelectView& view)
+{
+    return ChangeEncryption(manager, view, true);
+}
+
+bool TreeViewFileItem::Decrypt(MemoManager& manager, MemoSelectView& view)
+{
+    return ChangeEncryption(manager, view, false);
+}
+
+bool TreeViewFileItem::OpenExternally(MemoManager&, MemoSelectView&, int mode)
+{
+    std::u16string path;
+    if (!Repository::Instance().GetPhysicalPath(m_uri, path))
+        return false;
+    const Property& property = Property::Instance();
+    switch (mode) {
+    case 0:
+        return ShellExecute(u"open", path);
+    case 1:
+        return StartProcess(property.extApp1, path);
+    case 2:
+        return StartProcess(property.extApp2, path);
+    default:
+        return true;
+    }
+}
+
+int TreeViewFileItem::GetIcon(MemoSelectView&, uint32_t flags)
+{
+    if ((flags & icon::FirstDisplay) || !(flags & icon::Marked))
+        return m_encrypted ? image::CryptedNote : image::Note;
+    return m_encrypted ? image::CryptedNoteMarked : image::NoteMarked;
+}
+
+bool TreeViewFileItem::GetLocationPath(MemoSelectView&, std::u16string&)
+{
+    return false;
+}
+
+bool TreeViewFileItem::OpenMemo(MemoSelectView& view, bool switchPane)
+{
+    view.Frame().OpenNote(m_uri.GetFullURI(), switchPane ? 1 : 0);
+    return true;
+}
+
+bool TreeViewFileItem::LoadMemo(MemoSelectView& view, bool force)
+{
+    view.Frame().LoadNote(m_uri.GetFullURI(), force);
+    return true;
+}
+
+bool TreeViewFileLink::IsOperationEnabled(MemoSelectView&, uint32_t operation)
+{
+    return operation == op::NewMemo || operation == op::Jump;
+}

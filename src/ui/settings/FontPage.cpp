@@ -1,0 +1,169 @@
+// The "Font" page: face, size and ClearType quality of the tree's and the editor's font.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "ui/settings/HistoryCombo.h"
+#include "ui/settings/SettingsPages.h"
+#include "ui/common/DialogBase.h"
+#include "ui/common/QtText.h"
+
+namespace {
+
+// The controls of one font group and the setting they edit.
+struct FontGroup
+{
+    int label, useDefault, face, size, clearType;
+};
+
+constexpr FontGroup kTreeGroup { 1054, 1015, 1011, 1013, 1059 };
+constexpr FontGroup kMemoGroup { 1055, 1016, 1012, 1014, 1060 };
+
+constexpr int kOfferedMinSize = 6, kOfferedMaxSize = 32, kDefaultShownSize = 9;
+constexpr uint8_t kClearTypeQuality = 5;
+
+void EnableGroup(QWidget& page, const FontGroup& group, bool enabled)
+{
+    FindControl<QWidget>(&page, group.face)->setEnabled(enabled);
+    FindControl<QWidget>(&page, group.size)->setEnabled(enabled);
+    FindControl<QWidget>(&page, group.clearType)->setEnabled(enabled);
+}
+
+void BuildGroup(QWidget& page, QGridLayout& layout, int row, const FontGroup& group)
+{
+    layout.addWidget(MakeControl<QLabel>(&page, group.label), row, 0);
+    layout.addWidget(MakeControl<QCheckBox>(&page, group.useDefault), row, 1, 1, 2);
+    auto* face = MakeControl<QComboBox>(&page, group.face);
+    SetComboSorted(*face, true);
+    face->setMinimumContentsLength(16);
+    layout.addWidget(face, row + 1, 0, 1, 2);
+    auto* size = MakeControl<QComboBox>(&page, group.size);
+    size->setEditable(true);
+    size->setInsertPolicy(QComboBox::NoInsert);
+    size->setMinimumContentsLength(3);
+    layout.addWidget(size, row + 1, 2);
+    layout.addWidget(MakeControl<QCheckBox>(&page, group.clearType), row + 2, 0, 1, 3);
+}
+
+void InitGroup(
+    QWidget& page, const FontGroup& group, const FontSetting& setting, const QStringList& faces)
+{
+    bool useDefault = setting.size == -1;
+    FindControl<QCheckBox>(&page, group.useDefault)->setChecked(useDefault);
+
+    auto* face = FindControl<QComboBox>(&page, group.face);
+    face->addItems(faces);
+    QString wanted = useDefault ? QStringLiteral("Tahoma") : ToQString(setting.name);
+    int found = FindComboStringExact(*face, wanted);
+    face->setCurrentIndex(found >= 0 ? found : (face->count() > 0 ? 0 : -1));
+
+    auto* size = FindControl<QComboBox>(&page, group.size);
+    for (int points = kOfferedMinSize; points <= kOfferedMaxSize; ++points)
+        size->addItem(QString::number(points));
+    int shown = useDefault ? kDefaultShownSize : int(setting.size);
+    if (shown < kOfferedMinSize || shown > kOfferedMaxSize) {
+        size->insertItem(0, QString::number(shown));
+        size->setCurrentIndex(0);
+    } else {
+        size->setCurrentIndex(shown - kOfferedMinSize);
+    }
+
+    FindControl<QCheckBox>(&page, group.clearType)->setChecked(setting.quality != 0);
+    EnableGroup(page, group, !useDefault);
+}
+
+bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
+{
+    bool clearType = FindControl<QCheckBox>(&page, group.clearType)->isChecked();
+    if (FindControl<QCheckBox>(&page, group.useDefault)->isChecked()) {
+        setting.name.clear();
+        setting.size = -1;
+    } else {
+        setting.name = FromQString(FindControl<QComboBox>(&page, group.face)->currentText());
+        auto* sizeBox = FindControl<QComboBox>(&page, group.size);
+        QString text = sizeBox->currentText().left(255);
+        bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u'0' && c <= u'9';
+        });
+        long long size = digitsOnly ? ParseDecimal(text) : 0;
+        // Sizes beyond 32 bits are as invalid as no size at all.
+        if (size <= 0 || size >= std::numeric_limits<int32_t>::max()) {
+            ShowMessageBox(ToOwner(page.window()), MessageView(112), u"Vellu", MB_ICONWARNING);
+            FocusAndSelect(sizeBox);
+            return false;
+        }
+        setting.size = int32_t(size);
+    }
+    setting.quality = clearType ? kClearTypeQuality : 0;
+    return true;
+}
+
+} // namespace
+
+QStringList OfferedFaceNames(const QStringList& families)
+{
+    QStringList names;
+    for (const QString& family : families) {
+        if (!family.startsWith(u'@'))
+            names.push_back(family);
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+FontPage::FontPage(Property& settings)
+    : SettingsPage(117, 123, settings)
+{ }
+
+void FontPage::BuildTemplate(QWidget& page)
+{
+    auto* layout = new QGridLayout(&page);
+    BuildGroup(page, *layout, 0, kTreeGroup);
+    BuildGroup(page, *layout, 3, kMemoGroup);
+    layout->setRowStretch(6, 1);
+    layout->setColumnStretch(1, 1);
+}
+
+void FontPage::Init(QWidget& page)
+{
+    static const DialogText kTexts[] = {
+        { kTreeGroup.label, 239 },
+        { kTreeGroup.useDefault, 240 },
+        { kTreeGroup.clearType, 282 },
+        { kMemoGroup.label, 241 },
+        { kMemoGroup.useDefault, 240 },
+        { kMemoGroup.clearType, 282 },
+    };
+    SetDialogTexts(&page, -1, kTexts);
+    QStringList faces = OfferedFaceNames(QFontDatabase::families());
+    InitGroup(page, kTreeGroup, m_settings.selectViewFont, faces);
+    InitGroup(page, kMemoGroup, m_settings.detailsViewFont, faces);
+}
+
+bool FontPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
+{
+    if (code != BN_CLICKED)
+        return false;
+    for (const FontGroup& group : { kTreeGroup, kMemoGroup }) {
+        if (controlId == group.useDefault) {
+            EnableGroup(page, group, !FindControl<QCheckBox>(&page, group.useDefault)->isChecked());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FontPage::Apply(QWidget& page)
+{
+    return ApplyGroup(page, kTreeGroup, m_settings.selectViewFont)
+        && ApplyGroup(page, kMemoGroup, m_settings.detailsViewFont);
+}

@@ -1,0 +1,161 @@
+// The "Security", "Date" and "Memo view" pages: numbers, formats and flags.
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "settings/Property.h"
+#include "ui/settings/SettingsPages.h"
+#include "ui/common/DialogBase.h"
+#include "ui/common/QtText.h"
+
+namespace {
+
+constexpr int kTimeoutLabel = 1052, kTimeoutEdit = 1010, kTimeoutNote = 1053;
+constexpr int kRandomCheck = 1071, kRandomNote = 1072;
+constexpr int kDate1Label = 1056, kDate1Edit = 1017, kDate2Label = 1057, kDate2Edit = 1018;
+constexpr int kDateReference = 1025;
+constexpr int kCaretCheck = 1019, kCaretNote = 1058, kTabLabel = 1059, kTabEdit = 1020;
+constexpr int kTabNote = 1060, kNoSaveDialogCheck = 1070;
+
+// Room for the stored date formats (256 characters with the NUL).
+constexpr qsizetype kMaxDateFormatChars = 254;
+
+QLabel* Note(QWidget& page, int id)
+{
+    auto* label = MakeControl<QLabel>(&page, id);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SecurityPage::SecurityPage(Property& settings)
+    : SettingsPage(111, 126, settings)
+{ }
+
+void SecurityPage::BuildTemplate(QWidget& page)
+{
+    auto* layout = new QGridLayout(&page);
+    layout->addWidget(MakeControl<QLabel>(&page, kTimeoutLabel), 0, 0);
+    layout->addWidget(MakeControl<QLineEdit>(&page, kTimeoutEdit), 0, 1);
+    layout->addWidget(Note(page, kTimeoutNote), 1, 0, 1, 2);
+    layout->addWidget(MakeControl<QCheckBox>(&page, kRandomCheck), 2, 0, 1, 2);
+    layout->addWidget(Note(page, kRandomNote), 3, 0, 1, 2);
+    layout->setRowStretch(4, 1);
+}
+
+void SecurityPage::Init(QWidget& page)
+{
+    static const DialogText kTexts[] = {
+        { kTimeoutLabel, 251 },
+        { kTimeoutNote, 252 },
+        { kRandomCheck, 286 },
+        { kRandomNote, 287 },
+    };
+    SetDialogTexts(&page, -1, kTexts);
+    FindControl<QLineEdit>(&page, kTimeoutEdit)->setText(QString::number(m_settings.passTimeOut));
+    FindControl<QCheckBox>(&page, kRandomCheck)->setChecked(m_settings.useSafeFileName != 0);
+}
+
+bool SecurityPage::Apply(QWidget& page)
+{
+    auto* edit = FindControl<QLineEdit>(&page, kTimeoutEdit);
+    long long minutes = ParseDecimal(edit->text().left(63));
+    if (minutes < 1 || minutes > 60) {
+        edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_settings.passTimeOut = uint32_t(minutes);
+    m_settings.useSafeFileName = FindControl<QCheckBox>(&page, kRandomCheck)->isChecked() ? 1 : 0;
+    return true;
+}
+
+DatePage::DatePage(Property& settings)
+    : SettingsPage(118, 124, settings)
+{ }
+
+void DatePage::BuildTemplate(QWidget& page)
+{
+    auto* layout = new QGridLayout(&page);
+    layout->addWidget(MakeControl<QLabel>(&page, kDate1Label), 0, 0);
+    layout->addWidget(MakeControl<QLineEdit>(&page, kDate1Edit), 0, 1);
+    layout->addWidget(MakeControl<QLabel>(&page, kDate2Label), 1, 0);
+    layout->addWidget(MakeControl<QLineEdit>(&page, kDate2Edit), 1, 1);
+    auto* reference = MakeControl<QPlainTextEdit>(&page, kDateReference);
+    reference->setReadOnly(true);
+    reference->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(reference, 2, 0, 1, 2);
+    layout->setRowStretch(2, 1);
+}
+
+void DatePage::Init(QWidget& page)
+{
+    static const DialogText kTexts[] = { { kDate1Label, 243 }, { kDate2Label, 244 } };
+    SetDialogTexts(&page, -1, kTexts);
+    FindControl<QLineEdit>(&page, kDate1Edit)->setText(ToQString(m_settings.dateFormat1));
+    FindControl<QLineEdit>(&page, kDate2Edit)->setText(ToQString(m_settings.dateFormat2));
+    auto* reference = FindControl<QPlainTextEdit>(&page, kDateReference);
+    reference->setPlainText(MessageText(67).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // One tab stop of 16 dialog units; a horizontal dialog unit is a quarter of the
+    // average character width.
+    reference->setTabStopDistance(4.0 * QFontMetrics(reference->font()).averageCharWidth());
+}
+
+bool DatePage::Apply(QWidget& page)
+{
+    m_settings.dateFormat1
+        = FromQString(FindControl<QLineEdit>(&page, kDate1Edit)->text().left(kMaxDateFormatChars));
+    m_settings.dateFormat2
+        = FromQString(FindControl<QLineEdit>(&page, kDate2Edit)->text().left(kMaxDateFormatChars));
+    return true;
+}
+
+MemoViewPage::MemoViewPage(Property& settings)
+    : SettingsPage(122, 125, settings)
+{ }
+
+void MemoViewPage::BuildTemplate(QWidget& page)
+{
+    auto* layout = new QGridLayout(&page);
+    layout->addWidget(MakeControl<QCheckBox>(&page, kCaretCheck), 0, 0, 1, 2);
+    layout->addWidget(Note(page, kCaretNote), 1, 0, 1, 2);
+    layout->addWidget(MakeControl<QLabel>(&page, kTabLabel), 2, 0);
+    layout->addWidget(MakeControl<QLineEdit>(&page, kTabEdit), 2, 1);
+    layout->addWidget(Note(page, kTabNote), 3, 0, 1, 2);
+    layout->addWidget(MakeControl<QCheckBox>(&page, kNoSaveDialogCheck), 4, 0, 1, 2);
+    layout->setRowStretch(5, 1);
+}
+
+void MemoViewPage::Init(QWidget& page)
+{
+    static const DialogText kTexts[] = {
+        { kCaretCheck, 245 },
+        { kCaretNote, 246 },
+        { kTabLabel, 247 },
+        { kTabNote, 248 },
+        { kNoSaveDialogCheck, 283 },
+    };
+    SetDialogTexts(&page, -1, kTexts);
+    FindControl<QCheckBox>(&page, kCaretCheck)->setChecked(m_settings.keepCaret != 0);
+    FindControl<QLineEdit>(&page, kTabEdit)->setText(QString::number(m_settings.tabstop));
+    FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->setChecked(m_settings.disableSaveDlg != 0);
+}
+
+bool MemoViewPage::Apply(QWidget& page)
+{
+    m_settings.keepCaret = FindControl<QCheckBox>(&page, kCaretCheck)->isChecked() ? 1 : 0;
+    auto* edit = FindControl<QLineEdit>(&page, kTabEdit);
+    long long width = ParseDecimal(edit->text().left(29));
+    if (width <= 0) {
+        edit->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    m_settings.tabstop = uint32_t(width);
+    m_settings.disableSaveDlg
+        = FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->isChecked() ? 1 : 0;
+    return true;
+}

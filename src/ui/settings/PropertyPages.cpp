@@ -1,0 +1,26 @@
+#include "ui/settings/PropertyPages.h"
+
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "ui/settings/SettingsPages.h"
+#include "ui/common/QtText.h"
+
+int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view currentNoteUri)
+{
+    MemoPage memo(settings);
+    TopPage top(settings, currentNoteUri);
+    SecurityPage security(settings);
+    FontPage font(settings);
+    DatePage date(settings);
+    MemoViewPage memoView(settings);
+    ExternalAppsPage externalApps(settings);
+    PropertyPage* const pages[]
+        = { &memo, &top, &security, &font, &date, &memoView, &externalApps };
+
+    if (RunPropertySheet(owner, pages, std::size(pages), 101, MessageView(128), 0) != IDOK)
+        return IDCANCEL;
+    // The values stay in effect in memory even when they cannot be stored.
+    if (!settings.Save())
+        ShowMessageBox(nullptr, MessageView(46), u"ERROR", MB_ICONERROR);
+    return IDOK;
+}

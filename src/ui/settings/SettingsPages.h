@@ -1,0 +1,111 @@
+#pragma once
+// The seven pages of the options sheet. Each reads its values from the settings when it
+// is first shown and writes them back when the user leaves it or confirms the sheet.
+#include <QString>
+#include <QStringList>
+
+#include <string>
+#include <string_view>
+
+#include "ui/settings/PropertySheet.h"
+
+class Property;
+class QComboBox;
+class QWidget;
+
+// A page that edits the settings object.
+class SettingsPage : public PropertyPage
+{
+public:
+    SettingsPage(int dialogId, unsigned titleId, Property& settings);
+
+protected:
+    Property& m_settings;
+};
+
+// "Memo" (106): root folder with its history, sync file name, read-only mode.
+class MemoPage : public SettingsPage
+{
+public:
+    explicit MemoPage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
+    bool Apply(QWidget& page) override;
+};
+
+// "Toppage" (127): the note opened at start.
+class TopPage : public SettingsPage
+{
+public:
+    TopPage(Property& settings, std::u16string_view currentNoteUri);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
+    bool Apply(QWidget& page) override;
+
+private:
+    std::u16string m_currentNoteUri;
+};
+
+// "Security" (111): password time-out and random file names.
+class SecurityPage : public SettingsPage
+{
+public:
+    explicit SecurityPage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool Apply(QWidget& page) override;
+};
+
+// "Font" (117): the tree's and the editor's font.
+class FontPage : public SettingsPage
+{
+public:
+    explicit FontPage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
+    bool Apply(QWidget& page) override;
+};
+
+// "Date" (118): the two date formats with their reference text.
+class DatePage : public SettingsPage
+{
+public:
+    explicit DatePage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool Apply(QWidget& page) override;
+};
+
+// "Memo view" (122): caret, tab stop, save question.
+class MemoViewPage : public SettingsPage
+{
+public:
+    explicit MemoViewPage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool Apply(QWidget& page) override;
+};
+
+// "External Apps" (135): file association and the two applications.
+class ExternalAppsPage : public SettingsPage
+{
+public:
+    explicit ExternalAppsPage(Property& settings);
+    void BuildTemplate(QWidget& page) override;
+    void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
+    bool Apply(QWidget& page) override;
+};
+
+// Helpers shared by the pages.
+// A decimal number with an optional sign after leading blanks, up to the first
+// non-digit; no digits give 0 (values beyond 32 bits are clamped).
+[[nodiscard]] long long ParseDecimal(const QString& text);
+// Focuses an edit field or combo box and selects its text.
+void FocusAndSelect(QWidget* control);
+// The face names the font page offers from the system's families: in case-insensitive
+// order, without the vertical-writing variants ("@" names).
+[[nodiscard]] QStringList OfferedFaceNames(const QStringList& families);

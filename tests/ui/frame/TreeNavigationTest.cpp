@@ -1,0 +1,153 @@
+// Moving through the tree: URIs, lazy reading, keys, double-click, application buttons,
+// and the virtual folders.
+#include "FrameFixture.h"
+
+#include <QMenu>
+
+#include "ui/frame/CommandIds.h"
+#include "crypt/PasswordManager.h"
+#include "ui/common/QtText.h"
+#include "vfolder/VFManager.h"
+#include "ui/panes/TreeViewItem.h"
+
+namespace {
+
+class TreeNavigationTest : public FrameFixture
+{
+};
+
+TEST_F(TreeNavigationTest, GetURI_GivesTheItemAddresses)
+{
+    env.WriteHostFile("x/n.txt", "n\r\n");
+    StartFrame();
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(Tree().RootItem(), uri));
+    EXPECT_EQ(uri, u"vellu://default/");
+    ASSERT_TRUE(Tree().GetURI(Item("x"), uri));
+    EXPECT_EQ(uri, u"vellu://default/x/");
+    ASSERT_TRUE(Tree().GetURI(Item("x/n"), uri));
+    EXPECT_EQ(uri, u"vellu://default/x/n.txt");
+    ASSERT_TRUE(Tree().GetURI(Tree().VirtualRootItem(), uri));
+    EXPECT_EQ(uri, u"vellu://@vfolder/");
+    EXPECT_EQ(Tree().GetItemFromURI(u"vellu://default/X/N.txt"), Item("x/n"));
+    EXPECT_EQ(Tree().GetItemFromURI(u"vellu://other/x/"), nullptr);
+}
+
+TEST_F(TreeNavigationTest, EmptyFolder_StaysCollapsedWithItsButton_ReadAgainLater)
+{
+    env.MakeHostDir("empty");
+    StartFrame();
+    QTreeWidgetItem* folder = Item("empty");
+    Tree().ExpandItem(folder);
+    EXPECT_FALSE(folder->isExpanded());
+    EXPECT_EQ(folder->childCount(), 1); // the placeholder keeps the expand button
+    env.WriteHostFile("empty/late.txt", "late\r\n");
+    Tree().ExpandItem(folder);
+    EXPECT_TRUE(folder->isExpanded());
+    EXPECT_NE(Item("empty/late"), nullptr);
+}
+
+TEST_F(TreeNavigationTest, ShiftArrows_SelectParentAndSiblings)
+{
+    env.WriteHostFile("f/a.txt", "a\r\n");
+    env.WriteHostFile("f/b.txt", "b\r\n");
+    StartFrame();
+    ClickItem(Item("f/a"));
+    Tree().setFocus();
+    Key(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(Tree().currentItem(), Item("f/b"));
+    Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(Tree().currentItem(), Item("f/a"));
+    Key(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(Tree().currentItem(), Item("f"));
+}
+
+TEST_F(TreeNavigationTest, ArrowKeysInTwoPanes_ShowPlainNotes_EncryptedOnlyWithThePassword)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    env.WriteHostFile("c.txt", "c\r\n");
+    StartFrame();
+    ClickItem(Item("b"));
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    Frame().Passwords().ForgetPassword();
+    ClickItem(Item("a"));
+    Tree().setFocus();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Tree().currentItem(), Item("b"));
+    EXPECT_EQ(EditorText(), QStringLiteral("a\n")); // not shown without the password
+    EXPECT_EQ(prompt.CallCount(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(EditorText(), QStringLiteral("c\n"));
+    EXPECT_TRUE(Frame().Memos().SelectionMoved());
+}
+
+TEST_F(TreeNavigationTest, EnterOnANote_OpensItInTheDetailPane_EnterOnAFolderToggles)
+{
+    env.WriteHostFile("f/a.txt", "a\r\n");
+    StartFrame();
+    QTreeWidgetItem* folder = Item("f");
+    Tree().SelectItem(folder);
+    Tree().setFocus();
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(folder->isExpanded());
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(folder->isExpanded());
+    Tree().SelectItem(Item("f/a"));
+    Key(Qt::Key_Return);
+    EXPECT_EQ(EditorText(), QStringLiteral("a\n"));
+    EXPECT_EQ(Frame().ActivePane(), 2);
+}
+
+TEST_F(TreeNavigationTest, ApplicationButtons_OpenTheNoteInTheTree_ReturnInTheDetailPane)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    StartFrame();
+    Tree().SelectItem(Item("a"));
+    Tree().setFocus();
+    Pump();
+    Key(Qt::Key_Launch3);
+    EXPECT_EQ(EditorText(), QStringLiteral("a\n"));
+    EXPECT_EQ(Frame().ActivePane(), 2);
+    Frame().OnHotKey(198);
+    Pump();
+    EXPECT_EQ(Frame().ActivePane(), 2);
+    Key(Qt::Key_Launch1);
+    Pump();
+    EXPECT_EQ(Frame().ActivePane(), 1);
+}
+
+TEST_F(TreeNavigationTest, QuickFilterResult_ListsLinksThatJumpToTheirNote)
+{
+    env.WriteHostFile("apple.txt", "apple pie\r\n");
+    env.WriteHostFile("other.txt", "nothing\r\n");
+    StartFrame();
+    const VFolderDef* definition
+        = Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false);
+    ASSERT_NE(definition, nullptr);
+    ASSERT_TRUE(Tree().InsertVirtualFolder());
+    QTreeWidgetItem* virtualRoot = Tree().VirtualRootItem();
+    ASSERT_TRUE(virtualRoot->isExpanded());
+    ASSERT_EQ(virtualRoot->childCount(), 1);
+    QTreeWidgetItem* folder = virtualRoot->child(0);
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(folder, uri));
+    EXPECT_EQ(uri, u"vellu://@vfolder/" + FromQString(folder->text(0)) + u"/");
+    Tree().ExpandItem(folder);
+    ASSERT_EQ(folder->childCount(), 1);
+    QTreeWidgetItem* link = folder->child(0);
+    EXPECT_EQ(link->text(0), QStringLiteral("apple"));
+    TreeViewItem* object = MemoSelectView::ObjectOf(link);
+    EXPECT_FALSE(object->IsOperationEnabled(Tree(), op::Delete));
+    EXPECT_TRUE(object->IsOperationEnabled(Tree(), op::Jump));
+    Tree().SetContextMenuRunner([](QMenu& menu, const QPoint&) {
+        return menu.findChild<QAction*>(QStringLiteral("40060"));
+    });
+    Tree().OnContextMenu(Tree().visualItemRect(link).center());
+    Pump();
+    EXPECT_EQ(Tree().currentItem(), Item("apple"));
+}
+
+} // namespace

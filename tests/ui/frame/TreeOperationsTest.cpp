@@ -1,0 +1,278 @@
+// Item operations through the tree: delete, rename, cut/copy/paste, encryption.
+#include "FrameFixture.h"
+
+#include <QLineEdit>
+
+#include "ui/frame/CommandIds.h"
+#include "crypt/PasswordManager.h"
+#include "platform/Time.h"
+#include "ui/panes/TreeViewItem.h"
+
+namespace {
+
+class TreeOperationsTest : public FrameFixture
+{
+protected:
+    void Select(const QString& path)
+    {
+        QTreeWidgetItem* item = Item(path);
+        ASSERT_NE(item, nullptr) << path.toStdString();
+        ClickItem(item);
+        Tree().setFocus();
+        Pump();
+    }
+    void RenameSelected(const QString& text)
+    {
+        Frame().OnCommand(cmd::Rename);
+        Pump();
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Pump();
+    }
+    int IconOf(const QString& path)
+    {
+        QTreeWidgetItem* item = Item(path);
+        TreeViewItem* object = MemoSelectView::ObjectOf(item);
+        return object ? object->GetIcon(Tree(), 0) : -1;
+    }
+};
+
+TEST_F(TreeOperationsTest, DeleteNote_AsksThenRemovesFileAndItem_CancelKeepsBoth)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    StartFrame();
+    Select("a");
+    boxes.Answer(IDCANCEL);
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(env.HostExists("a.txt"));
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, u"Delete selected memo?");
+    EXPECT_FALSE(env.HostExists("a.txt"));
+    EXPECT_EQ(Item("a"), nullptr);
+    // The note that was shown is gone from the pane too.
+    EXPECT_EQ(EditorText(), QString());
+}
+
+TEST_F(TreeOperationsTest, DeleteKeyOnTopLevelItems_DoesNothing)
+{
+    StartFrame();
+    Tree().SelectItem(Tree().RootItem());
+    Tree().setFocus();
+    Key(Qt::Key_Delete);
+    Tree().SelectItem(Tree().VirtualRootItem());
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+TEST_F(TreeOperationsTest, RenameNote_RenamesFile_ExistingNameRefusedAndLabelKept)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    StartFrame();
+    Select("a");
+    RenameSelected(QStringLiteral("c"));
+    EXPECT_FALSE(env.HostExists("a.txt"));
+    EXPECT_TRUE(env.HostExists("c.txt"));
+    ASSERT_NE(Item("c"), nullptr);
+    EXPECT_EQ(Tree().currentItem(), Item("c"));
+    boxes.Answer(IDOK);
+    RenameSelected(QStringLiteral("b"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Same name file exists.");
+    EXPECT_TRUE(env.HostExists("c.txt"));
+    EXPECT_NE(Item("c"), nullptr);
+}
+
+TEST_F(TreeOperationsTest, RenameFolder_RenamesOnDisk)
+{
+    env.WriteHostFile("old/n.txt", "n\r\n");
+    StartFrame();
+    Select("old");
+    RenameSelected(QStringLiteral("new"));
+    EXPECT_EQ(env.ReadHostFile("new/n.txt"), "n\r\n");
+    EXPECT_FALSE(env.HostExists("old"));
+    EXPECT_NE(Item("new/n"), nullptr);
+}
+
+TEST_F(TreeOperationsTest, CutAndPaste_MovesNoteIntoSelectedFolder)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.MakeHostDir("dest");
+    StartFrame();
+    Select("a");
+    Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(IconOf("a"), image::Note);
+    EXPECT_EQ(Tree().MarkedItem(), MemoSelectView::ObjectOf(Item("a")));
+    Select("dest");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(env.HostExists("a.txt"));
+    EXPECT_EQ(env.ReadHostFile("dest/a.txt"), "a\r\n");
+    EXPECT_EQ(Item("a"), nullptr);
+    EXPECT_NE(Item("dest/a"), nullptr);
+}
+
+TEST_F(TreeOperationsTest, CopyThenPasteTwice_MakesTwoNumberedCopies)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.MakeHostDir("dest");
+    StartFrame();
+    Select("a");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Select("dest");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(env.HostExists("a.txt"));
+    EXPECT_EQ(env.ListHost("dest"), (std::vector<std::string> { "a(1).txt", "a.txt" }));
+    EXPECT_NE(Item("dest/a"), nullptr);
+    EXPECT_NE(Item("dest/a(1)"), nullptr);
+}
+
+TEST_F(TreeOperationsTest, MoveFolderIntoItsOwnSubfolder_IsRefusedWithTheMessage)
+{
+    env.WriteHostFile("top/sub/n.txt", "n\r\n");
+    StartFrame();
+    Select("top");
+    Key(Qt::Key_X, Qt::ControlModifier);
+    Select("top/sub");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(boxes.Calls().empty());
+    EXPECT_EQ(boxes.Calls().back().text, u"Dst folder is subfolder of src folder");
+    EXPECT_TRUE(env.HostExists("top/sub/n.txt"));
+}
+
+TEST_F(TreeOperationsTest, TypingLettersInTheTree_ChangesNothing)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    StartFrame();
+    Select("a");
+    Type(QStringLiteral("b*"));
+    EXPECT_EQ(Tree().currentItem(), Item("a"));
+}
+
+TEST_F(TreeOperationsTest, SiblingOrder_FoldersFirstThenNotesIgnoringCase_NewFolderSorted)
+{
+    env.MakeHostDir("f/b");
+    env.MakeHostDir("f/A");
+    env.WriteHostFile("f/c.txt", "c\r\n");
+    env.WriteHostFile("f/B.txt", "B\r\n");
+    StartFrame();
+    QTreeWidgetItem* folder = Item("f");
+    ASSERT_NE(folder, nullptr);
+    Tree().ExpandItem(folder);
+    QStringList labels;
+    for (int i = 0; i < folder->childCount(); ++i)
+        labels << folder->child(i)->text(0);
+    EXPECT_EQ(labels, (QStringList { "A", "b", "B", "c" }));
+    ASSERT_TRUE(Frame().Memos().CreateFolder(folder, u"a"));
+    // Equal labels ignoring case keep their order: the new one goes after "A".
+    EXPECT_EQ(folder->child(1)->text(0), QStringLiteral("a"));
+    EXPECT_TRUE(env.HostExists("f/a"));
+}
+
+TEST_F(TreeOperationsTest, NewFolderNameLeavingTheSelectedFolder_IsRefused)
+{
+    env.MakeHostDir("f");
+    StartFrame();
+    for (const char16_t* name : { u"..", u".", u"x/y", u"..\\up" })
+        EXPECT_FALSE(Frame().Memos().CreateFolder(Item("f"), name));
+    EXPECT_EQ(env.ListHost("f"), std::vector<std::string> {});
+    EXPECT_EQ(env.ListHost(), std::vector<std::string> { "f" });
+}
+
+TEST_F(TreeOperationsTest, EncryptAndDecryptNote_ChangesFileAndPicture)
+{
+    env.WriteHostFile("secret.txt", "secret\r\nbody\r\n");
+    StartFrame();
+    Select("secret");
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    EXPECT_FALSE(env.HostExists("secret.txt"));
+    EXPECT_TRUE(env.HostExists("secret.chi"));
+    EXPECT_NE(env.ReadHostFile("secret.chi").substr(0, 4), "secr");
+    EXPECT_EQ(IconOf("secret"), image::CryptedNote);
+    EXPECT_EQ(Tree().currentItem(), Item("secret"));
+    EXPECT_FALSE(Bars().IsMenuEnabled(cmd::Encrypt));
+    EXPECT_TRUE(Bars().IsMenuEnabled(cmd::Decrypt));
+    Frame().OnCommand(cmd::Decrypt);
+    Pump();
+    EXPECT_EQ(env.ReadHostFile("secret.txt"), "secret\r\nbody\r\n");
+    EXPECT_FALSE(env.HostExists("secret.chi"));
+    EXPECT_EQ(IconOf("secret"), image::Note);
+    EXPECT_EQ(prompt.CallCount(), 1);
+}
+
+TEST_F(TreeOperationsTest, EncryptFolder_EncryptsEveryNoteBelowIt_CancelledPasswordIsNoFailure)
+{
+    env.WriteHostFile("box/one.txt", "one\r\n");
+    env.WriteHostFile("box/inner/two.txt", "two\r\n");
+    StartFrame();
+    Select("box");
+    boxes.Answer(IDOK);
+    prompt.Cancel();
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, u"Get password failed.");
+    EXPECT_TRUE(env.HostExists("box/one.txt"));
+
+    boxes.Answer(IDOK);
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    EXPECT_TRUE(env.HostExists("box/one.chi"));
+    EXPECT_TRUE(env.HostExists("box/inner/two.chi"));
+    EXPECT_FALSE(env.HostExists("box/one.txt"));
+
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Decrypt);
+    Pump();
+    EXPECT_EQ(env.ReadHostFile("box/one.txt"), "one\r\n");
+    EXPECT_EQ(env.ReadHostFile("box/inner/two.txt"), "two\r\n");
+}
+
+TEST_F(TreeOperationsTest, PasswordTimeout_ClosesEncryptedNoteAsNewNote_PlainNoteStays)
+{
+    env.WriteHostFile("plan.txt", "plan\r\n");
+    env.WriteHostFile("plain.txt", "plain\r\n");
+    SetTestClock(TestClock {});
+    StartFrame();
+    Select("plan");
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    ASSERT_TRUE(env.HostExists("plan.chi"));
+    DoubleClickItem(Item("plan"));
+    EXPECT_EQ(EditorText(), QStringLiteral("plan\n"));
+    Editor().setFocus();
+    Editor().moveCursor(QTextCursor::End);
+    Type(QStringLiteral("more"));
+    AdvanceTestClock(6 * 60 * 1000);
+    QCoreApplication::postEvent(&Frame(), new QEvent(QEvent::User));
+    Pump();
+    // The next event after the time-out closes the note: saved as a new note beside it.
+    EXPECT_FALSE(Frame().Passwords().HasPassword());
+    EXPECT_EQ(EditorText(), QString());
+    EXPECT_TRUE(env.HostExists("plan(1).chi"));
+    EXPECT_EQ(Frame().ActivePane(), 1);
+
+    Select("plain");
+    prompt.Answer(u"pw");
+    ASSERT_NE(Frame().Passwords().GetPassword(nullptr, false), nullptr);
+    AdvanceTestClock(6 * 60 * 1000);
+    QCoreApplication::postEvent(&Frame(), new QEvent(QEvent::User));
+    Pump();
+    EXPECT_FALSE(Frame().Passwords().HasPassword());
+    EXPECT_EQ(EditorText(), QStringLiteral("plain\n"));
+    SetTestClock(std::nullopt);
+}
+
+} // namespace

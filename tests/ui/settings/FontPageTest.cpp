@@ -1,0 +1,230 @@
+// The "Font" page of the options sheet: faces, sizes, the default font and ClearType.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Ports.h"
+#include "PropertyPagesFixture.h"
+#include "ui/settings/SettingsPages.h"
+#include "ui/common/DialogBase.h"
+#include "ui/common/QtText.h"
+
+namespace {
+
+class FontPageTest : public PropertyPagesFixture
+{
+protected:
+    // A family the system offers, for the face-name cases.
+    static QString SomeFamily()
+    {
+        for (const QString& family : QFontDatabase::families()) {
+            if (!family.startsWith(u'@') && family != family.toLower())
+                return family;
+        }
+        return QString();
+    }
+};
+
+struct FontSizeCase
+{
+    const char* name;
+    QString typed;
+    bool accepted;
+};
+
+class FontSizeTest : public FontPageTest, public ::testing::WithParamInterface<FontSizeCase>
+{
+};
+
+TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
+{
+    const FontSizeCase& row = GetParam();
+    if (!row.accepted)
+        boxes.Answer(IDOK);
+    bool closedByOk = false;
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        TypeInto(SheetPage(sheet, kFontPage), 1013, row.typed);
+        ClickControl(sheet, IDOK);
+        closedByOk = !sheet->isVisible();
+        if (!closedByOk)
+            ClickControl(sheet, IDCANCEL);
+    });
+    EXPECT_EQ(closedByOk, row.accepted);
+    if (row.accepted) {
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(Property::Instance().selectViewFont.size, row.typed.toInt());
+    } else {
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
+        EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
+        EXPECT_EQ(boxes.Calls()[0].style, MB_ICONWARNING);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontSizeTest,
+    ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
+        FontSizeCase { "Zero", QStringLiteral("0"), false },
+        FontSizeCase { "Empty", QString(), false },
+        FontSizeCase { "Twelve", QStringLiteral("12"), true },
+        FontSizeCase { "Forty", QStringLiteral("40"), true }),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        TypeInto(SheetPage(sheet, kFontPage), 1013, QStringLiteral("40"));
+        ClickControl(sheet, IDOK);
+    });
+    ASSERT_EQ(Property::Instance().selectViewFont.size, 40);
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        auto* sizes = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1013);
+        EXPECT_EQ(sizes->itemText(0), QStringLiteral("40"));
+        EXPECT_EQ(sizes->currentIndex(), 0);
+        EXPECT_EQ(sizes->itemText(1), QStringLiteral("6"));
+        EXPECT_EQ(sizes->count(), 28);
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(FontPageTest, DefaultFont_StoresMinusOneAndNoNameWhateverTheListsShow)
+{
+    Property::Instance().selectViewFont = { u"Whatever", 14, 5 };
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        QWidget* page = SheetPage(sheet, kFontPage);
+        EXPECT_TRUE(FindControl<QWidget>(page, 1011)->isEnabled());
+        EXPECT_TRUE(FindControl<QCheckBox>(page, 1059)->isChecked());
+        EXPECT_EQ(FindControl<QComboBox>(page, 1013)->currentText(), QStringLiteral("14"));
+        ClickControl(page, 1015);
+        EXPECT_FALSE(FindControl<QWidget>(page, 1011)->isEnabled());
+        EXPECT_FALSE(FindControl<QWidget>(page, 1013)->isEnabled());
+        EXPECT_FALSE(FindControl<QWidget>(page, 1059)->isEnabled());
+        ClickControl(sheet, IDOK);
+    });
+    const FontSetting& font = Property::Instance().selectViewFont;
+    EXPECT_EQ(font.size, -1);
+    EXPECT_TRUE(font.name.empty());
+    // The ClearType box keeps its check, so the quality stays ClearType.
+    EXPECT_EQ(font.quality, 5);
+}
+
+TEST_F(FontPageTest, DefaultFontGroup_ShowsSizeNineDisabled)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        QWidget* page = SheetPage(sheet, kFontPage);
+        EXPECT_TRUE(FindControl<QCheckBox>(page, 1016)->isChecked());
+        EXPECT_FALSE(FindControl<QWidget>(page, 1012)->isEnabled());
+        EXPECT_EQ(FindControl<QComboBox>(page, 1014)->currentText(), QStringLiteral("9"));
+        auto* faces = FindControl<QComboBox>(page, 1012);
+        for (int i = 0; i < faces->count(); ++i)
+            EXPECT_FALSE(faces->itemText(i).startsWith(u'@'));
+        for (int i = 1; i < faces->count(); ++i)
+            EXPECT_LE(
+                QString::compare(faces->itemText(i - 1), faces->itemText(i), Qt::CaseInsensitive),
+                0);
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(FontPageTest, ClearTypeChecked_StoresQualityFive)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        ClickControl(SheetPage(sheet, kFontPage), 1059);
+        ClickControl(sheet, IDOK);
+    });
+    EXPECT_EQ(Property::Instance().selectViewFont.quality, 5);
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 9);
+}
+
+TEST_F(FontPageTest, StoredFaceName_IsSelectedIgnoringCase)
+{
+    QString family = SomeFamily();
+    if (family.isEmpty())
+        GTEST_SKIP() << "no font family with capitals on this system";
+    Property::Instance().selectViewFont = { FromQString(family.toLower()), 12, 0 };
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        auto* faces = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1011);
+        EXPECT_EQ(faces->currentText(), family);
+        ClickControl(sheet, IDOK);
+    });
+    // The face goes back as the list spells it.
+    EXPECT_EQ(Property::Instance().selectViewFont.name, FromQString(family));
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 12);
+}
+
+TEST_F(FontPageTest, UnknownFaceName_SelectsTheFirstFamily)
+{
+    Property::Instance().selectViewFont = { u"No Such Family Anywhere", 12, 0 };
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        auto* faces = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1011);
+        ASSERT_GT(faces->count(), 0);
+        EXPECT_EQ(faces->currentIndex(), 0);
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(FontPageTest, EditorGroup_IsCheckedAfterTheTreeGroup)
+{
+    boxes.Answer(IDOK);
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        QWidget* page = SheetPage(sheet, kFontPage);
+        TypeInto(page, 1013, QStringLiteral("15"));
+        ClickControl(page, 1016);
+        EXPECT_TRUE(FindControl<QWidget>(page, 1014)->isEnabled());
+        TypeInto(page, 1014, QStringLiteral("big"));
+        ClickTab(sheet, kDateTab);
+        EXPECT_EQ(SheetTabs(sheet)->currentIndex(), kFontTab);
+        auto* size = FindControl<QComboBox>(page, 1014);
+        QWidget* focus = sheet->focusWidget();
+        EXPECT_TRUE(focus == size || focus == size->lineEdit());
+        ClickControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
+    // The tree group was stored before the editor group failed.
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 15);
+    EXPECT_EQ(Property::Instance().detailsViewFont.size, -1);
+}
+
+TEST_F(FontPageTest, FontPage_ShowsItsLabelsAndTheSizesSixToThirtyTwo)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        QWidget* page = SheetPage(sheet, kFontPage);
+        const std::pair<int, unsigned> labels[] = { { 1054, 239 }, { 1015, 240 }, { 1059, 282 },
+            { 1055, 241 }, { 1016, 240 }, { 1060, 282 } };
+        for (const auto& [control, message] : labels)
+            EXPECT_EQ(FindControl<QWidget>(page, control)->property("text").toString(),
+                MessageText(message))
+                << control;
+        auto* sizes = FindControl<QComboBox>(page, 1014);
+        ASSERT_EQ(sizes->count(), 27);
+        EXPECT_EQ(sizes->itemText(0), QStringLiteral("6"));
+        EXPECT_EQ(sizes->itemText(26), QStringLiteral("32"));
+        EXPECT_TRUE(sizes->isEditable());
+        EXPECT_FALSE(FindControl<QComboBox>(page, 1012)->isEditable());
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(FontPageTest, OfferedFaces_LeaveOutVerticalVariantsAndIgnoreCaseInOrder)
+{
+    QStringList offered = OfferedFaceNames(
+        { "MS Gothic", "@MS Gothic", "tahoma", "Arial", "@Arial Unicode", "bitstream" });
+    EXPECT_EQ(offered, (QStringList { "Arial", "bitstream", "MS Gothic", "tahoma" }));
+}
+
+} // namespace
