@@ -14,10 +14,10 @@
 
 #include "search/SearchEngine.h"
 #include "search/TreeSearchWalk.h"
-#include "ui/search/SearchProgressDialog.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
+#include "ui/search/SearchProgressDialog.h"
 
 namespace {
 

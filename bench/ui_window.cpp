@@ -13,12 +13,12 @@
 #include <memory>
 
 #include "messages/MessageManager.h"
-#include "ui/frame/MainFrame.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/DirList.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/panes/MemoSelectView.h"
 
 namespace {

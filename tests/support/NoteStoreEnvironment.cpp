@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "messages/MessageManager.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
+#include "messages/MessageManager.h"
 #include "settings/Property.h"
 
 NoteStoreEnvironment::NoteStoreEnvironment(const RepositoryOptions& options)

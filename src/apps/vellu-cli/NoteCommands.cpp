@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
-#include "messages/MessageManager.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
 #include "store/MemoNote.h"

@@ -2,9 +2,9 @@
 // from the terminal through the same code the window uses.
 #include <cstdio>
 
-#include "messages/MessageManager.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"

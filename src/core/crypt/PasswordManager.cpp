@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "messages/MessageManager.h"
 #include "crypt/LockedSecret.h"
+#include "messages/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/SecureString.h"

@@ -10,8 +10,8 @@
 
 #include <algorithm>
 
-#include "ui/frame/StatusBar.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/StatusBar.h"
 #include "ui/panes/TreeImages.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/frame/CommandIds.h"
 #include "settings/Property.h"
+#include "ui/frame/CommandIds.h"
 
 class QAction;
 class QMenu;

@@ -5,12 +5,6 @@
 
 #include <QCloseEvent>
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/MainFrameCallback.h"
-#include "ui/frame/MemoManager.h"
-#include "ui/frame/MessageLoop.h"
-#include "ui/frame/PasswordAdapter.h"
-#include "ui/frame/StatusBar.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -18,11 +12,17 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
-#include "vfolder/VFManager.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MainFrameCallback.h"
+#include "ui/frame/MemoManager.h"
+#include "ui/frame/MessageLoop.h"
+#include "ui/frame/PasswordAdapter.h"
+#include "ui/frame/StatusBar.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeImages.h"
+#include "vfolder/VFManager.h"
 
 MainFrame::MainFrame()
 {

@@ -2,9 +2,6 @@
 // frame's own command handlers.
 #include "ui/frame/MainFrame.h"
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/MemoManager.h"
-#include "ui/frame/PasswordAdapter.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -13,6 +10,9 @@
 #include "store/Repository.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MemoManager.h"
+#include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"

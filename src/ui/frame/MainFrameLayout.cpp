@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 #include <QThread>
 
+#include "settings/Property.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/StatusBar.h"
-#include "settings/Property.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 

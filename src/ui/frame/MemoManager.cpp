@@ -2,7 +2,6 @@
 
 #include <QTreeWidgetItem>
 
-#include "ui/frame/MainFrame.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -15,6 +14,7 @@
 #include "store/Repository.h"
 #include "text/StringUtil.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/MainFrame.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/NewFolderDialog.h"

@@ -1,10 +1,10 @@
 #include "ui/frame/PasswordAdapter.h"
 
-#include "ui/frame/MainFrame.h"
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/MainFrame.h"
 
 namespace {
 

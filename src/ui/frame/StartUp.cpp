@@ -2,20 +2,20 @@
 
 #include <QApplication>
 
-#include "ui/frame/CommandLine.h"
-#include "messages/MessageManager.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MessageLoop.h"
-#include "ui/frame/SingleInstance.h"
-#include "ui/frame/UiExtensions.h"
 #include "crypt/CryptManager.h"
-#include "ui/crypt/PasswordDialog.h"
+#include "messages/MessageManager.h"
 #include "platform/Ports.h"
 #include "platform/Random.h"
 #include "platform/Security.h"
 #include "platform/Time.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordDialog.h"
+#include "ui/frame/CommandLine.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MessageLoop.h"
+#include "ui/frame/SingleInstance.h"
+#include "ui/frame/UiExtensions.h"
 
 int RunVellu(int argc, char** argv)
 {

@@ -6,14 +6,14 @@
 #include <QTextCursor>
 #include <QTimer>
 
-#include "ui/frame/CommandIds.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
-#include "ui/common/QtText.h"
 #include "text/DateFormat.h"
+#include "ui/common/QtText.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoEditor.h"
 
 namespace {

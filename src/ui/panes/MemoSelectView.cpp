@@ -7,10 +7,6 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -20,6 +16,10 @@
 #include "store/Repository.h"
 #include "store/URIIterator.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"

@@ -7,14 +7,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
 #include "ui/panes/TreeViewItem.h"
 #include "ui/panes/VetoSelectionModel.h"
 

@@ -1,8 +1,5 @@
 #include <QTreeWidgetItem>
 
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -11,6 +8,9 @@
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeViewItem.h"

@@ -1,8 +1,5 @@
 #include "ui/panes/TreeViewItem.h"
 
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -10,6 +7,9 @@
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 

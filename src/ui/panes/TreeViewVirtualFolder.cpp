@@ -3,12 +3,12 @@
 #include <QTreeWidgetItem>
 
 #include "ui/frame/CommandIds.h"
+#include "ui/panes/MemoSelectView.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
 #include "vfolder/VFolderDef.h"
 #include "vfolder/VFStore.h"
-#include "ui/panes/MemoSelectView.h"
 
 namespace {
 

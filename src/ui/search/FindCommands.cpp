@@ -3,24 +3,24 @@
 #include <memory>
 #include <string>
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
-#include "ui/frame/PasswordAdapter.h"
 #include "crypt/PasswordManager.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "search/TreeSearchContext.h"
-#include "ui/search/QuickFilterDialog.h"
-#include "ui/search/SearchDialog.h"
-#include "ui/search/SearchProgressDialog.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
-#include "vfolder/VFManager.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MainFrame.h"
+#include "ui/frame/MemoManager.h"
+#include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/search/QuickFilterDialog.h"
+#include "ui/search/SearchDialog.h"
+#include "ui/search/SearchProgressDialog.h"
+#include "vfolder/VFManager.h"
 
 namespace {
 

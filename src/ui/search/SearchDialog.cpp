@@ -12,9 +12,9 @@
 
 #include "platform/Ports.h"
 #include "settings/Property.h"
-#include "ui/settings/HistoryCombo.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/HistoryCombo.h"
 
 namespace {
 

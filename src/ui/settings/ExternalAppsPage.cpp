@@ -9,10 +9,10 @@
 #include "platform/DevicePath.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
-#include "ui/settings/FolderChooser.h"
-#include "ui/settings/SettingsPages.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/FolderChooser.h"
+#include "ui/settings/SettingsPages.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <QVBoxLayout>
 
 #include "settings/Property.h"
-#include "ui/settings/SettingsPages.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/SettingsPages.h"
 
 namespace {
 

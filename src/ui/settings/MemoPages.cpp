@@ -11,12 +11,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "ui/common/DialogBase.h"
+#include "ui/common/QtText.h"
 #include "ui/settings/CreateDirectoryPath.h"
 #include "ui/settings/FolderChooser.h"
 #include "ui/settings/HistoryCombo.h"
 #include "ui/settings/SettingsPages.h"
-#include "ui/common/DialogBase.h"
-#include "ui/common/QtText.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "platform/Ports.h"
 #include "settings/Property.h"
-#include "ui/settings/SettingsPages.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/SettingsPages.h"
 
 int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view currentNoteUri)
 {

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "platform/Ports.h"
-#include "ui/settings/PropertySheet.h"
 #include "store/Repository.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/PropertySheet.h"
 #include "ui/vfolder/FilterDialogs.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFolderDef.h"

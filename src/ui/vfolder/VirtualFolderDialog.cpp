@@ -19,12 +19,12 @@
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/TreeImages.h"
 #include "ui/vfolder/FilterSettingsSheet.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFolderDef.h"
 #include "vfolder/VFStore.h"
-#include "ui/panes/TreeImages.h"
 
 namespace {
 

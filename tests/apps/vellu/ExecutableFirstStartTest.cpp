@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/vellu/ProgramEnvironment.h"
 #include "platform/Registry.h"
 #include "support/TestEnvironment.h"
-#include "apps/vellu/ProgramEnvironment.h"
 #include "ui/settings/VncKeyboard.h"
 
 namespace {

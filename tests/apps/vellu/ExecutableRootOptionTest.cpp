@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/vellu/ProgramEnvironment.h"
 #include "platform/DevicePath.h"
 #include "platform/Registry.h"
-#include "ui/settings/VncKeyboard.h"
 #include "support/TestEnvironment.h"
-#include "apps/vellu/ProgramEnvironment.h"
+#include "ui/settings/VncKeyboard.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/TestEnvironment.h"
 #include "apps/vellu/ProgramEnvironment.h"
+#include "support/TestEnvironment.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <QMouseEvent>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "store/Repository.h"
+#include "ui/frame/CommandIds.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 
 #include <vector>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
-#include "vfolder/VFManager.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeImages.h"
+#include "vfolder/VFManager.h"
 
 namespace {
 

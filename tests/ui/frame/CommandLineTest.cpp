@@ -1,8 +1,8 @@
 // The "-root=" option.
 #include <gtest/gtest.h>
 
-#include "ui/frame/CommandLine.h"
 #include "settings/Property.h"
+#include "ui/frame/CommandLine.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "messages/MessageManager.h"
-#include "ui/crypt/PasswordDialog.h"
 #include "platform/Ports.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordDialog.h"
 #include "ui/panes/NewFolderDialog.h"
 
 namespace {

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/Property.h"
+#include "support/TestEnvironment.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/StatusBar.h"
-#include "settings/Property.h"
-#include "support/TestEnvironment.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"

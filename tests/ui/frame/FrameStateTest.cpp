@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "search/SearchEngine.h"
 #include "store/NoteFileNaming.h"
+#include "ui/frame/CommandIds.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "platform/DevicePath.h"
 #include "ui/frame/Accelerators.h"
 #include "ui/frame/CommandIds.h"
-#include "platform/DevicePath.h"
 #include "ui/frame/WindowTestSettings.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Creating, editing and saving notes through the real window.
 #include "FrameFixture.h"
 
-#include "ui/frame/CommandIds.h"
 #include "platform/FileSystem.h"
+#include "ui/frame/CommandIds.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <QMenu>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "ui/common/QtText.h"
-#include "vfolder/VFManager.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
+#include "vfolder/VFManager.h"
 
 namespace {
 

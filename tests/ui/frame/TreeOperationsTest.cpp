@@ -3,9 +3,9 @@
 
 #include <QLineEdit>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <chrono>
 #include <thread>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/CryptManager.h"
-#include "ui/crypt/PasswordDialog.h"
 #include "search/SearchEngine.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordDialog.h"
+#include "ui/frame/CommandIds.h"
 
 namespace {
 

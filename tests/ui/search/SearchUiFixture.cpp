@@ -2,8 +2,8 @@
 
 #include <QTextCursor>
 
-#include "ui/search/SearchUi.h"
 #include "ui/common/QtText.h"
+#include "ui/search/SearchUi.h"
 #include "vfolder/VFManager.h"
 
 void SearchUiFixture::SetUp()

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
 #include "ModalDriver.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "SettingsFrameFixture.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoSelectView.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "messages/MessageManager.h"
 #include "ModalDriver.h"
 #include "platform/Ports.h"
-#include "ui/settings/FolderChooser.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/FolderChooser.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "platform/Ports.h"
 #include "PropertyPagesFixture.h"
-#include "ui/settings/SettingsPages.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/SettingsPages.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "settings/Property.h"
-#include "ui/settings/HistoryCombo.h"
 #include "support/TestEnvironment.h"
+#include "ui/settings/HistoryCombo.h"
 
 namespace {
 

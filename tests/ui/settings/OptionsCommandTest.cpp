@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/frame/CommandIds.h"
 #include "ModalDriver.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
 #include "SettingsFrameFixture.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"

@@ -10,8 +10,8 @@
 #include "ModalDriver.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
-#include "ui/settings/PropertyPages.h"
 #include "support/TestEnvironment.h"
+#include "ui/settings/PropertyPages.h"
 
 // The pages by their dialog templates, and their tab indexes.
 constexpr int kMemoPage = 106, kTopPage = 127, kSecurityPage = 111, kFontPage = 117;

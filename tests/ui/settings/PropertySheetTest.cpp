@@ -10,10 +10,10 @@
 
 #include "ModalDriver.h"
 #include "platform/Ports.h"
-#include "ui/settings/PropertySheet.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/settings/PropertySheet.h"
 
 namespace {
 

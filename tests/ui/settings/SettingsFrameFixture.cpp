@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QMenu>
 
-#include "ui/frame/CommandBarManager.h"
 #include "messages/MessageManager.h"
 #include "ModalDriver.h"
-#include "ui/settings/SettingsUi.h"
 #include "store/Repository.h"
+#include "ui/frame/CommandBarManager.h"
 #include "ui/frame/WindowTestSettings.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/settings/SettingsUi.h"
 
 void SettingsFrameFixture::SetUp()
 {

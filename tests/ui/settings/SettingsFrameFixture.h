@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/frame/MainFrame.h"
 #include "settings/Property.h"
 #include "support/TestEnvironment.h"
+#include "ui/frame/MainFrame.h"
 
 class SettingsFrameFixture : public ::testing::Test
 {

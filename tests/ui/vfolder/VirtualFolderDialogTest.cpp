@@ -12,16 +12,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/frame/CommandIds.h"
 #include "crypt/CryptManager.h"
 #include "platform/DevicePath.h"
 #include "ui/common/QtText.h"
+#include "ui/frame/CommandIds.h"
+#include "ui/panes/TreeImages.h"
 #include "ui/vfolder/FilterDialogs.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
-#include "ui/panes/TreeImages.h"
 
 namespace {
 
