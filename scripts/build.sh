@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: scripts/build.sh [release|sanitize]
+# Configures and builds one build tree: scripts/build.sh [release|sanitize|core] [cmake options]
+#   release   build/        everything, optimised with debug information
+#   sanitize  build-asan/   everything but the benchmarks, with ASan and UBSan
+#   core      build-core/   the core, vellu-cli and the core tests only: proves the core needs no Qt
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
+shift || true
 case "$kind" in
     release) dir="$here/build"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     sanitize) dir="$here/build-asan"; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELLU_SANITIZE=ON) ;;
-    *) echo "usage: $0 [release|sanitize]" >&2; exit 2 ;;
+    core) dir="$here/build-core"; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELLU_BUILD_UI=OFF -DVELLU_BUILD_BENCH=OFF) ;;
+    *) echo "usage: $0 [release|sanitize|core] [cmake options]" >&2; exit 2 ;;
 esac
-cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
+cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

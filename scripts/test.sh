@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, runs every test, then does the same under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# Installs what is missing, checks the formatting, builds the core without Qt, builds
+# and runs every test, then does the same under AddressSanitizer and
+# UndefinedBehaviorSanitizer (with leak detection for the core). Warnings are errors.
+# Exits non-zero on any failure.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
+cd "$here"
+
+echo "== formatting"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+jobs=$(nproc)
 
-"$here/scripts/build.sh" release
-ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)"
+echo "== core without Qt"
+"$here/scripts/build.sh" core -DVELLU_WERROR=ON
 
-"$here/scripts/build.sh" sanitize
-ctest --test-dir "$here/build-asan" --output-on-failure -j "$(nproc)"
+echo "== release"
+"$here/scripts/build.sh" release -DVELLU_WERROR=ON
+ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+
+echo "== sanitizers"
+"$here/scripts/build.sh" sanitize -DVELLU_WERROR=ON
+ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"

@@ -29,7 +29,8 @@ protected:
     // only, the password (when given) on descriptor 3.
     std::vector<std::string> Run(std::string args, int* status, const char* password = nullptr)
     {
-        std::string command = std::string("'") + VELLU_CLI_PATH + "' ";
+        std::string command = "'";
+        command.append(VELLU_CLI_PATH).append("' ");
         if (password) {
             std::string file = env.HostDir() + "/password";
             std::ofstream(file) << password << "\n";

@@ -240,7 +240,8 @@ TEST_F(CryptManagerTest, LoadAndDecrypt_RefusesAnyChangedMagicByte)
 
 TEST_F(CryptManagerTest, LoadAndDecrypt_IgnoresBytesAfterTheEncryptedRegion)
 {
-    std::string image = Bytes(kKnownImage, sizeof kKnownImage) + "\x01\x02\x03\x04\x05\x06\x07\x08";
+    std::string image = Bytes(kKnownImage, sizeof kKnownImage);
+    image.append("\x01\x02\x03\x04\x05\x06\x07\x08");
     env.WriteHostFile("trailing.chi", image);
     SecureAString text = Load("trailing.chi");
     ASSERT_FALSE(text.IsNull());

@@ -189,7 +189,7 @@ TEST_F(DirectoryScannerTest, LongPathsBeyondOldLimitAreWalked)
 {
     std::string rel;
     for (int i = 0; i < 12; ++i)
-        rel += std::string(50, char('a' + i)) + "/";
+        rel.append(50, char('a' + i)).append("/");
     env.WriteHostFile(rel + "far.txt", "x");
     RecordingScanner scanner;
     ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
