@@ -175,6 +175,18 @@ void RegexPattern::CompileBranches(std::string_view pattern, bool ignoreCase)
     m_branches = std::move(compiled);
 }
 
+namespace {
+
+// A valid pattern that backtracks past the retry limit on this text: the text counts as
+// not matching, so one runaway note does not abort a search through many.
+bool IsRetryLimit(int rc)
+{
+    return rc == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER || rc == ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER
+        || rc == ONIGERR_MATCH_STACK_LIMIT_OVER;
+}
+
+} // namespace
+
 RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
 {
     size_t matchStart = 0, matchEnd = 0;
@@ -202,7 +214,7 @@ RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t 
     int rc = onig_search_with_param(m_regex, str, str + length, str + from, str + range, m_region,
         ONIG_OPTION_NONE, m_matchParam);
 
-    if (rc == ONIG_MISMATCH)
+    if (rc == ONIG_MISMATCH || IsRetryLimit(rc))
         return Outcome::NotFound;
     if (rc < 0) {
         // Memory or a retry limit: the engine could not answer, which is not "no match".
@@ -247,6 +259,8 @@ RegexPattern::Outcome RegexPattern::SearchBackward(
             outcome = Outcome::Found;
             break;
         }
+        if (IsRetryLimit(rc))
+            break;
         if (rc != ONIG_MISMATCH) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             outcome = Outcome::Failed;

@@ -38,8 +38,9 @@ public:
     enum class Outcome { Found, NotFound, Failed };
     // The leftmost match that begins at `from` or later (forward), or the match that
     // begins closest to `from` at or before it (backward), in text[0, length). `from`
-    // must be a character boundary (see the adjust helpers). Failed: the engine gave up
-    // (memory, or its retry limit for a runaway pattern); last error set.
+    // must be a character boundary (see the adjust helpers). A text on which the pattern
+    // runs into the engine's retry limit does not match. Failed: the engine ran out of
+    // memory; last error set.
     [[nodiscard]] Outcome SearchForward(
         const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
     [[nodiscard]] Outcome SearchBackward(

@@ -19,6 +19,10 @@
 
 namespace {
 
+// Each nested filter is one more stage a note passes through by a call; far more than a
+// person nests, far less than would exhaust a thread's stack.
+constexpr size_t kMaxNesting = 1000;
+
 enum class Kind { Document, Folders, VFolder, Src, Grep, Limit, Timestamp, Sort };
 
 struct ElementRule
@@ -103,7 +107,8 @@ public:
                 if (EqualsAsciiNoCase(elementName, r.name))
                     rule = &r;
             }
-            if (!rule || !MayStandInside(rule->kind, m_nodes.back().kind)) {
+            if (!rule || !MayStandInside(rule->kind, m_nodes.back().kind)
+                || m_nodes.size() > kMaxNesting) {
                 m_error = true;
                 return;
             }
@@ -134,6 +139,8 @@ public:
         }
         m_nodes.pop_back();
     }
+
+    [[nodiscard]] bool Stopped() const { return m_error; }
 
 private:
     bool ReadAttributes(Node& node, const char** attributes)
@@ -268,10 +275,11 @@ private:
     std::vector<bool> m_pushed; // per open element: whether it has a node
 };
 
-void FillError(const ExpatParser& parser, VFolderXmlParseError* error)
+void FillError(const ExpatParser& parser, bool parsed, bool stopped, VFolderXmlParseError* error)
 {
     if (!error)
         return;
+    error->complete = parsed && !stopped;
     error->code = parser.ErrorCode();
     error->text = parser.ErrorText();
     error->line = parser.ErrorLine();
@@ -289,7 +297,7 @@ bool ReadVFolderXml(const void* data, size_t size, VFListener& listener,
         if (!parser.IsValid())
             return false;
         bool ok = parser.ParseAll(data, size);
-        FillError(parser, error);
+        FillError(parser, ok, reader.Stopped(), error);
         return ok;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -300,6 +308,8 @@ bool ReadVFolderXml(const void* data, size_t size, VFListener& listener,
 bool ReadVFolderXmlFile(std::u16string_view path, VFListener& listener,
     PasswordManager* passwordManager, VFolderXmlParseError* error)
 {
+    if (error)
+        *error = VFolderXmlParseError {};
     std::vector<char> bytes;
     if (!ReadWholeFile(path, bytes))
         return false;

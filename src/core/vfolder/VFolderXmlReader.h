@@ -20,6 +20,9 @@ struct VFolderXmlParseError
     std::string text;
     uint64_t line = 0;
     uint64_t column = 0;
+    // Whether every definition of the document was read: false after a parse fault, a
+    // semantic error or nesting too deep, which stop the reading at that point.
+    bool complete = false;
 };
 
 // Parses a whole document held in memory; the encoding is detected from the document

@@ -150,7 +150,7 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }
-    m_treeView->ExpandItem(folderItem);
+    m_treeView->ExpandItem(folderItem, true);
     std::unique_ptr<MemoNote> note;
     if (templateUri) {
         std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);

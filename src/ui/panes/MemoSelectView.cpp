@@ -389,7 +389,7 @@ bool MemoSelectView::InsertVirtualFolder()
 
 // ---- expansion ----
 
-void MemoSelectView::ExpandItem(QTreeWidgetItem* item)
+void MemoSelectView::ExpandItem(QTreeWidgetItem* item, bool keepOpenWhenEmpty)
 {
     if (!item)
         return;
@@ -398,6 +398,30 @@ void MemoSelectView::ExpandItem(QTreeWidgetItem* item)
         return;
     }
     item->setExpanded(true); // runs OnItemExpanded
+    if (m_emptyAfterExpand == item) {
+        m_emptyAfterExpand = nullptr;
+        if (!keepOpenWhenEmpty)
+            item->setExpanded(false);
+    }
+}
+
+void MemoSelectView::CollapseWhenEmpty(QTreeWidgetItem* item)
+{
+    // ExpandItem closes it as soon as the expansion is over; an expansion by the view
+    // itself (a click on the button) gets a queued close. A note added meanwhile keeps
+    // the folder open.
+    m_emptyAfterExpand = item;
+    QPersistentModelIndex index = indexFromItem(item);
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            QTreeWidgetItem* empty = itemFromIndex(index);
+            if (m_emptyAfterExpand == empty)
+                m_emptyAfterExpand = nullptr;
+            if (empty && empty->isExpanded() && empty->childCount() == 0)
+                empty->setExpanded(false);
+        },
+        Qt::QueuedConnection);
 }
 
 void MemoSelectView::CollapseItem(QTreeWidgetItem* item)
@@ -446,8 +470,11 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         item->addChildren(batch);
         QApplication::restoreOverrideCursor();
         if (item->childCount() == 0) {
+            // An empty folder closes again (and is read anew when next opened), but not
+            // from inside the view's own expansion: collapsing there leaves the view
+            // holding rows it has already dropped (a crash on the next selection).
+            CollapseWhenEmpty(item);
             --m_expanding;
-            item->setExpanded(false);
             return;
         }
         FitLabelColumn(true);

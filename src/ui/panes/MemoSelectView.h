@@ -72,7 +72,9 @@ public:
     [[nodiscard]] VFManager* VirtualFolders() const { return m_vfManager; }
     // The item's path below the root from the labels (a container's ends in "\").
     [[nodiscard]] std::u16string PathOf(QTreeWidgetItem* container) const;
-    void ExpandItem(QTreeWidgetItem* item);
+    // An empty folder closes again unless `keepOpenWhenEmpty` (it is about to receive a
+    // new note: an item below a closed folder would be read away when it is shown).
+    void ExpandItem(QTreeWidgetItem* item, bool keepOpenWhenEmpty = false);
     void CollapseItem(QTreeWidgetItem* item);
     // Deletes an item together with its object (forgetting the mark).
     void DeleteItem(QTreeWidgetItem* item);
@@ -113,6 +115,7 @@ private:
     void ForgetMarkBelow(QTreeWidgetItem* item);
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnItemCollapsed(QTreeWidgetItem* item);
+    void CollapseWhenEmpty(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);
     void PasteMarked();
@@ -135,6 +138,7 @@ private:
     Cause m_cause = Cause::Program;
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
     int m_expanding = 0;
+    QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
     MenuRunner m_menuRunner;
     QTreeWidgetItem* m_batchParent = nullptr;

@@ -212,6 +212,16 @@ TEST_F(CliTest, GrepStatusLinesAndOptions)
     EXPECT_NE(bad.err.find("Generate pattern failed"), std::string::npos) << bad.err;
 }
 
+TEST_F(CliTest, GrepRunawayPatternOnALongNote_SkipsThatNoteAndGoesOn)
+{
+    env.WriteHostFile("long.txt", std::string(9000, 'l'));
+    env.WriteHostFile("work/hit.txt", "llll needle\r\n");
+    CliResult result = Run({ "grep", "(?:l.*){4}needle" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "work/hit.txt" }));
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
 TEST_F(CliTest, GrepOnShiftJisTreeNeverMatchesAcrossCharacters)
 {
     // "ア" is 83 41 in Shift_JIS: its trail byte is "A", which must not match.

@@ -255,6 +255,18 @@ TEST_F(SearchEngineTest, Search_BodyIsSearchedOnlyUpToItsFirstNul)
     EXPECT_EQ(Prepared(u"x")->Search(*Note("nul.txt")), MatchResult::Matched);
 }
 
+TEST_F(SearchEngineTest, Search_RunawayPatternOverALongNote_IsNotMatchedAndTheNextNoteStillIs)
+{
+    // Valid, but it backtracks past the engine's retry limit on 9 KB without the needle.
+    env.WriteHostFile("long.txt", std::string(9000, 'l'));
+    env.WriteHostFile("hit.txt", "llll needle");
+    auto engine = Prepared(u"(?:l.*){4}needle");
+    EXPECT_EQ(engine->Search(*Note("long.txt")), MatchResult::NotMatched);
+    EXPECT_EQ(engine->Search(*Note("hit.txt")), MatchResult::Matched);
+    EXPECT_FALSE(engine->SearchForward(std::string(9000, 'l').c_str(), 0, false));
+    EXPECT_FALSE(engine->LastSearchFailed());
+}
+
 TEST_F(SearchEngineTest, Search_MissingFileFails)
 {
     auto engine = Prepared(u"x");

@@ -211,6 +211,43 @@ TEST_F(VFolderXmlReaderTest, MalformedDocument_KeepsDefinitionsEndedBeforeTheFau
     EXPECT_EQ(error.line, 3u);
 }
 
+// A vfolder of `depth` limit filters nested around one source.
+std::string NestedLimits(const char* name, size_t depth)
+{
+    std::string text = std::string("<vfolder name='") + name + "'>";
+    for (size_t i = 0; i < depth; ++i)
+        text += "<limit number='5'>";
+    text += "<src folder=''/>";
+    for (size_t i = 0; i < depth; ++i)
+        text += "</limit>";
+    return text + "</vfolder>";
+}
+
+TEST_F(VFolderXmlReaderTest, DeepNesting_IsRefusedLikeOtherBadInputAndWhatCameBeforeStays)
+{
+    WriteNote("a.txt", "a");
+    std::string document = "<folders>" + NestedLimits("usable", 900)
+        + NestedLimits("too deep", 100000) + NestedLimits("after", 1) + "</folders>";
+    VFolderXmlParseError error;
+    EXPECT_TRUE(Read(document, &error));
+    EXPECT_EQ(listener.Names(), (std::vector<std::u16string> { u"usable" }));
+    EXPECT_FALSE(error.complete);
+    // The longest pipeline that can be read runs without exhausting the stack.
+    EXPECT_EQ(Run(*listener.entries[0].head, *listener.entries[0].store),
+        (std::vector<std::u16string> { u"a" }));
+}
+
+TEST_F(VFolderXmlReaderTest, CompleteDocument_SaysSo)
+{
+    VFolderXmlParseError error;
+    ASSERT_TRUE(Read("<folders><vfolder name='a'><src folder=''/></vfolder></folders>", &error));
+    EXPECT_TRUE(error.complete);
+    EXPECT_TRUE(Read("<folders><vfolder name='a'><unknown/></vfolder></folders>", &error));
+    EXPECT_FALSE(error.complete);
+    EXPECT_FALSE(Read("<folders><vfolder", &error));
+    EXPECT_FALSE(error.complete);
+}
+
 TEST_F(VFolderXmlReaderTest, Utf16DocumentWithoutBom_IsDetectedFromItsDeclaration)
 {
     std::u16string text
