@@ -58,8 +58,21 @@ void MemoSelectView::DoDelete(QTreeWidgetItem* item)
     TreeViewItem* object = ObjectOf(item);
     if (!object || !object->IsOperationEnabled(*this, op::Delete))
         return;
-    if (object->Delete(*m_manager, *this))
-        DeleteItem(object->ViewItem());
+    if (!object->Delete(*m_manager, *this))
+        return;
+    QTreeWidgetItem* parent = object->ViewItem()->parent();
+    DeleteItem(object->ViewItem());
+    // The selection moves to a neighbour without loading it; in two panes a neighbouring
+    // note would be highlighted beside another note's text, so the folder takes it.
+    TreeViewItem* now = ObjectOf(Selected());
+    std::u16string uri;
+    if (IsTwoPane() && parent && now && !now->IsContainer() && GetURI(Selected(), uri)
+        && !m_manager->IsCurrentNote(uri)) {
+        ++m_quietSelection;
+        SelectItem(parent);
+        --m_quietSelection;
+        UpdateMenuStates();
+    }
 }
 
 void MemoSelectView::DoEncrypt(QTreeWidgetItem* item, bool encrypt)

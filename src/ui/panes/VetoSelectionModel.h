@@ -16,13 +16,18 @@ public:
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
     {
+        // The save question may save the note and so insert or move rows: the target is
+        // held by a persistent index, which follows them.
+        QPersistentModelIndex target(index);
         if (index != currentIndex() && !m_view.OnSelChanging()) {
             m_refused = true;
             return;
         }
         m_refused = false;
+        if (index.isValid() && !target.isValid())
+            return; // the item went away with the save
         m_inSetCurrent = true;
-        QItemSelectionModel::setCurrentIndex(index, command);
+        QItemSelectionModel::setCurrentIndex(target, command);
         m_inSetCurrent = false;
     }
     void select(const QItemSelection& selection, SelectionFlags command) override
