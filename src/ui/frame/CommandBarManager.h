@@ -56,6 +56,7 @@ public:
     void EnableFindAgain();
 
     [[nodiscard]] bool IsMenuEnabled(CommandId id) const;
+    [[nodiscard]] bool HasMenuItem(CommandId id) const { return MenuAction(id) != nullptr; }
     [[nodiscard]] bool IsMenuChecked(CommandId id) const;
     [[nodiscard]] bool IsButtonEnabled(CommandId id) const;
     [[nodiscard]] bool IsButtonPressed(CommandId id) const;

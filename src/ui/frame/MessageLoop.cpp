@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "ui/frame/Accelerators.h"
+#include "ui/frame/CommandBarManager.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/MemoSelectView.h"
@@ -73,6 +74,11 @@ bool MessageLoopFilter::eventFilter(QObject* watched, QEvent* event)
         AcceleratorTableFor(frame->ActivePane()), key->key(), key->modifiers());
     if (!id)
         return false;
+    // A greyed menu item's key does nothing (the tree's states follow its selection).
+    int table = AcceleratorTableFor(frame->ActivePane());
+    if (table == kTreeAccelerators && frame->Bars().HasMenuItem(*id)
+        && !frame->Bars().IsMenuEnabled(*id))
+        return true;
     Qt::KeyboardModifiers saved = g_commandModifiers;
     bool savedIn = g_inCommand;
     g_commandModifiers = key->modifiers();

@@ -142,4 +142,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuickFilterOptionTest,
         OptionCase { "FileName", "^fo", false, true, { "four" } }),
     [](const auto& row) { return std::string(row.param.name); });
 
+TEST_F(QuickFilterTest, CtrlG_OnANote_DoesNothingAsItsMenuItemIsGreyed)
+{
+    WriteNotes();
+    StartSearchFrame();
+    // Whatever modal window opens is recorded and closed.
+    QStringList opened;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->windowTitle();
+            modal->close();
+        }
+    });
+    watcher.start(10);
+    SelectInTree("one");
+    EXPECT_FALSE(Bars().IsMenuEnabled(cmd::QuickFilter));
+    Key(Qt::Key_G, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u',').toStdString();
+
+    SelectInTree("work");
+    EXPECT_TRUE(Bars().IsMenuEnabled(cmd::QuickFilter));
+    Key(Qt::Key_G, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_EQ(opened, QStringList { QStringLiteral("Quick filter") });
+}
+
 } // namespace
