@@ -66,7 +66,7 @@ worker() {
         seed=$(od -An -N6 -tu8 /dev/urandom | tr -d ' ')
         log="$out/seed-$seed.log"
         status=0
-        VELLU_RANDOM_SEED=$seed VELLU_RANDOM_STEPS=$steps timeout 900 "$tests" \
+        VELLU_RANDOM_TRACE=1 VELLU_RANDOM_SEED=$seed VELLU_RANDOM_STEPS=$steps timeout 900 "$tests" \
             --gtest_filter=RandomUseTest.SeedFromTheEnvironment >"$log" 2>&1 || status=$?
         actions=$(sed -n 's/^seed [0-9]*: \([0-9]*\) actions$/\1/p' "$log" | tail -1)
         if [ "$status" = 0 ] && grep -q '^\[  PASSED  \] 1 test' "$log"; then

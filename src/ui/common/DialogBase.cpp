@@ -191,3 +191,12 @@ QHBoxLayout* MakeOkCancelRow(QDialog& dialog, EnterOnCancel enter)
     buttons->addWidget(cancel);
     return buttons;
 }
+
+QComboBox* MakeHistoryCombo(QWidget* parent, int id)
+{
+    auto* combo = MakeControl<QComboBox>(parent, id);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    return combo;
+}

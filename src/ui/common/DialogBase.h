@@ -84,6 +84,12 @@ template <typename T, typename... Args> T* MakeControl(QWidget* parent, int id, 
     return control;
 }
 
+// An editable combo box of a history: what the person typed stays as typed (no inline
+// completion from the entries, so one Enter confirms), and Enter adds no entry (the
+// history is written by OK only).
+class QComboBox;
+QComboBox* MakeHistoryCombo(QWidget* parent, int id);
+
 // Which button Enter presses while the keyboard focus is on Cancel.
 enum class EnterOnCancel {
     PressesOk, // Cancel never becomes the default

@@ -333,6 +333,14 @@ void MainFrame::ToggleTwoPanes()
     m_bars->CheckCommand(cmd::TwoPanes, on);
     if (!on)
         SavePlacement();
+    // One pane lets the selection wander from the open note; two panes show both at
+    // once, so the open note's item becomes the selection (chosen while still in one
+    // pane, where a selection asks nothing and loads nothing).
+    const std::optional<std::u16string>& open = m_detailView->GetURI();
+    if (on && open) {
+        if (QTreeWidgetItem* item = m_treeView->GetItemFromURI(*open))
+            m_treeView->SelectItem(item);
+    }
     (void)Property::Instance().SetUseTwoPane(on);
     Layout();
     FocusActivePane(0);

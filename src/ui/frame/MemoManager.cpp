@@ -268,9 +268,9 @@ bool MemoManager::IsCurrentNote(std::u16string_view uri) const
     return a.Init(*current) && a.IsSameItem(uri);
 }
 
-void MemoManager::CloseWithQuestion()
+bool MemoManager::CloseWithQuestion()
 {
-    m_frame->CloseNote(true);
+    return m_frame->CloseNote(true);
 }
 
 void MemoManager::SelectAll()

@@ -48,7 +48,8 @@ public:
     [[nodiscard]] bool StoreCaretPos();
     [[nodiscard]] bool GetCurrentSelectedPath(std::u16string& path) const;
     [[nodiscard]] bool IsCurrentNote(std::u16string_view uri) const;
-    void CloseWithQuestion();
+    // Closes the open note, asking to save it; false when it stays open (Cancel).
+    bool CloseWithQuestion();
     void SelectAll();
 
     void SetSearchEngine(std::unique_ptr<SearchEngine> engine);

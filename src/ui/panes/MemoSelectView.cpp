@@ -322,14 +322,21 @@ bool MemoSelectView::UpdateHeadline(
     if (!a.Init(oldUri))
         return false;
     if (oldUri != newUri) {
+        // The item stays (callers up the stack may hold its object, and a mark stays on
+        // it); it takes the new address and label and moves to its sorted place.
+        auto* file = dynamic_cast<TreeViewFileItem*>(ObjectOf(item));
+        NoteURI fresh;
+        if (!file || !fresh.Init(newUri) || !file->SetURI(fresh))
+            return false;
         QTreeWidgetItem* parent = item->parent();
         ++m_quietSelection;
         SelectItem(nullptr);
-        DeleteItem(item);
+        if (parent) {
+            parent->takeChild(parent->indexOfChild(item));
+            item->setText(0, ToQString(label));
+            InsertNode(parent, item, false);
+        }
         --m_quietSelection;
-        item = InsertFile(parent, std::u16string(newUri), label, false, false);
-        if (!item)
-            return false;
     }
     ++m_quietSelection;
     SelectItem(item);

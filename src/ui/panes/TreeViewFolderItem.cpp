@@ -85,7 +85,9 @@ bool TreeViewFolderItem::Delete(MemoManager& manager, MemoSelectView& view)
     NoteURI uri;
     if (!SelectedUri(view, uri))
         return false;
-    manager.CloseWithQuestion();
+    // A cancelled save question keeps the note and its edits: nothing is deleted.
+    if (!manager.CloseWithQuestion())
+        return false;
     view.CollapseItem(ViewItem());
     URIOption option;
     if (Repository::Instance().Delete(uri, option)) {
@@ -115,7 +117,8 @@ bool TreeViewFolderItem::Rename(
     NoteURI uri;
     if (!SelectedUri(view, uri) || IsTopLevelUri(uri))
         return false;
-    manager.CloseWithQuestion();
+    if (!manager.CloseWithQuestion())
+        return false;
     view.CollapseItem(ViewItem());
     URIOption option;
     if (Repository::Instance().Rename(uri, name, option)) {
@@ -146,7 +149,8 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& 
     if (Box(encrypt ? 69 : 73, MessageView(encrypt ? 70 : 74), MB_OKCANCEL | MB_ICONQUESTION)
         != IDOK)
         return true;
-    manager.CloseWithQuestion();
+    if (!manager.CloseWithQuestion())
+        return true;
     view.CollapseItem(ViewItem());
     // A note of this folder left in the pane would be saved back under its old name.
     ClearIfInside(manager, uri);
@@ -176,7 +180,7 @@ bool TreeViewFolderItem::CopyOrMove(
     MemoManager& manager, MemoSelectView& view, std::u16string& error, bool move)
 {
     if (move)
-        manager.CloseWithQuestion();
+        (void)manager.CloseWithQuestion();
     std::u16string sourceText;
     NoteURI source;
     if (!view.GetURI(ViewItem(), sourceText) || !source.Init(sourceText))

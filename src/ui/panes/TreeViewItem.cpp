@@ -164,8 +164,9 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager& manager, MemoSelectView& vi
 {
     if (m_encrypted == encrypt)
         return true;
-    if (IsShownInTwoPanes(manager))
-        manager.CloseWithQuestion();
+    // A cancelled question keeps the note open with its edits: nothing changes.
+    if (IsShownInTwoPanes(manager) && !manager.CloseWithQuestion())
+        return true;
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
     if (!Repository::Instance().SetOption(m_uri, option)) {

@@ -39,10 +39,8 @@ public:
         grid->addWidget(MakeControl<QLabel>(&page, kTargetLabelId), 0, 0);
         grid->addWidget(MakeControl<QLabel>(&page, kTargetId), 0, 1);
         grid->addWidget(MakeControl<QLabel>(&page, kSearchLabelId), 1, 0);
-        auto* pattern = MakeControl<QComboBox>(&page, kPatternId);
-        pattern->setEditable(true);
-        pattern->setInsertPolicy(QComboBox::NoInsert);
-        pattern->setMinimumWidth(200);
+        auto* pattern = MakeHistoryCombo(&page, kPatternId);
+                pattern->setMinimumWidth(200);
         grid->addWidget(pattern, 1, 1);
         grid->addWidget(MakeControl<QCheckBox>(&page, kCaseId), 2, 0, 1, 2);
         grid->addWidget(MakeControl<QCheckBox>(&page, kEncryptedId), 3, 0, 1, 2);

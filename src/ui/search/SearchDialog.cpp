@@ -39,11 +39,8 @@ public:
     {
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(MakeControl<QLabel>(&dialog, kLabelId));
-        auto* pattern = MakeControl<QComboBox>(&dialog, kPatternId);
-        pattern->setEditable(true);
-        // The history is written by OK only; Enter must not add entries of its own.
-        pattern->setInsertPolicy(QComboBox::NoInsert);
-        pattern->setMinimumWidth(220);
+        auto* pattern = MakeHistoryCombo(&dialog, kPatternId);
+                pattern->setMinimumWidth(220);
         layout->addWidget(pattern);
 
         auto* options = new QHBoxLayout;

@@ -45,10 +45,8 @@ void MemoPage::BuildTemplate(QWidget& page)
     auto* layout = new QVBoxLayout(&page);
     layout->addWidget(MakeControl<QLabel>(&page, kRootLabel));
     auto* row = new QHBoxLayout;
-    auto* combo = MakeControl<QComboBox>(&page, kRootCombo);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
-    combo->setMinimumContentsLength(24);
+    auto* combo = MakeHistoryCombo(&page, kRootCombo);
+        combo->setMinimumContentsLength(24);
     row->addWidget(combo, 1);
     auto* browse = MakeControl<QPushButton>(&page, kRootBrowse, QStringLiteral("..."));
     browse->setAutoDefault(false);

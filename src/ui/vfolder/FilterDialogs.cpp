@@ -64,10 +64,8 @@ public:
         auto* layout = new QVBoxLayout(&dialog);
         auto* row = new QHBoxLayout;
         row->addWidget(MakeControl<QLabel>(&dialog, kLabelId));
-        auto* pattern = MakeControl<QComboBox>(&dialog, kPatternId);
-        pattern->setEditable(true);
-        pattern->setInsertPolicy(QComboBox::NoInsert);
-        pattern->setMinimumWidth(180);
+        auto* pattern = MakeHistoryCombo(&dialog, kPatternId);
+                pattern->setMinimumWidth(180);
         row->addWidget(pattern, 1);
         layout->addLayout(row);
         for (int id : { kCaseId, kEncryptedId, kFileNameId, kInvertId })

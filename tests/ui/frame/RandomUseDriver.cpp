@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +67,7 @@ bool IsNoteName(const std::string& name)
 RandomUseDriver::RandomUseDriver(uint64_t seed, TestEnvironment& env, Hooks hooks)
     : m_seed(seed)
     , m_random(seed)
+    , m_modalRandom(seed ^ 0x9e3779b97f4a7c15ull)
     , m_env(env)
     , m_hooks(std::move(hooks))
 {
@@ -77,6 +80,8 @@ RandomUseDriver::RandomUseDriver(uint64_t seed, TestEnvironment& env, Hooks hook
     QObject::connect(&m_modalTimer, &QTimer::timeout, [this] { AnswerModal(); });
     m_modalTimer.start();
     m_allowedTexts.insert("");
+    const char* trace = std::getenv("VELLU_RANDOM_TRACE");
+    m_trace = trace && *trace;
 }
 
 RandomUseDriver::~RandomUseDriver()
@@ -85,6 +90,15 @@ RandomUseDriver::~RandomUseDriver()
     SetMessageBoxHandler(std::move(m_previousBoxes));
     SetPasswordPromptHandler(std::move(m_previousPrompt));
     SetTestClock(std::nullopt);
+}
+
+QString RandomUseDriver::ModalWord()
+{
+    // Dialogs are answered from a timer, so when one is seen depends on timing: they
+    // draw from their own sequence, and the actions stay the seed's.
+    std::string word = "m" + std::to_string(++m_modalWords) + "q";
+    m_words_typed.insert(word);
+    return QString::fromStdString(word);
 }
 
 QString RandomUseDriver::NewWord()
@@ -207,13 +221,13 @@ void RandomUseDriver::AnswerModal()
         for (QLineEdit* line : modal->findChildren<QLineEdit*>()) {
             if (line->isVisible() && line->isEnabled() && line->text().isEmpty()
                 && !line->isReadOnly()) {
-                QString word = Chance(20) ? QStringLiteral("w") : NewWord();
+                QString word = m_modalRandom() % 100 < 20 ? QStringLiteral("w") : ModalWord();
                 line->setFocus();
                 QTest::keyClicks(line, word);
             }
         }
     }
-    bool ok = Chance(75);
+    bool ok = m_modalRandom() % 100 < 75;
     m_log.push_back("  modal " + name.toStdString() + (ok ? ": OK" : ": Cancel"));
     auto* button = modal->findChild<QAbstractButton*>(QString::number(ok ? IDOK : IDCANCEL));
     if (button && button->isVisible() && button->isEnabled())
@@ -562,6 +576,8 @@ void RandomUseDriver::Run(int steps)
             pick -= a.weight;
         }
         m_log.push_back(std::to_string(m_steps) + " " + chosen->name);
+        if (m_trace)
+            std::fprintf(stderr, "step %d %s\n", m_steps, chosen->name);
         Remember();
         (this->*chosen->action)();
         Pump();

@@ -94,6 +94,7 @@ private:
     [[nodiscard]] int Below(int n) { return int(m_random() % uint64_t(n)); }
     [[nodiscard]] bool Chance(int percent) { return Below(100) < percent; }
     [[nodiscard]] QString NewWord();
+    [[nodiscard]] QString ModalWord();
     [[nodiscard]] std::vector<QTreeWidgetItem*> VisibleItems() const;
     [[nodiscard]] QTreeWidgetItem* RandomItem();
     void FocusTree();
@@ -102,6 +103,8 @@ private:
 
     uint64_t m_seed;
     std::mt19937_64 m_random;
+    std::mt19937_64 m_modalRandom;
+    int m_modalWords = 0;
     TestEnvironment& m_env;
     Hooks m_hooks;
     int m_steps = 0;
@@ -114,4 +117,5 @@ private:
     MessageBoxHandler m_previousBoxes;
     PasswordPromptHandler m_previousPrompt;
     bool m_failed = false;
+    bool m_trace = false; // every step to standard error (a crash shows where)
 };

@@ -47,20 +47,38 @@ protected:
     }
 };
 
-class RandomUseSeedTest : public RandomUseTest, public ::testing::WithParamInterface<uint64_t>
+struct SeedRow
+{
+    uint64_t seed;
+    int steps;
+};
+
+class RandomUseSeedTest : public RandomUseTest, public ::testing::WithParamInterface<SeedRow>
 {
 };
 
 TEST_P(RandomUseSeedTest, SurvivesAndKeepsEveryText)
 {
-    Play(GetParam(), kSuiteSteps);
+    Play(GetParam().seed, GetParam().steps);
 }
 
-// Seeds that once found a fault stay here, with the seeds the suite always ran.
-const uint64_t kSeeds[] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+// The seeds the suite always ran, then each seed that once found a fault (with the steps
+// it needed).
+const SeedRow kSeeds[] = {
+    { 1, kSuiteSteps },
+    { 2, kSuiteSteps },
+    { 3, kSuiteSteps }, // a deleted folder left a neighbouring note selected beside another
+    { 4, kSuiteSteps },
+    { 5, kSuiteSteps },
+    { 6, kSuiteSteps },
+    { 7, kSuiteSteps }, // the save question's save moved the row the click had chosen
+    { 8, kSuiteSteps },
+    { 68184400828384, 300 }, // cut note saved under a new headline: its item was freed
+    { 160797760771620, 300 }, // encrypting the open, edited note freed its own item
+};
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),
-    [](const auto& seedInfo) { return "seed" + std::to_string(seedInfo.param); });
+    [](const auto& seedInfo) { return "seed" + std::to_string(seedInfo.param.seed); });
 
 TEST_F(RandomUseTest, SeedFromTheEnvironment)
 {
