@@ -199,4 +199,61 @@ TEST_F(SearchHistoryTest, EnterInPatternField_ConfirmsLikeOk)
     EXPECT_EQ(History(), (std::vector<std::u16string> { u"abc" }));
 }
 
+// What the person typed is what is searched: the history never completes it, and one
+// Enter confirms.
+struct TypedPatternCase
+{
+    const char* name;
+    bool quickFilter; // else the search dialog
+    const char16_t* stored;
+    const char* typed;
+};
+
+class TypedPatternTest : public SearchHistoryTest,
+                         public ::testing::WithParamInterface<TypedPatternCase>
+{
+};
+
+TEST_P(TypedPatternTest, OneEnter_SearchesExactlyTheTypedText)
+{
+    const TypedPatternCase& row = GetParam();
+    env.WriteHostFile("a.txt", "Abc Budget");
+    StartSearchFrame();
+    SetHistory({ row.stored });
+    QString typed = QString::fromUtf8(row.typed);
+    bool closedByOneEnter = false;
+    auto typeAndEnter = [typed, &closedByOneEnter](QWidget& dialog) {
+        auto* combo = FindControl<QComboBox>(&dialog, dialog.objectName() == "126" ? 1022 : 1032);
+        ASSERT_NE(combo, nullptr);
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->setFocus();
+        QTest::keyClicks(combo->lineEdit(), typed);
+        EXPECT_EQ(combo->currentText(), typed);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        closedByOneEnter = !dialog.isVisible();
+        if (!closedByOneEnter)
+            ClickButton(dialog, IDCANCEL);
+    };
+    if (row.quickFilter) {
+        SelectInTree("");
+        script.Then(QStringLiteral("PropertySheet"), typeAndEnter);
+        Frame().OnCommand(cmd::QuickFilter);
+    } else {
+        SelectInTree("a");
+        ActivateDetail();
+        script.Then(QStringLiteral("126"), typeAndEnter);
+        Frame().OnCommand(cmd::Find);
+    }
+    EXPECT_TRUE(closedByOneEnter);
+    ASSERT_FALSE(History().empty());
+    EXPECT_EQ(History().front(), FromQString(typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TypedPatternTest,
+    ::testing::Values(TypedPatternCase { "SearchPrefixOfEntry", false, u"A[bc]+c", "A[bc]+" },
+        TypedPatternCase { "SearchOtherCase", false, u"budget", "Budg" },
+        TypedPatternCase { "QuickFilterPrefixOfEntry", true, u"A[bc]+c", "A[bc]+" },
+        TypedPatternCase { "QuickFilterOtherCase", true, u"budget", "Budg" }),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
