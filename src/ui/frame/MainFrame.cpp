@@ -45,6 +45,13 @@ MainFrame::~MainFrame()
     m_treeView = nullptr;
 }
 
+SearchHost& MainFrame::Host()
+{
+    if (!m_searchHost)
+        m_searchHost = std::make_unique<MainFrameSearchHost>(*this);
+    return *m_searchHost;
+}
+
 void MainFrame::SetExtensions(FrameExtensions extensions)
 {
     m_extensions = std::move(extensions);
@@ -72,7 +79,7 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     m_created = true;
     if (show) {
         this->show();
-        FocusActivePane(0);
+        FocusActivePane(kNoPane);
     }
     return true;
 }
@@ -110,7 +117,6 @@ bool MainFrame::OnCreate()
     bool hasDetailsFont = MakeSettingFont(property.detailsViewFont, detailsFont);
     if (!m_detailView->Create(this, hasDetailsFont ? &detailsFont : nullptr))
         return false;
-    m_detailView->SetManager(m_memoManager.get());
     m_detailView->SetCommandPoster([this](int id) { PostCommand(CommandId(id)); });
     if (!property.wrapText)
         SetWrapText(false);
@@ -122,7 +128,8 @@ bool MainFrame::OnCreate()
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
-    m_treeView->SetManager(m_memoManager.get());
+    m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
+    m_treeView->SetCallback(m_treeCallback.get());
     m_treeView->InitTree(m_vfManager.get());
 
     if (TwoPaneMode()) {
@@ -134,7 +141,7 @@ bool MainFrame::OnCreate()
     m_detailView->SetMemo(u"", 0, false);
     if (TwoPaneMode())
         m_memoManager->ClearMemo();
-    ActivatePane(1);
+    ActivatePane(kTreePane);
 
     if (std::optional<std::vector<std::u16string>> bookmarks = LoadBookmarkList())
         RebuildBookmarkMenu(*bookmarks);
@@ -190,7 +197,7 @@ void MainFrame::OpenNote(std::u16string_view text, uint32_t flags)
     (void)m_memoManager->LoadMemo(text);
     SetNewIndicator(false);
     if (!(TwoPaneMode() && !(flags & 1)))
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
 }
 
 void MainFrame::LoadNote(std::u16string_view text, bool force)
@@ -218,12 +225,12 @@ bool MainFrame::CloseNote(bool ask)
     }
     if (!saved) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return false;
     }
     if (answer == MemoManager::kAnswerCancel)
         return false;
-    ActivatePane(1);
+    ActivatePane(kTreePane);
     const std::optional<std::u16string>& current = m_detailView->GetURI();
     if (!TwoPaneMode()) {
         m_memoManager->ClearMemo();
@@ -240,7 +247,7 @@ bool MainFrame::CloseNote(bool ask)
         if (uri.IsEncrypted())
             m_memoManager->ClearMemo();
     }
-    FocusActivePane(0);
+    FocusActivePane(kNoPane);
     return true;
 }
 
@@ -254,7 +261,7 @@ void MainFrame::OnTimer(int timerId)
         return;
     // In two panes the note is on the screen whichever pane has the focus.
     const std::optional<std::u16string>& current = m_detailView->GetURI();
-    if ((m_activePane != 1 || TwoPaneMode()) && current) {
+    if ((m_activePane != kTreePane || TwoPaneMode()) && current) {
         NoteURI uri;
         if (!uri.Init(*current))
             return;
@@ -279,7 +286,7 @@ bool MainFrame::OnClose()
     int answer = 0;
     if (!m_memoManager->SaveIfModified(&answer, false)) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return false;
     }
     if (answer == MemoManager::kAnswerCancel)
@@ -335,7 +342,7 @@ void MainFrame::ToggleTwoPanes()
         SavePlacement();
     (void)Property::Instance().SetUseTwoPane(on);
     Layout();
-    FocusActivePane(0);
+    FocusActivePane(kNoPane);
 }
 
 void MainFrame::ToggleStatusBar()
@@ -359,9 +366,9 @@ void MainFrame::OnHotKey(int hotKeyId)
 {
     if (IsModalUiActive())
         return;
-    if (m_activePane == 1)
+    if (m_activePane == kTreePane)
         m_treeView->OnHotKey(hotKeyId);
-    else if (m_activePane == 2)
+    else if (m_activePane == kDetailPane)
         m_detailView->OnHotKey(hotKeyId);
 }
 

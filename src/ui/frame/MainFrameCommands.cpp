@@ -22,9 +22,9 @@ void MainFrame::OnCommand(CommandId id)
     if (!m_created && !m_treeView)
         return;
     bool handled = false;
-    if (m_activePane == 1)
+    if (m_activePane == kTreePane)
         handled = m_treeView->OnCommand(id);
-    else if (m_activePane == 2)
+    else if (m_activePane == kDetailPane)
         handled = m_detailView->OnCommand(id);
     if (handled)
         return;
@@ -83,16 +83,16 @@ bool MainFrame::OnFrameCommand(CommandId id)
         return true;
     case cmd::Find:
         if (m_extensions.search)
-            m_extensions.search->Find(*this, false);
+            m_extensions.search->Find(Host(), false);
         return true;
     case cmd::FindForward:
     case cmd::FindBackward:
         if (m_extensions.search)
-            m_extensions.search->FindAgain(*this, id == cmd::FindForward);
+            m_extensions.search->FindAgain(Host(), id == cmd::FindForward);
         return true;
     case cmd::QuickFilter:
         if (m_extensions.search)
-            m_extensions.search->QuickFilter(*this);
+            m_extensions.search->QuickFilter(Host());
         return true;
     case cmd::VirtualFolder:
         OnVirtualFolder();
@@ -115,7 +115,7 @@ void MainFrame::OnNewMemo()
         return;
     SetNewIndicator(true);
     m_memoManager->ClearMemo();
-    ActivatePane(2);
+    ActivatePane(kDetailPane);
 }
 
 void MainFrame::OnSave()
@@ -129,7 +129,7 @@ void MainFrame::OnErasePassword()
     int answer = 0;
     if (!m_memoManager->SaveIfModified(&answer, false)) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return;
     }
     if (answer == MemoManager::kAnswerCancel)
@@ -173,9 +173,9 @@ void MainFrame::OnOptions()
     m_treeView->InitTree(m_vfManager.get());
 }
 
-void MainFrame::NewFolder(void* treeItem)
+void MainFrame::NewFolder(QTreeWidgetItem* treeItem)
 {
-    if (!m_memoManager->MakeNewFolder(this, static_cast<QTreeWidgetItem*>(treeItem)))
+    if (!m_memoManager->MakeNewFolder(this, treeItem))
         ShowMessageBox(nullptr, MessageView(17), u"ERROR", MB_ICONERROR);
 }
 
@@ -183,7 +183,7 @@ void MainFrame::OnVirtualFolder()
 {
     m_treeView->CollapseVirtualRoot();
     if (m_extensions.search)
-        m_extensions.search->VirtualFolderDialog(*this);
+        m_extensions.search->VirtualFolderDialog(Host());
 }
 
 void MainFrame::OnAddBookmark()

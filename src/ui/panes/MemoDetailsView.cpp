@@ -12,8 +12,8 @@
 #include "settings/Property.h"
 #include "text/CodePageText.h"
 #include "text/DateFormat.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoEditor.h"
 
 namespace {
