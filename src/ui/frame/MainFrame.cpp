@@ -2,6 +2,7 @@
 // close sequence and the saved placement, the toggles and the indicators. The layout is in
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
 #include "ui/frame/MainFrame.h"
+#include "messages/MessageIds.h"
 
 #include <QCloseEvent>
 
@@ -157,21 +158,21 @@ bool MainFrame::OnCreate()
 void MainFrame::SetNewIndicator(bool on)
 {
     if (m_bars)
-        m_bars->SetStatusText(2, on ? MessageText(11) : QString());
+        m_bars->SetStatusText(2, on ? MessageText(kMsgNew) : QString());
 }
 
 void MainFrame::SetModified(bool modified)
 {
     if (!m_bars)
         return;
-    m_bars->SetStatusText(3, modified ? MessageText(12) : QString());
+    m_bars->SetStatusText(3, modified ? MessageText(kMsgUpdate) : QString());
     m_bars->EnableCommand(cmd::Save, modified);
 }
 
 void MainFrame::SetReadOnlyIndicator(bool on)
 {
     if (m_bars)
-        m_bars->SetStatusText(1, on ? MessageText(13) : QString());
+        m_bars->SetStatusText(1, on ? MessageText(kMsgView) : QString());
 }
 
 int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style)
@@ -181,7 +182,7 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
+    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 
@@ -302,7 +303,7 @@ bool MainFrame::OnClose()
     if (m_extensions.bookmarks)
         (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
     if (!property.Save())
-        ShowMessageBox(ToOwner(this), MessageView(285), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(ToOwner(this), MessageView(kMsgSaveOptionsFailed), u"ERROR", MB_ICONERROR);
     m_closing = true;
     PostQuit(0);
     return true;
@@ -359,7 +360,7 @@ void MainFrame::SetWrapText(bool wrap)
     if (m_detailView->SwitchWrap())
         m_bars->CheckMenuItem(cmd::WrapText, wrap);
     else
-        ShowMessageBox(nullptr, MessageView(20), u"Vellu", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgFoldingFailed), u"Vellu", MB_ICONERROR);
 }
 
 void MainFrame::OnHotKey(int hotKeyId)

@@ -1,5 +1,6 @@
 // The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
 // frame's own command handlers.
+#include "messages/MessageIds.h"
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
@@ -135,7 +136,8 @@ void MainFrame::OnErasePassword()
     if (answer == MemoManager::kAnswerCancel)
         return;
     ForgetPassword(*m_passwordManager);
-    ShowMessageBox(ToOwner(this), MessageView(18), MessageView(19), MB_ICONINFORMATION);
+    ShowMessageBox(ToOwner(this), MessageView(kMsgErasePasswordInMemory),
+        MessageView(kMsgErasePassword), MB_ICONINFORMATION);
     m_memoManager->ClearMemo();
 }
 
@@ -176,7 +178,7 @@ void MainFrame::OnOptions()
 void MainFrame::NewFolder(QTreeWidgetItem* treeItem)
 {
     if (!m_memoManager->MakeNewFolder(this, treeItem))
-        ShowMessageBox(nullptr, MessageView(17), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgCreateFolderFailed), u"ERROR", MB_ICONERROR);
 }
 
 void MainFrame::OnVirtualFolder()

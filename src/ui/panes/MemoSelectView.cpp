@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -224,10 +225,11 @@ void MemoSelectView::InitTree(VFManager* vfManager)
 {
     DeleteAllItem();
     m_vfManager = vfManager;
-    m_root = InsertItem(nullptr, MessageView(7), std::make_unique<TreeViewFolderItem>(), true);
+    m_root
+        = InsertItem(nullptr, MessageView(kMsgRoot), std::make_unique<TreeViewFolderItem>(), true);
     ExpandItem(m_root);
-    m_virtualRoot = InsertItem(
-        nullptr, MessageView(68), std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
+    m_virtualRoot = InsertItem(nullptr, MessageView(kMsgSearchResult),
+        std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
 }
 
 QTreeWidgetItem* MemoSelectView::InsertNode(
@@ -481,7 +483,8 @@ bool MemoSelectView::OnSelChanging()
         return true;
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
-        std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
+        std::u16string text
+            = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
         ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }

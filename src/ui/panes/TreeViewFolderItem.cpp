@@ -1,5 +1,6 @@
 #include <QTreeWidgetItem>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -79,7 +80,7 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
 
 bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    if (Box(60, MessageView(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (Box(60, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     NoteURI uri;
     if (!SelectedUri(view, uri))
@@ -197,7 +198,7 @@ bool TreeViewFolderItem::CopyOrMove(
                      : Repository::Instance().Copy(source, destination, option);
     if (!done) {
         if (GetLastError() == VELLU_ERR_DESTINATION_INSIDE_SOURCE)
-            error = MessageView(113);
+            error = MessageView(kMsgDstIsSubfolder);
         return false;
     }
     std::u16string headline;

@@ -1,5 +1,6 @@
 #include "ui/panes/TreeViewItem.h"
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -81,7 +82,7 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
 
 bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView&)
 {
-    if (Box(52, MessageView(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (Box(52, MessageView(kMsgDeleteMemo), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
@@ -124,16 +125,17 @@ void SearchTree(SearchHost& host, bool forward, bool skipFirst)
         (void)host.FindInNote(true, true, true);
         break;
     case TreeSearchResult::NotFound:
-        ShowInfo(host, 51);
+        ShowInfo(host, kMsgStringNotFound);
         break;
     case TreeSearchResult::Failed:
         host.ShowItemByPath(StopItemPath(context), true, false);
-        ShowMessageBox(ToOwner(host.Owner()), FromQString(FormatMessageText(80, context.errorCode)),
-            u"Vellu", MB_ICONERROR);
+        ShowMessageBox(ToOwner(host.Owner()),
+            FromQString(FormatMessageText(kMsgSearchFailed, context.errorCode)), u"Vellu",
+            MB_ICONERROR);
         break;
     case TreeSearchResult::Cancelled:
         host.ShowItemByPath(StopItemPath(context), true, false);
-        ShowInfo(host, 81);
+        ShowInfo(host, kMsgSearchCanceled);
         break;
     }
 }
@@ -172,5 +174,6 @@ void RunQuickFilter(SearchHost& host)
             data.includeEncrypted, data.fileNameMode, false))
         return;
     if (!host.InsertVirtualFolder())
-        ShowMessageBox(ToOwner(host.Owner()), MessageView(83), u"Vellu", MB_ICONERROR);
+        ShowMessageBox(
+            ToOwner(host.Owner()), MessageView(kMsgCreateVFolderFailed), u"Vellu", MB_ICONERROR);
 }
