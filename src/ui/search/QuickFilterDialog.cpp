@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -29,7 +30,7 @@ class QuickFilterPage : public PropertyPage
 {
 public:
     explicit QuickFilterPage(QuickFilterData& data)
-        : PropertyPage(kQuickFilterPageId, MessageView(129))
+        : PropertyPage(kQuickFilterPageId, MessageView(kMsgMain))
         , m_data(data)
     { }
 
@@ -40,7 +41,7 @@ public:
         grid->addWidget(MakeControl<QLabel>(&page, kTargetId), 0, 1);
         grid->addWidget(MakeControl<QLabel>(&page, kSearchLabelId), 1, 0);
         auto* pattern = MakeHistoryCombo(&page, kPatternId);
-                pattern->setMinimumWidth(200);
+        pattern->setMinimumWidth(200);
         grid->addWidget(pattern, 1, 1);
         grid->addWidget(MakeControl<QCheckBox>(&page, kCaseId), 2, 0, 1, 2);
         grid->addWidget(MakeControl<QCheckBox>(&page, kEncryptedId), 3, 0, 1, 2);
@@ -92,5 +93,5 @@ bool ShowQuickFilterDialog(QuickFilterData& data, QWidget* owner)
 {
     QuickFilterPage page(data);
     PropertyPage* pages[] = { &page };
-    return RunPropertySheet(owner, pages, 1, 101, MessageView(82), 0) == IDOK;
+    return RunPropertySheet(owner, pages, 1, 101, MessageView(kMsgQuickFilter), 0) == IDOK;
 }

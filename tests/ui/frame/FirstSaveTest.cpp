@@ -2,7 +2,7 @@
 // detail pane clicked, a headline typed and saved.
 #include "FrameFixture.h"
 
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 

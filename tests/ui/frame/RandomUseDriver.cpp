@@ -15,8 +15,8 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
 #include "store/NoteURI.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace fs = std::filesystem;
