@@ -135,6 +135,11 @@ bool CliSession::Open()
     while (!m_root.empty() && m_root.back() == u'\\')
         m_root.pop_back();
     property.rootFolder = m_root;
+    // An empty stored root would make "\" the root, which the window's settings refuse.
+    if (m_root.empty()) {
+        PrintError(kMsgRootFolderBackslash);
+        return false;
+    }
 
     uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {

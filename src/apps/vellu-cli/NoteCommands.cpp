@@ -268,8 +268,9 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
         if (error == VELLU_ERR_NO_PASSWORD)
             PrintError(kMsgCantGetPassword);
         else
-            PrintErrorText(
-                FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));
+            PrintErrorText(FormatNumber(
+                MessageManager::Instance().GetView(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),
+                long(error)));
         return kExitError;
     }
     return kExitOk;

@@ -15,6 +15,7 @@
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
 #include "vfolder/VFolderDef.h"
+#include "vfolder/VFolderXmlReader.h"
 
 namespace {
 
@@ -95,11 +96,27 @@ public:
     std::vector<VFolderDef> definitions;
 };
 
-int PrintResults(VFolderDef& def)
+// Why a pipeline run failed: a password nobody could give is named as such.
+void PrintPipelineFailure()
 {
+    ErrorCode error = GetLastError();
+    if (error == ERROR_CANCELLED) {
+        PrintErrorText(u"A password is needed for the encrypted notes: give it with "
+                       u"--password-fd N, or run vellu-cli in a terminal");
+        return;
+    }
+    PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(error));
+}
+
+int PrintResults(const CliSession& session, VFolderDef& def)
+{
+    std::u16string folder = CliSession::RelativePath(ToUtf8(def.head->GetFolder()));
+    if (!session.IsFolder(folder)) {
+        PrintErrorText(u"Not a folder: " + folder);
+        return kExitError;
+    }
     if (!RunPipeline(*def.head)) {
-        ErrorCode error = GetLastError();
-        PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(error));
+        PrintPipelineFailure();
         return kExitError;
     }
     for (const auto& result : def.store->Results())
@@ -165,8 +182,12 @@ int RunGrep(CliSession& session, const Arguments& args)
     std::u16string folderText = folder;
     VFolderDef* grep = manager.CreateGrepFolder(
         folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
-    if (!grep || !RunPipeline(*grep->head)) {
+    if (!grep) {
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
+        return kExitError;
+    }
+    if (!RunPipeline(*grep->head)) {
+        PrintPipelineFailure();
         return kExitError;
     }
     bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
@@ -185,7 +206,6 @@ int RunGrep(CliSession& session, const Arguments& args)
 
 int RunVFolder(CliSession& session, const Arguments& args)
 {
-    (void)session;
     if (args.size() > 1) {
         PrintErrorText(u"usage: vellu-cli vfolder [NAME]");
         return kExitError;
@@ -197,16 +217,35 @@ int RunVFolder(CliSession& session, const Arguments& args)
         PrintError(kMsgCreateVFolderFailed);
         return kExitError;
     }
+    // What a damaged file still held is used, but the damage is said and fails the run.
+    auto damaged = [&manager] {
+        if (!manager.LastReadIncomplete())
+            return false;
+        const VFolderXmlParseError& error = manager.LastReadError();
+        std::u16string text = VFManager::DefinitionFilePath() + u": not read completely";
+        if (error.code != 0) {
+            text += u" (" + HostNameToWide(error.text) + u", line "
+                + HostNameToWide(std::to_string(error.line)) + u", column "
+                + HostNameToWide(std::to_string(error.column)) + u")";
+        } else {
+            text += u" (a definition is malformed or nested too deeply)";
+        }
+        PrintErrorText(text);
+        return true;
+    };
     if (args.empty()) {
         for (const auto& def : list.definitions)
             PrintLine(def.name);
-        return kExitOk;
+        return damaged() ? kExitError : kExitOk;
     }
     SecureWString wanted = FromUtf8Secure(args[0]);
     for (auto& def : list.definitions) {
-        if (def.name == wanted.View())
-            return PrintResults(def) == kExitError ? kExitError : kExitOk;
+        if (def.name == wanted.View()) {
+            int status = PrintResults(session, def);
+            return damaged() || status == kExitError ? kExitError : kExitOk;
+        }
     }
+    (void)damaged();
     PrintErrorText(u"No virtual folder named " + std::u16string(wanted.View()));
     return kExitError;
 }

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "CliSession.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv)
             int fd = -1;
             if (!value || !ParseNumber(value, fd)) {
                 std::fputs("vellu-cli: --password-fd needs a descriptor number\n", stderr);
+                return kExitError;
+            }
+            if (::fcntl(fd, F_GETFD) == -1) {
+                std::fprintf(
+                    stderr, "vellu-cli: --password-fd %d: the descriptor is not open\n", fd);
                 return kExitError;
             }
             options.passwordFd = fd;

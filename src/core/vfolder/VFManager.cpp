@@ -4,6 +4,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "store/Repository.h"
 #include "vfolder/VFolderXmlReader.h"
@@ -48,7 +49,10 @@ bool VFManager::Enumerate(VFListener& listener)
     try {
         std::u16string path = DefinitionFilePath();
         // A missing or malformed file is not reported; what was read before a fault stays.
-        (void)ReadVFolderXmlFile(path, listener, CurrentPasswordManager());
+        m_lastReadError = VFolderXmlParseError {};
+        (void)ReadVFolderXmlFile(path, listener, CurrentPasswordManager(), &m_lastReadError);
+        m_lastReadIncomplete
+            = !m_lastReadError.complete && GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
         for (const auto& definition : m_unsaved) {
             bool answer = true;
             if (!HandOverClone(*definition, false, listener, answer))

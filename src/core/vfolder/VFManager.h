@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vfolder/VFolderDef.h"
+#include "vfolder/VFolderXmlReader.h"
 
 class VFManager
 {
@@ -54,10 +55,17 @@ public:
     [[nodiscard]] size_t GetUnsavedCount() const { return m_unsaved.size(); }
     [[nodiscard]] const VFolderDef& GetUnsaved(size_t index) const { return *m_unsaved[index]; }
 
+    // Whether the last Enumerate found vfolder.xml but could not read all of it, and
+    // what the reader said.
+    [[nodiscard]] bool LastReadIncomplete() const { return m_lastReadIncomplete; }
+    [[nodiscard]] const VFolderXmlParseError& LastReadError() const { return m_lastReadError; }
+
     // ProgramFolder() + "vfolder.xml".
     [[nodiscard]] static std::u16string DefinitionFilePath();
 
 private:
     uint32_t m_counter = 0;
     std::vector<std::unique_ptr<VFolderDef>> m_unsaved; // stable addresses for callers
+    bool m_lastReadIncomplete = false;
+    VFolderXmlParseError m_lastReadError;
 };

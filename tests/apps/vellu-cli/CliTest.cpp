@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <optional>
 
 #include "crypt/Fingerprint.h"
 #include "platform/Registry.h"
@@ -338,6 +342,76 @@ TEST_F(CliTest, VirtualFoldersAreListedAndRun)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Lines(run.out), (std::vector<std::string> { "work/plan.txt" }));
     EXPECT_EQ(Run({ "vfolder", "Nothing" }).status, 2);
+}
+
+// Each failure says what is wrong and exits 2, never silently 0 or with a bare code.
+TEST_F(CliTest, Failures_SayWhatIsWrong)
+{
+    std::string program = env.HostDir() + "/data/vellu";
+    ASSERT_EQ(std::system(("mkdir -p '" + program + "'").c_str()), 0);
+    auto writeDefinitions = [&program](const std::string& xml) {
+        std::ofstream(program + "/vfolder.xml", std::ios::binary) << xml;
+    };
+    struct Row
+    {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> args;
+        std::optional<std::string> password;
+        const char* said;
+    };
+    const Row rows[] = {
+        { "malformed vfolder.xml",
+            [&] {
+                writeDefinitions("<folders><vfolder name='a'><src folder=''/></vfolder>"
+                                 "<vfolder name='b'><src");
+            },
+            { "vfolder", "a" }, std::nullopt, "not read completely" },
+        { "missing source folder",
+            [&] {
+                writeDefinitions(
+                    "<folders><vfolder name='gone'><src folder='\\nowhere'/></vfolder></folders>");
+            },
+            { "vfolder", "gone" }, std::nullopt, "Not a folder: nowhere" },
+        { "descriptor not open", [] {}, { "--password-fd", "9", "cat", "b.txt" }, std::nullopt,
+            "--password-fd 9: the descriptor is not open" },
+        { "decryption failure", [&] { env.WriteHostFile("bad.chi", std::string(64, 'x')); },
+            { "decrypt", "bad.chi" }, std::string("pw"), "Decryption faield." },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.prepare();
+        CliResult result = Run(row.args, {}, row.password);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_NE(result.err.find(row.said), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("error 1223"), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CliTest, EncryptedNotesWithoutAPassword_SayHowToGiveOne)
+{
+    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty >= 0) {
+        ::close(tty);
+        GTEST_SKIP() << "a terminal is there to ask on";
+    }
+    ASSERT_EQ(Run({ "encrypt", "work/plan.txt" }, {}, "s3cret").status, 0);
+    CliResult result = Run({ "grep", "--encrypted", "sell", "work" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("A password is needed"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--password-fd"), std::string::npos) << result.err;
+}
+
+TEST_F(CliTest, EmptyStoredRoot_IsRefusedLikeTheWindowDoes)
+{
+    Property::Instance().ResetForTests();
+    Property::Instance().rootFolder = u"";
+    ASSERT_TRUE(Property::Instance().Save());
+    Property::Instance().ResetForTests();
+    CliResult result = RunCli({ "ls" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("Can't set root folder as '\\'"), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
 }
 
 TEST_F(CliTest, UsageAndVersion)
