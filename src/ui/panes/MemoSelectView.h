@@ -15,6 +15,7 @@
 #include <string_view>
 
 class MemoSelectViewCallback;
+class NoteURI;
 class QMenu;
 class TreeViewItem;
 class VFManager;
@@ -122,6 +123,9 @@ private:
     void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
+    [[nodiscard]] QTreeWidgetItem* FindNoteChild(QTreeWidgetItem* parent, const NoteURI& uri) const;
+    [[nodiscard]] QTreeWidgetItem* FindFolderChild(
+        QTreeWidgetItem* parent, std::u16string_view name) const;
     QTreeWidgetItem* FindChildByPrefix(
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);

@@ -123,11 +123,39 @@ QTreeWidgetItem* MemoSelectView::GetItemFromURI(std::u16string_view text) const
     std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
     for (size_t i = 0; i < segments.size(); ++i) {
         bool noteSegment = lastIsLeaf && i + 1 == segments.size();
-        item = FindChildByPrefix(item, segments[i], noteSegment);
+        // Labels are headlines, which siblings may share ("plan.txt", "plan(1).txt", a
+        // folder "plan"): the item whose own address is the one asked for wins.
+        QTreeWidgetItem* exact
+            = noteSegment ? FindNoteChild(item, uri) : FindFolderChild(item, segments[i]);
+        item = exact ? exact : FindChildByPrefix(item, segments[i], noteSegment);
         if (!item)
             return nullptr;
     }
     return item;
+}
+
+QTreeWidgetItem* MemoSelectView::FindNoteChild(QTreeWidgetItem* parent, const NoteURI& uri) const
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        TreeViewItem* object = ObjectOf(parent->child(i));
+        if (object && !object->IsContainer()
+            && static_cast<TreeViewFileItem*>(object)->GetURI().IsSameItem(uri))
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* MemoSelectView::FindFolderChild(
+    QTreeWidgetItem* parent, std::u16string_view name) const
+{
+    QString wanted = ToQString(name);
+    for (int i = 0; i < parent->childCount(); ++i) {
+        TreeViewItem* object = ObjectOf(parent->child(i));
+        if (object && object->IsContainer()
+            && parent->child(i)->text(0).compare(wanted, Qt::CaseInsensitive) == 0)
+            return parent->child(i);
+    }
+    return nullptr;
 }
 
 QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool select, bool open)

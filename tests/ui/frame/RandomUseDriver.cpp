@@ -689,7 +689,9 @@ void RandomUseDriver::CheckDetailPane()
     if (!frame.TreeView().GetURI(selected, uri))
         return;
     NoteURI note;
-    if (note.Init(uri) && note.IsLeaf()) {
+    // Moving onto an encrypted note without the password shows nothing new by design:
+    // the pane keeps the note it had until the note is opened.
+    if (note.Init(uri) && note.IsLeaf() && !note.IsEncrypted()) {
         std::u16string repository;
         if (note.GetRepositoryName(repository) && repository == u"default") {
             EXPECT_TRUE(note.IsSameItem(*open))

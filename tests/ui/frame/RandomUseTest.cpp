@@ -65,12 +65,9 @@ TEST_P(RandomUseSeedTest, SurvivesAndKeepsEveryText)
 // The seeds the suite always ran, then each seed that once found a fault (with the steps
 // it needed).
 const SeedRow kSeeds[] = {
-    { 1, kSuiteSteps },
-    { 2, kSuiteSteps },
+    { 1, kSuiteSteps }, { 2, kSuiteSteps },
     { 3, kSuiteSteps }, // a deleted folder left a neighbouring note selected beside another
-    { 4, kSuiteSteps },
-    { 5, kSuiteSteps },
-    { 6, kSuiteSteps },
+    { 4, kSuiteSteps }, { 5, kSuiteSteps }, { 6, kSuiteSteps },
     { 7, kSuiteSteps }, // the save question's save moved the row the click had chosen
     { 8, kSuiteSteps },
     { 68184400828384, 300 }, // cut note saved under a new headline: its item was freed
