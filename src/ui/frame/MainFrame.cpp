@@ -292,6 +292,36 @@ bool MainFrame::OnClose()
     }
     if (answer == MemoManager::kAnswerCancel)
         return false;
+    FinishClose();
+    return true;
+}
+
+bool MainFrame::SaveWithoutQuestion()
+{
+    if (!m_created || !m_detailView->IsModify() || m_detailView->IsReadOnly())
+        return true;
+    const std::optional<std::u16string>& open = m_detailView->GetURI();
+    NoteURI uri;
+    // An encrypted note can only be written with its password, and nobody is there to
+    // give one: it is saved only while the password is held.
+    if (open && uri.Init(*open) && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
+        return false;
+    // When the note's own file cannot be written, a new note beside it keeps the text.
+    return m_memoManager->SaveIfModified(nullptr, false)
+        || m_memoManager->SaveIfModified(nullptr, true);
+}
+
+void MainFrame::EndWithoutQuestion()
+{
+    if (!m_created || m_closing)
+        return;
+    (void)SaveWithoutQuestion();
+    FinishClose();
+    hide();
+}
+
+void MainFrame::FinishClose()
+{
     Property& property = Property::Instance();
     ForgetPassword(*m_passwordManager);
     SavePlacement();
@@ -306,7 +336,6 @@ bool MainFrame::OnClose()
         ShowMessageBox(ToOwner(this), MessageView(kMsgSaveOptionsFailed), u"ERROR", MB_ICONERROR);
     m_closing = true;
     PostQuit(0);
-    return true;
 }
 
 void MainFrame::PostQuit(int code)

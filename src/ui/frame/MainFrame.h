@@ -67,6 +67,11 @@ public:
     void OnTimer(int timerId);
     // The window's close sequence; false when closing was refused.
     bool OnClose();
+    // The end of the session or a termination signal: the open note is saved without a
+    // question ("Yes"), then the rest of the close sequence runs.
+    void EndWithoutQuestion();
+    // Saves a modified note as "Yes" would; false when it could not be saved.
+    bool SaveWithoutQuestion();
     void SavePlacement();
     void ToggleTwoPanes();
     void ToggleStatusBar();
@@ -133,6 +138,8 @@ private:
     void OnVirtualFolder();
     void ShowSaveFailed(bool withOwner);
     void PostQuit(int code);
+    // The close sequence after the note: placement, settings, quit.
+    void FinishClose();
     void PlaceBarsAndStatus();
 
     std::unique_ptr<CommandBarManager> m_bars;

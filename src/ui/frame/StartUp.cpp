@@ -15,6 +15,7 @@
 #include "ui/frame/CommandLine.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MessageLoop.h"
+#include "ui/frame/SignalBridge.h"
 #include "ui/frame/SingleInstance.h"
 #include "ui/frame/UiExtensions.h"
 
@@ -55,5 +56,6 @@ int RunVellu(int argc, char** argv)
         return frame.QuitCode();
     if (!created)
         return 1;
+    SignalBridge endings(frame);
     return MainLoop(frame);
 }
