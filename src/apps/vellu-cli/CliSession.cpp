@@ -327,3 +327,17 @@ void PrintError(unsigned message, std::string_view detail)
 {
     PrintErrorText(MessageManager::Instance().GetView(message), detail);
 }
+
+SecureWString DecodeNoteInput(std::string_view bytes)
+{
+    SecureWString text = FromUtf8Secure(bytes);
+    SecureWString out;
+    out.Reserve(text.Length() + text.Length() / 8 + 1);
+    std::u16string_view view = text.View();
+    for (size_t i = 0; i < view.size(); ++i) {
+        if (view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r'))
+            out.PushBack(u'\r');
+        out.PushBack(view[i]);
+    }
+    return out;
+}

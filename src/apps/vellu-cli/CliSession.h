@@ -65,3 +65,6 @@ void PrintError(unsigned message, std::string_view detail = {});
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
 // UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).
 [[nodiscard]] SecureWString FromUtf8Secure(std::string_view bytes);
+// The text of `new` from its standard input: UTF-8, lone line feeds become CR LF (the
+// line end the editor writes).
+[[nodiscard]] SecureWString DecodeNoteInput(std::string_view bytes);

@@ -110,20 +110,6 @@ void CollectNotes(
     }
 }
 
-// Lone line feeds become CR LF, the line end the editor writes.
-SecureWString WithCrLf(const SecureWString& text)
-{
-    SecureWString out;
-    out.Reserve(text.Length() + text.Length() / 8 + 1);
-    std::u16string_view view = text.View();
-    for (size_t i = 0; i < view.size(); ++i) {
-        if (view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r'))
-            out.PushBack(u'\r');
-        out.PushBack(view[i]);
-    }
-    return out;
-}
-
 } // namespace
 
 int RunList(CliSession& session, const Arguments& args)
@@ -199,7 +185,7 @@ int RunNew(CliSession& session, const Arguments& args)
         input.Append(std::string_view(buffer, size_t(n)));
     }
     SecureZero(buffer, sizeof(buffer));
-    SecureWString text = WithCrLf(FromUtf8Secure(input.View()));
+    SecureWString text = DecodeNoteInput(input.View());
 
     std::u16string headline;
     UniqueFileName name;
