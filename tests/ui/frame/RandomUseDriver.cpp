@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -381,7 +382,13 @@ void RandomUseDriver::RenameSelected()
         if (QTreeWidgetItem* other = RandomItem())
             name = other->text(0);
     }
-    QTest::keyClicks(editor, name);
+    // Qt's test keyboard types ASCII only; other labels (a name that is no UTF-8) are
+    // put in as a paste would.
+    bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        QTest::keyClicks(editor, name);
+    else
+        editor->insert(name);
     QTest::keyClick(editor, Chance(85) ? Qt::Key_Return : Qt::Key_Escape);
     Pump();
 }
