@@ -78,8 +78,51 @@ bool VFManager::EnumerateOne(const VFolderDef& definition, VFListener& listener)
     }
 }
 
-bool VFManager::Save(VFolderDef* definitions, size_t count)
+namespace {
+
+// Reads nothing into the program: only whether the whole file can be read.
+class NullListener : public VFListener
 {
+public:
+    bool AddFolder(
+        std::u16string_view, bool, std::unique_ptr<VFDirectoryGenerator>, VFStore*) override
+    {
+        return true;
+    }
+};
+
+// A file that did not read completely still holds definitions the program never saw:
+// before it is written over it is kept beside, as "vfolder.xml.bak" or, when that is
+// taken, the first free "vfolder.xml.bak.N". False when it could not be kept.
+bool KeepIncompleteFile(const std::u16string& path, std::optional<std::u16string>& backup)
+{
+    if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    NullListener ignore;
+    VFolderXmlParseError result;
+    (void)ReadVFolderXmlFile(path, ignore, nullptr, &result);
+    if (result.complete)
+        return true;
+    std::u16string target = path + u".bak";
+    for (uint32_t number = 1; number < 10000; ++number) {
+        if (CopyFile(path, target, true)) {
+            backup = target;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+        target = path + u".bak.";
+        AppendDecimal(target, number);
+    }
+    return false;
+}
+
+} // namespace
+
+bool VFManager::Save(VFolderDef* definitions, size_t count, std::optional<std::u16string>* backup)
+{
+    if (backup)
+        backup->reset();
     std::u16string text;
     bool built = false;
     std::u16string path;
@@ -118,6 +161,11 @@ bool VFManager::Save(VFolderDef* definitions, size_t count)
         SetLastError(buildError);
         return false;
     }
+    std::optional<std::u16string> kept;
+    if (!KeepIncompleteFile(path, kept))
+        return false; // never written over without its copy
+    if (backup)
+        *backup = kept;
     return WriteVFolderXmlFile(path, text);
 }
 

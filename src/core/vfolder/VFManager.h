@@ -37,7 +37,10 @@ public:
     // flushed and then moved over the old one in one step, so a failure leaves the old
     // file as it was (and no ".tmp"). The unsaved list is rebuilt also when writing
     // fails, so nothing held only in memory is lost.
-    [[nodiscard]] bool Save(VFolderDef* definitions, size_t count);
+    // A file that does not read completely is first kept beside it (`backup` gets the
+    // copy's path; the file is not written when no copy can be made).
+    [[nodiscard]] bool Save(
+        VFolderDef* definitions, size_t count, std::optional<std::u16string>* backup = nullptr);
 
     // "Grep result" (message 84) followed by the counter plus one, "%s%03d"; the
     // counter grows.

@@ -148,7 +148,14 @@ public:
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             rows.push_back(std::move(*RecordOf(list->topLevelItem(i))));
         // A failed save is not reported: the manager keeps the unsaved ones in memory.
-        (void)m_manager.Save(rows.data(), rows.size());
+        std::optional<std::u16string> backup;
+        (void)m_manager.Save(rows.data(), rows.size(), &backup);
+        if (backup) {
+            ShowMessageBox(ToOwner(Window()),
+                u"vfolder.xml could not be read completely. Its previous content was kept as "
+                    + *backup + u".",
+                u"Vellu", MB_ICONWARNING);
+        }
         return true;
     }
 

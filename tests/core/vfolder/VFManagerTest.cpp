@@ -228,3 +228,70 @@ TEST_F(VFManagerTest, Clear_ForgetsEveryUnsavedDefinition)
 }
 
 } // namespace
+
+namespace {
+
+class VFManagerBackupTest : public VFManagerTest
+{
+protected:
+    std::string Bytes(const std::string& name) const
+    {
+        std::ifstream in(dataDir + "/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& name) const
+    {
+        return std::ifstream(dataDir + "/" + name).good();
+    }
+    // What the dialog does: lists the definitions, then writes back what it was given.
+    std::optional<std::u16string> ListAndSave()
+    {
+        VFManager fresh;
+        EXPECT_TRUE(fresh.Init());
+        CollectingListener listener;
+        EXPECT_TRUE(fresh.Enumerate(listener));
+        std::vector<VFolderDef> defs = listener.TakeDefinitions();
+        std::optional<std::u16string> backup;
+        EXPECT_TRUE(fresh.Save(defs.data(), defs.size(), &backup));
+        return backup;
+    }
+};
+
+TEST_F(VFManagerBackupTest, IncompleteFile_IsKeptBeforeItIsWrittenOver_NumberedNeverReplaced)
+{
+    const std::string first = "<folders><vfolder name='kept'><src folder=''/></vfolder>"
+                              "<vfolder name='lost'><src";
+    WriteDefinitionFile(first);
+    std::optional<std::u16string> backup = ListAndSave();
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_EQ(*backup, VFManager::DefinitionFilePath() + u".bak");
+    EXPECT_EQ(Bytes("vfolder.xml.bak"), first);
+    {
+        CollectingListener listener;
+        ASSERT_TRUE(manager.Enumerate(listener));
+        EXPECT_EQ(listener.Names(), (std::vector<std::u16string> { u"kept" }));
+    }
+
+    // The rewritten file reads completely: no second copy.
+    EXPECT_FALSE(ListAndSave().has_value());
+    EXPECT_FALSE(Exists("vfolder.xml.bak.1"));
+
+    // A later damaged file gets the next free number; the first copy stays as it was.
+    const std::string second = "<folders><vfolder name='x'><unknown/></vfolder></folders>";
+    WriteDefinitionFile(second);
+    backup = ListAndSave();
+    ASSERT_TRUE(backup.has_value());
+    EXPECT_EQ(*backup, VFManager::DefinitionFilePath() + u".bak.1");
+    EXPECT_EQ(Bytes("vfolder.xml.bak.1"), second);
+    EXPECT_EQ(Bytes("vfolder.xml.bak"), first);
+}
+
+TEST_F(VFManagerBackupTest, MissingOrCompleteFile_GetsNoCopy)
+{
+    EXPECT_FALSE(ListAndSave().has_value());
+    WriteDefinitionFile("<folders><vfolder name='a'><src folder=''/></vfolder></folders>");
+    EXPECT_FALSE(ListAndSave().has_value());
+    EXPECT_FALSE(Exists("vfolder.xml.bak"));
+}
+
+} // namespace
