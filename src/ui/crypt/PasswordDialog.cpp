@@ -48,6 +48,9 @@ void PasswordDialog::OnInit(QDialog& dialog)
     auto* reentry = FindControl<QLineEdit>(&dialog, 1006);
     password->clear();
     reentry->clear();
+    // Which box is which, without labels of their own.
+    password->setPlaceholderText(MessageText(kMsgPasswordPlaceholder));
+    reentry->setPlaceholderText(MessageText(kMsgConfirm));
     reentry->setEnabled(m_confirm);
     reentry->setReadOnly(!m_confirm);
     password->setFocus();

@@ -74,6 +74,11 @@ void MemoPage::Init(QWidget& page)
     LoadHistory(*combo, u"TopDirHistory");
     if (combo->currentText().isEmpty())
         combo->setEditText(ToQString(m_settings.rootFolder));
+    // The root folder is what a new user types first: the field has the focus with its
+    // text selected, so typing replaces it.
+    combo->setFocus(Qt::OtherFocusReason);
+    if (combo->lineEdit())
+        combo->lineEdit()->selectAll();
     FindControl<QCheckBox>(&page, kSyncCheck)->setChecked(m_settings.keepTitle == 0);
     FindControl<QCheckBox>(&page, kReadOnlyCheck)->setChecked(m_settings.openReadOnly != 0);
 }

@@ -136,6 +136,8 @@ TEST_F(DialogFrameworkTest, PasswordDialog_ReadingNeedsOneEntry_EmptyOkDoesNothi
         EXPECT_TRUE(reentry->isReadOnly());
         auto* password = FindControl<QLineEdit>(window, 1001);
         EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(password->placeholderText(), QStringLiteral("Password"));
+        EXPECT_EQ(reentry->placeholderText(), QStringLiteral("Confirm"));
         FindControl<QPushButton>(window, IDOK)->click();
         EXPECT_TRUE(window->isVisible());
         QTest::keyClicks(password, QStringLiteral("secret"));

@@ -1,6 +1,9 @@
 // The first start without settings: the sheet comes before anything else.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -90,6 +93,26 @@ TEST_F(FirstStartTest, MissingTimeOut_OpensTheSheetToo)
     ASSERT_TRUE(Start());
     EXPECT_TRUE(shown);
     EXPECT_EQ(Property::Instance().passTimeOut, 5u);
+}
+
+TEST_F(FirstStartTest, Sheet_OpensWithTheRootFolderFieldFocusedAndSelected)
+{
+    QString focused, selected, shown;
+    OnNextModal([&](QWidget* sheet) {
+        QTest::qWait(20);
+        auto* combo = FindControl<QComboBox>(SheetPage(sheet, 106), 1002);
+        ASSERT_NE(combo, nullptr);
+        shown = combo->currentText();
+        if (QWidget* focus = QApplication::focusWidget())
+            focused = focus == combo || focus == combo->lineEdit() ? QStringLiteral("root")
+                                                                   : focus->objectName();
+        selected = combo->lineEdit()->selectedText();
+        ClickControl(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(focused, QStringLiteral("root"));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(selected, shown);
 }
 
 } // namespace
