@@ -4,7 +4,7 @@
 #   scripts/soak.sh [--x11] [--jobs N] [--steps N] [MINUTES]
 # --x11 runs the window on a real X server (Xvfb, the xcb platform plugin) instead of the
 # offscreen one, so that the clipboard and the window system are the real ones.
-# Logs of failed seeds are kept in soak-out/. Exits 1 when a seed failed.
+# Logs of failed seeds are kept in soak-out/<run>/. Exits 1 when a seed failed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 x11=0
@@ -29,10 +29,12 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --target vellu_ui_tests -j "$(nproc)" >/dev/null
 tests="$dir/tests/vellu_ui_tests"
-out="$here/soak-out"
-mkdir -p "$out"
 
 platform=offscreen
+[ "$x11" = 1 ] && platform=xcb
+# Each run has a folder of its own, so that runs side by side keep their results apart.
+out="$here/soak-out/$(date +%Y%m%d-%H%M%S)-$platform-$$"
+mkdir -p "$out"
 xvfb_pid=
 if [ "$x11" = 1 ]; then
     if ! command -v Xvfb >/dev/null; then
