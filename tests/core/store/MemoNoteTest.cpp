@@ -286,7 +286,7 @@ TEST_F(MemoNoteTest, CryptedNote_SaveWithMismatchingFingerprintRefusesAndLeavesF
 
 TEST_F(MemoNoteTest, CryptedNote_DecryptWithKeepTitleNumbersAgainstExistingPlainNote)
 {
-    Property::Instance().keepTitle = 1;
+    store.Reopen(RepositoryOptions { 1, 0, 0 }); // keep title: the store takes it when opened
     store.WriteEncryptedFile("f/plan.chi", "other first line\r\nbody", "pw");
     store.env.WriteHostFile("f/plan.txt", "existing");
     store.prompt.Answer(u"pw");
