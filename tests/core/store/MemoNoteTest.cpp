@@ -10,6 +10,7 @@
 #include "store/NoteFileWriter.h"
 #include "store/PlainMemoNote.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct KindRow
     bool encrypted;
     int icon;
 };
+VELLU_PRINTABLE_ROW(KindRow)
 
 const KindRow kKindRows[] = {
     { "PlainNote", u"memo.txt", true, false, 2 },
@@ -157,6 +159,7 @@ struct WipeRow
     size_t size;
     size_t zeros;
 };
+VELLU_PRINTABLE_ROW(WipeRow)
 
 const WipeRow kWipeRows[] = {
     { "Empty", 0, 64 },
