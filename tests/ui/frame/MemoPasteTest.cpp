@@ -5,7 +5,7 @@
 
 #include "FrameFixture.h"
 
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 
