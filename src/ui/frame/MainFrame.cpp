@@ -371,8 +371,19 @@ void MainFrame::ToggleTwoPanes()
     // One pane lets the selection wander from the open note; two panes show both at
     // once, so the open note's item becomes the selection (chosen while still in one
     // pane, where a selection asks nothing and loads nothing).
-    const std::optional<std::u16string>& open = m_detailView->GetURI();
-    if (on && open) {
+    const std::optional<std::u16string> open = m_detailView->GetURI();
+    NoteURI note;
+    if (on && open && note.Init(*open)) {
+        // Its folders are opened first (outermost first): the item may not be read yet.
+        std::vector<std::u16string> folders;
+        NoteURI at = note;
+        NoteURI parent;
+        while (at.GetParent(parent) && !parent.IsRoot()) {
+            folders.emplace_back(parent.GetFullURI());
+            at = parent;
+        }
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            m_treeView->ExpandItem(m_treeView->GetItemFromURI(*it));
         if (QTreeWidgetItem* item = m_treeView->GetItemFromURI(*open))
             m_treeView->SelectItem(item);
     }

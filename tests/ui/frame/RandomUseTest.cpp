@@ -72,6 +72,8 @@ const SeedRow kSeeds[] = {
     { 8, kSuiteSteps },
     { 68184400828384, 300 }, // cut note saved under a new headline: its item was freed
     { 160797760771620, 300 }, // encrypting the open, edited note freed its own item
+    { 4704976307689, 300 }, // two panes again with the open note in a closed folder
+    { 144754324109137, 300 }, // siblings sharing a headline: the save updated the wrong item
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),
