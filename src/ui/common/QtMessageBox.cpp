@@ -31,6 +31,16 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
     if (!parent)
         parent = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                    : QApplication::activeWindow();
+    if (!parent) {
+        // The program is not the active one (or there is no window manager): the box
+        // still belongs over the program's window, not in the middle of the screen.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowType() == Qt::Window) {
+                parent = window;
+                break;
+            }
+        }
+    }
     QMessageBox box(IconOf(style), caption, text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     struct Choice

@@ -309,6 +309,21 @@ TEST_P(MessageBoxPortTest, ButtonsAnswerWithThePlatformResults)
     EXPECT_EQ(ShowQtMessageBox(nullptr, u"Text", u"Caption", row.style), row.expected);
 }
 
+TEST_F(DialogFrameworkTest, MessageBoxWithoutOwner_BelongsToTheProgramsWindowWhenNoneIsActive)
+{
+    QWidget window;
+    window.setGeometry(300, 200, 400, 300);
+    window.show();
+    QApplication::setActiveWindow(nullptr);
+    QWidget* parent = nullptr;
+    WhenModal([&parent](QWidget* box) {
+        parent = box->parentWidget();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    (void)ShowQtMessageBox(nullptr, u"Text", u"Caption", MB_OK);
+    EXPECT_EQ(parent, &window);
+}
+
 const BoxRow kBoxRows[] = {
     { "OkOnly", MB_OK | MB_ICONERROR, "1", IDOK, QMessageBox::Critical, 1 },
     { "OkOnlyEscape", MB_ICONINFORMATION, "escape", IDOK, QMessageBox::Information, 1 },
