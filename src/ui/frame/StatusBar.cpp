@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
+
+#include "messages/MessageIds.h"
+#include "ui/common/QtText.h"
+
 StatusBar::StatusBar(QWidget* parent)
     : QWidget(parent)
 {
@@ -22,7 +27,14 @@ StatusBar::StatusBar(QWidget* parent)
 
 QSize StatusBar::sizeHint() const
 {
-    return QSize(200, fontMetrics().height() + 8);
+    // Each indicator is two heights wide: tall enough that its widest word fits whole
+    // (with the frame and the indent), whatever the font and the message file say.
+    int widest = 0;
+    for (unsigned id : { kMsgView, kMsgNew, kMsgUpdate })
+        widest = std::max(widest, fontMetrics().horizontalAdvance(MessageText(id)));
+    const QLabel* indicator = m_parts[1];
+    int needed = widest + indicator->indent() + 2 * indicator->frameWidth() + 2;
+    return QSize(200, std::max(fontMetrics().height() + 8, (needed + 1) / 2));
 }
 
 void StatusBar::SetPartText(int part, const QString& text)

@@ -546,6 +546,23 @@ TEST_F(StatusAndPicturesTest, StatusBar_HasFourPartsWithTheirRightEdges)
     EXPECT_EQ(status->PartEdges()[0], w - 7 * h);
 }
 
+TEST_F(StatusAndPicturesTest, StatusBar_IndicatorsShowTheirWholeWords)
+{
+    StartFrame();
+    StatusBar* status = Bars().Status();
+    for (int part = 1; part < 4; ++part) {
+        auto* label = status->findChild<QLabel*>(QStringLiteral("108.%1").arg(part));
+        ASSERT_NE(label, nullptr);
+        for (const char* word : { "View", "New", "Update" }) {
+            status->SetPartText(part, QString::fromLatin1(word));
+            EXPECT_GE(label->contentsRect().width(),
+                label->fontMetrics().horizontalAdvance(QString::fromLatin1(word)) + label->indent())
+                << part << " " << word;
+        }
+        status->SetPartText(part, QString());
+    }
+}
+
 TEST_F(StatusAndPicturesTest, TreePictures_AreTenDistinctCrispImages)
 {
     StartFrame();
