@@ -351,11 +351,20 @@ TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
         for (const char* part : { "Copyright (C) the Vellu developers", "Oniguruma", "Expat",
                  "libgcrypt", "MD5", "Blowfish", "Qt", "Credits" })
             EXPECT_TRUE(notices.contains(QLatin1String(part))) << part;
-        // No buttons of its own; the box is modal, with the program's modal flag raised.
-        EXPECT_TRUE(window->findChildren<QPushButton*>().isEmpty());
+        // Paragraphs are single lines: the box wraps them once, to its width.
+        for (const QString& paragraph : notices.split(QStringLiteral("\n\n")))
+            EXPECT_FALSE(paragraph.trimmed().contains(u'\n')) << paragraph.toStdString();
+        EXPECT_EQ(edit->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        // One Close button; the box is modal, with the program's modal flag raised.
+        QList<QPushButton*> buttons = window->findChildren<QPushButton*>();
+        ASSERT_EQ(buttons.size(), 1);
+        EXPECT_EQ(buttons[0]->text(), QStringLiteral("Close"));
         EXPECT_TRUE(IsModalUiActive());
-        QTest::keyClick(window, Qt::Key_Escape);
+        buttons[0]->click();
     });
+    ShowAboutBox(nullptr);
+    // Escape closes it too.
+    WhenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     ShowAboutBox(nullptr);
 }
 
