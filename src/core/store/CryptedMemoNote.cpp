@@ -51,8 +51,11 @@ SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) co
     }
     SecureAString bytes = LoadCipherFile(password, fullPath);
     if (bytes.IsNull()) {
+        // Only a wrong password is forgotten: a damaged file says nothing about it, and
+        // forgetting would ask again for every note of a folder with one bad file.
         ErrorCode error = GetLastError();
-        ForgetPassword(passwordManager);
+        if (error == ERROR_INVALID_PASSWORD || forgetAfterUse)
+            ForgetPassword(passwordManager);
         SetLastError(error);
         return {};
     }

@@ -9,6 +9,8 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StagingFiles.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -74,9 +76,15 @@ bool DirList::Scan(std::u16string_view pattern)
             const bool withHeadline = (m_options & kWithHeadline) != 0;
             std::u16string uriText;
             std::u16string headline;
+            bool leftovers = false;
             do {
                 if (IsDotEntry(data.name))
                     continue;
+                // Hidden names belong to other programs (".git") or are our staging.
+                if (IsHiddenName(data.name) || IsStagingFileName(data.name)) {
+                    leftovers |= IsStagingFileName(data.name);
+                    continue;
+                }
                 Item item;
                 item.isFolder = (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 item.isLink = (data.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -95,13 +103,18 @@ bool DirList::Scan(std::u16string_view pattern)
                     NoteURI uri;
                     if (!uri.Init(uriText))
                         return false;
+                    // A note that cannot be read (a damaged file, a cancelled password)
+                    // is listed by its file name; the rest of the folder still shows.
                     if (!Repository::Instance().GetHeadline(uri, headline))
-                        return false;
+                        headline.assign(data.name);
                     item.headline = AppendToPool(headline);
                 }
                 item.name = AppendToPool(data.name);
                 m_items.push_back(item);
             } while (FindNextFile(find, &data));
+            find.Close();
+            if (leftovers)
+                (void)CleanStagingLeftovers(FolderPrefix(pattern));
         }
         Sort();
         return true;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/LastError.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -63,6 +64,15 @@ void DirectoryScanner::WalkFolder()
         if (IsDotEntry(data.name))
             continue;
         m_entry = data;
+        if (IsHiddenName(data.name)) {
+            // Another program's (".git", ".stfolder") or our own staging: never walked.
+            m_path.append(data.name);
+            FoundHidden(data.name, (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+            m_path.resize(end);
+            if (!m_continue)
+                break;
+            continue;
+        }
         if (data.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!(m_flags & kSkipFolders)) {
                 m_path.append(data.name).push_back(u'\\');

@@ -9,6 +9,10 @@
 // into, so that no hook reaches what lies outside the walked tree through a link and a
 // link loop cannot hang a walk; a start folder that is itself a link is not walked either
 // unless kWalkLinkedStart says so. A link to a file is reported as the file.
+//
+// Names that start with a dot are hidden, as everywhere on Linux: they belong to other
+// programs (".git", ".stversions") or are our own staging files, and are reported only
+// through FoundHidden.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +61,14 @@ protected:
     virtual void PostDirectory(std::u16string_view name) { (void)name; }
     // For each file; the path holds the file's full path.
     virtual void FoundFile(std::u16string_view name) { (void)name; }
+    // For each hidden entry (a name starting with a dot, IsHiddenName), file or folder;
+    // the path holds its full path without a trailing backslash. Hidden folders are
+    // never walked into and hidden entries are never reported as files or folders.
+    virtual void FoundHidden(std::u16string_view name, bool isFolder)
+    {
+        (void)name;
+        (void)isFolder;
+    }
 
 private:
     void WalkFolder();

@@ -79,7 +79,9 @@ TEST_F(RepositoryEncryptionTest, EncryptNote_WipesPlainFileAndReportsFailedDelet
     EXPECT_EQ(GetLastError(), VELLU_ERR_OLD_FILE_NOT_DELETED);
     ASSERT_NE(option.newURI, nullptr);
     EXPECT_EQ(option.newURI->GetFullURI(), u"vellu://default/n.chi");
-    EXPECT_EQ(store.env.ReadHostFile("n.txt"), std::string(64, '\0'));
+    // The damaged old file is out of sight: only the good encrypted twin shows.
+    EXPECT_FALSE(store.env.HostExists("n.txt"));
+    EXPECT_EQ(store.env.ReadHostFile(".vellu-wipe-n.txt"), std::string(9, '\0'));
     EXPECT_EQ(store.ReadEncryptedFile("n.chi", "pw").View(), "n\r\nsecret");
 }
 
