@@ -262,7 +262,7 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
             if (!before.count(path))
                 PrintLine(ForDisplay(path, false));
         }
-    } else if (ok && option.newURI) {
+    } else if ((ok || error == VELLU_ERR_OLD_FILE_NOT_DELETED) && option.newURI) {
         std::u16string path;
         (void)option.newURI->GetFilePath(path);
         PrintLine(ForDisplay(path, false));
@@ -270,6 +270,9 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
             PrintError(23); // "Can't get password."
+        else if (error == VELLU_ERR_OLD_FILE_NOT_DELETED && !folder)
+            // "Delete memo that before en/decrypted failed. Please delete manually."
+            PrintError(encrypt ? 55 : 56, ToUtf8(ForDisplay(relative, false)));
         else
             PrintErrorText(
                 FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));

@@ -1,6 +1,7 @@
 // Runs the real vellu-cli binary against a temporary root folder and registry.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +277,21 @@ TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)
     EXPECT_EQ(folder.out, "work/plan.txt\n");
     EXPECT_EQ(env.ReadHostFile("work/plan.txt"), "plan\r\nbuy MILK\r\nsell milk\r\n");
     EXPECT_FALSE(env.HostExists("work/plan.chi"));
+}
+
+// A read-only note cannot be wiped after its encrypted copy is written: the user is
+// told so, with the file that remains, and both files are there.
+TEST_F(CliTest, EncryptReadOnlyNoteNamesTheFileThatRemains)
+{
+    env.WriteHostFile("Rn.txt", "Rn\r\nread only");
+    ASSERT_EQ(::chmod((env.HostRoot() + "/Rn.txt").c_str(), 0444), 0);
+    CliResult result = Run({ "encrypt", "Rn.txt" }, {}, "pw");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "Rn.chi\n");
+    EXPECT_EQ(result.err,
+        "vellu-cli: Delete memo that before encrypted failed. Please delete manually.: Rn.txt\n");
+    EXPECT_EQ(env.ReadHostFile("Rn.txt"), "Rn\r\nread only");
+    EXPECT_TRUE(env.HostExists("Rn.chi"));
 }
 
 TEST_F(CliTest, WrongPasswordAgainstFingerprintIsRefused)
