@@ -277,7 +277,8 @@ bool MainFrame::OnClose()
     if (!m_created)
         return true;
     int answer = 0;
-    if (!m_memoManager->SaveIfModified(&answer, false)) {
+    // Nobody may be there to answer about a file changed elsewhere: keep both.
+    if (!m_memoManager->SaveIfModified(&answer, false, MemoManager::SaveOccasion::Unattended)) {
         ShowSaveFailed(true);
         ActivatePane(2);
         return false;

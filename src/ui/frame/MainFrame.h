@@ -69,6 +69,8 @@ public:
     void SetWrapText(bool wrap);
     void SetNewIndicator(bool on);
     void SetModified(bool modified);
+    // "Save memo failed(%d)." with the last error.
+    void ShowSaveFailed(bool withOwner);
     void SetReadOnlyIndicator(bool on);
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
     // Application buttons 193..197 (ignored while a modal dialog or box is up).
@@ -125,7 +127,6 @@ private:
     void OnAddBookmark();
     void OnEditBookmarks();
     void OnVirtualFolder();
-    void ShowSaveFailed(bool withOwner);
     void PostQuit(int code);
     void PlaceBarsAndStatus();
 

@@ -1,6 +1,10 @@
 #include "ui/frame/MemoManager.h"
 
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QTreeWidgetItem>
+
+#include <utility>
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -57,6 +61,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             continue;
         m_detailView->SetMemo(MessageView(32), 0, true);
         m_detailView->SetURI(std::nullopt);
+        ForgetDiskState();
         return true;
     }
     int32_t caret = 0;
@@ -72,10 +77,11 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     m_detailView->SetMemo(text.View(), caret, readOnly);
     text.Clear();
     m_detailView->SetURI(std::u16string(uri));
+    RememberDiskState();
     return true;
 }
 
-bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
+bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occasion)
 {
     if (answer)
         *answer = kAnswerGoOn;
@@ -103,6 +109,26 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
         m_frame->SetNewIndicator(false);
+    } else if (std::optional<DiskCheck> check = CheckDisk();
+               check && check->change != DiskChange::None) {
+        // Another program changed the file since it was loaded: never write over it
+        // unless the user says so.
+        int choice = std::exchange(m_presetDiskAnswer, 0);
+        if (choice == 0)
+            choice = occasion == SaveOccasion::Unattended ? IDKEEPBOTH : AskAboutDiskChange(*check);
+        if (choice == IDRELOAD)
+            return ReloadFromDisk(*check);
+        if (choice == IDKEEPBOTH) {
+            NoteURI note;
+            NoteURI folder;
+            if (!note.Init(*uri) || !note.GetParent(folder)
+                || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
+                return false;
+        } else if (choice != IDOVERWRITE) {
+            if (answer)
+                *answer = kAnswerCancel;
+            return true;
+        }
     }
     std::u16string oldUri = *m_detailView->GetURI();
     NoteURI current;
@@ -119,6 +145,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
     }
     m_frame->SetModified(false);
     m_detailView->SetURI(newText);
+    RememberDiskState();
     (void)StoreCaretPos();
     return true;
 }
@@ -142,6 +169,15 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
     }
+    return SaveNewMemoIn(text, templateUri, folderUri.GetFullURI());
+}
+
+bool MemoManager::SaveNewMemoIn(
+    std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderText)
+{
+    NoteURI folderUri;
+    if (!folderUri.Init(folderText))
+        return false;
     std::u16string prefix;
     if (!folderUri.GetFilePath(prefix))
         return false;
@@ -171,6 +207,7 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
     std::u16string uri = note->GetURI();
     m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
     m_detailView->SetURI(uri);
+    ForgetDiskState();
     return true;
 }
 
@@ -222,6 +259,7 @@ bool MemoManager::ClearMemo()
 {
     m_detailView->SetMemo(u"", 0, false);
     m_detailView->SetURI(std::nullopt);
+    ForgetDiskState();
     m_frame->SetNewIndicator(true);
     return true;
 }
