@@ -8,14 +8,15 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
 #include "text/DateFormat.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoEditor.h"
 
 namespace {
@@ -316,7 +317,7 @@ void MemoDetailsView::InsertDate(bool first)
         folderView = *folder;
     if (!ExpandDateFormat(
             first ? property.dateFormat1 : property.dateFormat2, folderView, result)) {
-        ShowMessageBox(nullptr, MessageView(65), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgGetDateFormatFailed), u"ERROR", MB_ICONERROR);
         return;
     }
     QString text = ToQString(result);
@@ -362,7 +363,7 @@ bool MemoDetailsView::FindInNote(bool restart, bool forward, bool report)
         m_active->setTextCursor(cursor);
         m_active->ensureCursorVisible();
     } else if (report) {
-        ShowMessageBox(nullptr, MessageView(51), u"Vellu", MB_ICONINFORMATION);
+        ShowMessageBox(nullptr, MessageView(kMsgStringNotFound), u"Vellu", MB_ICONINFORMATION);
     }
     return found;
 }

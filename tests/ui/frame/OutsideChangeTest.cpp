@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/Ports.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 
