@@ -138,8 +138,11 @@ void MainFrame::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Back in the window: a note another program changed meanwhile is dealt with now.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_created && m_memoManager
-        && !m_memoManager->FollowDisk(true))
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_created)
+        return;
+    if (m_treeView)
+        m_treeView->OnWindowActivated();
+    if (m_memoManager && !m_memoManager->FollowDisk(true))
         ShowSaveFailed(true);
 }
 

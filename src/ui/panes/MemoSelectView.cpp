@@ -1,6 +1,7 @@
 #include "ui/panes/MemoSelectView.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -99,6 +100,9 @@ MemoSelectView::MemoSelectView(QWidget* parent)
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
+    m_watchTimer.setSingleShot(true);
+    m_watchTimer.setInterval(0);
+    connect(&m_watchTimer, &QTimer::timeout, this, [this] { SyncWatches(); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
@@ -450,6 +454,7 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
     }
     --m_expanding;
+    m_watchTimer.start();
 }
 
 void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
@@ -465,6 +470,7 @@ void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
     DeleteChildren(item);
     AddPlaceholder(item);
     UpdateIcon(item, icon::Collapsing);
+    m_watchTimer.start();
 }
 
 void MemoSelectView::Toggle(QTreeWidgetItem* item)

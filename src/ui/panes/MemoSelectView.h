@@ -15,6 +15,7 @@
 #include <string_view>
 
 class MemoSelectViewCallback;
+class QFileSystemWatcher;
 class QMenu;
 class TreeViewItem;
 class VFManager;
@@ -75,6 +76,16 @@ public:
     // Deletes an item together with its object (forgetting the mark).
     void DeleteItem(QTreeWidgetItem* item);
 
+    // The tree follows the disk: every expanded folder of the note store is watched, and
+    // what other programs create, delete or rename there appears and disappears without
+    // collapsing anything; the selection stays while its item exists.
+    // Re-reads every expanded folder now (the Refresh command).
+    void RefreshExpanded();
+    // Re-reads one expanded folder: adds what is new on disk, drops what is gone.
+    void RefreshFolder(QTreeWidgetItem* folder);
+    // The window got the focus back: folders that could not be watched are re-read.
+    void OnWindowActivated();
+
     bool OnCommand(int commandId);
     bool OnHotKey(int hotKeyId);
     void OnActionButton();
@@ -123,6 +134,12 @@ private:
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
     bool IsTwoPane() const;
+    // The expanded folders of the note store, outermost first.
+    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
+    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
+    // Watches exactly the expanded folders (soon after an expansion or collapse).
+    void SyncWatches();
+    void OnFolderChanged(const QString& hostPath);
 
     MemoSelectViewCallback* m_host = nullptr;
     QTreeWidgetItem* m_root = nullptr;
@@ -138,4 +155,9 @@ private:
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_watchTimer; // SyncWatches, after expansions settle
+    QTimer m_refreshTimer; // refreshes of the changed folders, after a burst of changes
+    QStringList m_changedFolders;
+    bool m_unwatched = false; // a watch could not be set (the system's limit)
 };
