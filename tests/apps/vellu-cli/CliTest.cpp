@@ -346,6 +346,51 @@ TEST_F(CliTest, VirtualFoldersAreListedAndRun)
     EXPECT_EQ(Run({ "vfolder", "Nothing" }).status, 2);
 }
 
+// Names that start with a dot are hidden everywhere: never listed, searched or walked
+// into, by ls, grep and virtual folders alike.
+TEST_F(CliTest, HiddenNamesAreNeverListedSearchedOrWalked)
+{
+    env.WriteHostFile(".git/milk.txt", "milk in git\r\n");
+    env.WriteHostFile("work/.stversions/plan.txt", "plan\r\nold milk\r\n");
+    env.WriteHostFile(".milk.txt", "hidden milk\r\n");
+    env.WriteHostFile("work/plan.sync-conflict-20261222-101010-ABCDEFG.txt", "plan\r\nmilk\r\n");
+
+    CliResult listed = Run({ "ls", "-R" });
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    for (const std::string& line : Lines(listed.out))
+        EXPECT_EQ(line.find("/."), std::string::npos) << line;
+    EXPECT_NE(listed.out.find("work/plan.sync-conflict-20261222-101010-ABCDEFG.txt"),
+        std::string::npos);
+    EXPECT_EQ(listed.out.find(".git"), std::string::npos);
+
+    CliResult found = Run({ "grep", "-l", "-i", "milk" });
+    EXPECT_EQ(Lines(found.out),
+        (std::vector<std::string> {
+            "b.txt", "work/plan.sync-conflict-20261222-101010-ABCDEFG.txt", "work/plan.txt" }));
+
+    Property::Instance().ResetForTests();
+    Property::Instance().rootFolder = env.DeviceRoot();
+    ASSERT_TRUE(Repository::Instance().Init(env.DeviceRoot(), {}));
+    {
+        VFManager manager;
+        ASSERT_TRUE(manager.Init());
+        const VFolderDef* grep = manager.CreateGrepFolder(u"", u"milk", false, false, false, false);
+        ASSERT_NE(grep, nullptr);
+        VFolderDef saved;
+        ASSERT_TRUE(grep->CloneInto(saved));
+        saved.name = u"Milk";
+        saved.saved = true;
+        ASSERT_TRUE(manager.Save(&saved, 1));
+    }
+    Repository::Instance().ResetForTests();
+    Property::Instance().ResetForTests();
+    CliResult run = Run({ "vfolder", "Milk" });
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const std::string& line : Lines(run.out))
+        EXPECT_EQ(line.find('.') == 0 || line.find("/.") != std::string::npos, false) << line;
+    EXPECT_EQ(run.out.find("git"), std::string::npos);
+}
+
 TEST_F(CliTest, UsageAndVersion)
 {
     CliResult help = RunCli({ "--help" });
