@@ -80,22 +80,23 @@ bool CryptedMemoNote::SaveData(
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     PasswordManager* passwordManager, std::u16string& headline) const
 {
-    SecureWString text = GetMemoBody(passwordManager);
-    if (text.IsNull())
+    // The decrypted bytes are written as they are; the text only names the new file.
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    SecureWString text;
+    if (bytes.IsNull() || !ToWideString(bytes.View(), text))
         return nullptr;
     const std::u16string& path = GetMemoPath();
     std::u16string_view prefix = FolderPrefix(path);
 
     std::u16string base;
     bool named = Property::Instance().keepTitle ? GetHeadlineFromPath(path, base)
-                                                : GetHeadlineFromText(text.View(), base);
+                                                : GetHeadlineForNewName(text.View(), path, base);
     UniqueFileName name;
     if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
         return nullptr;
 
     std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
-    SecureAString bytes;
-    if (!plain || !plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
+    if (!plain || !plain->SetMemoPath(name.relativePath))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
             NoteFileWriter::Placement::CreateNew, {}, false))

@@ -201,3 +201,12 @@ WString DecodeUtf8(std::string_view bytes)
     out.Truncate(written);
     return out;
 }
+
+bool RoundTripsThroughWide(std::string_view bytes)
+{
+    SecureWString wide;
+    SecureAString back;
+    if (!ToWideString(bytes, wide) || !ToCodePageString(wide.View(), back))
+        return false;
+    return back.View() == bytes;
+}

@@ -24,6 +24,11 @@
 // The same into a wiping holder (out is cleared first; null on failure).
 [[nodiscard]] bool ToCodePageString(std::u16string_view text, SecureAString& out);
 
+// True when converting the bytes to UTF-16 and back gives the same bytes: no byte the
+// code page cannot decode (a Latin-1 "caf\xe9" under UTF-8) and no NUL. Text that does
+// not round-trip would be changed by a save the user did not ask for.
+[[nodiscard]] bool RoundTripsThroughWide(std::string_view bytes);
+
 // Number of UTF-16 characters the first n bytes convert to (NULs count as one each).
 // Maps byte offsets in code-page text to the editor's character offsets.
 [[nodiscard]] size_t CountWideChars(const char* bytes, size_t n);

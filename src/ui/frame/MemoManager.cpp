@@ -17,6 +17,8 @@
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
 #include "store/Repository.h"
+#include "store/StorePath.h"
+#include "text/CodePageText.h"
 #include "text/StringUtil.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/MainFrame.h"
@@ -51,11 +53,14 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     if (!note)
         return false;
     SecureWString text;
+    bool lossy = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        text = note->GetMemoBody(m_passwordManager);
-        if (!text.IsNull())
+        SecureAString bytes = note->GetMemoBodyA(m_passwordManager);
+        if (!bytes.IsNull() && ToWideString(bytes.View(), text)) {
+            lossy = !RoundTripsThroughWide(bytes.View());
             break;
+        }
         // A wrong password was forgotten by the reader: ask again. A cancel (or any other
         // failure) ends the opening.
         if (GetLastError() == ERROR_INVALID_PASSWORD)
@@ -75,10 +80,20 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             return false;
         readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    m_detailView->SetMemo(text.View(), caret, readOnly);
+    m_detailView->SetMemo(text.View(), caret, readOnly || lossy);
     text.Clear();
     m_detailView->SetURI(std::u16string(uri));
     RememberDiskState();
+    m_lossless = !lossy;
+    if (lossy) {
+        std::u16string name(LastPart(note->GetMemoPath()));
+        ShowMessageBox(ToOwner(m_frame),
+            u"\u201C" + name
+                + u"\u201D holds bytes that are not text in the code page of the notes (or a NUL "
+                  u"byte). It is opened read-only, so that saving cannot change them; edits "
+                  u"are saved as a new note.",
+            u"Vellu", MB_OK | MB_ICONWARNING);
+    }
     return true;
 }
 
@@ -110,6 +125,13 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
         m_frame->SetNewIndicator(false);
+    } else if (!m_lossless) {
+        // Made writable by hand: the file keeps its bytes, the edits go beside it.
+        NoteURI note;
+        NoteURI folder;
+        if (!note.Init(*uri) || !note.GetParent(folder)
+            || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
+            return false;
     } else if (std::optional<DiskCheck> check = CheckDisk();
                check && check->change != DiskChange::None) {
         // Another program changed the file since it was loaded: never write over it
@@ -198,7 +220,8 @@ bool MemoManager::SaveNewMemoIn(
         note = std::make_unique<PlainMemoNote>();
     }
     std::u16string headline;
-    if (!GetHeadlineFromText(text, headline))
+    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
+    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
         return false;
     UniqueFileName name;
     if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))

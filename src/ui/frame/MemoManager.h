@@ -101,6 +101,7 @@ private:
     std::optional<NoteFileState> m_loaded; // the open note's file as loaded or saved
     std::optional<NoteFileState> m_askedAbout; // the disk state a focus question was about
     int m_presetDiskAnswer = 0; // an answer given before the save that needs it
+    bool m_lossless = true; // the open note's bytes survive a save (see LoadMemo)
     std::unique_ptr<QFileSystemWatcher> m_watcher;
     std::unique_ptr<QTimer> m_followTimer;
 };

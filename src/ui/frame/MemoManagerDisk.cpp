@@ -75,6 +75,7 @@ void MemoManager::RememberDiskState()
 
 void MemoManager::ForgetDiskState()
 {
+    m_lossless = true;
     m_loaded.reset();
     m_askedAbout.reset();
     if (m_watcher) {

@@ -200,3 +200,27 @@ TEST_F(RepositoryEncryptionTest, DecryptFolder_WrongPasswordCountsFailuresAndKee
 }
 
 } // namespace
+
+namespace {
+
+// A note in another encoding than the code page (Latin-1 under UTF-8) keeps its bytes
+// through encryption and back, and its file name never takes a replacement character.
+TEST_F(RepositoryEncryptionTest, UndecodableBytes_SurviveEncryptAndDecryptUnderTheOldName)
+{
+    std::string withNul = "caf\xe9 au lait\r\nna\xefve ";
+    withNul.push_back('\0');
+    withNul += " after NUL";
+    store.env.WriteHostFile("Menu.txt", withNul);
+    store.prompt.Answer(u"pw");
+    URIOption encrypted;
+    ASSERT_TRUE(SetEncryption(u"Menu.txt", true, encrypted));
+    EXPECT_EQ(store.env.ListHost(), Names { "Menu.chi" });
+    SecureAString inside = store.ReadEncryptedFile("Menu.chi", "pw");
+    EXPECT_EQ(std::string(inside.View()), withNul);
+    URIOption decrypted;
+    ASSERT_TRUE(SetEncryption(u"Menu.chi", false, decrypted));
+    EXPECT_EQ(store.env.ListHost(), Names { "Menu.txt" });
+    EXPECT_EQ(store.env.ReadHostFile("Menu.txt"), withNul);
+}
+
+} // namespace
