@@ -15,20 +15,33 @@
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
 #include "vfolder/VFolderDef.h"
+#include "vfolder/VFStore.h"
 
 namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 
-std::u16string DisplayPath(const MemoNote& note)
+std::u16string DisplayPath(std::u16string path)
 {
-    std::u16string path = note.GetMemoPath();
     for (auto& c : path) {
         if (c == u'\\')
             c = u'/';
     }
     return path;
+}
+
+std::u16string DisplayPath(const MemoNote& note)
+{
+    return DisplayPath(note.GetMemoPath());
+}
+
+// One "Can't open memo" line per note the run had to leave out; true when there was one.
+bool ReportUnreadable(const VFStore& store)
+{
+    for (const std::u16string& path : store.Unreadable())
+        PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(path)));
+    return !store.Unreadable().empty();
 }
 
 // Prints each line of the note that holds a match, as "path:number:line".
@@ -104,6 +117,8 @@ int PrintResults(VFolderDef& def)
     }
     for (const auto& result : def.store->Results())
         PrintLine(DisplayPath(*result->note));
+    if (ReportUnreadable(*def.store))
+        return kExitError;
     return def.store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 
@@ -180,6 +195,9 @@ int RunGrep(CliSession& session, const Arguments& args)
             PrintLine(DisplayPath(*result->note));
         }
     }
+    // Like grep: what matched is printed, a note that could not be read is an error.
+    if (ReportUnreadable(*grep->store))
+        return kExitError;
     return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 

@@ -59,8 +59,14 @@ std::unique_ptr<VFRegexFilter> VFRegexFilter::Create(std::u16string_view pattern
 bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
 {
     MatchResult result = m_engine->Search(*note->note);
-    if (result == MatchResult::Failed)
-        return false;
+    if (result == MatchResult::Failed) {
+        // The pattern itself failing stops the run; a note that cannot be read (a
+        // damaged file, no password) is left out on its own.
+        if (m_engine->LastSearchFailed())
+            return false;
+        ReportUnreadable(note->note->GetMemoPath());
+        return true;
+    }
     bool matched = result == MatchResult::Matched;
     if (matched != m_not)
         return PassOn(std::move(note));

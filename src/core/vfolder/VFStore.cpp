@@ -5,7 +5,13 @@
 bool VFStore::Prepare()
 {
     m_results.clear();
+    m_unreadable.clear();
     return true;
+}
+
+void VFStore::ReportUnreadable(std::u16string_view relativePath)
+{
+    m_unreadable.emplace_back(relativePath);
 }
 
 bool VFStore::Accept(std::unique_ptr<VFNote> note)

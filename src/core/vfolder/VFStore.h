@@ -21,13 +21,17 @@ public:
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override { return {}; }
     [[nodiscard]] bool GetCondition(std::u16string&) const override { return false; }
     [[nodiscard]] bool EditWithDialog(OwnerWindow) override { return false; }
+    void ReportUnreadable(std::u16string_view relativePath) override;
 
     [[nodiscard]] const std::vector<std::unique_ptr<VFNote>>& Results() const { return m_results; }
     [[nodiscard]] size_t GetCount() const { return m_results.size(); }
     // Hands the results over and empties the store.
     [[nodiscard]] std::vector<std::unique_ptr<VFNote>> TakeResults();
     void ClearResults() { m_results.clear(); }
+    // The notes of the last run that could not be read (relative paths).
+    [[nodiscard]] const std::vector<std::u16string>& Unreadable() const { return m_unreadable; }
 
 private:
     std::vector<std::unique_ptr<VFNote>> m_results;
+    std::vector<std::u16string> m_unreadable;
 };

@@ -77,3 +77,9 @@ bool VFStream::WriteCloseTagThenSuccessor(std::u16string& out, std::u16string_vi
     out += u">\n";
     return WriteSuccessorCloseTag(out);
 }
+
+void VFStream::ReportUnreadable(std::u16string_view relativePath)
+{
+    if (m_successor)
+        m_successor->ReportUnreadable(relativePath);
+}

@@ -54,6 +54,10 @@ public:
     // without a dialog, and when no dialog is installed.
     [[nodiscard]] virtual bool EditWithDialog(OwnerWindow owner) = 0;
 
+    // A note that could not be read on the way: it is left out on its own and the run
+    // goes on; the report travels down the chain to the store.
+    virtual void ReportUnreadable(std::u16string_view relativePath);
+
     [[nodiscard]] VFStream* GetSuccessor() const { return m_successor.get(); }
     // Chains `next` (and what follows it) after this stage; a previous successor chain
     // is destroyed.

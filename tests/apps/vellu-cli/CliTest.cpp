@@ -359,8 +359,8 @@ TEST_F(CliTest, HiddenNamesAreNeverListedSearchedOrWalked)
     EXPECT_EQ(listed.status, 0) << listed.err;
     for (const std::string& line : Lines(listed.out))
         EXPECT_EQ(line.find("/."), std::string::npos) << line;
-    EXPECT_NE(listed.out.find("work/plan.sync-conflict-20261222-101010-ABCDEFG.txt"),
-        std::string::npos);
+    EXPECT_NE(
+        listed.out.find("work/plan.sync-conflict-20261222-101010-ABCDEFG.txt"), std::string::npos);
     EXPECT_EQ(listed.out.find(".git"), std::string::npos);
 
     CliResult found = Run({ "grep", "-l", "-i", "milk" });
@@ -389,6 +389,18 @@ TEST_F(CliTest, HiddenNamesAreNeverListedSearchedOrWalked)
     for (const std::string& line : Lines(run.out))
         EXPECT_EQ(line.find('.') == 0 || line.find("/.") != std::string::npos, false) << line;
     EXPECT_EQ(run.out.find("git"), std::string::npos);
+}
+
+// One damaged encrypted note is reported on its own; the plain and the readable
+// encrypted matches still come out, and the exit status says something failed.
+TEST_F(CliTest, GrepEncryptedWithOneDamagedNoteReportsItAndGoesOn)
+{
+    ASSERT_EQ(Run({ "encrypt", "work/plan.txt" }, {}, "s3cret").status, 0);
+    env.WriteHostFile("work/broken.chi", "BF01 and then nothing that decrypts");
+    CliResult found = Run({ "grep", "-l", "-i", "--encrypted", "milk" }, {}, "s3cret");
+    EXPECT_EQ(found.status, 2);
+    EXPECT_EQ(Lines(found.out), (std::vector<std::string> { "b.txt", "work/plan.chi" }));
+    EXPECT_EQ(found.err, "vellu-cli: Can't open memo: work/broken.chi\n");
 }
 
 TEST_F(CliTest, UsageAndVersion)

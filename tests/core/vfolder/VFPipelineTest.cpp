@@ -275,17 +275,21 @@ TEST_F(VFPipelineTest, InvertedFindWithoutEncrypted_PassesEveryEncryptedNoteWith
     EXPECT_THAT(Run(*p.head, *p.store), UnorderedElementsAre(u"locked", u"1234567890123456"));
 }
 
-TEST_F(VFPipelineTest, FindWhoseNoteCannotBeRead_MakesTheRunFail)
+// A note that cannot be read (here: the password prompt cancelled) is left out on its
+// own and reported; the readable notes still come through.
+TEST_F(VFPipelineTest, FindWhoseNoteCannotBeRead_LeavesItOutAndGoesOn)
 {
     ScriptedPasswordPrompt prompt;
     prompt.Cancel();
     PasswordManager passwords;
     ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
     WriteNote("locked.chi", "not a cipher file");
+    WriteNote("plain.txt", "plain");
     BuiltPipeline p = BuildPipeline(u"", true, Stages(Find(u"", true, false, false, &passwords)));
-    bool ok = true;
-    Run(*p.head, *p.store, &ok);
-    EXPECT_FALSE(ok);
+    bool ok = false;
+    EXPECT_THAT(Run(*p.head, *p.store, &ok), UnorderedElementsAre(u"plain"));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(p.store->Unreadable(), std::vector<std::u16string> { u"locked.chi" });
     EXPECT_EQ(prompt.CallCount(), 1);
 }
 
