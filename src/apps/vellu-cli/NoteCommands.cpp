@@ -73,7 +73,9 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
     std::u16string pattern = ListingPattern(session, relative);
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
         || !list.Scan(pattern)) {
-        PrintError(kMsgCantOpenMemo, ErrorDetail(GetLastError()));
+        ErrorCode error = GetLastError();
+        PrintError(
+            kMsgCantOpenMemo, ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(error) + ")");
         return false;
     }
     for (size_t i = 0; i < list.GetCount(); ++i) {

@@ -115,6 +115,11 @@ bool DirList::Scan(std::u16string_view pattern)
             find.Close();
             if (leftovers)
                 (void)CleanStagingLeftovers(FolderPrefix(pattern));
+        } else if (ErrorCode error = GetLastError(); error != ERROR_FILE_NOT_FOUND
+                   && error != ERROR_PATH_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+            // A folder that cannot be listed (a path longer than the system takes) is
+            // an error, never an empty folder.
+            return false;
         }
         Sort();
         return true;

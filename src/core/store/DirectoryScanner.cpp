@@ -41,9 +41,16 @@ bool DirectoryScanner::Init(std::u16string_view rootPath, uint32_t flags)
     return true;
 }
 
+void DirectoryScanner::OnWalkError(ErrorCode error)
+{
+    m_walkError = error;
+    StopScan();
+}
+
 bool DirectoryScanner::Scan()
 {
     m_continue = true;
+    m_walkError = ERROR_SUCCESS;
     InitialScan();
     if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path)))
         WalkFolder();
@@ -58,8 +65,15 @@ void DirectoryScanner::WalkFolder()
     FindData data;
     FindHandle find = FindFirstFile(m_path, &data);
     m_path.resize(end);
-    if (!find.IsValid())
+    if (!find.IsValid()) {
+        // An empty or vanished folder is done; one that cannot be listed (a path
+        // longer than the system takes, no permission) is work not done.
+        ErrorCode error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
+            && error != ERROR_NO_MORE_FILES)
+            OnWalkError(error);
         return;
+    }
     do {
         if (IsDotEntry(data.name))
             continue;

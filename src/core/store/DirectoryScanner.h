@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/FileSystem.h"
+#include "platform/LastError.h"
 
 class DirectoryScanner
 {
@@ -40,6 +41,9 @@ public:
     // InitialScan, the walk (unless stopped already), AfterScan; the continue flag.
     [[nodiscard]] bool Scan();
     void StopScan() { m_continue = false; }
+    // The error of a folder that could not be listed, when the default OnWalkError
+    // stopped the walk for it.
+    [[nodiscard]] ErrorCode WalkError() const { return m_walkError; }
     [[nodiscard]] bool IsContinue() const { return m_continue; }
 
     // The path of the item being visited: a folder's with a trailing backslash, a file's
@@ -61,6 +65,9 @@ protected:
     virtual void PostDirectory(std::u16string_view name) { (void)name; }
     // For each file; the path holds the file's full path.
     virtual void FoundFile(std::u16string_view name) { (void)name; }
+    // A folder on the way could not be listed (GetPath() holds it with a trailing
+    // backslash): by default the walk stops with the error in WalkError().
+    virtual void OnWalkError(ErrorCode error);
     // For each hidden entry (a name starting with a dot, IsHiddenName), file or folder;
     // the path holds its full path without a trailing backslash. Hidden folders are
     // never walked into and hidden entries are never reported as files or folders.
@@ -77,4 +84,5 @@ private:
     FindData m_entry;
     uint32_t m_flags = 0;
     bool m_continue = true;
+    ErrorCode m_walkError = ERROR_SUCCESS;
 };

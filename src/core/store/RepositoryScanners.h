@@ -24,6 +24,7 @@ protected:
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
     void FoundHidden(std::u16string_view name, bool isFolder) override;
+    void OnWalkError(ErrorCode error) override { Fail(error); }
 
 private:
     void Fail(ErrorCode code);
@@ -46,6 +47,7 @@ protected:
     void InitialScan() override;
     void PreDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    void OnWalkError(ErrorCode) override { Fail(); }
 
 private:
     [[nodiscard]] std::u16string TargetOf(const std::u16string& sourcePath) const;
@@ -70,6 +72,8 @@ protected:
     void PreDirectory(std::u16string_view name) override;
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    // A folder that cannot be listed counts as failed; the walk goes on.
+    void OnWalkError(ErrorCode) override { ++m_failures; }
 
 private:
     LocalFileRepository& m_repository;

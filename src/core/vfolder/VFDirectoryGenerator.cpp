@@ -35,8 +35,13 @@ protected:
             // The note's path below the root, in the store's form (no leading backslash).
             std::u16string_view relative = std::u16string_view(GetPath()).substr(m_rootLength);
             auto record = std::make_unique<VFNote>();
-            if (!MemoNoteFromPath(relative, record->note))
-                return Stop(GetLastError());
+            // A note that cannot be made (its path too long) is left out on its own.
+            if (!MemoNoteFromPath(relative, record->note)) {
+                if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY)
+                    return Stop(ERROR_NOT_ENOUGH_MEMORY);
+                m_successor.ReportUnreadable(relative);
+                return;
+            }
             if (!record->note)
                 return;
             record->displayName = name.size() > 4 ? name.substr(0, name.size() - 4) : u"";
@@ -49,6 +54,12 @@ protected:
         } catch (const std::bad_alloc&) {
             Stop(ERROR_NOT_ENOUGH_MEMORY);
         }
+    }
+
+    // A folder that cannot be listed is reported like an unreadable note; the walk goes on.
+    void OnWalkError(ErrorCode) override
+    {
+        m_successor.ReportUnreadable(std::u16string_view(GetPath()).substr(m_rootLength));
     }
 
 private:
