@@ -80,8 +80,8 @@ TEST_F(OutsideChangeTest, Unmodified_FollowsTheDiskAsOneUndoStepKeepingTheCaret)
 {
     OpenPlan();
     ReplaceOutside("plan.txt", "plan\r\nbuy milk\r\nand bread\r\n");
-    WaitForWatcher();
-    EXPECT_EQ(EditorText(), QStringLiteral("plan\nbuy milk\nand bread\n"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return EditorText() == QStringLiteral("plan\nbuy milk\nand bread\n"); }, 5000));
     EXPECT_EQ(Editor().textCursor().position(), 2);
     EXPECT_FALSE(Detail().IsModify());
     EXPECT_TRUE(boxes.Calls().empty());
@@ -273,9 +273,8 @@ TEST_F(OutsideChangeTest, EncryptedByCliWhileOpen_PlainTextNeverComesBack)
 {
     OpenPlan();
     ASSERT_EQ(RunCliEncrypt(env.HostRoot(), "plan.txt", "pw"), 0);
-    WaitForWatcher();
     // No password is held by the window: the pane lets the plain text go.
-    EXPECT_EQ(EditorText(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return EditorText().isEmpty(); }, 5000));
     EXPECT_FALSE(Detail().GetURI().has_value());
     CloseWindow();
     EXPECT_EQ(Notes(), Names { "plan.chi" });

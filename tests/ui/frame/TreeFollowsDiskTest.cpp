@@ -50,9 +50,14 @@ TEST_F(TreeFollowsDiskTest, OutsideChangesShowInExpandedFoldersKeepingSelection)
     ASSERT_EQ(std::remove((env.HostRoot() + "/a/gone.txt").c_str()), 0);
     RenameHost("a/old.txt", "a/renamed.txt");
     env.WriteHostFile("a/inner/deeper.txt", "deeper\r\n");
-    WaitForWatcher();
-
-    EXPECT_EQ(Labels(folder), (QStringList { "inner", "fresh", "keep", "renamed" }));
+    const QStringList expected { "inner", "fresh", "keep", "renamed" };
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Labels(folder) == expected && Labels(Tree().RootItem()).size() == 2
+                && Labels(Item("a/inner")).size() == 2;
+        },
+        5000));
+    EXPECT_EQ(Labels(folder), expected);
     EXPECT_EQ(Labels(Tree().RootItem()), (QStringList { "a", "b" }));
     EXPECT_TRUE(folder->isExpanded());
     EXPECT_TRUE(Item("a/inner")->isExpanded());
@@ -68,8 +73,8 @@ TEST_F(TreeFollowsDiskTest, SelectedNoteDeletedOutside_SelectionMovesToItsFolder
     StartFrame();
     ClickItem(Item("a/n"));
     ASSERT_EQ(std::remove((env.HostRoot() + "/a/n.txt").c_str()), 0);
-    WaitForWatcher();
-    EXPECT_EQ(Labels(Item("a")), QStringList { "m" });
+    QTreeWidgetItem* folder = Item("a");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Labels(folder) == QStringList { "m" }; }, 5000));
     EXPECT_EQ(Tree().currentItem(), Item("a"));
 }
 
@@ -86,10 +91,11 @@ TEST_F(TreeFollowsDiskTest, HiddenNamesNeverShow_ConflictCopiesDo)
     env.WriteHostFile(".hidden note.txt", "hidden");
     env.WriteHostFile("n.sync-conflict-20261222-101010-ABCDEFG.txt", "n\r\nother\r\n");
     env.WriteHostFile("n (conflicted copy 2026-12-22).txt", "n\r\nthird\r\n");
-    WaitForWatcher();
-    EXPECT_EQ(Labels(Tree().RootItem()),
-        (QStringList {
-            "n", "n (conflicted copy 2026-12-22)", "n.sync-conflict-20261222-101010-ABCDEFG" }));
+    const QStringList expected { "n", "n (conflicted copy 2026-12-22)",
+        "n.sync-conflict-20261222-101010-ABCDEFG" };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Labels(Tree().RootItem()) == expected; }, 5000));
+    WaitForWatcher(); // and nothing hidden comes later
+    EXPECT_EQ(Labels(Tree().RootItem()), expected);
 }
 
 TEST_F(TreeFollowsDiskTest, OwnSaveUnderNewName_LeavesOneItem)
