@@ -5,6 +5,8 @@
 #include "messages/MessageIds.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
@@ -79,6 +81,10 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     if (!OnCreate())
         return false;
     m_created = true;
+    // The session ends (logout): nobody may be there to answer, and the process may not
+    // live to see a close, so the open note is saved now.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager&) { (void)OnSessionEnd(); });
     if (show) {
         this->show();
         FocusActivePane(kNoPane);
@@ -276,6 +282,20 @@ void MainFrame::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+bool MainFrame::OnSessionEnd()
+{
+    if (!m_created)
+        return true;
+    // No question at all: the changes are saved, beside the file when another program
+    // changed it meanwhile.
+    if (!m_memoManager->SaveIfModified(nullptr, false, MemoManager::SaveOccasion::Unattended))
+        return false;
+    SavePlacement();
+    if (m_extensions.bookmarks)
+        (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
+    return Property::Instance().Save();
 }
 
 bool MainFrame::OnClose()

@@ -67,6 +67,8 @@ public:
     void OnTimer(int timerId);
     // The window's close sequence; false when closing was refused.
     bool OnClose();
+    // The session is ending: the open note and the settings are saved without a question.
+    bool OnSessionEnd();
     void SavePlacement();
     void ToggleTwoPanes();
     void ToggleStatusBar();

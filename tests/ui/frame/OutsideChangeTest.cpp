@@ -244,6 +244,20 @@ TEST_F(OutsideChangeTest, ExitWithModifiedNoteChangedOutside_KeepsBothSilently)
     EXPECT_EQ(env.ReadHostFile("plan(1).txt"), "plan\r\nbuy milk\r\neggs");
 }
 
+// The session ends (logout): no question can be answered, nothing typed is lost.
+TEST_F(OutsideChangeTest, SessionEnd_SavesWithoutAnyQuestion)
+{
+    OpenAndModifyPlan();
+    ASSERT_TRUE(Frame().OnSessionEnd());
+    EXPECT_EQ(env.ReadHostFile("plan.txt"), "plan\r\nbuy milk\r\neggs");
+    Type(QStringLiteral(" and ham"));
+    ReplaceOutside("plan.txt", "plan\r\noutside edit\r\n");
+    ASSERT_TRUE(Frame().OnSessionEnd());
+    EXPECT_EQ(env.ReadHostFile("plan.txt"), "plan\r\noutside edit\r\n");
+    EXPECT_EQ(env.ReadHostFile("plan(1).txt"), "plan\r\nbuy milk\r\neggs and ham");
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 // A second real process: vellu-cli encrypts the note the window shows.
 int RunCliEncrypt(const std::string& root, const std::string& note, const std::string& password)
 {
