@@ -298,6 +298,16 @@ bool MainFrame::OnSessionEnd()
     return Property::Instance().Save();
 }
 
+void MainFrame::EndSession()
+{
+    if (!m_created || m_closing)
+        return;
+    (void)OnSessionEnd();
+    ForgetPassword(*m_passwordManager);
+    m_closing = true;
+    PostQuit(0);
+}
+
 bool MainFrame::OnClose()
 {
     if (!m_created)

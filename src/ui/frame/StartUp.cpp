@@ -16,6 +16,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/SingleInstance.h"
+#include "ui/frame/TerminationSignals.h"
 #include "ui/frame/UiExtensions.h"
 
 int RunVellu(int argc, char** argv)
@@ -55,5 +56,6 @@ int RunVellu(int argc, char** argv)
         return frame.QuitCode();
     if (!created)
         return 1;
+    InstallTerminationHandler([&frame] { frame.EndSession(); });
     return MainLoop(frame);
 }
