@@ -300,8 +300,14 @@ bool MainFrame::OnSessionEnd()
 
 void MainFrame::EndSession()
 {
-    if (!m_created || m_closing)
+    if (m_closing)
         return;
+    if (!m_created) {
+        // Told to end while starting (the first-run sheet may be up): nothing is held yet.
+        m_closing = true;
+        PostQuit(0);
+        return;
+    }
     (void)OnSessionEnd();
     ForgetPassword(*m_passwordManager);
     m_closing = true;

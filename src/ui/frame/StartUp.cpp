@@ -47,6 +47,8 @@ int RunVellu(int argc, char** argv)
     SetModalUiActive(false);
 
     MainFrame frame;
+    // Before anything can reach the running program (its single-instance socket).
+    InstallTerminationHandler([&frame] { frame.EndSession(); });
     FrameExtensions extensions;
     InstallUiExtensions(extensions);
     frame.SetExtensions(std::move(extensions));
@@ -56,6 +58,5 @@ int RunVellu(int argc, char** argv)
         return frame.QuitCode();
     if (!created)
         return 1;
-    InstallTerminationHandler([&frame] { frame.EndSession(); });
     return MainLoop(frame);
 }
