@@ -132,3 +132,8 @@ enum class FindDetail { Full, KindOnly };
     std::u16string_view pattern, FindData* data, FindDetail detail = FindDetail::Full);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
+// What a full listing reports of one entry (attributes, times, size, name), for an entry
+// listed with FindDetail::KindOnly whose details are wanted later: the same rules (a
+// link reported as its target, with FILE_ATTRIBUTE_REPARSE_POINT). False (with the last
+// error) when the entry is gone or is a dangling link, which a listing would not report.
+[[nodiscard]] bool GetEntryDetails(std::u16string_view path, FindData* data);

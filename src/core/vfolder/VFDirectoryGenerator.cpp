@@ -19,7 +19,13 @@ public:
         : m_successor(successor)
         , m_rootLength(rootLength)
         , m_checkEncrypt(checkEncrypt)
+        , m_detailsLater(successor.FillsNoteDetails())
     { }
+
+    [[nodiscard]] uint32_t ListingFlags() const
+    {
+        return m_detailsLater ? DirectoryScanner::kKindOnly : 0;
+    }
 
     [[nodiscard]] ErrorCode StopError() const { return m_error; }
 
@@ -44,6 +50,7 @@ protected:
             record->lastUpdate = entry.lastWriteTime;
             record->created = entry.creationTime;
             record->size = entry.size;
+            record->detailsPending = m_detailsLater;
             if (!m_successor.Accept(std::move(record)))
                 Stop(GetLastError());
         } catch (const std::bad_alloc&) {
@@ -61,6 +68,7 @@ private:
     VFStream& m_successor;
     size_t m_rootLength;
     bool m_checkEncrypt;
+    bool m_detailsLater;
     ErrorCode m_error = ERROR_SUCCESS;
 };
 
@@ -100,7 +108,8 @@ bool VFDirectoryGenerator::Run()
         NoteWalker walker(*successor, root.size() + 1, m_checkEncrypt);
         // The walk only reads: a source folder that is itself a link (or a root folder
         // kept as one) is listed, while links below it are not followed.
-        if (!walker.Init(StartPath(root, m_folder), DirectoryScanner::kWalkLinkedStart))
+        if (!walker.Init(StartPath(root, m_folder),
+                DirectoryScanner::kWalkLinkedStart | walker.ListingFlags()))
             return false;
         if (walker.Scan())
             return true;

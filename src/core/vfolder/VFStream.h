@@ -54,6 +54,12 @@ public:
     // without a dialog, and when no dialog is installed.
     [[nodiscard]] virtual bool EditWithDialog(OwnerWindow owner) = 0;
 
+    // True for a stage that fetches each note's size and times itself (while it reads
+    // the note anyway) before passing it on, so that the walk before it need not ask
+    // the file system about every entry. Notes whose file is gone by then are dropped,
+    // as a listing would have left them out.
+    [[nodiscard]] virtual bool FillsNoteDetails() const { return false; }
+
     [[nodiscard]] VFStream* GetSuccessor() const { return m_successor.get(); }
     // Chains `next` (and what follows it) after this stage; a previous successor chain
     // is destroyed.
