@@ -126,10 +126,14 @@ public:
 // it is a folder (and a link), without asking the file system about every entry when the
 // folder listing already tells; sizes, times and the read-only bit are then not set.
 enum class FindDetail { Full, KindOnly };
+// The order of a listing: Stable (".", "..", then the names in code-unit order, the
+// same on every run) or Host (as the file system gives them, "." and ".." anywhere),
+// for a caller that sorts the entries its own way anyway.
+enum class FindOrder { Stable, Host };
 
 // Invalid handle and ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when nothing matches.
-[[nodiscard]] FindHandle FindFirstFile(
-    std::u16string_view pattern, FindData* data, FindDetail detail = FindDetail::Full);
+[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data,
+    FindDetail detail = FindDetail::Full, FindOrder order = FindOrder::Stable);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
 // What a full listing reports of one entry (attributes, times, size, name), for an entry

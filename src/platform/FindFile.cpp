@@ -273,7 +273,8 @@ bool ReportNext(FindHandle::State& state, FindData* data)
 
 } // namespace
 
-FindHandle FindFirstFile(std::u16string_view pattern, FindData* data, FindDetail detail)
+FindHandle FindFirstFile(
+    std::u16string_view pattern, FindData* data, FindDetail detail, FindOrder order)
 {
     size_t slash = pattern.rfind(u'\\');
     std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
@@ -324,12 +325,13 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData* data, FindDetail
     }
     // "." and ".." first, then the rest in a stable order (the host's order is arbitrary).
     const FindHandle::State& listing = *state;
-    std::sort(entries.begin(), entries.end(),
-        [&listing](const FindHandle::State::Entry& a, const FindHandle::State::Entry& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            return listing.WideName(a) < listing.WideName(b);
-        });
+    if (order == FindOrder::Stable)
+        std::sort(entries.begin(), entries.end(),
+            [&listing](const FindHandle::State::Entry& a, const FindHandle::State::Entry& b) {
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                return listing.WideName(a) < listing.WideName(b);
+            });
 
     if (!ReportNext(*state, data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
