@@ -81,33 +81,39 @@ def make_tree(path, count, flat=False, seed=1):
 
 # ---------------------------------------------------------------- measuring
 
-def run_once(argv, env, stdin_data=None, pass_fds=(), setup=None, cwd=None):
+def run_once(argv, env, stdin_data=None, pass_fds=(), setup=None, cwd=None, ok=(0, 1)):
+    """Wall time and peak resident memory (MB) of one run. The peak comes from GNU time,
+    a small parent: a child forked from this interpreter would inherit its high-water
+    mark."""
     if setup:
         setup()
-    start = time.perf_counter()
-    proc = subprocess.Popen(argv, stdin=subprocess.PIPE if stdin_data is not None else
-                            subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, env=env, pass_fds=pass_fds, cwd=cwd)
-    if stdin_data is not None:
-        try:
-            proc.stdin.write(stdin_data)
-        except BrokenPipeError:
-            pass
-        proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    elapsed = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    if proc.returncode not in (0, 1):
-        raise RuntimeError("%s exited %d: %s" % (" ".join(argv), proc.returncode, err[:300]))
-    return elapsed, usage.ru_maxrss / 1024.0
+    with tempfile.NamedTemporaryFile("r", prefix="vellu-bench-rss-") as rss:
+        wrapped = ["/usr/bin/time", "-f", "%M", "-o", rss.name] + argv
+        start = time.perf_counter()
+        proc = subprocess.Popen(wrapped, stdin=subprocess.PIPE if stdin_data is not None else
+                                subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=env, pass_fds=pass_fds, cwd=cwd)
+        if stdin_data is not None:
+            try:
+                proc.stdin.write(stdin_data)
+            except BrokenPipeError:
+                pass
+            proc.stdin.close()
+        err = proc.stderr.read().decode(errors="replace")
+        proc.wait()
+        elapsed = time.perf_counter() - start
+        proc.stderr.close()
+        if proc.returncode not in ok:
+            raise RuntimeError("%s exited %d: %s" % (" ".join(argv), proc.returncode, err[:300]))
+        lines = [l for l in rss.read().split() if l.isdigit()]
+        peak = int(lines[-1]) / 1024.0 if lines else float("nan")
+    return elapsed, peak
 
 
 class Cmd:
-    def __init__(self, label, argv, stdin_data=None, password=False, setup=None):
+    def __init__(self, label, argv, stdin_data=None, password=False, setup=None, ok=(0, 1)):
         self.label, self.argv, self.stdin_data = label, argv, stdin_data
-        self.password, self.setup = password, setup
+        self.password, self.setup, self.ok = password, setup, ok
         self.times, self.peaks = [], []
 
     def run(self, env, record=True):
@@ -120,7 +126,7 @@ class Cmd:
             fds = (r,)
             argv = [a.replace("{FD}", str(r)) for a in argv]
         try:
-            t, peak = run_once(argv, env, self.stdin_data, fds, self.setup)
+            t, peak = run_once(argv, env, self.stdin_data, fds, self.setup, ok=self.ok)
         finally:
             for fd in fds:
                 os.close(fd)
@@ -284,18 +290,53 @@ def crypt_rows(args, env, work):
 
     enc = ["--password-fd", "{FD}", "encrypt", "big.txt"]
     cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc, password=True,
-                setup=fresh("vellu", "big.txt"))]
+                setup=fresh("vellu", "big.txt"), ok=(0,))]
     if args.base_cli:
         cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc, password=True,
-                        setup=fresh("before", "big.txt")))
+                        setup=fresh("before", "big.txt"), ok=(0,)))
     src = os.path.join(roots["openssl"], "big.txt")
-    # The whole command as a user would run it: read, encrypt, write, flush to disk.
-    cmds.append(Cmd("openssl", ["sh", "-c", 'openssl enc -bf-cbc -pbkdf2 -pass pass:x -in "$0" '
-                                '-out "$0.enc" && sync "$0.enc" && rm "$0"', src],
-                    setup=fresh("openssl", "big.txt")))
+    # The whole command as a user would run it: read, encrypt, write, flush to disk,
+    # remove the plain file. Blowfish lives in OpenSSL 3's legacy provider.
+    cipher = 'openssl enc -provider legacy -provider default -bf-cbc -pbkdf2 -pass pass:x'
+    cmds.append(Cmd("openssl", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
+                                '&& rm "$0"', src], setup=fresh("openssl", "big.txt"), ok=(0,)))
     measure(cmds, env, args.runs)
     report("encrypt a 100 MB note (throughput)", cmds, "openssl", 0.70,
-           lambda ref_peak: 2 * 100 + 0 * ref_peak, invert=True)
+           lambda ref_peak: 2 * 100, invert=True)
+    # Decryption of the same note: each run starts from a fresh encrypted copy.
+    sealed = os.path.join(work, "sealed")
+    if not os.path.exists(os.path.join(sealed, "big.chi")):
+        shutil.rmtree(sealed, ignore_errors=True)
+        os.makedirs(sealed)
+        shutil.copyfile(master, os.path.join(sealed, "big.txt"))
+        Cmd("make", [args.cli, "--root", sealed] + enc, password=True, ok=(0,)).run(env, False)
+        names = [n for n in os.listdir(sealed) if n.endswith(".chi")]
+        os.rename(os.path.join(sealed, names[0]), os.path.join(sealed, "big.chi"))
+    sealed_openssl = os.path.join(work, "sealed.enc")
+    subprocess.run(["sh", "-c", cipher + ' -in "$0" -out "$1"', master, sealed_openssl], check=True)
+
+    def fresh_sealed(who):
+        def setup():
+            shutil.rmtree(roots[who], ignore_errors=True)
+            os.makedirs(roots[who])
+            if who == "openssl":
+                shutil.copyfile(sealed_openssl, os.path.join(roots[who], "big.enc"))
+            else:
+                shutil.copyfile(os.path.join(sealed, "big.chi"), os.path.join(roots[who], "big.chi"))
+        return setup
+
+    dec = ["--password-fd", "{FD}", "decrypt", "big.chi"]
+    cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + dec, password=True,
+                setup=fresh_sealed("vellu"), ok=(0,))]
+    if args.base_cli:
+        cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + dec, password=True,
+                        setup=fresh_sealed("before"), ok=(0,)))
+    src = os.path.join(roots["openssl"], "big.enc")
+    cmds.append(Cmd("openssl", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync "$0.txt" '
+                                '&& rm "$0"', src], setup=fresh_sealed("openssl"), ok=(0,)))
+    measure(cmds, env, args.runs)
+    report("decrypt a 100 MB note (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 100, invert=True)
 
 
 def new_rows(args, env, work):
@@ -329,7 +370,7 @@ def main():
     p.add_argument("--only", default="grep,tree,ls,crypt,new")
     args = p.parse_args()
     only = set(args.only.split(","))
-    for tool in ("grep", "rg", "find", "openssl", "taskset"):
+    for tool in ("grep", "rg", "find", "openssl", "taskset", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit("missing %s (scripts/setup.sh installs it)" % tool)
     os.makedirs(args.trees, exist_ok=True)
