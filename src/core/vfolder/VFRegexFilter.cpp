@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/LastError.h"
+#include "platform/Process.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
 #include "vfolder/VFStore.h"
@@ -87,6 +88,11 @@ bool VFRegexFilter::Pass(std::unique_ptr<VFNote> note, MatchResult result)
 
 bool VFRegexFilter::DeliverNext()
 {
+    if (IsCancelled()) {
+        DropPending();
+        SetLastError(ERROR_CANCELLED);
+        return false;
+    }
     ParallelNoteScanner::Answer answer = m_scanner.Next();
     std::unique_ptr<VFNote> note = std::move(m_pending.front());
     m_pending.pop_front();
@@ -134,7 +140,8 @@ bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
 
 bool VFRegexFilter::FillsNoteDetails() const
 {
-    return !m_fileNameMode;
+    // On one processor there are no readers to hand the look at each file to.
+    return !m_fileNameMode && UsableProcessorCount() > 1;
 }
 
 bool VFRegexFilter::Flush()
