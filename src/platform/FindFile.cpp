@@ -365,7 +365,9 @@ bool GetEntryDetails(std::u16string_view path, FindData* data)
         SetLastError(ErrorFromErrno(errno));
         return false;
     }
-    FillDetails(info, host_stat::UserIds::Current(), data);
+    // Asked once per thread: a caller fetches many entries' details one by one.
+    thread_local const host_stat::UserIds user = host_stat::UserIds::Current();
+    FillDetails(info, user, data);
     size_t slash = path.rfind(u'\\');
     data->name.assign(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
     return true;
