@@ -5,6 +5,7 @@
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/DevicePath.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
-constexpr unsigned kMsgCreateVFolderFailed = 83; // "Create virtual folder failed."
 
 std::u16string DisplayPath(const MemoNote& note)
 {
@@ -177,7 +177,7 @@ int RunGrep(CliSession& session, const Arguments& args)
     std::string errorText;
     (void)lineEngine.Init(includeEncrypted, false, session.Passwords());
     if (!lineEngine.Prepare(pattern.View(), caseSensitive, errorText)) {
-        PrintErrorText(MessageManager::Instance().GetView(110), errorText);
+        PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
         return kExitError;
     }
 
@@ -207,7 +207,7 @@ int RunGrep(CliSession& session, const Arguments& args)
     });
     if (!RunPipeline(*grep->head)) {
         if (!unreadable.empty())
-            PrintError(32, ToUtf8(unreadable));
+            PrintError(kMsgCantOpenMemo, ToUtf8(unreadable));
         else
             PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;
