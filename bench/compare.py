@@ -110,10 +110,28 @@ def run_once(argv, env, stdin_data=None, pass_fds=(), setup=None, cwd=None, ok=(
     return elapsed, peak
 
 
+def first_line_once(argv, env):
+    """Time until the first line of output arrives, as `| head -1` sees it; the
+    process is then stopped."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, env=env)
+    line = proc.stdout.readline()
+    elapsed = time.perf_counter() - start
+    proc.kill()
+    proc.wait()
+    proc.stdout.close()
+    if not line:
+        raise RuntimeError("%s printed nothing" % " ".join(argv))
+    return elapsed, float("nan")
+
+
 class Cmd:
-    def __init__(self, label, argv, stdin_data=None, password=False, setup=None, ok=(0, 1)):
+    def __init__(self, label, argv, stdin_data=None, password=False, setup=None, ok=(0, 1),
+                 first_line=False):
         self.label, self.argv, self.stdin_data = label, argv, stdin_data
         self.password, self.setup, self.ok = password, setup, ok
+        self.first_line = first_line
         self.times, self.peaks = [], []
 
     def run(self, env, record=True):
@@ -126,7 +144,10 @@ class Cmd:
             fds = (r,)
             argv = [a.replace("{FD}", str(r)) for a in argv]
         try:
-            t, peak = run_once(argv, env, self.stdin_data, fds, self.setup, ok=self.ok)
+            if self.first_line:
+                t, peak = first_line_once(argv, env)
+            else:
+                t, peak = run_once(argv, env, self.stdin_data, fds, self.setup, ok=self.ok)
         finally:
             for fd in fds:
                 os.close(fd)
@@ -155,12 +176,16 @@ def measure(cmds, env, runs):
 ROWS = []
 
 
-def report(work, cmds, reference, target, memory_slack_mb=None, invert=False):
-    """ratio = vellu / reference; invert: ratio = reference / vellu (throughput)."""
+def report(work, cmds, reference, target, memory_slack_mb=None, invert=False, absolute=None):
+    """ratio = vellu / reference; invert: ratio = reference / vellu (throughput);
+    absolute: ratio = vellu / that many seconds."""
     by = {c.label: c for c in cmds}
     vellu = by["vellu"]
     ref = by[reference]
-    ratio = (ref.median / vellu.median) if invert else (vellu.median / ref.median)
+    if absolute:
+        ratio = vellu.median / absolute
+    else:
+        ratio = (ref.median / vellu.median) if invert else (vellu.median / ref.median)
     missed = ratio < target if invert else ratio > target
     mem_note = ""
     if memory_slack_mb is not None:
@@ -172,7 +197,10 @@ def report(work, cmds, reference, target, memory_slack_mb=None, invert=False):
     base = by.get("before")
     base_text = ""
     if base:
-        base_ratio = (ref.median / base.median) if invert else (base.median / ref.median)
+        if absolute:
+            base_ratio = base.median / absolute
+        else:
+            base_ratio = (ref.median / base.median) if invert else (base.median / ref.median)
         base_text = "%.2fx" % base_ratio
     line = "%-44s %s | ratio %.2fx (target %s%.2fx)%s%s" % (
         work, " | ".join(cells), ratio, ">=" if invert else "<=", target,
@@ -230,6 +258,19 @@ def grep_rows(args, env, size, root):
         cmds.append(Cmd("grep", one + ["grep", "-rl" + ("i" if icase else "") + "E", pattern, root]))
         measure(cmds, env, args.runs)
         report("grep -l %s, %dk, one core" % (name, size // 1000), cmds, "grep", 1.0)
+
+
+def first_match_rows(args, env, size, root):
+    vel = ["grep", "-l", "budget"]
+    cmds = [Cmd("vellu", vellu_cli(vel, args.cli, root, []), first_line=True)]
+    if args.base_cli:
+        cmds.append(Cmd("before", vellu_cli(vel, args.base_cli, root, []), first_line=True))
+    cmds += [Cmd("grep", ["grep", "-rlE", "budget", root], first_line=True),
+             Cmd("rg", ["rg", "-l", "budget", root], first_line=True)]
+    measure(cmds, env, args.runs)
+    # An absolute target: the first result within 50 ms, whatever the others do.
+    report("first match of grep -l | head -1, %dk (vs 50 ms)" % (size // 1000), cmds, "vellu",
+           1.0, absolute=0.050)
 
 
 def window_rows(args, env, size, root):
@@ -367,7 +408,8 @@ def main():
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--trees", default=os.path.join(tempfile.gettempdir(), "vellu-bench-trees"))
     p.add_argument("--markdown")
-    p.add_argument("--only", default="grep,tree,ls,crypt,new")
+    p.add_argument("--only", default="grep,tree,ls,crypt,new",
+                   help="comma-separated: grep (with first match), tree, ls, crypt, new")
     args = p.parse_args()
     only = set(args.only.split(","))
     for tool in ("grep", "rg", "find", "openssl", "taskset", "/usr/bin/time"):
@@ -381,6 +423,7 @@ def main():
             root = make_tree(os.path.join(args.trees, "tree-%d" % size), size)
             if "grep" in only:
                 grep_rows(args, env, size, root)
+                first_match_rows(args, env, size, root)
             if "tree" in only:
                 window_rows(args, env, size, root)
             if "ls" in only:
