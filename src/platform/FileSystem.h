@@ -55,9 +55,11 @@ private:
     int m_fd = -1;
 };
 
-// CreateFileW: opens or creates by the disposition. Invalid handle on failure.
-[[nodiscard]] FileHandle OpenFile(
-    std::u16string_view path, uint32_t access, uint32_t shareMode, uint32_t disposition);
+// CreateFileW: opens or creates by the disposition. Invalid handle on failure. A
+// read-only open looks at the file anyway (a folder is refused) and then also tells its
+// size through `sizeSeen`, when given; otherwise that is left as it was.
+[[nodiscard]] FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
+    uint32_t disposition, uint64_t* sizeSeen = nullptr);
 // ReadFile: reads up to `size` bytes; `*read` gets the count (0 at the end).
 [[nodiscard]] bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read);
 // WriteFile: writes all `size` bytes (a short write is a failure, ERROR_DISK_FULL when full).
