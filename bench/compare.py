@@ -269,7 +269,7 @@ def first_match_rows(args, env, size, root):
              Cmd("rg", ["rg", "-l", "budget", root], first_line=True)]
     measure(cmds, env, args.runs)
     # An absolute target: the first result within 50 ms, whatever the others do.
-    report("first match of grep -l | head -1, %dk (vs 50 ms)" % (size // 1000), cmds, "vellu",
+    report("first match of grep -l, read as by head -1, %dk (vs 50 ms)" % (size // 1000), cmds, "vellu",
            1.0, absolute=0.050)
 
 
