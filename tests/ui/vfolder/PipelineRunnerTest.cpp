@@ -80,11 +80,17 @@ TEST_F(PipelineRunnerTest, WhileTheRunWaits_TheWindowAnswersEventsAndEscCancels)
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!timerFired.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        QCoreApplication::postEvent(&window,
-            new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                Qt::LeftButton, Qt::NoModifier));
-        QCoreApplication::postEvent(
-            &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        // The events are made on the window's thread, as the window system's are.
+        QMetaObject::invokeMethod(
+            &window,
+            [this] {
+                QCoreApplication::postEvent(&window,
+                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                QCoreApplication::postEvent(
+                    &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            },
+            Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         out.Assign(u"pw");
         return true;
