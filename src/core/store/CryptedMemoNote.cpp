@@ -80,10 +80,11 @@ bool CryptedMemoNote::SaveData(
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     PasswordManager* passwordManager, std::u16string& headline) const
 {
-    // The decrypted bytes are written as they are; the text only names the new file.
+    // The decrypted bytes are written as they are; only the first line is converted,
+    // to name the new file.
     SecureAString bytes = GetMemoBodyA(passwordManager);
     SecureWString text;
-    if (bytes.IsNull() || !ToWideString(bytes.View(), text))
+    if (bytes.IsNull() || !ToWideFirstLine(bytes.View(), text))
         return nullptr;
     const std::u16string& path = GetMemoPath();
     std::u16string_view prefix = FolderPrefix(path);

@@ -408,10 +408,10 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
         return false;
     PasswordManager* passwordManager = m_context->passwordManager;
     // The file's own bytes are encrypted, so that no byte the code page cannot decode
-    // is changed on the way; the text only names the new file.
+    // is changed on the way; only the first line is converted, to name the new file.
     SecureAString bytes = note->GetMemoBodyA(passwordManager);
     SecureWString text;
-    if (bytes.IsNull() || !ToWideString(bytes.View(), text))
+    if (bytes.IsNull() || !ToWideFirstLine(bytes.View(), text))
         return false;
     std::u16string_view prefix = FolderPrefix(note->GetMemoPath());
 

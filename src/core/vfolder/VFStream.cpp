@@ -83,3 +83,9 @@ void VFStream::ReportUnreadable(std::u16string_view relativePath)
     if (m_successor)
         m_successor->ReportUnreadable(relativePath);
 }
+
+void VFStream::SetCancelFlag(const std::atomic<bool>* cancel)
+{
+    for (VFStream* stage = this; stage; stage = stage->GetSuccessor())
+        stage->m_cancel = cancel;
+}
