@@ -250,6 +250,19 @@ bool Property::SaveWrapText()
     return WriteOneDword(u"WrapText", wrapText);
 }
 
+bool SaveFingerprint(const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint)
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok
+        = key.SetValue(u"FingerPrint", REG_BINARY, fingerprint.data(), Property::kFingerprintBytes);
+    ErrorCode error = GetLastError();
+    key.Close();
+    SetLastError(error);
+    return ok;
+}
+
 // ---- window placement ----
 
 std::optional<WinSize> ParseWinSize(std::u16string_view text)

@@ -101,6 +101,11 @@ public:
 
 // ---- single-value readers and writers (each opens and closes the key once) ----
 
+// Writes "FingerPrint" alone (registering or changing the password); the settings'
+// fields are the caller's to update.
+[[nodiscard]] bool SaveFingerprint(
+    const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint);
+
 [[nodiscard]] bool SaveWinSize(const WinSize& size);
 // Fails (ERROR_INVALID_DATA) unless the value is REG_SZ with exactly seven numbers;
 // a negative left or top is clamped to 0.
