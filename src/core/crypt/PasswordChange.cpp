@@ -235,6 +235,8 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
     m_resuming = true;
 
     m_notes = FindEncryptedNotes(m_journal.root);
+    if (progress)
+        progress->NoteDone(0, m_notes.size());
     bool notWritten = false;
     for (size_t i = 0; i < m_notes.size(); ++i) {
         if (m_cancel.load()) {

@@ -43,7 +43,8 @@ enum class RegisterOutcome {
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
 [[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root);
 
-// Told after each note of a change; called on the thread that runs the change.
+// Told once the notes are counted (0 done) and after each note of a change; called on
+// the thread that runs the change.
 class PasswordChangeProgress
 {
 public:

@@ -12,6 +12,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
@@ -98,6 +99,8 @@ bool MainFrame::OnCreate()
     options.keepCaret = property.keepCaret;
     options.useSafeFileName = property.useSafeFileName;
     (void)Repository::Instance().Init(property.rootFolder, options);
+    // A password change stopped by a crash is finished before any note is opened.
+    OfferToFinishPasswordChange(this, m_passwordManager.get());
 
     m_bars->Create(this, [this](CommandId id) { OnCommand(id); });
     SetNewIndicator(TwoPaneMode());

@@ -48,14 +48,19 @@ private:
     std::u16string m_currentNoteUri;
 };
 
-// "Security" (111): password time-out and random file names.
+// "Security" (111): password time-out, random file names, and the button that registers
+// the password ("Register password.") or changes it ("Change password").
 class SecurityPage : public SettingsPage
 {
 public:
     explicit SecurityPage(Property& settings);
     void BuildTemplate(QWidget& page) override;
     void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
     bool Apply(QWidget& page) override;
+
+private:
+    void ShowPasswordButton(QWidget& page);
 };
 
 // "Font" (117): the tree's and the editor's font.

@@ -397,7 +397,11 @@ TEST_F(CliTest, Passwd_FinishesAnInterruptedChange)
         struct StopAfterFirst : PasswordChangeProgress
         {
             PasswordChange* change = nullptr;
-            void NoteDone(size_t, size_t) override { change->Cancel(); }
+            void NoteDone(size_t done, size_t) override
+            {
+                if (done == 1)
+                    change->Cancel();
+            }
         } stop;
         stop.change = &change;
         ASSERT_EQ(change.Run(&stop), PasswordChange::Status::Cancelled);

@@ -108,8 +108,9 @@ TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsT
     }
     std::sort(unchanged.begin(), unchanged.end());
     EXPECT_EQ(unchanged, (std::vector<std::u16string> { u"damaged.chi", u"foreign.chi" }));
-    ASSERT_EQ(progress.calls.size(), 5u);
-    EXPECT_EQ(progress.calls.front(), (std::pair<size_t, size_t> { 1, 4 }));
+    ASSERT_EQ(progress.calls.size(), 6u);
+    EXPECT_EQ(progress.calls.front(), (std::pair<size_t, size_t> { 0, 5 }));
+    EXPECT_EQ(progress.calls[1], (std::pair<size_t, size_t> { 1, 4 }));
     EXPECT_EQ(progress.calls.back(), (std::pair<size_t, size_t> { 5, 0 }));
 
     EXPECT_TRUE(StoredMatches(kNew));

@@ -145,6 +145,22 @@ TEST_F(DialogFrameworkTest, PasswordDialog_ReadingNeedsOneEntry_EmptyOkDoesNothi
     EXPECT_EQ(dialog.Password().View(), u"secret");
 }
 
+TEST_F(DialogFrameworkTest, PasswordDialog_TakesTheCaptionThePromptAsksFor)
+{
+    QString title;
+    WhenModal([&title](QWidget* window) {
+        title = window->windowTitle();
+        QTest::keyClicks(FindControl<QLineEdit>(window, 1001), QStringLiteral("pw"));
+        QTest::keyClicks(FindControl<QLineEdit>(window, 1006), QStringLiteral("pw"));
+        FindControl<QPushButton>(window, IDOK)->click();
+    });
+    SecureWString answer;
+    ASSERT_TRUE(PromptPasswordWithDialog(
+        PasswordRequest { nullptr, true, u"Please set password." }, answer));
+    EXPECT_EQ(title, QStringLiteral("Please set password."));
+    EXPECT_EQ(answer.View(), u"pw");
+}
+
 TEST_F(DialogFrameworkTest, PasswordDialog_MismatchWarnsAndStaysOpen)
 {
     ScriptedMessageBoxes boxes;
