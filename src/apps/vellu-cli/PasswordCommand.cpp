@@ -8,17 +8,12 @@
 #include "crypt/Fingerprint.h"
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
 
 namespace {
-
-constexpr unsigned kMsgPasswordMismatch = 22; // "Password doesn't match."
-constexpr unsigned kMsgGetPasswordFailed = 42; // "Get password failed."
-constexpr unsigned kMsgGetFingerprintFailed = 43; // "Get fingerprint failed."
-constexpr unsigned kMsgRegistered = 44; // "Password has registered."
-constexpr unsigned kMsgRegisterFailed = 45; // "Register password failed."
 
 struct Passwords
 {
@@ -77,7 +72,7 @@ int Register(CliSession& session, const Passwords& passwords)
 {
     switch (RegisterPassword(session.Root(), passwords.next.View())) {
     case RegisterOutcome::Registered:
-        PrintError(kMsgRegistered);
+        PrintError(kMsgPasswordRegistered);
         return kExitOk;
     case RegisterOutcome::WrongPassword:
         PrintError(kMsgPasswordMismatch);
@@ -86,7 +81,7 @@ int Register(CliSession& session, const Passwords& passwords)
         PrintError(kMsgGetFingerprintFailed);
         break;
     case RegisterOutcome::StoreFailed:
-        PrintError(kMsgRegisterFailed, std::to_string(GetLastError()));
+        PrintError(kMsgRegisterPasswordFailed, std::to_string(GetLastError()));
         break;
     }
     return kExitError;
@@ -115,7 +110,7 @@ int RunChange(PasswordChange& change)
     }
     switch (status) {
     case PasswordChange::Status::Done:
-        PrintError(kMsgRegistered);
+        PrintError(kMsgPasswordRegistered);
         return change.UnchangedNotes().empty() ? kExitOk : kExitError;
     case PasswordChange::Status::Incomplete:
     case PasswordChange::Status::Cancelled:
@@ -124,7 +119,7 @@ int RunChange(PasswordChange& change)
     case PasswordChange::Status::Failed:
         break;
     }
-    PrintError(kMsgRegisterFailed, std::to_string(change.Error()));
+    PrintError(kMsgRegisterPasswordFailed, std::to_string(change.Error()));
     return kExitError;
 }
 

@@ -9,6 +9,7 @@
 
 #include <system_error>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -16,9 +17,6 @@
 
 namespace {
 constexpr int kCountIntervalMs = 100;
-constexpr unsigned kMsgChangePassword = 40;
-constexpr unsigned kMsgCancel = 191;
-constexpr unsigned kMsgWaitAMoment = 79;
 } // namespace
 
 PasswordChangeDialog::PasswordChangeDialog(PasswordChange& change, QWidget* owner)

@@ -7,6 +7,7 @@
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
 #include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -14,14 +15,6 @@
 #include "ui/crypt/PasswordChangeDialog.h"
 
 namespace {
-
-constexpr unsigned kMsgPasswordMismatch = 22; // "Password doesn't match."
-constexpr unsigned kMsgChangePassword = 40; // "Change password"
-constexpr unsigned kMsgSetPassword = 41; // "Please set password."
-constexpr unsigned kMsgGetPasswordFailed = 42; // "Get password failed."
-constexpr unsigned kMsgGetFingerprintFailed = 43; // "Get fingerprint failed."
-constexpr unsigned kMsgRegistered = 44; // "Password has registered."
-constexpr unsigned kMsgRegisterFailed = 45; // "Register password failed."
 
 // The texts the message table has no entry for.
 constexpr char16_t kFinishQuestion[]
@@ -90,7 +83,7 @@ bool RunAndReport(
         // The held password is the old one: the new one takes its place.
         if (manager)
             (void)manager->HoldPassword(next.View());
-        text = MessageText(kMsgRegistered);
+        text = MessageText(kMsgPasswordRegistered);
         break;
     case PasswordChange::Status::Cancelled:
         text = QString::fromLatin1(kStoppedText)
@@ -104,7 +97,7 @@ bool RunAndReport(
         caption = u"Warning";
         break;
     case PasswordChange::Status::Failed:
-        text = FormatMessageText(kMsgRegisterFailed, (long long)change.Error());
+        text = FormatMessageText(kMsgRegisterPasswordFailed, (long long)change.Error());
         style = MB_OK | MB_ICONERROR;
         caption = u"ERROR";
         break;
@@ -163,8 +156,8 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
     case RegisterOutcome::Registered:
         if (manager)
             (void)manager->HoldPassword(password.View());
-        ShowMessageBox(
-            ToOwner(owner), MessageView(kMsgRegistered), u"Vellu", MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(ToOwner(owner), MessageView(kMsgPasswordRegistered), u"Vellu",
+            MB_OK | MB_ICONINFORMATION);
         return true;
     case RegisterOutcome::WrongPassword:
         Warn(owner, kMsgPasswordMismatch);
@@ -173,7 +166,7 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
         Fail(owner, kMsgGetFingerprintFailed);
         break;
     case RegisterOutcome::StoreFailed:
-        Fail(owner, kMsgRegisterFailed);
+        Fail(owner, kMsgRegisterPasswordFailed);
         break;
     }
     return false;

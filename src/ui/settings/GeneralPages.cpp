@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
 #include "ui/common/DialogBase.h"
@@ -20,7 +21,6 @@ namespace {
 constexpr int kTimeoutLabel = 1052, kTimeoutEdit = 1010, kTimeoutNote = 1053;
 constexpr int kRandomCheck = 1071, kRandomNote = 1072;
 constexpr int kPasswordButton = 1073; // "Register password." / "Change password"
-constexpr unsigned kMsgRegisterPassword = 39, kMsgChangePassword = 40;
 constexpr int kDate1Label = 1056, kDate1Edit = 1017, kDate2Label = 1057, kDate2Edit = 1018;
 constexpr int kDateReference = 1025;
 constexpr int kCaretCheck = 1019, kCaretNote = 1058, kTabLabel = 1059, kTabEdit = 1020;
@@ -132,7 +132,8 @@ void DatePage::Init(QWidget& page)
     FindControl<QLineEdit>(&page, kDate1Edit)->setText(ToQString(m_settings.dateFormat1));
     FindControl<QLineEdit>(&page, kDate2Edit)->setText(ToQString(m_settings.dateFormat2));
     auto* reference = FindControl<QPlainTextEdit>(&page, kDateReference);
-    reference->setPlainText(MessageText(67).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    reference->setPlainText(
+        MessageText(kMsgDateFormatReference).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // One tab stop of 16 dialog units; a horizontal dialog unit is a quarter of the
     // average character width.
     reference->setTabStopDistance(4.0 * QFontMetrics(reference->font()).averageCharWidth());
