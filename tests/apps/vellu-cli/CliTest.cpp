@@ -1,6 +1,7 @@
 // Runs the real vellu-cli binary against a temporary root folder and registry.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -381,6 +382,65 @@ TEST_F(CliTest, Passwd_ChangesEveryNoteAndListsTheOnesItLeaves)
     EXPECT_TRUE(StoredMatches("last"));
     EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "last").status, 0);
     EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "last").status, 0);
+}
+
+// Runs `vellu-cli --root ROOT passwd` on a terminal of its own and answers each prompt
+// that appears with the next line; the terminal's whole output and the exit status.
+CliResult RunPasswdOnTerminal(const std::string& root, const std::vector<std::string>& answers)
+{
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::string cli = VELLU_CLI_PATH;
+        std::string rootCopy = root;
+        char* argv[] = { cli.data(), const_cast<char*>("--root"), rootCopy.data(),
+            const_cast<char*>("passwd"), nullptr };
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    CliResult result;
+    size_t answered = 0;
+    for (;;) {
+        pollfd fd { master, POLLIN, 0 };
+        if (::poll(&fd, 1, 10000) <= 0)
+            break;
+        char buffer[512];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        result.out.append(buffer, size_t(n));
+        // A prompt ends in ": " and waits for its line.
+        if (answered < answers.size() && result.out.size() >= 2
+            && result.out.compare(result.out.size() - 2, 2, ": ") == 0) {
+            std::string line = answers[answered++] + "\n";
+            EXPECT_EQ(::write(master, line.data(), line.size()), ssize_t(line.size()));
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_F(CliTest, Passwd_OnTheTerminalAsksTheNewPasswordTwiceWithoutEcho)
+{
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+
+    CliResult mismatch = RunPasswdOnTerminal(env.HostRoot(), { "old", "new", "typo" });
+    EXPECT_EQ(mismatch.status, 2) << mismatch.out;
+    EXPECT_NE(mismatch.out.find("Password doesn't match."), std::string::npos) << mismatch.out;
+    EXPECT_TRUE(StoredMatches("old"));
+
+    CliResult changed = RunPasswdOnTerminal(env.HostRoot(), { "old", "new", "new" });
+    EXPECT_EQ(changed.status, 0) << changed.out;
+    EXPECT_NE(changed.out.find("Current password: "), std::string::npos) << changed.out;
+    EXPECT_NE(changed.out.find("New password (again): "), std::string::npos) << changed.out;
+    // Nothing typed is echoed.
+    EXPECT_EQ(changed.out.find("old"), std::string::npos) << changed.out;
+    EXPECT_TRUE(StoredMatches("new"));
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "new").status, 0);
 }
 
 TEST_F(CliTest, Passwd_FinishesAnInterruptedChange)
