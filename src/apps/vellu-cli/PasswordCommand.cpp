@@ -71,9 +71,17 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
 int Register(CliSession& session, const Passwords& passwords)
 {
     switch (RegisterPassword(session.Root(), passwords.next.View())) {
-    case RegisterOutcome::Registered:
+    case RegisterOutcome::Registered: {
         PrintError(kMsgPasswordRegistered);
-        return kExitOk;
+        // Notes under another password stay as they are; the exit status tells of them.
+        std::vector<std::u16string> others
+            = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
+        for (const std::u16string& note : others) {
+            PrintLine(ForDisplay(note, false));
+            PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
+        }
+        return others.empty() ? kExitOk : kExitError;
+    }
     case RegisterOutcome::WrongPassword:
         PrintError(kMsgPasswordMismatch);
         break;

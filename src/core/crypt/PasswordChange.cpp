@@ -106,6 +106,16 @@ std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root)
     return std::move(finder.notes);
 }
 
+std::vector<std::u16string> FindNotesNotOpenedBy(
+    std::u16string_view root, std::string_view password)
+{
+    std::u16string prefix = RootPrefix(root);
+    std::vector<std::u16string> notes = FindEncryptedNotes(root);
+    std::erase_if(
+        notes, [&](const std::u16string& note) { return OpensWith(prefix + note, password); });
+    return notes;
+}
+
 RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password)
 {
     std::vector<std::u16string> notes = FindEncryptedNotes(root);

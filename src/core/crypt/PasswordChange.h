@@ -42,6 +42,9 @@ enum class RegisterOutcome {
 
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
 [[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root);
+// Those of them that `password` does not open.
+[[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
+    std::u16string_view root, std::string_view password);
 
 // Told once the notes are counted (0 done) and after each note of a change; called on
 // the thread that runs the change.

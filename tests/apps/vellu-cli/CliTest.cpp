@@ -345,6 +345,22 @@ TEST_F(CliTest, Passwd_RegistersAndRefusesAPasswordTheNotesDoNotHave)
     CliResult right = Run({ "passwd" }, {}, std::string("\ns3cret"));
     EXPECT_EQ(right.status, 0) << right.err;
     EXPECT_TRUE(StoredMatches("s3cret"));
+
+    // A note the registered password does not open is named, and the exit says so.
+    {
+        CryptManager crypt;
+        crypt.Init("foreign");
+        SecureAString image = crypt.EncryptBuffer("foreign\r\n");
+        env.WriteHostFile("foreign.chi", image.View());
+    }
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.DeleteValue(u"FingerPrint"));
+    }
+    CliResult again = Run({ "passwd" }, {}, std::string("\ns3cret"));
+    EXPECT_EQ(again.status, 2) << again.err;
+    EXPECT_EQ(Lines(again.out), (std::vector<std::string> { "foreign.chi" }));
 }
 
 TEST_F(CliTest, Passwd_ChangesEveryNoteAndListsTheOnesItLeaves)
