@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +78,23 @@ protected:
         return withNew;
     }
 
+    // No file below the test folder (notes, staging files, journal, registry) holds a
+    // note's text or either password in the clear.
+    void ExpectNoSecretOnDisk(int killAt) const
+    {
+        for (const auto& entry :
+            std::filesystem::recursive_directory_iterator(store.env.HostDir())) {
+            if (!entry.is_regular_file())
+                continue;
+            std::ifstream file(entry.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(file)), {});
+            for (std::string_view secret : { std::string_view("b\r\nshort"),
+                     std::string_view(notes[2].text).substr(0, 40), kOld, kNew })
+                EXPECT_EQ(bytes.find(secret), std::string::npos)
+                    << entry.path() << " holds a secret, killed at step " << killAt;
+        }
+    }
+
     const std::vector<Note> notes = {
         { "a.chi", "a\r\n" + std::string(70000, 'a') },
         { "folder/b.chi", "b\r\nshort" },
@@ -93,6 +113,7 @@ TEST_F(PasswordChangeCrashTest, KilledAtEveryStep_EveryNoteOpensAndTheNextRunFin
         bool killed = ChangeKilledAtStep(killAt, exitCode);
 
         int withNew = NotesWithNewPassword(killAt);
+        ExpectNoSecretOnDisk(killAt);
         bool fingerprintIsNew = StoredMatches(kNew);
         ASSERT_TRUE(fingerprintIsNew || StoredMatches(kOld)) << "killed at step " << killAt;
         // The new fingerprint only ever stands beside notes that all have the new password.
