@@ -202,9 +202,10 @@ bool Property::Save()
     if (!OpenKey(key))
         return false;
 
+    // "FingerPrint" is not written back: registering or changing the password stores it
+    // at once (SaveFingerprint), and writing back the value read at start would undo a
+    // change another process (vellu-cli passwd) made meanwhile.
     bool ok = WriteString(key, u"TopDir", rootFolder)
-        && (!fingerprintPresent
-            || key.SetValue(u"FingerPrint", REG_BINARY, fingerprint.data(), kFingerprintBytes))
         && WriteDword(key, u"PassTimeOut", passTimeOut)
         && WriteString(key, u"SelectViewFontName", selectViewFont.name)
         && WriteString(key, u"DetailsViewFontName", detailsViewFont.name)

@@ -56,7 +56,8 @@ public:
     // untouched). IsComplete() tells whether "TopDir"/"PassTimeOut" were present.
     [[nodiscard]] bool Load();
     [[nodiscard]] bool IsComplete() const { return complete; }
-    // Writes every bulk value; true only when every write succeeded.
+    // Writes every bulk value but "FingerPrint" (see SaveFingerprint); true only when
+    // every write succeeded.
     [[nodiscard]] bool Save();
 
     // "root=" from the command line: a copy of `length` characters without trailing
