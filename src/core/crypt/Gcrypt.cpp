@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/LastError.h"
+#include "platform/Security.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ void InitializeLibrary()
         gcry_control(GCRYCTL_AUTO_EXPAND_SECMEM, kSecureMemoryPool, 0);
         gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     });
+}
+
+// The digest's block of the hashed bytes (a password, a note's text) stays in the stack
+// frames of libgcrypt's transform after it returns, where later code (a regular
+// expression engine saving its stack to the heap) can copy it. Zeroes that much of the
+// stack below the caller.
+[[gnu::noinline]] void BurnStack()
+{
+    volatile unsigned char area[4096];
+    SecureZero(const_cast<unsigned char*>(area), sizeof area);
+    // Keeps the compiler from dropping or shrinking the frame.
+    __asm__ __volatile__("" : : "r"(area) : "memory");
 }
 
 } // namespace
@@ -107,6 +120,7 @@ void Md5Digest(const void* data, size_t length, uint8_t out[kMd5Size])
 {
     InitializeLibrary();
     gcry_md_hash_buffer(GCRY_MD_MD5, out, data, length);
+    BurnStack();
 }
 
 void RandomNonce(void* out, size_t length)
