@@ -27,18 +27,6 @@ void InitializeLibrary()
     });
 }
 
-// The digest's block of the hashed bytes (a password, a note's text) stays in the stack
-// frames of libgcrypt's transform after it returns, where later code (a regular
-// expression engine saving its stack to the heap) can copy it. Zeroes that much of the
-// stack below the caller.
-[[gnu::noinline]] void BurnStack()
-{
-    volatile unsigned char area[4096];
-    SecureZero(const_cast<unsigned char*>(area), sizeof area);
-    // Keeps the compiler from dropping or shrinking the frame.
-    __asm__ __volatile__("" : : "r"(area) : "memory");
-}
-
 } // namespace
 
 GcryptBlowfish::~GcryptBlowfish()
@@ -120,6 +108,7 @@ void Md5Digest(const void* data, size_t length, uint8_t out[kMd5Size])
 {
     InitializeLibrary();
     gcry_md_hash_buffer(GCRY_MD_MD5, out, data, length);
+    // The one-shot hash keeps its context, with the password's bytes, on the stack.
     BurnStack();
 }
 

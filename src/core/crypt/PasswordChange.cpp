@@ -11,6 +11,7 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
+#include "store/Repository.h"
 #include "store/StorePath.h"
 
 namespace {
@@ -94,6 +95,15 @@ private:
     const char* m_password;
 };
 
+// The settings and the open store check passwords against the new fingerprint.
+void TakeFingerprint(const FingerprintBytes& fingerprint)
+{
+    Property& property = Property::Instance();
+    property.fingerprint = fingerprint;
+    property.fingerprintPresent = true;
+    Repository::Instance().SetFingerprint(fingerprint);
+}
+
 } // namespace
 
 std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root)
@@ -128,9 +138,7 @@ RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view pass
         return RegisterOutcome::FingerprintFailed;
     if (!SaveFingerprint(fingerprint))
         return RegisterOutcome::StoreFailed;
-    Property& property = Property::Instance();
-    property.fingerprint = fingerprint;
-    property.fingerprintPresent = true;
+    TakeFingerprint(fingerprint);
     return RegisterOutcome::Registered;
 }
 
@@ -288,9 +296,6 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
 
 void PasswordChange::Commit() const
 {
-    if (m_status != Status::Done)
-        return;
-    Property& property = Property::Instance();
-    property.fingerprint = m_journal.newFingerprint;
-    property.fingerprintPresent = true;
+    if (m_status == Status::Done)
+        TakeFingerprint(m_journal.newFingerprint);
 }

@@ -37,7 +37,7 @@ enum class RegisterOutcome {
 };
 
 // Registers `password` for the notes below `root` and updates the settings object's
-// fingerprint fields. The last error tells the cause of a failure.
+// fingerprint fields and the open store's. The last error tells the cause of a failure.
 [[nodiscard]] RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password);
 
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
@@ -100,8 +100,8 @@ public:
     // fingerprint and removes the journal when nothing is left to change.
     [[nodiscard]] Status Run(PasswordChangeProgress* progress);
 
-    // After Run, on the window thread: when the change is done, the settings object takes
-    // the new fingerprint.
+    // After Run, on the window thread: when the change is done, the settings object and
+    // the open store take the new fingerprint.
     void Commit() const;
 
     [[nodiscard]] const std::vector<Unchanged>& UnchangedNotes() const { return m_unchanged; }

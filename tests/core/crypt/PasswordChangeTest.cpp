@@ -27,6 +27,9 @@ TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
     EXPECT_FALSE(CheckFingerprint(*first, kOld));
     EXPECT_TRUE(Property::Instance().fingerprintPresent);
     EXPECT_EQ(Property::Instance().fingerprint, *first);
+    // The open store checks passwords against it from now on.
+    ASSERT_TRUE(store.Store().Options().fingerprint);
+    EXPECT_EQ(*store.Store().Options().fingerprint, *first);
 
     // The same password registered again gets another salt.
     ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
@@ -117,6 +120,8 @@ TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsT
     EXPECT_TRUE(CheckFingerprint(Property::Instance().fingerprint, kNew));
     EXPECT_FALSE(ReadPasswordJournal());
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(store.Store().Options().fingerprint);
+    EXPECT_TRUE(CheckFingerprint(*store.Store().Options().fingerprint, kNew));
     // No staging file is left beside the notes.
     EXPECT_EQ(store.env.ListHost("folder"), (std::vector<std::string> { "b.chi", "deeper" }));
 }
