@@ -94,6 +94,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
     header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
+    InitDragDrop();
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;
