@@ -69,10 +69,13 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     if (code != BN_CLICKED || (controlId != kApp1Browse && controlId != kApp2Browse))
         return false;
     FolderChooser chooser;
-    if (chooser.Run(page.window(), MessageView(277), u"*.exe") == IDOK) {
-        int editId = controlId == kApp1Browse ? kApp1Edit : kApp2Edit;
-        FindControl<QLineEdit>(&page, editId)->setText(ToQString(chooser.ChosenPath()));
-    }
+    int editId = controlId == kApp1Browse ? kApp1Edit : kApp2Edit;
+    auto* edit = FindControl<QLineEdit>(&page, editId);
+    std::u16string start = FromQString(edit->text().trimmed());
+    if (start.empty())
+        start = m_settings.rootFolder;
+    if (chooser.Run(page.window(), MessageView(277), u"*.exe", start) == IDOK)
+        edit->setText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;
 }
