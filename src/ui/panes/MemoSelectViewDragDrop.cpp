@@ -19,7 +19,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeViewItem.h"
 

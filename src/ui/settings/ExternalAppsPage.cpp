@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -61,7 +62,8 @@ void ExternalAppsPage::Init(QWidget& page)
     FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(m_settings.extApp1));
     FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(m_settings.extApp2));
     FindControl<QPlainTextEdit>(&page, kCaution)
-        ->setPlainText(MessageText(276).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        ->setPlainText(
+            MessageText(kMsgBackupCaution).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
@@ -74,7 +76,7 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     std::u16string start = FromQString(edit->text().trimmed());
     if (start.empty())
         start = m_settings.rootFolder;
-    if (chooser.Run(page.window(), MessageView(277), u"*.exe", start) == IDOK)
+    if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe", start) == IDOK)
         edit->setText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -103,7 +104,7 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
         auto* sizeBox = FindControl<QComboBox>(&page, group.size);
         int32_t size = FontPointsToPixels(sizeBox->currentText().left(255), PageDpi(page));
         if (size <= 0) {
-            ShowMessageBox(ToOwner(page.window()), MessageView(112), u"Vellu", MB_ICONWARNING);
+            ShowMessageBox(ToOwner(page.window()), MessageView(kMsgInvalidFontSize), u"Vellu", MB_ICONWARNING);
             FocusAndSelect(sizeBox);
             return false;
         }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
@@ -88,7 +89,7 @@ bool MemoPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     std::u16string start = FromQString(combo->currentText().trimmed());
     if (start.empty())
         start = m_settings.rootFolder;
-    if (chooser.Run(page.window(), MessageView(38), nullptr, start) == IDOK)
+    if (chooser.Run(page.window(), MessageView(kMsgChooseFolder), nullptr, start) == IDOK)
         combo->setEditText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;
@@ -112,7 +113,7 @@ bool MemoPage::Apply(QWidget& page)
     size_t end = path.find_last_not_of(u'\\');
     // Only backslashes ("\", "\\", ...) would name the device's own root.
     if (end == std::u16string::npos) {
-        ShowMessageBox(owner, MessageView(66), u"Vellu", MB_ICONERROR);
+        ShowMessageBox(owner, MessageView(kMsgRootFolderBackslash), u"Vellu", MB_ICONERROR);
         FocusAndSelect(combo);
         return false;
     }
@@ -129,13 +130,14 @@ bool MemoPage::Apply(QWidget& page)
     bool isFolder
         = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (!isFolder) {
-        if (ShowMessageBox(owner, MessageView(36), MessageView(37), MB_OKCANCEL | MB_ICONQUESTION)
+        if (ShowMessageBox(owner, MessageView(kMsgCreateDirectoryQuestion),
+                MessageView(kMsgCreateDirectory), MB_OKCANCEL | MB_ICONQUESTION)
             != IDOK) {
             FocusAndSelect(combo);
             return false;
         }
         if (!CreateDirectoryPath(path)) {
-            ShowMessageBox(owner, MessageView(28), u"ERROR", MB_ICONERROR);
+            ShowMessageBox(owner, MessageView(kMsgCreateDirectoryFailed), u"ERROR", MB_ICONERROR);
             FocusAndSelect(combo);
             return false;
         }
