@@ -77,7 +77,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
-    setAccessibleName(QStringLiteral("MemoSelect"));
+    setAccessibleName(QStringLiteral("Notes"));
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);

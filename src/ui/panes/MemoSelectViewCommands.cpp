@@ -11,6 +11,7 @@
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeViewItem.h"
@@ -375,6 +376,7 @@ std::unique_ptr<QMenu> MemoSelectView::BuildContextMenu(QTreeWidgetItem* item)
                 enabled = object->IsOperationEnabled(*this, operation);
         action->setEnabled(enabled);
     }
+    AddMissingMnemonics(*menu);
     return menu;
 }
 

@@ -47,6 +47,7 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
         layout->addWidget(browse, 2 + 2 * i, 2);
     }
     auto* caution = MakeControl<QPlainTextEdit>(&page, kCaution);
+    caution->setAccessibleName(QStringLiteral("Caution"));
     caution->setReadOnly(true);
     layout->addWidget(caution, 5, 0, 1, 3);
     layout->setRowStretch(5, 1);

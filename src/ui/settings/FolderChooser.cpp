@@ -120,6 +120,7 @@ public:
     {
         auto* layout = new QVBoxLayout(&dialog);
         m_tree = MakeControl<QTreeWidget>(&dialog, FolderChooser::kTreeId);
+        m_tree->setAccessibleName(QStringLiteral("Folders"));
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
         m_tree->setRootIsDecorated(true);

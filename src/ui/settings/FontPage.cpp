@@ -90,6 +90,10 @@ void InitGroup(
     size->setCurrentIndex(offered);
 
     FindControl<QCheckBox>(&page, group.clearType)->setChecked(setting.quality != 0);
+    // The two lists sit under the group's label: a screen reader names them by it.
+    QString title = FindControl<QLabel>(&page, group.label)->text().remove(u'&');
+    face->setAccessibleName(title + QStringLiteral(", face"));
+    size->setAccessibleName(title + QStringLiteral(", size in points"));
     EnableGroup(page, group, !useDefault);
 }
 
@@ -104,7 +108,8 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
         auto* sizeBox = FindControl<QComboBox>(&page, group.size);
         int32_t size = FontPointsToPixels(sizeBox->currentText().left(255), PageDpi(page));
         if (size <= 0) {
-            ShowMessageBox(ToOwner(page.window()), MessageView(kMsgInvalidFontSize), u"Vellu", MB_ICONWARNING);
+            ShowMessageBox(
+                ToOwner(page.window()), MessageView(kMsgInvalidFontSize), u"Vellu", MB_ICONWARNING);
             FocusAndSelect(sizeBox);
             return false;
         }

@@ -1,6 +1,7 @@
 // The menu bar's pop-ups and the button band item by item, the stored band layout, the
 // tree's context menu for each kind of item, and the launch keys.
 #include "FrameFixture.h"
+#include "ui/common/KeyboardOrder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -78,7 +79,7 @@ TEST_P(MenuPopupTest, PopupHoldsItsItemsInOrderWithTextsKeysAndChecks)
         }
         EXPECT_EQ(item->objectName(), QString::number(expected.id)) << "position " << i;
         // The part after the tab is the key Qt shows beside the item.
-        EXPECT_EQ(item->text(), QString::fromUtf8(expected.text)) << expected.id;
+        EXPECT_EQ(MessageTextOf(*item), QString::fromUtf8(expected.text)) << expected.id;
         EXPECT_EQ(item->isChecked(), expected.checked) << expected.id;
     }
 }
@@ -238,7 +239,8 @@ protected:
                 continue;
             }
             EXPECT_EQ(action->data().toInt(), expected[i].id) << "position " << i;
-            EXPECT_EQ(action->text(), QString::fromUtf8(expected[i].text)) << expected[i].id;
+            EXPECT_EQ(MessageTextOf(*action), QString::fromUtf8(expected[i].text))
+                << expected[i].id;
             EXPECT_EQ(action->isEnabled(), expected[i].enabled) << expected[i].id;
         }
     }
