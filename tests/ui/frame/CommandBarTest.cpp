@@ -1,7 +1,6 @@
 // The menu bar's pop-ups and the button band item by item, the stored band layout, the
 // tree's context menu for each kind of item, and the launch keys.
 #include "FrameFixture.h"
-#include "ui/common/KeyboardOrder.h"
 
 #include <QAction>
 #include <QLabel>
@@ -17,6 +16,7 @@
 #include "platform/Ports.h"
 #include "platform/Time.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 

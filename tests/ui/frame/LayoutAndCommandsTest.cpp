@@ -1,6 +1,5 @@
 // The frame's layout, the key tables, the command states and the tree's context menu.
 #include "FrameFixture.h"
-#include "ui/common/KeyboardOrder.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,6 +11,7 @@
 
 #include "platform/DevicePath.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/frame/Accelerators.h"
 #include "ui/frame/WindowTestSettings.h"
 
