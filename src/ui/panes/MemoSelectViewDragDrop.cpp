@@ -18,8 +18,8 @@
 #include "platform/Ports.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
-#include "ui/common/QtText.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeViewItem.h"
 
