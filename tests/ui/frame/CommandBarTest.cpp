@@ -15,6 +15,7 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/panes/TreeImages.h"
@@ -407,6 +408,7 @@ struct LaunchRow
     Qt::Key key;
     bool acts;
 };
+VELLU_PRINTABLE_ROW(LaunchRow)
 
 class LaunchKeyTest : public FrameFixture, public ::testing::WithParamInterface<LaunchRow>
 {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/DevicePath.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/frame/Accelerators.h"
@@ -59,6 +60,7 @@ struct SplitterRow
     int releaseX;
     int expectedWidth;
 };
+VELLU_PRINTABLE_ROW(SplitterRow)
 
 class SplitterTest : public LayoutTest, public ::testing::WithParamInterface<SplitterRow>
 {
@@ -146,6 +148,7 @@ struct KeyRow
     Qt::KeyboardModifiers modifiers;
     int command; // 0: no entry
 };
+VELLU_PRINTABLE_ROW(KeyRow)
 
 class AcceleratorTest : public ::testing::TestWithParam<KeyRow>
 {
