@@ -335,6 +335,22 @@ bool SaveWinSize(const WinSize& size)
     return ok;
 }
 
+bool SaveWinMaximized(bool maximized)
+{
+    return WriteOneDword(u"WinMaximized", maximized ? 1 : 0);
+}
+
+bool LoadWinMaximized()
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    uint32_t value = 0;
+    bool ok = ReadDword(key, u"WinMaximized", value);
+    key.Close();
+    return ok && value != 0;
+}
+
 std::optional<WinSize> LoadWinSize()
 {
     RegistryKey key;

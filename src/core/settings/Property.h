@@ -115,6 +115,11 @@ public:
 [[nodiscard]] std::optional<WinSize> ParseWinSize(std::u16string_view text);
 [[nodiscard]] std::u16string FormatWinSize(const WinSize& size);
 
+// Whether the window was maximised at exit ("WinMaximized", REG_DWORD 0 or 1): kept apart
+// from "WinSize2", which holds the rectangle the window returns to when restored.
+[[nodiscard]] bool SaveWinMaximized(bool maximized);
+[[nodiscard]] bool LoadWinMaximized();
+
 [[nodiscard]] bool SaveRebarPos(const RebarBandInfo* records, size_t count);
 // Fails (ERROR_INVALID_DATA) unless the stored size is exactly count * 20 bytes.
 [[nodiscard]] bool LoadRebarPos(RebarBandInfo* records, size_t count);

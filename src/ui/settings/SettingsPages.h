@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -110,6 +111,11 @@ public:
 [[nodiscard]] long long ParsePageNumber(const QString& text);
 // Focuses an edit field or combo box and selects its text.
 void FocusAndSelect(QWidget* control);
-// The face names the font page offers from the system's families: in case-insensitive
-// order, without the vertical-writing variants ("@" names).
+// The face names the font page offers from the system's families: each family once (a
+// "Name [Foundry]" entry counts as "Name"), in case-insensitive order, without the
+// vertical-writing variants ("@" names).
 [[nodiscard]] QStringList OfferedFaceNames(const QStringList& families);
+// The font page shows sizes in points; the settings hold heights in pixels. A typed size
+// that is no positive number ("12pt", "0", "") gives 0.
+[[nodiscard]] int32_t FontPointsToPixels(const QString& text, double dpi);
+[[nodiscard]] QString FontPixelsToPoints(int32_t pixels, double dpi);
