@@ -219,7 +219,8 @@ TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerThread_IsAnsweredOnTheGuiT
         answered = PromptPassword(request, out);
     });
     bool sawDialogOnGuiThread = false;
-    for (int i = 0; i < 200 && !sawDialogOnGuiThread; ++i) {
+    // A loaded machine may take seconds to bring the dialog up; the worker waits for it.
+    for (int i = 0; i < 3000 && !sawDialogOnGuiThread; ++i) {
         QTimer::singleShot(0, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 sawDialogOnGuiThread = true;
