@@ -25,11 +25,7 @@ constexpr int kExitNoMatch = 1;
 
 std::u16string DisplayPath(std::u16string path)
 {
-    for (auto& c : path) {
-        if (c == u'\\')
-            c = u'/';
-    }
-    return path;
+    return ForDisplay(path, false);
 }
 
 std::u16string DisplayPath(const MemoNote& note)
