@@ -19,6 +19,7 @@ inline constexpr ErrorCode ERROR_NO_MORE_FILES = 18;
 inline constexpr ErrorCode ERROR_WRITE_PROTECT = 19;
 inline constexpr ErrorCode ERROR_SHARING_VIOLATION = 32;
 inline constexpr ErrorCode ERROR_GEN_FAILURE = 31;
+inline constexpr ErrorCode ERROR_LOCK_VIOLATION = 33;
 inline constexpr ErrorCode ERROR_HANDLE_EOF = 38;
 inline constexpr ErrorCode ERROR_NOT_SUPPORTED = 50;
 inline constexpr ErrorCode ERROR_FILE_EXISTS = 80;

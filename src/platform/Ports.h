@@ -16,6 +16,11 @@ inline constexpr uint32_t MB_OK = 0x0;
 inline constexpr uint32_t MB_OKCANCEL = 0x1;
 inline constexpr uint32_t MB_YESNOCANCEL = 0x3;
 inline constexpr uint32_t MB_YESNO = 0x4;
+// The program's own question about a note another program changed: "Keep both" (the
+// default), "Overwrite", "Reload" and Cancel; and the one for a vanished note: "Keep
+// both" and Cancel.
+inline constexpr uint32_t MB_KEEPOVERWRITERELOAD = 0x7;
+inline constexpr uint32_t MB_KEEPBOTHCANCEL = 0x8;
 // Icons
 inline constexpr uint32_t MB_ICONERROR = 0x10;
 inline constexpr uint32_t MB_ICONHAND = MB_ICONERROR;
@@ -30,6 +35,9 @@ inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
 inline constexpr int IDYES = 6;
 inline constexpr int IDNO = 7;
+inline constexpr int IDKEEPBOTH = 20;
+inline constexpr int IDOVERWRITE = 21;
+inline constexpr int IDRELOAD = 22;
 
 using MessageBoxHandler = std::function<int(
     OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)>;
@@ -39,6 +47,8 @@ struct PasswordRequest
 {
     OwnerWindow owner = nullptr;
     bool confirm = false; // ask twice (first password of a store without fingerprint)
+    // The prompt's caption when it is not the usual one (which password is asked for).
+    std::u16string_view caption {};
 };
 // Returns false when the person cancelled. The password goes into `out` (UTF-16,
 // no terminator); the port's caller wipes it.

@@ -16,9 +16,6 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
-namespace {
-
-// Reads one line (without its line end) into a wiping holder; false at EOF with nothing.
 bool ReadSecretLine(int fd, SecureAString& out)
 {
     out.Assign("");
@@ -41,7 +38,6 @@ bool ReadSecretLine(int fd, SecureAString& out)
     return any;
 }
 
-// Asks on the terminal with echo switched off; false when there is no terminal.
 bool AskOnTerminal(const char* prompt, SecureAString& out)
 {
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -63,6 +59,8 @@ bool AskOnTerminal(const char* prompt, SecureAString& out)
     ::close(fd);
     return ok;
 }
+
+namespace {
 
 int TerminalMessageBox(
     OwnerWindow, std::u16string_view text, std::u16string_view caption, uint32_t style)
@@ -220,6 +218,17 @@ bool CliSession::Exists(std::u16string_view relativePath) const
 
 // ---- output ----
 
+std::u16string ForDisplay(std::u16string path, bool folder)
+{
+    for (auto& c : path) {
+        if (c == u'\\')
+            c = u'/';
+    }
+    if (folder)
+        path.push_back(u'/');
+    return path;
+}
+
 std::string ToUtf8(std::u16string_view text)
 {
     return WideToHostName(text);
@@ -329,9 +338,12 @@ void PrintError(unsigned message, std::string_view detail)
 SecureWString DecodeNoteInput(std::string_view bytes)
 {
     SecureWString text = FromUtf8Secure(bytes);
-    SecureWString out;
-    out.Reserve(text.Length() + text.Length() / 8 + 1);
     std::u16string_view view = text.View();
+    size_t added = 0;
+    for (size_t i = 0; i < view.size(); ++i)
+        added += view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r');
+    SecureWString out;
+    out.Reserve(view.size() + added);
     for (size_t i = 0; i < view.size(); ++i) {
         if (view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r'))
             out.PushBack(u'\r');

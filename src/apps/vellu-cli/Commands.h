@@ -1,6 +1,7 @@
 #pragma once
 // The vellu-cli commands. Each takes the arguments after its name and returns the
 // process's exit status.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,5 @@ int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
 int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]
+// passwd; the passwords come from `passwordFd` (current, new) or the terminal.
+int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd);

@@ -44,17 +44,6 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name)
     return std::u16string(folder) + u"\\" + std::u16string(name);
 }
 
-std::u16string ForDisplay(std::u16string path, bool folder)
-{
-    for (auto& c : path) {
-        if (c == u'\\')
-            c = u'/';
-    }
-    if (folder)
-        path.push_back(u'/');
-    return path;
-}
-
 // The full path with "*.*" that lists a folder below the root ("" is the root).
 std::u16string ListingPattern(const CliSession& session, const std::u16string& relative)
 {
@@ -73,7 +62,9 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
     std::u16string pattern = ListingPattern(session, relative);
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
         || !list.Scan(pattern)) {
-        PrintError(kMsgCantOpenMemo, ErrorDetail(GetLastError()));
+        ErrorCode error = GetLastError();
+        PrintError(
+            kMsgCantOpenMemo, ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(error) + ")");
         return false;
     }
     for (size_t i = 0; i < list.GetCount(); ++i) {
@@ -245,7 +236,7 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
             if (!before.count(path))
                 PrintLine(ForDisplay(path, false));
         }
-    } else if (ok && option.newURI) {
+    } else if ((ok || error == VELLU_ERR_OLD_FILE_NOT_DELETED) && option.newURI) {
         std::u16string path;
         (void)option.newURI->GetFilePath(path);
         PrintLine(ForDisplay(path, false));
@@ -253,6 +244,9 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
             PrintError(kMsgCantGetPassword);
+        else if (error == VELLU_ERR_OLD_FILE_NOT_DELETED && !folder)
+            PrintError(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt,
+                ToUtf8(ForDisplay(relative, false)));
         else
             PrintErrorText(FormatNumber(
                 MessageManager::Instance().GetView(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),

@@ -1,9 +1,11 @@
 // grep and vfolder: the quick filter's pipeline and the saved virtual folders, run
 // from the terminal through the same code the window uses.
+#include <chrono>
 #include <cstdio>
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/CodePage.h"
@@ -11,25 +13,50 @@
 #include "platform/LastError.h"
 #include "search/SearchEngine.h"
 #include "store/MemoNote.h"
+#include "store/Repository.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
 #include "vfolder/VFolderDef.h"
 #include "vfolder/VFolderXmlReader.h"
+#include "vfolder/VFStore.h"
 
 namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 
+std::u16string DisplayPath(std::u16string path)
+{
+    return ForDisplay(path, false);
+}
+
 std::u16string DisplayPath(const MemoNote& note)
 {
-    std::u16string path = note.GetMemoPath();
-    for (auto& c : path) {
-        if (c == u'\\')
-            c = u'/';
+    return DisplayPath(note.GetMemoPath());
+}
+
+// One "Can't open memo" line per note the run had to leave out; true when there was one.
+// Encrypted notes could not be read because nobody could give the password.
+void PrintPasswordHint()
+{
+    PrintErrorText(u"A password is needed for the encrypted notes: give it with --password-fd N, "
+                   u"or run vellu-cli in a terminal");
+}
+
+bool ReportUnreadable(const VFStore& store)
+{
+    bool locked = false;
+    for (const std::u16string& path : store.Unreadable()) {
+        PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(path)));
+        std::u16string_view name(path);
+        locked = locked || name.ends_with(u".chi") || name.ends_with(u".chs");
     }
-    return path;
+    // Encrypted notes nobody could give the password for: say how to give it.
+    PasswordManager* passwords = Repository::Instance().GetPasswordManager();
+    if (locked && (!passwords || !passwords->HasPassword()))
+        PrintPasswordHint();
+    return !store.Unreadable().empty();
 }
 
 // Prints each line of the note that holds a match, as "path:number:line".
@@ -78,6 +105,26 @@ bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordMana
     return true;
 }
 
+// Results go out as they are found, so that a reader of the pipe (`| head -1`) sees
+// the first at once; later ones are flushed at most every few milliseconds.
+class StreamingOutput
+{
+public:
+    void Printed()
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (m_first || now - m_lastFlush >= std::chrono::milliseconds(20)) {
+            std::fflush(stdout);
+            m_lastFlush = now;
+            m_first = false;
+        }
+    }
+
+private:
+    bool m_first = true;
+    std::chrono::steady_clock::time_point m_lastFlush;
+};
+
 // Collects definitions as the manager enumerates them.
 class DefinitionList : public VFListener
 {
@@ -101,8 +148,7 @@ void PrintPipelineFailure()
 {
     ErrorCode error = GetLastError();
     if (error == ERROR_CANCELLED) {
-        PrintErrorText(u"A password is needed for the encrypted notes: give it with "
-                       u"--password-fd N, or run vellu-cli in a terminal");
+        PrintPasswordHint();
         return;
     }
     PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(error));
@@ -121,6 +167,8 @@ int PrintResults(const CliSession& session, VFolderDef& def)
     }
     for (const auto& result : def.store->Results())
         PrintLine(DisplayPath(*result->note));
+    if (ReportUnreadable(*def.store))
+        return kExitError;
     return def.store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 
@@ -186,21 +234,31 @@ int RunGrep(CliSession& session, const Arguments& args)
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;
     }
-    if (!RunPipeline(*grep->head)) {
-        PrintPipelineFailure();
-        return kExitError;
-    }
     bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
-    for (const auto& result : grep->store->Results()) {
+    std::u16string unreadable; // the note whose lines could not be printed
+    StreamingOutput output;
+    grep->store->SetObserver([&](const VFNote& result) {
         if (showLines) {
-            if (!PrintMatchingLines(*result->note, lineEngine, session.Passwords())) {
-                PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(*result->note)));
-                return kExitError;
+            if (!PrintMatchingLines(*result.note, lineEngine, session.Passwords())) {
+                unreadable = DisplayPath(*result.note);
+                return false;
             }
         } else {
-            PrintLine(DisplayPath(*result->note));
+            PrintLine(DisplayPath(*result.note));
         }
+        output.Printed();
+        return true;
+    });
+    if (!RunPipeline(*grep->head)) {
+        if (!unreadable.empty())
+            PrintError(kMsgCantOpenMemo, ToUtf8(unreadable));
+        else
+            PrintPipelineFailure();
+        return kExitError;
     }
+    // Like grep: what matched is printed, a note that could not be read is an error.
+    if (ReportUnreadable(*grep->store))
+        return kExitError;
     return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 

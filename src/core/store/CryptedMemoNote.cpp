@@ -48,8 +48,11 @@ SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) co
     }
     SecureAString bytes = LoadCipherFile(password, fullPath);
     if (bytes.IsNull()) {
+        // Only a wrong password is forgotten: a damaged file says nothing about it, and
+        // forgetting would ask again for every note of a folder with one bad file.
         ErrorCode error = GetLastError();
-        ForgetPassword(passwordManager);
+        if (error == ERROR_INVALID_PASSWORD || forgetAfterUse)
+            ForgetPassword(passwordManager);
         SetLastError(error);
         return {};
     }
@@ -77,8 +80,11 @@ bool CryptedMemoNote::SaveData(
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     PasswordManager* passwordManager, std::u16string& headline) const
 {
-    SecureWString text = GetMemoBody(passwordManager);
-    if (text.IsNull())
+    // The decrypted bytes are written as they are; only the first line is converted,
+    // to name the new file.
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    SecureWString text;
+    if (bytes.IsNull() || !ToWideFirstLine(bytes.View(), text))
         return nullptr;
     const std::u16string& path = GetMemoPath();
     std::u16string_view prefix = FolderPrefix(path);
@@ -86,14 +92,13 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     std::u16string base;
     bool named = Repository::Instance().Options().keepTitle
         ? GetHeadlineFromPath(path, base)
-        : GetHeadlineFromText(text.View(), base);
+        : GetHeadlineForNewName(text.View(), path, base);
     UniqueFileName name;
     if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
         return nullptr;
 
     std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
-    SecureAString bytes;
-    if (!plain || !plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
+    if (!plain || !plain->SetMemoPath(name.relativePath))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
             NoteFileWriter::Placement::CreateNew, {}, false))

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/LastError.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -40,9 +41,16 @@ bool DirectoryScanner::Init(std::u16string_view rootPath, uint32_t flags)
     return true;
 }
 
+void DirectoryScanner::OnWalkError(ErrorCode error)
+{
+    m_walkError = error;
+    StopScan();
+}
+
 bool DirectoryScanner::Scan()
 {
     m_continue = true;
+    m_walkError = ERROR_SUCCESS;
     InitialScan();
     if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path)))
         WalkFolder();
@@ -55,14 +63,31 @@ void DirectoryScanner::WalkFolder()
     const size_t end = m_path.size();
     m_path.append(u"*.*");
     FindData data;
-    FindHandle find = FindFirstFile(m_path, &data);
+    FindHandle find = FindFirstFile(
+        m_path, &data, (m_flags & kKindOnly) ? FindDetail::KindOnly : FindDetail::Full);
     m_path.resize(end);
-    if (!find.IsValid())
+    if (!find.IsValid()) {
+        // An empty or vanished folder is done; one that cannot be listed (a path
+        // longer than the system takes, no permission) is work not done.
+        ErrorCode error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
+            && error != ERROR_NO_MORE_FILES)
+            OnWalkError(error);
         return;
+    }
     do {
         if (IsDotEntry(data.name))
             continue;
         m_entry = data;
+        if (IsHiddenName(data.name)) {
+            // Another program's (".git", ".stfolder") or our own staging: never walked.
+            m_path.append(data.name);
+            FoundHidden(data.name, (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+            m_path.resize(end);
+            if (!m_continue)
+                break;
+            continue;
+        }
         if (data.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (!(m_flags & kSkipFolders)) {
                 m_path.append(data.name).push_back(u'\\');

@@ -9,11 +9,16 @@
 // into, so that no hook reaches what lies outside the walked tree through a link and a
 // link loop cannot hang a walk; a start folder that is itself a link is not walked either
 // unless kWalkLinkedStart says so. A link to a file is reported as the file.
+//
+// Names that start with a dot are hidden, as everywhere on Linux: they belong to other
+// programs (".git", ".stversions") or are our own staging files, and are reported only
+// through FoundHidden.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/FileSystem.h"
+#include "platform/LastError.h"
 
 class DirectoryScanner
 {
@@ -24,6 +29,10 @@ public:
     // A start folder that is a symbolic link is walked (links below it are still not);
     // for walks that only read.
     static constexpr uint32_t kWalkLinkedStart = 4;
+    // Entries are reported as the folder listing gives them (FindDetail::KindOnly): a
+    // plain file or folder carries only its kind, no size, times or read-only bit (a
+    // link is still looked at); for walks that fetch what they need later.
+    static constexpr uint32_t kKindOnly = 8;
 
     DirectoryScanner() = default;
     virtual ~DirectoryScanner() = default;
@@ -36,6 +45,9 @@ public:
     // InitialScan, the walk (unless stopped already), AfterScan; the continue flag.
     [[nodiscard]] bool Scan();
     void StopScan() { m_continue = false; }
+    // The error of a folder that could not be listed, when the default OnWalkError
+    // stopped the walk for it.
+    [[nodiscard]] ErrorCode WalkError() const { return m_walkError; }
     [[nodiscard]] bool IsContinue() const { return m_continue; }
 
     // The path of the item being visited: a folder's with a trailing backslash, a file's
@@ -57,6 +69,17 @@ protected:
     virtual void PostDirectory(std::u16string_view name) { (void)name; }
     // For each file; the path holds the file's full path.
     virtual void FoundFile(std::u16string_view name) { (void)name; }
+    // A folder on the way could not be listed (GetPath() holds it with a trailing
+    // backslash): by default the walk stops with the error in WalkError().
+    virtual void OnWalkError(ErrorCode error);
+    // For each hidden entry (a name starting with a dot, IsHiddenName), file or folder;
+    // the path holds its full path without a trailing backslash. Hidden folders are
+    // never walked into and hidden entries are never reported as files or folders.
+    virtual void FoundHidden(std::u16string_view name, bool isFolder)
+    {
+        (void)name;
+        (void)isFolder;
+    }
 
 private:
     void WalkFolder();
@@ -65,4 +88,5 @@ private:
     FindData m_entry;
     uint32_t m_flags = 0;
     bool m_continue = true;
+    ErrorCode m_walkError = ERROR_SUCCESS;
 };

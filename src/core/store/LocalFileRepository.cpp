@@ -180,7 +180,7 @@ bool LocalFileRepository::Update(
     bool inPlace = m_context->options.keepTitle || option.isSafeFileName;
     std::u16string next;
     if (!inPlace) {
-        if (!GetHeadlineFromText(text, next))
+        if (!GetHeadlineForNewName(text, note->GetMemoPath(), next))
             return false;
         inPlace = IsSameHeadlineStem(current, next);
     }
@@ -407,8 +407,11 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
     if (!note)
         return false;
     PasswordManager* passwordManager = m_context->passwordManager;
-    SecureWString text = note->GetMemoBody(passwordManager);
-    if (text.IsNull())
+    // The file's own bytes are encrypted, so that no byte the code page cannot decode
+    // is changed on the way; only the first line is converted, to name the new file.
+    SecureAString bytes = note->GetMemoBodyA(passwordManager);
+    SecureWString text;
+    if (bytes.IsNull() || !ToWideFirstLine(bytes.View(), text))
         return false;
     std::u16string_view prefix = FolderPrefix(note->GetMemoPath());
 
@@ -422,8 +425,9 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
         fullPath = folder + name;
     } else {
         std::u16string base;
-        bool named = m_context->options.keepTitle ? GetHeadlineFromPath(note->GetMemoPath(), base)
-                                                  : GetHeadlineFromText(text.View(), base);
+        bool named = m_context->options.keepTitle
+            ? GetHeadlineFromPath(note->GetMemoPath(), base)
+            : GetHeadlineForNewName(text.View(), note->GetMemoPath(), base);
         UniqueFileName name;
         if (!named || !GetUniqueFileName(m_root, prefix, base, kCryptedExtension, name))
             return false;
@@ -433,8 +437,7 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
     }
 
     CryptedMemoNote encrypted;
-    SecureAString bytes;
-    if (!encrypted.SetMemoPath(relative) || !ToCodePageString(text.View(), bytes))
+    if (!encrypted.SetMemoPath(relative))
         return false;
     text.Clear();
     if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,

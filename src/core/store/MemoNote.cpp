@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "store/CryptedMemoNote.h"
@@ -11,6 +12,7 @@
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
+#include "store/StagingFiles.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 
@@ -147,20 +149,29 @@ bool WipeAndDeleteFile(std::u16string_view fullPath)
         }
         return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
     }
-    {
-        File file;
-        if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS))
-            return false;
-        static const char zeros[64] = {};
-        uint64_t blocks = file.Size() / 64 + 1;
-        for (uint64_t i = 0; i < blocks; ++i) {
-            if (!file.Write(zeros, sizeof zeros))
-                return false;
-        }
-        // Without the flush the zeros could be dropped from the cache with the file,
-        // and the old bytes would stay on the disk.
-        if (!file.Flush())
-            return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
     }
-    return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+    // The file leaves the note's name before it is touched, so that a kill during the
+    // wipe never leaves a damaged note in sight; the hidden name is cleaned up later.
+    std::u16string aside = WipeAsidePath(fullPath);
+    if (!MoveFile(fullPath, aside))
+        return false;
+    {
+        FileHandle file = OpenFile(aside, GENERIC_WRITE, 0, OPEN_EXISTING);
+        uint64_t size = 0;
+        if (!file.IsValid() || !TryLockFile(file) || !GetFileSize(file, &size)
+            || !WipeOpenFile(file, size)) {
+            ErrorCode error = GetLastError();
+            file.Close();
+            (void)MoveFile(aside, fullPath);
+            SetLastError(error);
+            return false;
+        }
+        // Keep the lock until the name is gone, so no cleaner takes it meanwhile.
+        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(aside);
+    }
 }

@@ -89,6 +89,8 @@ inline constexpr size_t kMaxNotePathChars = 259;
 // repository, or a name of no kind.
 [[nodiscard]] std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri);
 
-// Overwrites the whole file with 64-byte blocks of zeros (size / 64 + 1 of them),
-// flushes, then deletes it. The result is the delete's.
+// Moves the file aside under a hidden staging name (WipeAsidePath), overwrites its whole
+// content with zeros (large blocks, one flush) and deletes it there. A read-only file
+// is refused (ERROR_ACCESS_DENIED) and left where it was; a failed wipe puts the file
+// back. The result is the delete's.
 [[nodiscard]] bool WipeAndDeleteFile(std::u16string_view fullPath);

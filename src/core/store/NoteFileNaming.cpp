@@ -84,6 +84,16 @@ std::u16string DefaultHeadline()
     return std::u16string(MessageManager::Instance().GetView(kMsgDefaultHeadline));
 }
 
+bool GetHeadlineForNewName(
+    std::u16string_view text, std::u16string_view relativePath, std::u16string& headline)
+{
+    if (!GetHeadlineFromText(text, headline))
+        return false;
+    if (headline.find(u'\uFFFD') == std::u16string::npos || relativePath.empty())
+        return true;
+    return GetHeadlineFromPath(relativePath, headline);
+}
+
 bool GetHeadlineFromText(std::u16string_view text, std::u16string& headline)
 {
     try {

@@ -42,6 +42,12 @@ inline constexpr std::u16string_view kInvalidFileChars = u"\\/:,;*?<>\"\t";
 // characters and without trailing spaces; the default headline when nothing is left.
 [[nodiscard]] bool GetHeadlineFromText(std::u16string_view text, std::u16string& headline);
 
+// The headline a new file name is built from: the text's first line, or the note's own
+// file name's headline when that line holds U+FFFD (bytes the code page could not
+// decode), so that a name is never rewritten to a replacement character.
+[[nodiscard]] bool GetHeadlineForNewName(
+    std::u16string_view text, std::u16string_view relativePath, std::u16string& headline);
+
 // The headline a note's file name spells: the last part of the relative path, without its
 // last four characters (when longer than four) and without a trailing "(digits)" group.
 // "folder\x(3).chi" gives "x"; "(3).txt" gives the empty text.

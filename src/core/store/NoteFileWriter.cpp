@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "store/File.h"
 #include "store/MemoNote.h"
+#include "store/StagingFiles.h"
 
 namespace {
 
@@ -110,25 +112,33 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
         }
     }
 
-    // The first free staging name; earlier ones are leftovers of an interrupted write.
+    // The first free staging name; earlier ones are leftovers of an interrupted write
+    // or belong to a write in progress elsewhere. The staging file is created private,
+    // as it may hold plain text, and stays locked while it is ours.
     unsigned index = 0;
-    std::u16string staging = StagingPath(target, index);
-    while (Exists(staging))
-        staging = StagingPath(target, ++index);
-
-    // A read-only seed would make the staging file unwritable; a fresh file will do
-    // when the seed is only a courtesy.
-    if (!seedFrom.empty() && !seedRequired) {
-        uint32_t seedAttributes = GetFileAttributes(seedFrom);
-        if (seedAttributes != INVALID_FILE_ATTRIBUTES && (seedAttributes & FILE_ATTRIBUTE_READONLY))
-            seedFrom = {};
+    std::u16string staging;
+    FileHandle held;
+    for (;; ++index) {
+        staging = StagingPath(target, index);
+        held = CreatePrivateFile(staging);
+        if (held.IsValid())
+            break;
+        if (GetLastError() != ERROR_FILE_EXISTS)
+            return false;
     }
+    (void)TryLockFile(held);
+
+    // The new file gets the permissions of the one it replaces (a fresh file the
+    // ordinary ones); they are applied only once the content is in place.
+    uint32_t mode = DefaultFileMode();
     if (!seedFrom.empty()) {
-        bool seeded = PassFaultPoint(StoreStep::Seed) && CopyFile(seedFrom, staging, true);
-        if (!seeded) {
+        uint32_t seedMode = 0;
+        if (PassFaultPoint(StoreStep::Seed) && GetFileMode(seedFrom, &seedMode)) {
+            mode = seedMode | 0200;
+        } else {
             ErrorCode error = GetLastError();
-            DeleteQuietly(staging);
             if (seedRequired && error != ERROR_FILE_NOT_FOUND) {
+                DeleteQuietly(staging);
                 SetLastError(error);
                 return false;
             }
@@ -164,11 +174,14 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
         }
     }
 
+    if (IsFileAtPath(held, target))
+        (void)SetFileMode(held, mode);
+
     // The target now holds the new content: leftovers of earlier interrupted writes
-    // have done their job.
+    // have done their job (one still held by a live writer stays).
     if (index > 0 && PassFaultPoint(StoreStep::Cleanup)) {
         for (unsigned n = 0; n < index; ++n)
-            (void)DeleteFile(StagingPath(target, n));
+            (void)RemoveStagingLeftover(StagingPath(target, n));
         (void)FlushParentFolder(target);
     }
     return true;

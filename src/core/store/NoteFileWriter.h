@@ -41,11 +41,11 @@ public:
     [[nodiscard]] static bool WriteWhole(std::u16string_view fullPath, std::string_view bytes);
 
     // Writes `bytes` through the note's SaveData (so an encrypted note is encrypted) to
-    // a staging file and puts it at `target`. `seedFrom`, when given, is copied to the
-    // staging file first so the new file keeps the old one's permissions; with
-    // `seedRequired`, a seed that exists but cannot be copied fails the write before
-    // anything is written (a missing seed is fine). A read-only target is refused
-    // (ERROR_ACCESS_DENIED).
+    // a private (owner-only), locked staging file and puts it at `target`. The placed
+    // file then gets the permissions of `seedFrom` when given (else the ordinary ones of
+    // a new file); with `seedRequired`, a seed that exists but cannot be read fails the
+    // write before anything is written (a missing seed is fine). A read-only target is
+    // refused (ERROR_ACCESS_DENIED).
     [[nodiscard]] static bool Place(MemoNote& writer, PasswordManager* passwordManager,
         std::string_view bytes, std::u16string_view target, Placement placement,
         std::u16string_view seedFrom, bool seedRequired);

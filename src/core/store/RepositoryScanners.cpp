@@ -5,6 +5,7 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StagingFiles.h"
 #include "store/StorePath.h"
 #include "store/URIOption.h"
 
@@ -13,11 +14,16 @@
 bool DeleteScanner::Run(std::u16string_view folderPath)
 {
     m_error = ERROR_SUCCESS;
-    if (!Init(folderPath, 0))
-        return false;
-    if (!Scan()) {
-        SetLastError(m_error);
-        return false;
+    // A first walk only looks, so that a folder holding something not ours is refused
+    // before any note of it is gone.
+    for (bool checking : { true, false }) {
+        m_checking = checking;
+        if (!Init(folderPath, 0))
+            return false;
+        if (!Scan()) {
+            SetLastError(m_error);
+            return false;
+        }
     }
     if (!RemoveDirectory(WithoutTrailingBackslashes(folderPath))) {
         SetLastError(VELLU_ERR_REMOVE_DIRECTORY);
@@ -34,18 +40,40 @@ void DeleteScanner::Fail(ErrorCode code)
 
 void DeleteScanner::PostDirectory(std::u16string_view)
 {
-    if (!RemoveDirectory(WithoutTrailingBackslashes(GetPath())))
+    if (!m_checking && !RemoveDirectory(WithoutTrailingBackslashes(GetPath())))
         Fail(VELLU_ERR_REMOVE_DIRECTORY);
+}
+
+bool DeleteScanner::RemoveTransient(std::u16string_view name)
+{
+    bool staging = IsStagingFileName(name);
+    if (!staging && !IsSyncToolTempName(name))
+        return false;
+    if (!m_checking) {
+        // Our leftovers may hold decrypted text; a sync tool's are copies of notes.
+        bool removed = staging ? RemoveStagingLeftover(GetPath()) : DeleteFile(GetPath());
+        if (!removed && GetFileAttributes(GetPath()) != INVALID_FILE_ATTRIBUTES)
+            Fail(VELLU_ERR_REMOVE_FILE);
+    }
+    return true;
 }
 
 void DeleteScanner::FoundFile(std::u16string_view name)
 {
     if (GetNoteFileKind(name) == NOTE_FILE_NONE) {
-        Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+        if (!RemoveTransient(name))
+            Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
         return;
     }
-    if (!DeleteFile(GetPath()))
+    if (!m_checking && !DeleteFile(GetPath()))
         Fail(VELLU_ERR_REMOVE_FILE);
+}
+
+void DeleteScanner::FoundHidden(std::u16string_view name, bool isFolder)
+{
+    // What hides in a folder is not ours to wipe, unless it is a transient file.
+    if (isFolder || !RemoveTransient(name))
+        Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
 }
 
 // ---- CopyScanner ----

@@ -10,8 +10,10 @@
 class LocalFileRepository;
 
 // Deletes every note and caret file and then every folder below the root, and the root
-// itself. Any other file stops the walk (0x24000002); a failed file delete gives
-// 0x24000003, a failed folder removal 0x24000004.
+// itself, with our own staging leftovers and sync tools' temporary files. Any other
+// file, and any hidden entry that is not one of those (".git"), refuses the whole
+// delete before anything goes (0x24000002); a failed file delete gives 0x24000003, a
+// failed folder removal 0x24000004.
 class DeleteScanner : public DirectoryScanner
 {
 public:
@@ -21,10 +23,15 @@ public:
 protected:
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    void FoundHidden(std::u16string_view name, bool isFolder) override;
+    void OnWalkError(ErrorCode error) override { Fail(error); }
 
 private:
     void Fail(ErrorCode code);
+    // Removes a transient file of ours or of a sync tool; false when it is none.
+    bool RemoveTransient(std::u16string_view name);
 
+    bool m_checking = false;
     ErrorCode m_error = ERROR_SUCCESS;
 };
 
@@ -40,6 +47,7 @@ protected:
     void InitialScan() override;
     void PreDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    void OnWalkError(ErrorCode) override { Fail(); }
 
 private:
     [[nodiscard]] std::u16string TargetOf(const std::u16string& sourcePath) const;
@@ -64,6 +72,8 @@ protected:
     void PreDirectory(std::u16string_view name) override;
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    // A folder that cannot be listed counts as failed; the walk goes on.
+    void OnWalkError(ErrorCode) override { ++m_failures; }
 
 private:
     LocalFileRepository& m_repository;

@@ -18,3 +18,8 @@
 // True when a part between "/" or "\" is "." or "..", which would lead out of the
 // folder the path names.
 [[nodiscard]] bool HasDotSegment(std::u16string_view path);
+// A name that starts with a dot is hidden: never listed, searched or walked into.
+[[nodiscard]] inline bool IsHiddenName(std::u16string_view name)
+{
+    return !name.empty() && name.front() == u'.';
+}

@@ -24,6 +24,16 @@
 // The same into a wiping holder (out is cleared first; null on failure).
 [[nodiscard]] bool ToCodePageString(std::u16string_view text, SecureAString& out);
 
+// True when converting the bytes to UTF-16 and back gives the same bytes: no byte the
+// code page cannot decode (a Latin-1 "caf\xe9" under UTF-8) and no NUL. Text that does
+// not round-trip would be changed by a save the user did not ask for. Exact, where
+// SurvivesWideRoundTrip (below) is the quick test that may say no to text that would.
+[[nodiscard]] bool RoundTripsThroughWide(std::string_view bytes);
+
+// The first line of code-page text (up to CR, LF or the end) as UTF-16: what names a
+// note, without converting the rest.
+[[nodiscard]] bool ToWideFirstLine(std::string_view bytes, SecureWString& line);
+
 // Number of UTF-16 characters the first n bytes convert to (NULs count as one each).
 // Maps byte offsets in code-page text to the editor's character offsets.
 [[nodiscard]] size_t CountWideChars(const char* bytes, size_t n);
@@ -37,6 +47,18 @@
 {
     return CountCodePageBytes(text.data(), text.size());
 }
+
+// Whether converting `bytes` to UTF-16 and back gives exactly `bytes` again, decided
+// without converting: no NUL, and plain ASCII in a UTF-8 or single-byte code page, or
+// well-formed UTF-8 in the UTF-8 code page. False means "not known", not "changes".
+[[nodiscard]] bool SurvivesWideRoundTrip(std::string_view bytes);
+
+// A note's code-page text about to be written anew (encrypted, decrypted): `bytes`
+// becomes what converting it to UTF-16 and back gives, and `firstLine` the UTF-16 text
+// its headline is taken from (at least its first line). The whole text is converted
+// only when the round trip could change a byte (SurvivesWideRoundTrip). False on
+// failure (ERROR_NOT_ENOUGH_MEMORY), both holders then cleared.
+[[nodiscard]] bool PrepareForRewrite(SecureAString& bytes, SecureWString& firstLine);
 
 // UTF-8 bytes (up to the first NUL byte) to a new UTF-16 string: one-, two- and
 // three-byte sequences only, without checks for overlong forms or surrogates. Any

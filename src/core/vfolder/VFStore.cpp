@@ -5,13 +5,19 @@
 bool VFStore::Prepare()
 {
     m_results.clear();
+    m_unreadable.clear();
     return true;
+}
+
+void VFStore::ReportUnreadable(std::u16string_view relativePath)
+{
+    m_unreadable.emplace_back(relativePath);
 }
 
 bool VFStore::Accept(std::unique_ptr<VFNote> note)
 {
     m_results.push_back(std::move(note));
-    return true;
+    return !m_observer || m_observer(*m_results.back());
 }
 
 std::unique_ptr<VFStream> VFStore::Clone(VFStore*& store) const

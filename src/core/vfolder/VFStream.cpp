@@ -77,3 +77,15 @@ bool VFStream::WriteCloseTagThenSuccessor(std::u16string& out, std::u16string_vi
     out += u">\n";
     return WriteSuccessorCloseTag(out);
 }
+
+void VFStream::ReportUnreadable(std::u16string_view relativePath)
+{
+    if (m_successor)
+        m_successor->ReportUnreadable(relativePath);
+}
+
+void VFStream::SetCancelFlag(const std::atomic<bool>* cancel)
+{
+    for (VFStream* stage = this; stage; stage = stage->GetSuccessor())
+        stage->m_cancel = cancel;
+}

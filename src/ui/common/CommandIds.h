@@ -37,6 +37,8 @@ inline constexpr CommandId VirtualFolder = 40059;
 inline constexpr CommandId JumpToOriginal = 40060;
 inline constexpr CommandId AddBookmark = 40061;
 inline constexpr CommandId EditBookmark = 40062;
+// Re-reads the expanded folders of the tree (F5).
+inline constexpr CommandId Refresh = 40063;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

@@ -25,6 +25,7 @@ const Accelerator kTable120[] = {
     { Qt::Key_S, kCtrl, cmd::Save },
     { Qt::Key_F3, kNone, cmd::FindForward },
     { Qt::Key_F3, kShift, cmd::FindBackward },
+    { Qt::Key_F5, kNone, cmd::Refresh },
 };
 
 const Accelerator kTable121[] = {
@@ -45,6 +46,7 @@ const Accelerator kTable121[] = {
     { Qt::Key_F3, kShift, cmd::FindBackward },
     { Qt::Key_X, kCtrl, cmd::Cut },
     { Qt::Key_Z, kCtrl, cmd::Undo },
+    { Qt::Key_F5, kNone, cmd::Refresh },
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "messages/MessageIds.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QSessionManager>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
@@ -14,12 +16,14 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/frame/WindowPlacement.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
@@ -72,18 +76,52 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     if (!m_vfManager->Init())
         return false;
     m_passwordManager = MakePasswordManager();
-    setWindowTitle(ToQString(title));
+    setWindowTitle(QStringLiteral("[*]") + ToQString(title));
     setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
-    if (!testAttribute(Qt::WA_Resized))
+    bool maximized = false;
+    if (!testAttribute(Qt::WA_Resized)) {
         resize(760, 520);
+        maximized = RestorePlacement();
+    }
     if (!OnCreate())
         return false;
     m_created = true;
+    // The session ends (logout): nobody may be there to answer, and the process may not
+    // live to see a close, so the open note is saved now.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager&) { (void)OnSessionEnd(); });
     if (show) {
+        // Shown at its normal rectangle first, so that un-maximising returns to it.
         this->show();
+        FitFrameTo(m_restoredFrame);
+        if (maximized)
+            showMaximized();
         FocusActivePane(kNoPane);
     }
     return true;
+}
+
+bool MainFrame::RestorePlacement()
+{
+    if (std::optional<WinSize> stored = LoadWinSize()) {
+        if (std::optional<QRect> rect
+            = ClampToScreens(FrameRectOf(*stored), AvailableScreenAreas())) {
+            m_restoredFrame = *rect;
+            move(rect->topLeft());
+            resize(rect->size());
+        }
+    }
+    return LoadWinMaximized();
+}
+
+void MainFrame::FitFrameTo(QRect frame)
+{
+    // The stored rectangle includes the window's frame, known only once it is shown.
+    QSize margins = frameGeometry().size() - size();
+    if (frame.isEmpty() || margins.isEmpty())
+        return;
+    resize(frame.size() - margins);
+    move(frame.topLeft());
 }
 
 bool MainFrame::OnCreate()
@@ -104,6 +142,8 @@ bool MainFrame::OnCreate()
     }
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
+    // A password change stopped by a crash is finished before any note is opened.
+    OfferToFinishPasswordChange(this, m_passwordManager.get());
 
     m_bars->Create(this, [this](CommandId id) { OnCommand(id); });
     SetNewIndicator(TwoPaneMode());
@@ -157,6 +197,7 @@ void MainFrame::SetNewIndicator(bool on)
 {
     if (m_bars)
         m_bars->SetStatusText(2, on ? MessageText(kMsgNew) : QString());
+    UpdateTitle();
 }
 
 void MainFrame::SetModified(bool modified)
@@ -165,6 +206,28 @@ void MainFrame::SetModified(bool modified)
         return;
     m_bars->SetStatusText(3, modified ? MessageText(kMsgUpdate) : QString());
     m_bars->EnableCommand(cmd::Save, modified);
+    setWindowModified(modified);
+    UpdateTitle();
+}
+
+void MainFrame::UpdateTitle()
+{
+    // Qt adds " — Vellu" (the display name) and shows "[*]" as "*" while modified.
+    QString note = QStringLiteral("Vellu");
+    const std::optional<std::u16string>& current
+        = m_detailView ? m_detailView->GetURI() : std::optional<std::u16string>();
+    NoteURI uri;
+    std::u16string name;
+    if (current && uri.Init(*current) && uri.IsLeaf() && uri.GetBaseName(name)) {
+        for (std::u16string_view extension : { u".txt", u".chi", u".chs" }) {
+            if (name.size() > extension.size() && name.ends_with(extension)) {
+                name.resize(name.size() - extension.size());
+                break;
+            }
+        }
+        note = ToQString(name);
+    }
+    setWindowTitle(QStringLiteral("[*]") + note);
 }
 
 void MainFrame::SetReadOnlyIndicator(bool on)
@@ -278,51 +341,53 @@ void MainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+bool MainFrame::OnSessionEnd()
+{
+    if (!m_created)
+        return true;
+    // No question at all: the changes are saved, beside the file when another program
+    // changed it meanwhile.
+    if (!m_memoManager->SaveIfModified(nullptr, false, MemoManager::SaveOccasion::Unattended))
+        return false;
+    SavePlacement();
+    if (m_extensions.bookmarks)
+        (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
+    return Property::Instance().Save();
+}
+
+void MainFrame::EndSession()
+{
+    if (m_closing)
+        return;
+    if (!m_created) {
+        // Told to end while starting (the first-run sheet may be up): nothing is held yet.
+        m_closing = true;
+        PostQuit(0);
+        return;
+    }
+    (void)OnSessionEnd();
+    ForgetPassword(*m_passwordManager);
+    m_closing = true;
+    PostQuit(0);
+}
+
 bool MainFrame::OnClose()
 {
     if (!m_created)
         return true;
     int answer = 0;
-    if (!m_memoManager->SaveIfModified(&answer, false)) {
+    // Nobody may be there to answer about a file changed elsewhere: keep both.
+    if (!m_memoManager->SaveIfModified(&answer, false, MemoManager::SaveOccasion::Unattended)) {
         ShowSaveFailed(true);
         ActivatePane(kDetailPane);
         return false;
     }
     if (answer == MemoManager::kAnswerCancel)
         return false;
-    FinishClose();
-    return true;
-}
-
-bool MainFrame::SaveWithoutQuestion()
-{
-    if (!m_created || !m_detailView->IsModify() || m_detailView->IsReadOnly())
-        return true;
-    const std::optional<std::u16string>& open = m_detailView->GetURI();
-    NoteURI uri;
-    // An encrypted note can only be written with its password, and nobody is there to
-    // give one: it is saved only while the password is held.
-    if (open && uri.Init(*open) && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
-        return false;
-    // When the note's own file cannot be written, a new note beside it keeps the text.
-    return m_memoManager->SaveIfModified(nullptr, false)
-        || m_memoManager->SaveIfModified(nullptr, true);
-}
-
-void MainFrame::EndWithoutQuestion()
-{
-    if (!m_created || m_closing)
-        return;
-    (void)SaveWithoutQuestion();
-    FinishClose();
-    hide();
-}
-
-void MainFrame::FinishClose()
-{
     Property& property = Property::Instance();
     ForgetPassword(*m_passwordManager);
     SavePlacement();
+    (void)SaveWinMaximized(isMaximized());
     (void)property.SaveHideStatusBar();
     (void)property.SaveWrapText();
     RebarBandInfo bands[2];
@@ -334,6 +399,7 @@ void MainFrame::FinishClose()
         ShowMessageBox(ToOwner(this), MessageView(kMsgSaveOptionsFailed), u"ERROR", MB_ICONERROR);
     m_closing = true;
     PostQuit(0);
+    return true;
 }
 
 void MainFrame::PostQuit(int code)
@@ -344,7 +410,14 @@ void MainFrame::PostQuit(int code)
 
 void MainFrame::SavePlacement()
 {
+    // A maximised window keeps the rectangle it returns to, with its frame.
     QRect rect = frameGeometry();
+    if (isMaximized() || isFullScreen()) {
+        QRect frame = frameGeometry();
+        QRect inner = geometry();
+        rect = normalGeometry().adjusted(frame.left() - inner.left(), frame.top() - inner.top(),
+            frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    }
     uint16_t pane;
     if (TwoPaneMode()) {
         pane = uint16_t(m_treeWidth);

@@ -67,18 +67,21 @@ public:
     void OnTimer(int timerId);
     // The window's close sequence; false when closing was refused.
     bool OnClose();
-    // The end of the session or a termination signal: the open note is saved without a
-    // question ("Yes"), then the rest of the close sequence runs.
-    void EndWithoutQuestion();
-    // Saves a modified note as "Yes" would; false when it could not be saved.
-    bool SaveWithoutQuestion();
+    // The session is ending: the open note and the settings are saved without a question.
+    bool OnSessionEnd();
+    // The program is told to end (SIGTERM): OnSessionEnd, then the loop ends with 0.
+    void EndSession();
     void SavePlacement();
     void ToggleTwoPanes();
     void ToggleStatusBar();
     void SetWrapText(bool wrap);
     void SetNewIndicator(bool on);
     void SetModified(bool modified);
+    // "Save memo failed(%d)." with the last error.
+    void ShowSaveFailed(bool withOwner);
     void SetReadOnlyIndicator(bool on);
+    // "[*]Note" for the note in the detail pane ("[*]Vellu" when none).
+    void UpdateTitle();
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
     // Application buttons 193..197 (ignored while a modal dialog or box is up).
     void OnHotKey(int hotKeyId);
@@ -128,6 +131,11 @@ protected:
 
 private:
     bool OnCreate();
+    // Applies the stored rectangle (clamped to the screens present); true when the window
+    // was maximised when it closed.
+    bool RestorePlacement();
+    // Sizes the window so that its frame covers `frame` (nothing while it has no frame).
+    void FitFrameTo(QRect frame);
     bool OnFrameCommand(CommandId id);
     void OnNewMemo();
     void OnSave();
@@ -136,10 +144,7 @@ private:
     void OnAddBookmark();
     void OnEditBookmarks();
     void OnVirtualFolder();
-    void ShowSaveFailed(bool withOwner);
     void PostQuit(int code);
-    // The close sequence after the note: placement, settings, quit.
-    void FinishClose();
     void PlaceBarsAndStatus();
 
     std::unique_ptr<CommandBarManager> m_bars;
@@ -162,6 +167,7 @@ private:
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;
+    QRect m_restoredFrame;
     bool m_created = false;
     bool m_closing = false;
     int m_quitCode = -1;

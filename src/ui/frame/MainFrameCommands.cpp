@@ -105,6 +105,9 @@ bool MainFrame::OnFrameCommand(CommandId id)
     case cmd::EditBookmark:
         OnEditBookmarks();
         return true;
+    case cmd::Refresh:
+        m_treeView->RefreshExpanded();
+        return true;
     default:
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include "settings/Property.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/MemoManager.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
@@ -136,6 +137,13 @@ void MainFrame::focusInEvent(QFocusEvent* event)
 void MainFrame::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
+    // Back in the window: a note another program changed meanwhile is dealt with now.
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow() || !m_created)
+        return;
+    if (m_treeView)
+        m_treeView->OnWindowActivated();
+    if (m_memoManager && !m_memoManager->FollowDisk(true))
+        ShowSaveFailed(true);
 }
 
 // ---- panes ----

@@ -1,6 +1,10 @@
 #include "ui/frame/MemoManager.h"
 
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QTreeWidgetItem>
+
+#include <utility>
 
 #include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
@@ -13,6 +17,8 @@
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
 #include "store/Repository.h"
+#include "store/StorePath.h"
+#include "text/CodePageText.h"
 #include "text/StringUtil.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/MainFrame.h"
@@ -47,17 +53,21 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     if (!note)
         return false;
     SecureWString text;
+    bool lossy = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        text = note->GetMemoBody(m_passwordManager);
-        if (!text.IsNull())
+        SecureAString bytes = note->GetMemoBodyA(m_passwordManager);
+        if (!bytes.IsNull() && ToWideString(bytes.View(), text)) {
+            lossy = !RoundTripsThroughWide(bytes.View());
             break;
+        }
         // A wrong password was forgotten by the reader: ask again. A cancel (or any other
         // failure) ends the opening.
         if (GetLastError() == ERROR_INVALID_PASSWORD)
             continue;
         m_detailView->SetMemo(MessageView(kMsgCantOpenMemo), 0, true);
         m_detailView->SetURI(std::nullopt);
+        ForgetDiskState();
         return true;
     }
     int32_t caret = 0;
@@ -70,13 +80,24 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             return false;
         readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    m_detailView->SetMemo(text.View(), caret, readOnly);
+    m_detailView->SetMemo(text.View(), caret, readOnly || lossy);
     text.Clear();
     m_detailView->SetURI(std::u16string(uri));
+    RememberDiskState();
+    m_lossless = !lossy;
+    if (lossy) {
+        std::u16string name(LastPart(note->GetMemoPath()));
+        ShowMessageBox(ToOwner(m_frame),
+            u"\u201C" + name
+                + u"\u201D holds bytes that are not text in the code page of the notes (or a NUL "
+                  u"byte). It is opened read-only, so that saving cannot change them; edits "
+                  u"are saved as a new note.",
+            u"Vellu", MB_OK | MB_ICONWARNING);
+    }
     return true;
 }
 
-bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
+bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occasion)
 {
     if (answer)
         *answer = kAnswerGoOn;
@@ -104,6 +125,33 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
         m_frame->SetNewIndicator(false);
+    } else if (!m_lossless) {
+        // Made writable by hand: the file keeps its bytes, the edits go beside it.
+        NoteURI note;
+        NoteURI folder;
+        if (!note.Init(*uri) || !note.GetParent(folder)
+            || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
+            return false;
+    } else if (std::optional<DiskCheck> check = CheckDisk();
+               check && check->change != DiskChange::None) {
+        // Another program changed the file since it was loaded: never write over it
+        // unless the user says so.
+        int choice = std::exchange(m_presetDiskAnswer, 0);
+        if (choice == 0)
+            choice = occasion == SaveOccasion::Unattended ? IDKEEPBOTH : AskAboutDiskChange(*check);
+        if (choice == IDRELOAD)
+            return ReloadFromDisk(*check);
+        if (choice == IDKEEPBOTH) {
+            NoteURI note;
+            NoteURI folder;
+            if (!note.Init(*uri) || !note.GetParent(folder)
+                || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
+                return false;
+        } else if (choice != IDOVERWRITE) {
+            if (answer)
+                *answer = kAnswerCancel;
+            return true;
+        }
     }
     std::u16string oldUri = *m_detailView->GetURI();
     NoteURI current;
@@ -120,6 +168,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
     }
     m_frame->SetModified(false);
     m_detailView->SetURI(newText);
+    RememberDiskState();
     (void)StoreCaretPos();
     return true;
 }
@@ -143,6 +192,15 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
     }
+    return SaveNewMemoIn(text, templateUri, folderUri.GetFullURI());
+}
+
+bool MemoManager::SaveNewMemoIn(
+    std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderText)
+{
+    NoteURI folderUri;
+    if (!folderUri.Init(folderText))
+        return false;
     std::u16string prefix;
     if (!folderUri.GetFilePath(prefix))
         return false;
@@ -162,7 +220,8 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         note = std::make_unique<PlainMemoNote>();
     }
     std::u16string headline;
-    if (!GetHeadlineFromText(text, headline))
+    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
+    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
         return false;
     UniqueFileName name;
     if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
@@ -172,6 +231,7 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
     std::u16string uri = note->GetURI();
     m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
     m_detailView->SetURI(uri);
+    ForgetDiskState();
     return true;
 }
 
@@ -223,6 +283,7 @@ bool MemoManager::ClearMemo()
 {
     m_detailView->SetMemo(u"", 0, false);
     m_detailView->SetURI(std::nullopt);
+    ForgetDiskState();
     m_frame->SetNewIndicator(true);
     return true;
 }

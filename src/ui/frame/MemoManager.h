@@ -9,9 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "store/NoteFileState.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 
 class MainFrame;
+class QFileSystemWatcher;
+class QTimer;
 class MemoDetailsView;
 class MemoSelectView;
 class PasswordManager;
@@ -38,9 +41,22 @@ public:
     }
     [[nodiscard]] PasswordManager* GetPasswordManager() const { return m_passwordManager; }
 
+    // Who is there to answer when the open note's file was changed by another program:
+    // a person (asked: keep both, overwrite, reload), or nobody (the save at exit and
+    // at the password time-out: keep both, silently).
+    enum class SaveOccasion { Interactive, Unattended };
+
     [[nodiscard]] bool LoadMemo(std::u16string_view uri);
     // `answer` null: no question. `saveAsNew`: a new note of the open note's class.
-    [[nodiscard]] bool SaveIfModified(int* answer, bool saveAsNew);
+    // A file another program changed since it was loaded is never written over
+    // silently (see SaveOccasion).
+    [[nodiscard]] bool SaveIfModified(
+        int* answer, bool saveAsNew, SaveOccasion occasion = SaveOccasion::Interactive);
+    // The open note against its file: an unmodified note follows the disk (a reload
+    // that is one undo step); a modified one is asked about only when `activated` (the
+    // window got the focus back), never in the middle of typing. False when a save the
+    // user chose failed (the last error says why).
+    [[nodiscard]] bool FollowDisk(bool activated);
     [[nodiscard]] bool SaveNewMemo(std::u16string_view text, const std::u16string* templateUri);
     // Asks for a name (dialog 110) and creates the folder below `item` (or the selection).
     [[nodiscard]] bool MakeNewFolder(QWidget* owner, QTreeWidgetItem* item);
@@ -64,12 +80,31 @@ public:
     [[nodiscard]] MainFrame& Frame() const { return *m_frame; }
 
 private:
+    // Names a new note of the template's class in `folderUri` (a folder URI).
+    [[nodiscard]] bool SaveNewMemoIn(
+        std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
+    // What the open note's file looked like when it was loaded or saved; watches it.
+    void RememberDiskState();
+    void ForgetDiskState();
+    [[nodiscard]] std::optional<DiskCheck> CheckDisk() const;
+    // The outside-change question; IDKEEPBOTH, IDOVERWRITE, IDRELOAD or IDCANCEL.
+    [[nodiscard]] int AskAboutDiskChange(const DiskCheck& check) const;
+    // Shows the disk version of the note (or of its twin) as one undo step.
+    [[nodiscard]] bool ReloadFromDisk(const DiskCheck& check);
+
     MemoDetailsView* m_detailView = nullptr;
     MemoSelectView* m_treeView = nullptr;
     MainFrame* m_frame = nullptr;
     PasswordManager* m_passwordManager = nullptr;
     std::unique_ptr<SearchEngine> m_searchEngine;
     bool m_selectionMoved = false;
+
+    std::optional<NoteFileState> m_loaded; // the open note's file as loaded or saved
+    std::optional<NoteFileState> m_askedAbout; // the disk state a focus question was about
+    int m_presetDiskAnswer = 0; // an answer given before the save that needs it
+    bool m_lossless = true; // the open note's bytes survive a save (see LoadMemo)
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    std::unique_ptr<QTimer> m_followTimer;
 };
 
 // A name typed for a new folder that would leave the selected folder, or that no folder

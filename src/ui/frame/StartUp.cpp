@@ -15,8 +15,8 @@
 #include "ui/frame/CommandLine.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MessageLoop.h"
-#include "ui/frame/SignalBridge.h"
 #include "ui/frame/SingleInstance.h"
+#include "ui/frame/TerminationSignals.h"
 #include "ui/frame/UiExtensions.h"
 
 int RunVellu(int argc, char** argv)
@@ -47,6 +47,8 @@ int RunVellu(int argc, char** argv)
     SetModalUiActive(false);
 
     MainFrame frame;
+    // Before anything can reach the running program (its single-instance socket).
+    InstallTerminationHandler([&frame] { frame.EndSession(); });
     FrameExtensions extensions;
     InstallUiExtensions(extensions);
     frame.SetExtensions(std::move(extensions));
@@ -56,6 +58,5 @@ int RunVellu(int argc, char** argv)
         return frame.QuitCode();
     if (!created)
         return 1;
-    SignalBridge endings(frame);
     return MainLoop(frame);
 }

@@ -1,5 +1,7 @@
 #include "ui/panes/MemoDetailsView.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -206,6 +208,33 @@ void MemoDetailsView::SetMemo(std::u16string_view text, int caret, bool readOnly
         SetCaretPos(caret);
         QTimer::singleShot(0, m_active, [editor = m_active] { editor->ensureCursorVisible(); });
     }
+    NotifyModifyStatus();
+}
+
+void MemoDetailsView::ReloadMemo(std::u16string_view text, bool readOnly)
+{
+    MemoEditor* editor = m_active;
+    int caret = editor->textCursor().position();
+    int scroll = editor->verticalScrollBar()->value();
+    m_lineEnd = (text.find(u'\n') != std::u16string_view::npos
+                    && text.find(u"\r\n") == std::u16string_view::npos)
+        ? u"\n"
+        : u"\r\n";
+    QString qtext = ToQString(text);
+    qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    SetReadOnly(readOnly);
+    QTextCursor cursor(editor->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(qtext);
+    cursor.endEditBlock();
+    if (!qtext.isEmpty())
+        SecureZero(qtext.data(), size_t(qtext.size()) * sizeof(QChar));
+    QTextCursor place = editor->textCursor();
+    place.setPosition(std::min(caret, editor->document()->characterCount() - 1));
+    editor->setTextCursor(place);
+    editor->verticalScrollBar()->setValue(scroll);
+    editor->document()->setModified(false);
     NotifyModifyStatus();
 }
 

@@ -66,6 +66,10 @@ public:
     void OnGetFocus();
 
     void SetMemo(std::u16string_view text, int caret, bool readOnly);
+    // Puts another version of the open note in place as one undo step (Ctrl+Z brings
+    // the text before back), keeping the caret and the scroll position where it can;
+    // the result counts as unmodified.
+    void ReloadMemo(std::u16string_view text, bool readOnly);
     // The active editor's text in a wiping holder.
     [[nodiscard]] SecureWString GetMemo() const;
     [[nodiscard]] bool IsModify() const;

@@ -1,6 +1,7 @@
 #include "ui/panes/MemoSelectView.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -77,7 +78,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
-    setAccessibleName(QStringLiteral("MemoSelect"));
+    setAccessibleName(QStringLiteral("Notes"));
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -93,12 +94,16 @@ MemoSelectView::MemoSelectView(QWidget* parent)
     header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
+    InitDragDrop();
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
+    m_watchTimer.setSingleShot(true);
+    m_watchTimer.setInterval(0);
+    connect(&m_watchTimer, &QTimer::timeout, this, [this] { SyncWatches(); });
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
@@ -484,6 +489,7 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
     }
     --m_expanding;
+    m_watchTimer.start();
 }
 
 void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
@@ -499,6 +505,7 @@ void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
     DeleteChildren(item);
     AddPlaceholder(item);
     UpdateIcon(item, icon::Collapsing);
+    m_watchTimer.start();
 }
 
 void MemoSelectView::Toggle(QTreeWidgetItem* item)

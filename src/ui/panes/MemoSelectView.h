@@ -16,7 +16,10 @@
 
 class MemoSelectViewCallback;
 class NoteURI;
+class QDrag;
+class QFileSystemWatcher;
 class QMenu;
+class QMimeData;
 class TreeViewItem;
 class VFManager;
 
@@ -78,6 +81,16 @@ public:
     // Deletes an item together with its object (forgetting the mark).
     void DeleteItem(QTreeWidgetItem* item);
 
+    // The tree follows the disk: every expanded folder of the note store is watched, and
+    // what other programs create, delete or rename there appears and disappears without
+    // collapsing anything; the selection stays while its item exists.
+    // Re-reads every expanded folder now (the Refresh command).
+    void RefreshExpanded();
+    // Re-reads one expanded folder: adds what is new on disk, drops what is gone.
+    void RefreshFolder(QTreeWidgetItem* folder);
+    // The window got the focus back: folders that could not be watched are re-read.
+    void OnWindowActivated();
+
     bool OnCommand(int commandId);
     bool OnHotKey(int hotKeyId);
     void OnActionButton();
@@ -89,6 +102,16 @@ public:
     // Who picks the context menu's entry (tests script it as a person's answer).
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+    // Drag and drop. The drag's data names the item by URI in this MIME type.
+    static constexpr const char* kItemMimeType = "application/x-vellu-tree-item";
+    [[nodiscard]] std::unique_ptr<QMimeData> DragData(QTreeWidgetItem* item) const;
+    // Who carries a started drag out (tests script the drop as a person's gesture).
+    using DragRunner = std::function<void(QDrag& drag)>;
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    // Moves (or copies) an item into a folder as paste does, with its checks and messages.
+    void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move);
+    // Copies note files from outside into a folder, never over a note already there.
+    void CopyFilesInto(QTreeWidgetItem* target, const QStringList& files);
     // Starts editing the label (refused when the item does not allow rename).
     void EditLabel(QTreeWidgetItem* item);
 
@@ -103,6 +126,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -118,6 +145,13 @@ private:
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);
     void PasteMarked();
+    // Pastes `object` into the selected folder: moved (`move`) or copied.
+    void TransferItem(TreeViewItem* object, bool move);
+    void InitDragDrop();
+    void RememberPress(QMouseEvent* event);
+    Qt::DropActions DragActionsFor(QTreeWidgetItem* item);
+    QTreeWidgetItem* DropTarget(const QPoint& position, const QMimeData* mime,
+        Qt::KeyboardModifiers modifiers, Qt::DropAction& action);
     void DoDelete(QTreeWidgetItem* item);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
@@ -130,6 +164,12 @@ private:
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
     bool IsTwoPane() const;
+    // The expanded folders of the note store, outermost first.
+    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
+    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
+    // Watches exactly the expanded folders (soon after an expansion or collapse).
+    void SyncWatches();
+    void OnFolderChanged(const QString& hostPath);
 
     MemoSelectViewCallback* m_host = nullptr;
     QTreeWidgetItem* m_root = nullptr;
@@ -143,7 +183,15 @@ private:
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
     MenuRunner m_menuRunner;
+    DragRunner m_dragRunner;
+    std::u16string m_dragCandidate; // the pressed item that a held button may drag
+    QPoint m_pressPosition;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    QTimer m_watchTimer; // SyncWatches, after expansions settle
+    QTimer m_refreshTimer; // refreshes of the changed folders, after a burst of changes
+    QStringList m_changedFolders;
+    bool m_unwatched = false; // a watch could not be set (the system's limit)
 };

@@ -172,13 +172,19 @@ bool TreeViewFileItem::ChangeEncryption(
         return true;
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
+    bool oldRemains = false;
+    std::u16string oldPath;
     if (!Repository::Instance().SetOption(m_uri, option)) {
-        if (GetLastError() == VELLU_ERR_OLD_FILE_NOT_DELETED)
-            Box(encrypt ? 55 : 56, u"Vellu", MB_ICONWARNING);
-        else
+        if (GetLastError() != VELLU_ERR_OLD_FILE_NOT_DELETED || !option.newURI) {
             Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
-        return false;
+            return false;
+        }
+        // The new file is complete; only the old one could not go (a read-only note).
+        // Both stay in the tree, and the user learns which file to delete.
+        oldRemains = true;
+        (void)Repository::Instance().GetPhysicalPath(m_uri, oldPath);
     }
+    std::u16string oldURI(m_uri.GetFullURI());
     // The pane must not keep the old file's name: a save would bring it back (in the
     // clear, after encrypting).
     if (host.IsCurrentNote(m_uri.GetFullURI()))
@@ -189,6 +195,17 @@ bool TreeViewFileItem::ChangeEncryption(
     if (!view.UpdateItemStatusNotify(*this, option.newHeadline.value_or(u""))) {
         ShowMessageBox(nullptr, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
         return false;
+    }
+    if (oldRemains) {
+        std::u16string headline;
+        NoteURI old;
+        if (old.Init(oldURI) && Repository::Instance().GetHeadline(old, headline))
+            view.InsertFile(ViewItem()->parent(), oldURI, headline, false, false);
+        std::u16string text(
+            MessageView(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt));
+        text += u"\n";
+        text += oldPath;
+        ShowMessageBox(nullptr, text, u"Vellu", MB_OK | MB_ICONWARNING);
     }
     return true;
 }

@@ -157,35 +157,37 @@ struct WipeRow
 {
     const char* name;
     size_t size;
-    size_t zeros;
 };
 VELLU_PRINTABLE_ROW(WipeRow)
 
 const WipeRow kWipeRows[] = {
-    { "Empty", 0, 64 },
-    { "SixtyThreeBytes", 63, 64 },
-    { "SixtyFourBytes", 64, 128 },
-    { "HundredBytes", 100, 128 },
+    { "Empty", 0 },
+    { "SixtyThreeBytes", 63 },
+    { "SixtyFourBytes", 64 },
+    { "OverThreeBlocks", 3 * 64 * 1024 + 1 },
 };
 
 class WipeTest : public MemoNoteTest, public ::testing::WithParamInterface<WipeRow>
 {
 };
 
-// The delete is failed on purpose, so the wiped file can be looked at.
-TEST_P(WipeTest, WipeAndDeleteFile_OverwritesWholeContentWithZeroBlocks)
+// The delete is failed on purpose, so the wiped file can be looked at: it went to a
+// hidden name first (so no damaged note ever shows) and holds exactly as many zeros.
+TEST_P(WipeTest, WipeAndDeleteFile_ZeroesWholeContentUnderHiddenName)
 {
     const WipeRow& row = GetParam();
     store.env.WriteHostFile("w.txt", std::string(row.size, 'x'));
-    StoreFaultHook previous = SetStoreFaultHook([](StoreStep step) {
+    StoreFaultHook previous = SetStoreFaultHook([this](StoreStep step) {
         if (step != StoreStep::Remove)
             return true;
+        EXPECT_FALSE(store.env.HostExists("w.txt"));
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     });
     EXPECT_FALSE(WipeAndDeleteFile(store.env.DeviceRoot() + u"\\w.txt"));
     SetStoreFaultHook(previous);
-    EXPECT_EQ(store.env.ReadHostFile("w.txt"), std::string(row.zeros, '\0'));
+    EXPECT_EQ(store.env.ListHost(), std::vector<std::string> { ".vellu-wipe-w.txt" });
+    EXPECT_EQ(store.env.ReadHostFile(".vellu-wipe-w.txt"), std::string(row.size, '\0'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WipeTest, ::testing::ValuesIn(kWipeRows), RowName());

@@ -79,7 +79,9 @@ TEST_F(RepositoryEncryptionTest, EncryptNote_WipesPlainFileAndReportsFailedDelet
     EXPECT_EQ(GetLastError(), VELLU_ERR_OLD_FILE_NOT_DELETED);
     ASSERT_NE(option.newURI, nullptr);
     EXPECT_EQ(option.newURI->GetFullURI(), u"vellu://default/n.chi");
-    EXPECT_EQ(store.env.ReadHostFile("n.txt"), std::string(64, '\0'));
+    // The damaged old file is out of sight: only the good encrypted twin shows.
+    EXPECT_FALSE(store.env.HostExists("n.txt"));
+    EXPECT_EQ(store.env.ReadHostFile(".vellu-wipe-n.txt"), std::string(9, '\0'));
     EXPECT_EQ(store.ReadEncryptedFile("n.chi", "pw").View(), "n\r\nsecret");
 }
 
@@ -195,6 +197,30 @@ TEST_F(RepositoryEncryptionTest, DecryptFolder_WrongPasswordCountsFailuresAndKee
     EXPECT_FALSE(SetEncryption(u"f/", false, option));
     EXPECT_EQ(GetLastError(), VELLU_ERR_SOME_NOTES_FAILED);
     EXPECT_EQ(store.env.ListHost("f"), (Names { "a.chi", "b.chi" }));
+}
+
+} // namespace
+
+namespace {
+
+// A note in another encoding than the code page (Latin-1 under UTF-8) keeps its bytes
+// through encryption and back, and its file name never takes a replacement character.
+TEST_F(RepositoryEncryptionTest, UndecodableBytes_SurviveEncryptAndDecryptUnderTheOldName)
+{
+    std::string withNul = "caf\xe9 au lait\r\nna\xefve ";
+    withNul.push_back('\0');
+    withNul += " after NUL";
+    store.env.WriteHostFile("Menu.txt", withNul);
+    store.prompt.Answer(u"pw");
+    URIOption encrypted;
+    ASSERT_TRUE(SetEncryption(u"Menu.txt", true, encrypted));
+    EXPECT_EQ(store.env.ListHost(), Names { "Menu.chi" });
+    SecureAString inside = store.ReadEncryptedFile("Menu.chi", "pw");
+    EXPECT_EQ(std::string(inside.View()), withNul);
+    URIOption decrypted;
+    ASSERT_TRUE(SetEncryption(u"Menu.chi", false, decrypted));
+    EXPECT_EQ(store.env.ListHost(), Names { "Menu.txt" });
+    EXPECT_EQ(store.env.ReadHostFile("Menu.txt"), withNul);
 }
 
 } // namespace

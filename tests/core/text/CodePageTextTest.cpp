@@ -172,3 +172,18 @@ INSTANTIATE_TEST_SUITE_P(Rows, DecodeUtf8Test,
     [](const auto& p) { return std::string(p.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(RoundTripsThroughWide, TellsTextThatASaveWouldChange)
+{
+    TestEnvironment env;
+    EXPECT_TRUE(RoundTripsThroughWide(""));
+    EXPECT_TRUE(RoundTripsThroughWide("caf\xc3\xa9\r\nplain"));
+    EXPECT_FALSE(RoundTripsThroughWide("caf\xe9"));
+    EXPECT_FALSE(RoundTripsThroughWide(std::string("a\0b", 3)));
+    env.SetCodePage("CP1252");
+    EXPECT_TRUE(RoundTripsThroughWide("caf\xe9"));
+}
+
+} // namespace

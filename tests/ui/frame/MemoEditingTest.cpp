@@ -209,4 +209,33 @@ TEST_F(MemoEditingTest, SwitchWrapTwice_KeepsTextAndModifyFlag)
     EXPECT_EQ(Detail().GetCaretPos(), 0);
 }
 
+// A Latin-1 note under UTF-8: a save would turn its bytes into U+FFFD, so it opens
+// read-only and says why; edits made after unlocking it go to a new note, and the file
+// keeps every byte and its name.
+TEST_F(MemoEditingTest, UndecodableNote_OpensReadOnlyAndKeepsItsBytes)
+{
+    const std::string latin1 = "caf\xe9 menu\r\nna\xefve\r\n";
+    env.WriteHostFile("Menu.txt", latin1);
+    StartFrame();
+    boxes.Answer(IDOK);
+    ClickItem(Item("Menu"));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_NE(boxes.Calls()[0].text.find(u"\u201CMenu.txt\u201D holds bytes that are not text"),
+        std::u16string::npos);
+    EXPECT_TRUE(Detail().IsReadOnly());
+    Editor().setFocus();
+    Pump();
+    Key(Qt::Key_B, Qt::ControlModifier);
+    ASSERT_FALSE(Detail().IsReadOnly());
+    Editor().moveCursor(QTextCursor::End);
+    Type(QStringLiteral("more"));
+    Frame().OnCommand(cmd::Save);
+    Pump();
+    EXPECT_EQ(env.ReadHostFile("Menu.txt"), latin1);
+    std::vector<std::string> names = env.ListHost();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "Menu(1).txt");
+    EXPECT_EQ(env.ReadHostFile("Menu(1).txt"), "caf\xef\xbf\xbd menu\r\nna\xef\xbf\xbdve\r\nmore");
+}
+
 } // namespace

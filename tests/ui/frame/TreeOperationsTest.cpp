@@ -1,6 +1,8 @@
 // Item operations through the tree: delete, rename, cut/copy/paste, encryption.
 #include "FrameFixture.h"
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 
 #include "crypt/PasswordManager.h"
@@ -207,6 +209,32 @@ TEST_F(TreeOperationsTest, EncryptAndDecryptNote_ChangesFileAndPicture)
     EXPECT_FALSE(env.HostExists("secret.chi"));
     EXPECT_EQ(IconOf("secret"), image::Note);
     EXPECT_EQ(prompt.CallCount(), 1);
+}
+
+// A read-only note gets its encrypted copy but cannot be wiped: one warning that names
+// the file left behind, no "Encryption failed", and both files in the tree.
+TEST_F(TreeOperationsTest, EncryptReadOnlyNote_WarnsOnceNamingTheRemainingFile)
+{
+    env.WriteHostFile("Rn.txt", "Rn\r\nbody\r\n");
+    ASSERT_EQ(::chmod((env.HostRoot() + "/Rn.txt").c_str(), 0444), 0);
+    StartFrame();
+    Select("Rn");
+    prompt.Answer(u"pw");
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+        u"Delete memo that before encrypted failed. Please delete manually.\n" + env.DeviceRoot()
+            + u"\\Rn.txt");
+    EXPECT_TRUE(env.HostExists("Rn.txt"));
+    EXPECT_TRUE(env.HostExists("Rn.chi"));
+    QTreeWidgetItem* root = Item(QString());
+    ASSERT_NE(root, nullptr);
+    int named = 0;
+    for (int i = 0; i < root->childCount(); ++i)
+        named += root->child(i)->text(0) == QStringLiteral("Rn");
+    EXPECT_EQ(named, 2);
 }
 
 TEST_F(TreeOperationsTest, EncryptFolder_EncryptsEveryNoteBelowIt_CancelledPasswordIsNoFailure)

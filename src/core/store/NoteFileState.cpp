@@ -1,0 +1,90 @@
+#include "store/NoteFileState.h"
+
+#include "platform/LastError.h"
+#include "platform/SecureString.h"
+#include "store/File.h"
+#include "store/NoteFileNaming.h"
+#include "store/StorePath.h"
+
+namespace {
+
+// FNV-1a over the file's bytes, read in blocks into a buffer that is wiped after use
+// (a note's plain text passes through it).
+bool HashFile(File& file, uint64_t& hash)
+{
+    hash = 14695981039346656037ull;
+    SecureAString block;
+    block.Resize(64 * 1024);
+    for (;;) {
+        uint32_t count = uint32_t(block.Length());
+        if (!file.Read(block.Data(), &count))
+            return false;
+        if (count == 0)
+            return true;
+        for (uint32_t i = 0; i < count; ++i) {
+            hash ^= uint8_t(block.Data()[i]);
+            hash *= 1099511628211ull;
+        }
+    }
+}
+
+std::u16string FullPath(std::u16string_view rootFolder, std::u16string_view relativePath)
+{
+    std::u16string path(WithoutTrailingBackslashes(rootFolder));
+    path += u'\\';
+    path += relativePath;
+    return path;
+}
+
+} // namespace
+
+bool CaptureNoteFileState(std::u16string_view fullPath, NoteFileState& state)
+{
+    state = NoteFileState {};
+    File file;
+    if (!file.Open(fullPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING)) {
+        ErrorCode error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+    if (!GetFileIdentity(file.Handle(), &state.identity) || !HashFile(file, state.hash))
+        return false;
+    state.exists = true;
+    return true;
+}
+
+DiskCheck CheckNoteFile(
+    std::u16string_view rootFolder, std::u16string_view relativePath, const NoteFileState& loaded)
+{
+    DiskCheck check;
+    std::u16string fullPath = FullPath(rootFolder, relativePath);
+    FileIdentity identity;
+    if (loaded.exists && GetFileIdentity(fullPath, &identity) && identity == loaded.identity) {
+        check.now = loaded;
+        return check;
+    }
+    if (!CaptureNoteFileState(fullPath, check.now)) {
+        check.change = DiskChange::Changed;
+        return check;
+    }
+    if (check.now.exists) {
+        if (!loaded.exists || check.now.hash != loaded.hash
+            || check.now.identity.size != loaded.identity.size)
+            check.change = DiskChange::Changed;
+        return check;
+    }
+    if (!loaded.exists)
+        return check;
+    check.change = DiskChange::Vanished;
+    // Encrypting or decrypting a note elsewhere puts its twin beside it (a random
+    // ".chs" name cannot be told from any other note).
+    int kind = GetNoteFileKind(LastPart(relativePath));
+    if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
+        return check;
+    std::u16string twin(relativePath.substr(0, relativePath.size() - 4));
+    twin += kind == NOTE_FILE_PLAIN ? kCryptedExtension : kPlainExtension;
+    if (GetFileAttributes(FullPath(rootFolder, twin)) != INVALID_FILE_ATTRIBUTES) {
+        check.change = DiskChange::Replaced;
+        check.twinPath = std::move(twin);
+    }
+    return check;
+}

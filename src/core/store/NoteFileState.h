@@ -1,0 +1,42 @@
+#pragma once
+// Whether another program changed a note file since the window loaded it. The window
+// remembers the file's identity (device, inode, size, modification time in
+// nanoseconds) and a hash of its bytes; identities that differ are settled by the
+// hash, so a file rewritten with the same bytes (a sync tool touching it) is no change.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FileState.h"
+
+struct NoteFileState
+{
+    bool exists = false;
+    FileIdentity identity;
+    uint64_t hash = 0;
+
+    friend bool operator==(const NoteFileState&, const NoteFileState&) = default;
+};
+
+enum class DiskChange {
+    None, // the file is as loaded
+    Changed, // other bytes under the same name
+    Vanished, // gone, nothing in its place
+    Replaced, // gone, and its encrypted (or decrypted) twin is there instead
+};
+
+struct DiskCheck
+{
+    DiskChange change = DiskChange::None;
+    NoteFileState now; // the file as it is
+    std::u16string twinPath; // Replaced: the twin's relative path
+};
+
+// The state of the note file at `fullPath` now; a missing file gives exists = false.
+// False only when the file is there but cannot be read.
+[[nodiscard]] bool CaptureNoteFileState(std::u16string_view fullPath, NoteFileState& state);
+
+// Compares the note at `relativePath` below `rootFolder` with what was loaded. A file
+// that cannot be read counts as changed.
+[[nodiscard]] DiskCheck CheckNoteFile(
+    std::u16string_view rootFolder, std::u16string_view relativePath, const NoteFileState& loaded);
