@@ -1,0 +1,265 @@
+#include "search/LiveFilterQuery.h"
+
+#include <array>
+#include <new>
+
+#include "platform/CodePage.h"
+#include "platform/LastError.h"
+#include "search/SearchEngine.h"
+#include "text/CodePageText.h"
+
+namespace {
+
+inline uint8_t Fold(uint8_t c)
+{
+    return c >= 'a' && c <= 'z' ? uint8_t(c - ('a' - 'A')) : c;
+}
+
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'
+        || c == u'\u3000';
+}
+
+// The word as a literal for the regular-expression engine: every ASCII character that is
+// not a letter or a digit gets a backslash, which makes it stand for itself.
+std::u16string EscapeLiteral(std::u16string_view word)
+{
+    std::u16string out;
+    out.reserve(word.size() * 2);
+    for (char16_t c : word) {
+        bool alnum
+            = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+        if (c < 0x80 && !alnum)
+            out.push_back(u'\\');
+        out.push_back(c);
+    }
+    return out;
+}
+
+std::vector<std::u16string_view> SplitWords(std::u16string_view text)
+{
+    std::vector<std::u16string_view> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && !IsSpace(text[i]))
+            ++i;
+        if (i > start)
+            words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool IsRegexField(std::u16string_view field)
+{
+    return !field.empty() && field.front() == u'/';
+}
+
+} // namespace
+
+bool ContainsFoldedAscii(std::string_view text, std::string_view foldedNeedle)
+{
+    const size_t m = foldedNeedle.size();
+    const size_t n = text.size();
+    if (m == 0)
+        return true;
+    if (m > n)
+        return false;
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* p = reinterpret_cast<const uint8_t*>(foldedNeedle.data());
+    if (m == 1) {
+        for (size_t i = 0; i < n; ++i)
+            if (Fold(t[i]) == p[0])
+                return true;
+        return false;
+    }
+    // Horspool over folded bytes: the shift of a byte is taken from its folded value, so
+    // both cases of a letter shift alike.
+    std::array<size_t, 256> shift;
+    shift.fill(m);
+    for (size_t i = 0; i + 1 < m; ++i)
+        shift[p[i]] = m - 1 - i;
+    for (int c = 'a'; c <= 'z'; ++c)
+        shift[size_t(c)] = shift[size_t(c - ('a' - 'A'))];
+    const uint8_t last = p[m - 1];
+    size_t pos = 0;
+    while (pos + m <= n) {
+        uint8_t c = t[pos + m - 1];
+        if (Fold(c) == last) {
+            size_t k = 0;
+            while (k + 1 < m && Fold(t[pos + k]) == p[k])
+                ++k;
+            if (k + 1 == m)
+                return true;
+        }
+        pos += shift[c];
+    }
+    return false;
+}
+
+// ---- LiveFilterQuery ----
+
+bool LiveFilterQuery::Parse(std::u16string_view field, std::string& errorText)
+{
+    m_kind = Kind::Empty;
+    m_words.clear();
+    m_pattern.clear();
+    m_field.assign(field);
+    CodePageKind codePage = SystemCodePageKind();
+    m_wordsUseEngine
+        = codePage == CodePageKind::ShiftJis || codePage == CodePageKind::OtherMultiByte;
+
+    // The engine does the checks a typed pattern gets everywhere else: a character the
+    // code page cannot hold, or a pattern that does not compile.
+    SearchEngine check;
+    (void)check.Init(false, false, nullptr);
+    if (IsRegexField(field)) {
+        std::u16string_view pattern = field.substr(1);
+        if (!check.Prepare(pattern, false, errorText))
+            return false;
+        m_pattern = check.CodePagePattern();
+        m_kind = pattern.empty() ? Kind::Empty : Kind::Regex;
+        return true;
+    }
+    for (std::u16string_view word : SplitWords(field)) {
+        if (!check.Prepare(EscapeLiteral(word), false, errorText)) {
+            m_words.clear();
+            return false;
+        }
+        std::optional<std::string> bytes = ToCodePageString(word);
+        if (!bytes) {
+            m_words.clear();
+            errorText = "Not enough memory";
+            return false;
+        }
+        for (char& c : *bytes)
+            c = char(Fold(uint8_t(c)));
+        m_words.push_back(std::move(*bytes));
+    }
+    m_kind = m_words.empty() ? Kind::Empty : Kind::Words;
+    return true;
+}
+
+bool LiveFilterQuery::Narrows(std::u16string_view older, std::u16string_view newer)
+{
+    if (IsRegexField(older) || IsRegexField(newer) || SplitWords(older).empty())
+        return false;
+    return newer.size() >= older.size() && newer.substr(0, older.size()) == older;
+}
+
+std::u16string LiveFilterQuery::GrepPattern() const
+{
+    if (m_kind == Kind::Regex)
+        return std::u16string(m_field.substr(1));
+    if (m_kind != Kind::Words)
+        return {};
+    // Anchored at the start, so the engine tries one position only; each look-ahead
+    // scans the whole text (line ends included) for its word.
+    std::u16string pattern = u"\\A";
+    for (std::u16string_view word : SplitWords(m_field))
+        pattern += u"(?=[\\s\\S]*?" + EscapeLiteral(word) + u")";
+    return pattern;
+}
+
+// ---- LiveFilterMatcher ----
+
+bool LiveFilterMatcher::Init(const LiveFilterQuery& query)
+{
+    m_query = &query;
+    m_wordPatterns.clear();
+    m_pattern.Reset();
+    std::string errorText;
+    try {
+        m_pending.assign(query.Words().size(), 0);
+        if (query.GetKind() == LiveFilterQuery::Kind::Regex)
+            return m_pattern.Compile(query.Pattern(), true, errorText);
+        if (query.WordsUseEngine()) {
+            for (std::u16string_view word : SplitWords(query.Field())) {
+                std::optional<std::string> bytes = ToCodePageString(EscapeLiteral(word));
+                RegexPattern pattern;
+                if (!bytes || !pattern.Compile(*bytes, true, errorText))
+                    return false;
+                m_wordPatterns.push_back(std::move(pattern));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+bool LiveFilterMatcher::HasWord(size_t i, std::string_view text)
+{
+    if (m_wordPatterns.empty())
+        return ContainsFoldedAscii(text, m_query->Words()[i]);
+    switch (m_wordPatterns[i].Contains(text.data(), text.size())) {
+    case RegexPattern::Outcome::Found:
+        return true;
+    case RegexPattern::Outcome::NotFound:
+        return false;
+    case RegexPattern::Outcome::Failed:
+        break;
+    }
+    m_failed = true;
+    return false;
+}
+
+bool LiveFilterMatcher::HasPattern(std::string_view text)
+{
+    switch (m_pattern.Contains(text.data(), text.size())) {
+    case RegexPattern::Outcome::Found:
+        return true;
+    case RegexPattern::Outcome::NotFound:
+        return false;
+    case RegexPattern::Outcome::Failed:
+        break;
+    }
+    m_failed = true;
+    return false;
+}
+
+LiveFilterMatcher::Result LiveFilterMatcher::Match(std::string_view name, TextSource& source)
+{
+    m_failed = false;
+    if (!m_query || m_query->IsEmpty())
+        return Result::Matched;
+    const bool regex = m_query->GetKind() == LiveFilterQuery::Kind::Regex;
+    size_t pending = 0;
+    if (regex) {
+        if (HasPattern(name))
+            return Result::Matched;
+        pending = 1;
+    } else {
+        for (size_t i = 0; i < m_pending.size(); ++i) {
+            bool inName = HasWord(i, name);
+            m_pending[i] = inName ? 0 : 1;
+            pending += inName ? 0 : 1;
+        }
+        if (pending == 0)
+            return Result::Matched;
+    }
+    if (m_failed)
+        return Result::Failed;
+
+    SecureAString text;
+    bool readFailed = false;
+    if (!source.ReadText(text, readFailed))
+        return readFailed ? Result::Failed : Result::NotMatched;
+    // A text is searched only up to its first NUL, as every search does.
+    std::string_view view(text.CStr());
+    bool matched = true;
+    if (regex) {
+        matched = HasPattern(view);
+    } else {
+        for (size_t i = 0; i < m_pending.size() && matched; ++i)
+            if (m_pending[i])
+                matched = HasWord(i, view);
+    }
+    if (m_failed)
+        return Result::Failed;
+    return matched ? Result::Matched : Result::NotMatched;
+}
