@@ -164,6 +164,19 @@ std::u16string LiveFilterQuery::GrepPattern() const
     return pattern;
 }
 
+std::u16string LiveFilterQuery::HighlightPattern() const
+{
+    if (m_kind == Kind::Regex)
+        return std::u16string(m_field.substr(1));
+    std::u16string pattern;
+    for (std::u16string_view word : SplitWords(m_field)) {
+        if (!pattern.empty())
+            pattern.push_back(u'|');
+        pattern += EscapeLiteral(word);
+    }
+    return pattern;
+}
+
 // ---- LiveFilterMatcher ----
 
 bool LiveFilterMatcher::Init(const LiveFilterQuery& query)

@@ -47,6 +47,9 @@ public:
     // keep this query as a saved search: the regular expression itself, or one
     // look-ahead per word from the start of the text. Empty for an empty query.
     [[nodiscard]] std::u16string GrepPattern() const;
+    // The pattern that finds each occurrence of any word (or of the expression) in a
+    // text, ignoring case: what the editor highlights and Find Next walks through.
+    [[nodiscard]] std::u16string HighlightPattern() const;
 
 private:
     Kind m_kind = Kind::Empty;

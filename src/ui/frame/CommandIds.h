@@ -37,6 +37,8 @@ inline constexpr CommandId VirtualFolder = 40059;
 inline constexpr CommandId JumpToOriginal = 40060;
 inline constexpr CommandId AddBookmark = 40061;
 inline constexpr CommandId EditBookmark = 40062;
+// Shows the live filter's field at the top of the tree pane (Ctrl+K, its button).
+inline constexpr CommandId LiveFilter = 40063;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

@@ -13,6 +13,7 @@
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/LiveFilterFrameCallback.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
@@ -124,6 +125,8 @@ bool MainFrame::OnCreate()
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
     m_treeView->SetManager(m_memoManager.get());
     m_treeView->InitTree(m_vfManager.get());
+    m_liveFilter
+        = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
 
     if (TwoPaneMode()) {
         m_autoSelectCopy = property.autoSelectMode;

@@ -59,6 +59,8 @@ public:
     void CollapseVirtualRoot();
     // Adds one new definition under the virtual root (after a quick filter).
     [[nodiscard]] bool InsertVirtualFolder();
+    // Room kept free above the items (for the live filter's field).
+    void SetTopMargin(int pixels);
 
     // Item helpers.
     [[nodiscard]] static TreeViewItem* ObjectOf(const QTreeWidgetItem* item);
@@ -105,6 +107,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     // Sizes the label column to the widest label on the screen (at least the view's
@@ -140,4 +143,5 @@ private:
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;
+    int m_topMargin = 0;
 };
