@@ -1,7 +1,10 @@
 #include "search/LiveFilterQuery.h"
 
-#include <array>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
@@ -60,6 +63,58 @@ bool IsRegexField(std::u16string_view field)
 
 } // namespace
 
+namespace {
+
+inline bool IsAsciiLetter(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether the folded needle matches at `t` (m bytes readable there).
+inline bool MatchesAt(const uint8_t* t, const uint8_t* p, size_t m)
+{
+    for (size_t k = 0; k < m; ++k)
+        if (Fold(t[k]) != p[k])
+            return false;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Sixteen positions at a time: a position is a candidate when its byte and the byte
+// m - 1 further on agree with the needle's first and last bytes (letters compared with
+// their 0x20 bit set, which makes both cases alike), and only candidates are compared
+// in full. This is the order in which a needle is most cheaply refuted.
+bool ContainsFoldedSimd(const uint8_t* t, size_t n, const uint8_t* p, size_t m)
+{
+    const uint8_t first = p[0];
+    const uint8_t last = p[m - 1];
+    const __m128i firstBit = _mm_set1_epi8(IsAsciiLetter(first) ? 0x20 : 0);
+    const __m128i lastBit = _mm_set1_epi8(IsAsciiLetter(last) ? 0x20 : 0);
+    const __m128i firstWant = _mm_set1_epi8(char(IsAsciiLetter(first) ? (first | 0x20) : first));
+    const __m128i lastWant = _mm_set1_epi8(char(IsAsciiLetter(last) ? (last | 0x20) : last));
+    size_t pos = 0;
+    for (; pos + m - 1 + 16 <= n; pos += 16) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + m - 1));
+        __m128i hitA = _mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstWant);
+        __m128i hitB = _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastWant);
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(hitA, hitB)));
+        while (mask) {
+            unsigned bit = unsigned(__builtin_ctz(mask));
+            if (MatchesAt(t + pos + bit, p, m))
+                return true;
+            mask &= mask - 1;
+        }
+    }
+    for (; pos + m <= n; ++pos)
+        if (MatchesAt(t + pos, p, m))
+            return true;
+    return false;
+}
+#endif
+
+} // namespace
+
 bool ContainsFoldedAscii(std::string_view text, std::string_view foldedNeedle)
 {
     const size_t m = foldedNeedle.size();
@@ -70,34 +125,14 @@ bool ContainsFoldedAscii(std::string_view text, std::string_view foldedNeedle)
         return false;
     const auto* t = reinterpret_cast<const uint8_t*>(text.data());
     const auto* p = reinterpret_cast<const uint8_t*>(foldedNeedle.data());
-    if (m == 1) {
-        for (size_t i = 0; i < n; ++i)
-            if (Fold(t[i]) == p[0])
-                return true;
-        return false;
-    }
-    // Horspool over folded bytes: the shift of a byte is taken from its folded value, so
-    // both cases of a letter shift alike.
-    std::array<size_t, 256> shift;
-    shift.fill(m);
-    for (size_t i = 0; i + 1 < m; ++i)
-        shift[p[i]] = m - 1 - i;
-    for (int c = 'a'; c <= 'z'; ++c)
-        shift[size_t(c)] = shift[size_t(c - ('a' - 'A'))];
-    const uint8_t last = p[m - 1];
-    size_t pos = 0;
-    while (pos + m <= n) {
-        uint8_t c = t[pos + m - 1];
-        if (Fold(c) == last) {
-            size_t k = 0;
-            while (k + 1 < m && Fold(t[pos + k]) == p[k])
-                ++k;
-            if (k + 1 == m)
-                return true;
-        }
-        pos += shift[c];
-    }
+#if defined(__SSE2__)
+    return ContainsFoldedSimd(t, n, p, m);
+#else
+    for (size_t pos = 0; pos + m <= n; ++pos)
+        if (MatchesAt(t + pos, p, m))
+            return true;
     return false;
+#endif
 }
 
 // ---- LiveFilterQuery ----

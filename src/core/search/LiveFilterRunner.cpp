@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBatchDelay = std::chrono::milliseconds(30);
 constexpr auto kProgressDelay = std::chrono::milliseconds(60);
 constexpr size_t kBatchSize = 256;
-constexpr size_t kMaxThreads = 8;
+constexpr size_t kMaxThreads = 12;
+constexpr size_t kClaim = 4;
 
 // ReadWholeFile's container interface over a wiping holder.
 struct SecureBytes
@@ -225,28 +226,39 @@ private:
         LiveFilterMatcher matcher;
         bool ready = matcher.Init(*m_request.query);
         std::u16string fullPath;
+        std::vector<std::u16string> paths;
+        std::vector<Outcome> outcomes;
         for (;;) {
-            size_t index = 0;
-            std::u16string path;
+            size_t first = 0;
+            paths.clear();
             {
                 std::unique_lock lock(m_mutex);
                 m_wake.wait(lock,
                     [this] { return m_cancel.load() || m_next < m_entries.size() || m_walkDone; });
                 if (m_cancel.load() || m_next >= m_entries.size())
                     break;
-                index = m_next++;
-                path = m_entries[index];
+                // A few notes per claim keep the threads off the lock.
+                first = m_next;
+                size_t count = std::min(kClaim, m_entries.size() - m_next);
+                for (size_t i = 0; i < count; ++i)
+                    paths.push_back(m_entries[first + i]);
+                m_next += count;
             }
-            LiveFilterHit hit;
-            LiveFilterMatcher::Result result = LiveFilterMatcher::Result::Failed;
-            if (ready) {
-                try {
-                    result = Test(matcher, path, fullPath, hit);
-                } catch (const std::bad_alloc&) {
-                    result = LiveFilterMatcher::Result::Failed;
+            outcomes.clear();
+            for (const std::u16string& path : paths) {
+                Outcome outcome;
+                if (m_cancel.load(std::memory_order_relaxed))
+                    break;
+                if (ready) {
+                    try {
+                        outcome.result = Test(matcher, path, fullPath, outcome.hit);
+                    } catch (const std::bad_alloc&) {
+                        outcome.result = LiveFilterMatcher::Result::Failed;
+                    }
                 }
+                outcomes.push_back(std::move(outcome));
             }
-            Record(index, result, std::move(hit));
+            Record(first, outcomes);
         }
         Leave();
     }
@@ -284,15 +296,24 @@ private:
         return result;
     }
 
-    void Record(size_t index, LiveFilterMatcher::Result result, LiveFilterHit hit)
+    struct Outcome
+    {
+        LiveFilterMatcher::Result result = LiveFilterMatcher::Result::Failed;
+        LiveFilterHit hit;
+    };
+
+    // The outcomes of the notes from `first` on; fewer than claimed after a cancel.
+    void Record(size_t first, std::vector<Outcome>& outcomes)
     {
         std::lock_guard lock(m_mutex);
-        ++m_searched;
-        if (result == LiveFilterMatcher::Result::Failed)
-            ++m_unreadable;
-        if (result == LiveFilterMatcher::Result::Matched)
-            m_ready.emplace(index, std::move(hit));
-        m_done[index] = 1;
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            ++m_searched;
+            if (outcomes[i].result == LiveFilterMatcher::Result::Failed)
+                ++m_unreadable;
+            if (outcomes[i].result == LiveFilterMatcher::Result::Matched)
+                m_ready.emplace(first + i, std::move(outcomes[i].hit));
+            m_done[first + i] = 1;
+        }
         // Matches leave in walk order: only the completed prefix is handed on.
         while (m_emitted < m_done.size() && m_done[m_emitted]) {
             auto it = m_ready.find(m_emitted);
