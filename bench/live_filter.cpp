@@ -22,6 +22,7 @@
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "store/File.h"
+#include "support/GrepComparison.h"
 #include "support/NoteTreeGenerator.h"
 
 extern char** environ;
@@ -133,6 +134,10 @@ bool BenchTree(const std::string& cli, size_t notes)
         std::fprintf(stderr, "cannot generate the note tree\n");
         std::exit(2);
     }
+    const size_t noteCount = tree.notes.size() + tree.notes.size() / kRareEvery;
+    const size_t textMb = tree.totalBytes >> 20;
+    // A spawned child starts with this process's resident size as its peak: keep it small.
+    std::vector<std::u16string>().swap(tree.notes);
     setenv("XDG_CONFIG_HOME", (root.HostRoot() + "/.config").c_str(), 1);
     setenv("XDG_DATA_HOME", (root.HostRoot() + "/.data").c_str(), 1);
 
@@ -143,8 +148,9 @@ bool BenchTree(const std::string& cli, size_t notes)
         { "two words", { "urgent", "repair" } },
     };
     const bool small = notes <= 10000;
-    std::printf("\n%zu notes (%zu MB of text), %d interleaved runs each, medians\n",
-        tree.notes.size(), tree.totalBytes >> 20, kRuns);
+    std::printf("\n%zu notes (%zu MB of text), %d interleaved runs each, medians; peak sizes\n"
+                "include this process's own %ld KB, which a spawned child starts from\n",
+        noteCount, textMb, kRuns, ReadStatusKb("VmRSS:"));
     std::printf("%-12s %-16s %10s %10s %12s %7s %9s %9s  %s\n", "query", "words", "first ms",
         "all ms", "rg -i -F -l", "ratio", "peak KB", "rg KB", "target");
     bool allMet = true;
@@ -216,7 +222,7 @@ int main(int argc, char** argv)
     if (sizes.empty())
         sizes = { 10000, 100000 };
     std::printf("vellu-cli find WORDS against rg -i -F -l -e WORD... (two words: rg lists the\n"
-                "notes holding either, vellu-cli those holding both; both read every note)\n");
+                "notes holding either, vellu-cli those holding both)\n");
     bool met = true;
     for (size_t notes : sizes)
         met = BenchTree(cli, notes) && met;

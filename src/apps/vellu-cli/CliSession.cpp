@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
@@ -98,7 +99,7 @@ CliSession::CliSession(const CliOptions& options)
                 if (!AskOnTerminal("Password (again): ", again))
                     return false;
                 if (again.View() != line.View()) {
-                    PrintError(22); // "Password doesn't match."
+                    PrintError(kMsgPasswordMismatch);
                     return false;
                 }
             }

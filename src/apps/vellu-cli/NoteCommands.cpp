@@ -6,6 +6,7 @@
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
@@ -16,10 +17,6 @@
 #include "store/URIOption.h"
 
 namespace {
-
-constexpr unsigned kMsgCantOpenMemo = 32; // "Can't open memo"
-constexpr unsigned kMsgSaveFailed = 15; // "Save memo failed(%d)."
-constexpr unsigned kMsgEncryptFailed = 47; // "Encryption failed.(%d)"
 
 std::string ErrorDetail(ErrorCode code)
 {
@@ -269,7 +266,7 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
     }
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
-            PrintError(23); // "Can't get password."
+            PrintError(kMsgCantGetPassword);
         else
             PrintErrorText(
                 FormatNumber(MessageManager::Instance().GetView(kMsgEncryptFailed), long(error)));

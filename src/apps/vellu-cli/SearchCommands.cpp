@@ -4,6 +4,7 @@
 
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/DevicePath.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
-constexpr unsigned kMsgCreateVFolderFailed = 83; // "Create virtual folder failed."
 
 std::u16string DisplayPath(const MemoNote& note)
 {
@@ -156,7 +156,7 @@ int RunGrep(CliSession& session, const Arguments& args)
     std::string errorText;
     (void)lineEngine.Init(includeEncrypted, false, session.Passwords());
     if (!lineEngine.Prepare(pattern.View(), caseSensitive, errorText)) {
-        PrintErrorText(MessageManager::Instance().GetView(110), errorText);
+        PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
         return kExitError;
     }
 
@@ -173,7 +173,7 @@ int RunGrep(CliSession& session, const Arguments& args)
     for (const auto& result : grep->store->Results()) {
         if (showLines) {
             if (!PrintMatchingLines(*result->note, lineEngine, session.Passwords())) {
-                PrintError(32, ToUtf8(DisplayPath(*result->note)));
+                PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(*result->note)));
                 return kExitError;
             }
         } else {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "crypt/LockedSecret.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
@@ -11,8 +12,6 @@
 #include "settings/Property.h"
 
 namespace {
-
-constexpr unsigned kMsgSetTimerFailed = 24;
 
 // The prompt's UTF-16 answer in the system code page; a null holder when it cannot be
 // converted.

@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBatchDelay = std::chrono::milliseconds(30);
 constexpr auto kProgressDelay = std::chrono::milliseconds(60);
 constexpr size_t kBatchSize = 256;
-constexpr size_t kMaxThreads = 12;
+constexpr size_t kMaxThreads = 16;
 constexpr size_t kClaim = 4;
 
 // ReadWholeFile's container interface over a wiping holder.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -15,10 +16,6 @@
 #include "text/CodePageText.h"
 
 namespace {
-
-constexpr unsigned kMsgMismatchContinue = 33; // "Password doesn't match. Continue?"
-constexpr unsigned kMsgMismatch = 34; // "Password doesn't match."
-constexpr unsigned kMsgMismatchCaption = 35; // "Password mismatch"
 
 std::u16string_view Message(unsigned number)
 {

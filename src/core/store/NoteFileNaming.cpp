@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr unsigned kDefaultHeadlineMessage = 14;
 constexpr uint8_t kCaretVersion = 1;
 
 bool IsDigit(char16_t c)
@@ -81,7 +81,7 @@ std::u16string DropInvalidFileChars(std::u16string_view source)
 
 std::u16string DefaultHeadline()
 {
-    return std::u16string(MessageManager::Instance().GetView(kDefaultHeadlineMessage));
+    return std::u16string(MessageManager::Instance().GetView(kMsgDefaultHeadline));
 }
 
 bool GetHeadlineFromText(std::u16string_view text, std::u16string& headline)

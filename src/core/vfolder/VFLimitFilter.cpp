@@ -2,15 +2,13 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
 
-namespace {
-constexpr unsigned kMsgNumOfItems = 95;
-constexpr unsigned kMsgItems = 98;
-} // namespace
+namespace { } // namespace
 
 bool VFLimitFilter::Prepare()
 {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "store/Repository.h"
@@ -11,7 +12,6 @@
 #include "vfolder/VFText.h"
 
 namespace {
-constexpr unsigned kMsgGrepResult = 84;
 constexpr std::u16string_view kDefinitionFileName = u"vfolder.xml";
 
 PasswordManager* CurrentPasswordManager()

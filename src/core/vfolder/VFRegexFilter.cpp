@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
@@ -9,8 +10,6 @@
 #include "vfolder/VFText.h"
 
 namespace {
-constexpr unsigned kMsgFind = 94;
-constexpr unsigned kMsgGeneratePatternFailed = 110;
 
 std::unique_ptr<SearchEngine> MakeEngine(std::u16string_view pattern, bool caseSensitive,
     bool includeEncrypted, bool fileNameMode, PasswordManager* passwordManager,

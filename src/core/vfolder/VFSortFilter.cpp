@@ -4,6 +4,7 @@
 #include <array>
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "store/NoCaseCompare.h"
 #include "vfolder/FilterDialogHooks.h"
@@ -11,8 +12,6 @@
 #include "vfolder/VFText.h"
 
 namespace {
-constexpr unsigned kMsgSort = 97;
-constexpr unsigned kMsgFirstSortText = 101;
 
 constexpr std::array<std::u16string_view, 8> kNames = {
     u"filename_asc",

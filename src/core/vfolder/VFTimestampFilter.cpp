@@ -2,17 +2,14 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Time.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
 
-namespace {
-constexpr unsigned kMsgLastUpdate = 96;
-constexpr unsigned kMsgNewerThan = 99;
-constexpr unsigned kMsgOlderThan = 100;
-} // namespace
+namespace { } // namespace
 
 VFTimestampFilter::VFTimestampFilter(int32_t days, bool newer)
 {

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 
@@ -30,7 +31,7 @@ public:
     }
     void OnInit(QDialog& dialog) override
     {
-        dialog.setWindowTitle(MessageText(188).remove(u'&'));
+        dialog.setWindowTitle(MessageText(kMsgAboutVellu).remove(u'&'));
         FindControl<QLabel>(&dialog, 1028)->setText(QString::fromLatin1(kVelluVersionText));
         FindControl<QPlainTextEdit>(&dialog, 1025)->setPlainText(QString::fromUtf8(AboutNotices()));
     }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "messages/MessageIds.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -42,18 +43,18 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
     std::vector<Choice> choices;
     switch (style & 0x0F) {
     case MB_OKCANCEL:
-        choices = { { 190, QMessageBox::AcceptRole, IDOK },
-            { 191, QMessageBox::RejectRole, IDCANCEL } };
+        choices = { { kMsgOk, QMessageBox::AcceptRole, IDOK },
+            { kMsgCancel, QMessageBox::RejectRole, IDCANCEL } };
         break;
     case MB_YESNOCANCEL:
         choices = { { 0, QMessageBox::YesRole, IDYES }, { 0, QMessageBox::NoRole, IDNO },
-            { 191, QMessageBox::RejectRole, IDCANCEL } };
+            { kMsgCancel, QMessageBox::RejectRole, IDCANCEL } };
         break;
     case MB_YESNO:
         choices = { { 0, QMessageBox::YesRole, IDYES }, { 0, QMessageBox::NoRole, IDNO } };
         break;
     default:
-        choices = { { 190, QMessageBox::AcceptRole, IDOK } };
+        choices = { { kMsgOk, QMessageBox::AcceptRole, IDOK } };
         break;
     }
     std::vector<std::pair<QAbstractButton*, int>> buttons;

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "ui/common/GuiThread.h"
@@ -42,7 +43,7 @@ bool PasswordDialog::BuildTemplate(QDialog& dialog, int)
 void PasswordDialog::OnInit(QDialog& dialog)
 {
     static const DialogText texts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
-    SetDialogTexts(&dialog, 230, texts);
+    SetDialogTexts(&dialog, kMsgPassword, texts);
     auto* password = FindControl<QLineEdit>(&dialog, 1001);
     auto* reentry = FindControl<QLineEdit>(&dialog, 1006);
     password->clear();
@@ -67,7 +68,8 @@ bool PasswordDialog::OnOK()
     if (m_confirm) {
         SecureWString second = TakeText(reentry);
         if (first.View() != second.View()) {
-            ShowMessageBox(ToOwner(Window()), MessageView(22), u"Warning", MB_ICONWARNING);
+            ShowMessageBox(
+                ToOwner(Window()), MessageView(kMsgPasswordMismatch), u"Warning", MB_ICONWARNING);
             return false;
         }
     }

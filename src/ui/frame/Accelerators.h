@@ -6,15 +6,16 @@
 
 #include <optional>
 
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
+#include "ui/panes/Pane.h"
 
 inline constexpr int kTreeAccelerators = 120;
 inline constexpr int kDetailAccelerators = 121;
 
 [[nodiscard]] std::optional<CommandId> TranslateAccelerator(
     int table, int key, Qt::KeyboardModifiers modifiers);
-// The table in force for an active pane (0 none, 1 tree, 2 detail).
-[[nodiscard]] inline int AcceleratorTableFor(int activePane)
+// The table in force for the active pane.
+[[nodiscard]] inline int AcceleratorTableFor(Pane activePane)
 {
-    return activePane == 1 ? kTreeAccelerators : kDetailAccelerators;
+    return activePane == kTreePane ? kTreeAccelerators : kDetailAccelerators;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "settings/Property.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 class QAction;
 class QMenu;

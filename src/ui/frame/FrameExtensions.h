@@ -1,12 +1,8 @@
 #pragma once
 // The seams through which the settings UI and the search UI plug into the main frame.
-// MainFrame's owner fills a FrameExtensions before MainFrame::Create; a missing part
-// leaves its commands without visible effect.
-//
-// To plug in, provide in your own folder:
-//   settings/ui/SettingsUi.h:  void InstallSettingsUi(FrameExtensions& extensions);
-//   search/ui/SearchUi.h:      void InstallSearchUi(FrameExtensions& extensions);
-// InstallUiExtensions (UiExtensions.h) calls whichever of them exists.
+// MainFrame's owner fills a FrameExtensions before MainFrame::Create (InstallUiExtensions
+// in UiExtensions.h); a missing part leaves its commands without visible effect. The
+// extensions see the frame only through the small interfaces below, never MainFrame.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,8 +10,12 @@
 #include <string_view>
 #include <vector>
 
-class MainFrame;
+#include "ui/panes/Pane.h"
+
+class PasswordManager;
 class QWidget;
+class SearchEngine;
+class VFManager;
 
 // The property sheet: the first-run sheet and the options sheet.
 class SettingsExtension
@@ -52,18 +52,54 @@ public:
     virtual void RunEditDialog(QWidget* owner) = 0;
 };
 
+// What find, find again, the quick filter and the virtual folder dialog use of the frame:
+// its panes, its search state (the current engine and the restart, started-in-tree and
+// selection-moved flags) and its password manager.
+class SearchHost
+{
+public:
+    virtual ~SearchHost() = default;
+    // The window the dialogs and message boxes are shown over.
+    [[nodiscard]] virtual QWidget* Owner() = 0;
+    [[nodiscard]] virtual Pane ActivePane() const = 0;
+    virtual void ActivatePane(Pane pane) = 0;
+
+    [[nodiscard]] virtual SearchEngine* GetSearchEngine() = 0;
+    // Makes `engine` current and enables find again.
+    virtual void SetSearchEngine(std::unique_ptr<SearchEngine> engine) = 0;
+    [[nodiscard]] virtual bool SearchRestart() const = 0;
+    virtual void SetSearchRestart(bool value) = 0;
+    [[nodiscard]] virtual bool SearchStartedInTree() const = 0;
+    virtual void SetSearchStartedInTree(bool value) = 0;
+    [[nodiscard]] virtual bool SelectionMoved() const = 0;
+    virtual void SetSelectionMoved(bool moved) = 0;
+
+    // The detail pane's search in the open note (MemoDetailsView::FindInNote).
+    virtual bool FindInNote(bool restart, bool forward, bool report) = 0;
+    // The tree pane: the selected item's URI (false when none), showing an item by its
+    // path, and adding the newest virtual folder under the virtual root.
+    [[nodiscard]] virtual bool SelectedUri(std::u16string& uri) const = 0;
+    virtual void ShowItemByPath(std::u16string_view path, bool select, bool open) = 0;
+    [[nodiscard]] virtual bool InsertVirtualFolder() = 0;
+    [[nodiscard]] virtual VFManager* VirtualFolders() = 0;
+
+    [[nodiscard]] virtual PasswordManager& Passwords() = 0;
+    [[nodiscard]] virtual bool HasPassword() const = 0;
+    virtual void StartPasswordTimer(int periodMs) = 0;
+};
+
 // Find, find again, quick filter and the virtual folder dialog.
 class SearchExtension
 {
 public:
     virtual ~SearchExtension() = default;
     // 40051; `fromContextMenu` when the tree's context menu chose it (the item is selected).
-    virtual void Find(MainFrame& frame, bool fromContextMenu) = 0;
+    virtual void Find(SearchHost& host, bool fromContextMenu) = 0;
     // 40052 (forward = towards the end of the note) and 40053.
-    virtual void FindAgain(MainFrame& frame, bool forward) = 0;
-    virtual void QuickFilter(MainFrame& frame) = 0; // 40058
+    virtual void FindAgain(SearchHost& host, bool forward) = 0;
+    virtual void QuickFilter(SearchHost& host) = 0; // 40058
     // 40059, after the frame collapsed the virtual-folder root.
-    virtual void VirtualFolderDialog(MainFrame& frame) = 0;
+    virtual void VirtualFolderDialog(SearchHost& host) = 0;
 };
 
 struct FrameExtensions

@@ -14,7 +14,7 @@ SecureAString LiveFilterFrameCallback::SearchPassword()
 
 void LiveFilterFrameCallback::ActivateTree()
 {
-    m_frame.ActivatePane(1);
+    m_frame.ActivatePane(kTreePane);
 }
 
 void LiveFilterFrameCallback::ShowMatches(std::unique_ptr<SearchEngine> engine)

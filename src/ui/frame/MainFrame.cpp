@@ -2,6 +2,7 @@
 // close sequence and the saved placement, the toggles and the indicators. The layout is in
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
 #include "ui/frame/MainFrame.h"
+#include "messages/MessageIds.h"
 
 #include <QCloseEvent>
 
@@ -46,6 +47,13 @@ MainFrame::~MainFrame()
     m_treeView = nullptr;
 }
 
+SearchHost& MainFrame::Host()
+{
+    if (!m_searchHost)
+        m_searchHost = std::make_unique<MainFrameSearchHost>(*this);
+    return *m_searchHost;
+}
+
 void MainFrame::SetExtensions(FrameExtensions extensions)
 {
     m_extensions = std::move(extensions);
@@ -73,7 +81,7 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     m_created = true;
     if (show) {
         this->show();
-        FocusActivePane(0);
+        FocusActivePane(kNoPane);
     }
     return true;
 }
@@ -111,7 +119,6 @@ bool MainFrame::OnCreate()
     bool hasDetailsFont = MakeSettingFont(property.detailsViewFont, detailsFont);
     if (!m_detailView->Create(this, hasDetailsFont ? &detailsFont : nullptr))
         return false;
-    m_detailView->SetManager(m_memoManager.get());
     m_detailView->SetCommandPoster([this](int id) { PostCommand(CommandId(id)); });
     if (!property.wrapText)
         SetWrapText(false);
@@ -123,7 +130,8 @@ bool MainFrame::OnCreate()
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
-    m_treeView->SetManager(m_memoManager.get());
+    m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
+    m_treeView->SetCallback(m_treeCallback.get());
     m_treeView->InitTree(m_vfManager.get());
     m_liveFilter
         = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
@@ -137,7 +145,7 @@ bool MainFrame::OnCreate()
     m_detailView->SetMemo(u"", 0, false);
     if (TwoPaneMode())
         m_memoManager->ClearMemo();
-    ActivatePane(1);
+    ActivatePane(kTreePane);
 
     if (std::optional<std::vector<std::u16string>> bookmarks = LoadBookmarkList())
         RebuildBookmarkMenu(*bookmarks);
@@ -153,21 +161,21 @@ bool MainFrame::OnCreate()
 void MainFrame::SetNewIndicator(bool on)
 {
     if (m_bars)
-        m_bars->SetStatusText(2, on ? MessageText(11) : QString());
+        m_bars->SetStatusText(2, on ? MessageText(kMsgNew) : QString());
 }
 
 void MainFrame::SetModified(bool modified)
 {
     if (!m_bars)
         return;
-    m_bars->SetStatusText(3, modified ? MessageText(12) : QString());
+    m_bars->SetStatusText(3, modified ? MessageText(kMsgUpdate) : QString());
     m_bars->EnableCommand(cmd::Save, modified);
 }
 
 void MainFrame::SetReadOnlyIndicator(bool on)
 {
     if (m_bars)
-        m_bars->SetStatusText(1, on ? MessageText(13) : QString());
+        m_bars->SetStatusText(1, on ? MessageText(kMsgView) : QString());
 }
 
 int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style)
@@ -177,7 +185,7 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
+    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 
@@ -193,7 +201,7 @@ void MainFrame::OpenNote(std::u16string_view text, uint32_t flags)
     (void)m_memoManager->LoadMemo(text);
     SetNewIndicator(false);
     if (!(TwoPaneMode() && !(flags & 1)))
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
 }
 
 void MainFrame::LoadNote(std::u16string_view text, bool force)
@@ -221,12 +229,12 @@ bool MainFrame::CloseNote(bool ask)
     }
     if (!saved) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return false;
     }
     if (answer == MemoManager::kAnswerCancel)
         return false;
-    ActivatePane(1);
+    ActivatePane(kTreePane);
     const std::optional<std::u16string>& current = m_detailView->GetURI();
     if (!TwoPaneMode()) {
         m_memoManager->ClearMemo();
@@ -243,7 +251,7 @@ bool MainFrame::CloseNote(bool ask)
         if (uri.IsEncrypted())
             m_memoManager->ClearMemo();
     }
-    FocusActivePane(0);
+    FocusActivePane(kNoPane);
     return true;
 }
 
@@ -257,7 +265,7 @@ void MainFrame::OnTimer(int timerId)
         return;
     // In two panes the note is on the screen whichever pane has the focus.
     const std::optional<std::u16string>& current = m_detailView->GetURI();
-    if ((m_activePane != 1 || TwoPaneMode()) && current) {
+    if ((m_activePane != kTreePane || TwoPaneMode()) && current) {
         NoteURI uri;
         if (!uri.Init(*current))
             return;
@@ -282,7 +290,7 @@ bool MainFrame::OnClose()
     int answer = 0;
     if (!m_memoManager->SaveIfModified(&answer, false)) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return false;
     }
     if (answer == MemoManager::kAnswerCancel)
@@ -298,7 +306,7 @@ bool MainFrame::OnClose()
     if (m_extensions.bookmarks)
         (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
     if (!property.Save())
-        ShowMessageBox(ToOwner(this), MessageView(285), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(ToOwner(this), MessageView(kMsgSaveOptionsFailed), u"ERROR", MB_ICONERROR);
     m_closing = true;
     PostQuit(0);
     return true;
@@ -338,7 +346,7 @@ void MainFrame::ToggleTwoPanes()
         SavePlacement();
     (void)Property::Instance().SetUseTwoPane(on);
     Layout();
-    FocusActivePane(0);
+    FocusActivePane(kNoPane);
 }
 
 void MainFrame::ToggleStatusBar()
@@ -355,16 +363,16 @@ void MainFrame::SetWrapText(bool wrap)
     if (m_detailView->SwitchWrap())
         m_bars->CheckMenuItem(cmd::WrapText, wrap);
     else
-        ShowMessageBox(nullptr, MessageView(20), u"Vellu", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgFoldingFailed), u"Vellu", MB_ICONERROR);
 }
 
 void MainFrame::OnHotKey(int hotKeyId)
 {
     if (IsModalUiActive())
         return;
-    if (m_activePane == 1)
+    if (m_activePane == kTreePane)
         m_treeView->OnHotKey(hotKeyId);
-    else if (m_activePane == 2)
+    else if (m_activePane == kDetailPane)
         m_detailView->OnHotKey(hotKeyId);
 }
 

@@ -13,11 +13,14 @@
 #include <string>
 #include <string_view>
 
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/frame/FrameExtensions.h"
+#include "ui/panes/Pane.h"
 
 class CommandBarManager;
 class LiveFilterPane;
+class MainFrameSearchHost;
+class MainFrameTreeCallback;
 class MemoDetailsView;
 class MemoManager;
 class MemoSelectView;
@@ -25,6 +28,7 @@ class PasswordCheckTimer;
 class PasswordManager;
 class VFManager;
 class QLocalServer;
+class QTreeWidgetItem;
 
 class MainFrame : public QWidget
 {
@@ -48,11 +52,11 @@ public:
     [[nodiscard]] bool HasQuit() const { return m_quitCode >= 0; }
     [[nodiscard]] bool IsCreated() const { return m_created; }
 
-    // Panes: 1 tree, 2 detail.
-    void ActivatePane(int pane);
-    void FocusActivePane(int pane);
-    [[nodiscard]] int ActivePane() const { return m_activePane; }
-    [[nodiscard]] int LayoutKind() const { return m_layoutKind; }
+    void ActivatePane(Pane pane);
+    // Gives the focus to the active pane, after making `pane` active (kNoPane: keep it).
+    void FocusActivePane(Pane pane);
+    [[nodiscard]] Pane ActivePane() const { return m_activePane; }
+    [[nodiscard]] PaneLayout LayoutKind() const { return m_layoutKind; }
     [[nodiscard]] int TreeWidth() const { return m_treeWidth; }
     void Layout();
 
@@ -76,14 +80,14 @@ public:
     void OnHotKey(int hotKeyId);
     // Brings the window to the front (a second start asks for it).
     void RaiseMainFrame();
-    // Activates the detail pane (0) or the tree pane (1), queued after the current event.
-    void PostSwitchView(int which);
+    // Activates `pane`, queued after the current event.
+    void PostSwitchView(Pane pane);
     void PostCommand(CommandId id);
     // Timer 104 of the password manager.
     void StartPasswordTimer(int periodMs);
     void StopPasswordTimer();
     // The new-folder command for a given tree item (the context menu's tapped item).
-    void NewFolder(void* treeItem);
+    void NewFolder(QTreeWidgetItem* treeItem);
     void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
 
     // The restart-search flag and the search-started-in-tree flag (find again).
@@ -100,6 +104,8 @@ public:
     [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
+    // What the search extension sees of the frame.
+    [[nodiscard]] SearchHost& Host();
     [[nodiscard]] bool TwoPaneMode() const;
     // The area the panes share (below the bands, above the status bar).
     [[nodiscard]] QRect PaneArea() const;
@@ -141,12 +147,14 @@ private:
     bool m_restartSearch = false;
     std::unique_ptr<VFManager> m_vfManager;
     std::unique_ptr<PasswordManager> m_passwordManager;
-    int m_activePane = 0;
-    int m_layoutKind = 0;
+    Pane m_activePane = kNoPane;
+    PaneLayout m_layoutKind = kLayoutNone;
     bool m_dragging = false;
     int m_treeWidth = 0;
     bool m_searchStartedInTree = false;
     FrameExtensions m_extensions;
+    std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
+    std::unique_ptr<MainFrameSearchHost> m_searchHost;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;

@@ -1,5 +1,6 @@
 // The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
 // frame's own command handlers.
+#include "messages/MessageIds.h"
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
@@ -23,9 +24,9 @@ void MainFrame::OnCommand(CommandId id)
     if (!m_created && !m_treeView)
         return;
     bool handled = false;
-    if (m_activePane == 1)
+    if (m_activePane == kTreePane)
         handled = m_treeView->OnCommand(id);
-    else if (m_activePane == 2)
+    else if (m_activePane == kDetailPane)
         handled = m_detailView->OnCommand(id);
     if (handled)
         return;
@@ -84,22 +85,22 @@ bool MainFrame::OnFrameCommand(CommandId id)
         return true;
     case cmd::Find:
         if (m_extensions.search)
-            m_extensions.search->Find(*this, false);
+            m_extensions.search->Find(Host(), false);
         return true;
     case cmd::FindForward:
     case cmd::FindBackward:
         if (m_extensions.search)
-            m_extensions.search->FindAgain(*this, id == cmd::FindForward);
+            m_extensions.search->FindAgain(Host(), id == cmd::FindForward);
         return true;
     case cmd::QuickFilter:
         if (m_extensions.search)
-            m_extensions.search->QuickFilter(*this);
+            m_extensions.search->QuickFilter(Host());
         return true;
     case cmd::VirtualFolder:
         OnVirtualFolder();
         return true;
     case cmd::LiveFilter:
-        ActivatePane(1);
+        ActivatePane(kTreePane);
         m_liveFilter->ShowField();
         return true;
     case cmd::AddBookmark:
@@ -120,7 +121,7 @@ void MainFrame::OnNewMemo()
         return;
     SetNewIndicator(true);
     m_memoManager->ClearMemo();
-    ActivatePane(2);
+    ActivatePane(kDetailPane);
 }
 
 void MainFrame::OnSave()
@@ -134,13 +135,14 @@ void MainFrame::OnErasePassword()
     int answer = 0;
     if (!m_memoManager->SaveIfModified(&answer, false)) {
         ShowSaveFailed(true);
-        ActivatePane(2);
+        ActivatePane(kDetailPane);
         return;
     }
     if (answer == MemoManager::kAnswerCancel)
         return;
     ForgetPassword(*m_passwordManager);
-    ShowMessageBox(ToOwner(this), MessageView(18), MessageView(19), MB_ICONINFORMATION);
+    ShowMessageBox(ToOwner(this), MessageView(kMsgErasePasswordInMemory),
+        MessageView(kMsgErasePassword), MB_ICONINFORMATION);
     m_memoManager->ClearMemo();
 }
 
@@ -178,17 +180,17 @@ void MainFrame::OnOptions()
     m_treeView->InitTree(m_vfManager.get());
 }
 
-void MainFrame::NewFolder(void* treeItem)
+void MainFrame::NewFolder(QTreeWidgetItem* treeItem)
 {
-    if (!m_memoManager->MakeNewFolder(this, static_cast<QTreeWidgetItem*>(treeItem)))
-        ShowMessageBox(nullptr, MessageView(17), u"ERROR", MB_ICONERROR);
+    if (!m_memoManager->MakeNewFolder(this, treeItem))
+        ShowMessageBox(nullptr, MessageView(kMsgCreateFolderFailed), u"ERROR", MB_ICONERROR);
 }
 
 void MainFrame::OnVirtualFolder()
 {
     m_treeView->CollapseVirtualRoot();
     if (m_extensions.search)
-        m_extensions.search->VirtualFolderDialog(*this);
+        m_extensions.search->VirtualFolderDialog(Host());
 }
 
 void MainFrame::OnAddBookmark()

@@ -35,13 +35,13 @@ void MainFrame::PlaceBarsAndStatus()
 
 void MainFrame::Layout()
 {
-    int kind;
+    PaneLayout kind;
     if (TwoPaneMode())
-        kind = 1;
-    else if (m_activePane == 1)
-        kind = 2;
-    else if (m_activePane == 2)
-        kind = 3;
+        kind = kLayoutTwoPanes;
+    else if (m_activePane == kTreePane)
+        kind = kLayoutTreeOnly;
+    else if (m_activePane == kDetailPane)
+        kind = kLayoutDetailOnly;
     else
         return;
     if (!m_treeView || !m_detailView)
@@ -53,14 +53,14 @@ void MainFrame::Layout()
     int w = area.right() + 1;
     int h = area.height();
     switch (kind) {
-    case 1:
+    case kLayoutTwoPanes:
         m_treeView->setGeometry(x0, y0, m_treeWidth, h);
         m_detailView->Move(m_treeWidth + kSplitterWidth, y0, w - m_treeWidth - kSplitterWidth, h);
         m_treeView->show();
         m_detailView->Show(true);
         setCursor(Qt::SplitHCursor);
         break;
-    case 2:
+    case kLayoutTreeOnly:
         m_treeView->setGeometry(x0, y0, w, h);
         m_detailView->Move(x0, y0, w, h);
         m_detailView->Show(false);
@@ -130,7 +130,7 @@ void MainFrame::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     if (m_created)
-        FocusActivePane(0);
+        FocusActivePane(kNoPane);
 }
 
 void MainFrame::changeEvent(QEvent* event)
@@ -140,39 +140,37 @@ void MainFrame::changeEvent(QEvent* event)
 
 // ---- panes ----
 
-void MainFrame::ActivatePane(int pane)
+void MainFrame::ActivatePane(Pane pane)
 {
     if (pane != m_activePane) {
         m_activePane = pane;
         Layout();
     }
-    FocusActivePane(0);
+    FocusActivePane(kNoPane);
 }
 
-void MainFrame::FocusActivePane(int pane)
+void MainFrame::FocusActivePane(Pane pane)
 {
-    if (pane)
+    if (pane != kNoPane)
         m_activePane = pane;
     if (!m_bars || !m_treeView || !m_detailView)
         return;
-    if (m_activePane == 1) {
+    if (m_activePane == kTreePane) {
         m_bars->EnablePaneCommands(true);
         m_treeView->setFocus(Qt::OtherFocusReason);
-    } else if (m_activePane == 2) {
+    } else if (m_activePane == kDetailPane) {
         m_bars->EnablePaneCommands(false);
         m_detailView->SetFocus();
     }
 }
 
-void MainFrame::PostSwitchView(int which)
+void MainFrame::PostSwitchView(Pane pane)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, which] {
-            if (which == 0)
-                ActivatePane(2);
-            else if (which == 1)
-                ActivatePane(1);
+        [this, pane] {
+            if (pane != kNoPane)
+                ActivatePane(pane);
         },
         Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include <QTreeWidgetItem>
 
+#include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -55,7 +56,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
         // failure) ends the opening.
         if (GetLastError() == ERROR_INVALID_PASSWORD)
             continue;
-        m_detailView->SetMemo(MessageView(32), 0, true);
+        m_detailView->SetMemo(MessageView(kMsgCantOpenMemo), 0, true);
         m_detailView->SetURI(std::nullopt);
         return true;
     }
@@ -84,8 +85,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew)
         return true;
     }
     if (answer && !Property::Instance().disableSaveDlg) {
-        *answer = ShowMessageBox(
-            ToOwner(m_frame), MessageView(30), MessageView(31), MB_YESNOCANCEL | MB_ICONQUESTION);
+        *answer = ShowMessageBox(ToOwner(m_frame), MessageView(kMsgSaveChangesQuestion),
+            MessageView(kMsgConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (*answer == kAnswerNo || *answer == kAnswerCancel)
             return true;
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/panes/MemoSelectViewCallback.h"
+
 class MainFrame;
 class MemoDetailsView;
 class MemoSelectView;
@@ -21,10 +23,10 @@ class MemoManager
 {
 public:
     // The answers of the save question, as stored for the caller.
-    static constexpr int kAnswerGoOn = 1;
-    static constexpr int kAnswerYes = 6;
-    static constexpr int kAnswerNo = 7;
-    static constexpr int kAnswerCancel = 2;
+    static constexpr int kAnswerGoOn = MemoSelectViewCallback::kAnswerGoOn;
+    static constexpr int kAnswerYes = MemoSelectViewCallback::kAnswerYes;
+    static constexpr int kAnswerNo = MemoSelectViewCallback::kAnswerNo;
+    static constexpr int kAnswerCancel = MemoSelectViewCallback::kAnswerCancel;
 
     MemoManager();
     ~MemoManager();

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "crypt/CryptManager.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
 #include "platform/Random.h"
@@ -36,8 +37,9 @@ int RunVellu(int argc, char** argv)
     InstallQtPasswordPrompt();
 
     if (const char16_t* failure = BlowfishSelfTest()) {
-        std::u16string text = FromQString(FormatMessageText(77, ToQString(failure)));
-        ShowMessageBox(nullptr, text, MessageView(78), MB_ICONWARNING);
+        std::u16string text
+            = FromQString(FormatMessageText(kMsgSelfTestFailedText, ToQString(failure)));
+        ShowMessageBox(nullptr, text, MessageView(kMsgSelfTestFailed), MB_ICONWARNING);
     }
 
     ApplyRootOption(BuildCommandLine(argc, argv));

@@ -6,14 +6,15 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
 #include "text/DateFormat.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoEditor.h"
 
 namespace {
@@ -287,7 +288,7 @@ void MemoDetailsView::InsertDate(bool first)
         folderView = *folder;
     if (!ExpandDateFormat(
             first ? property.dateFormat1 : property.dateFormat2, folderView, result)) {
-        ShowMessageBox(nullptr, MessageView(65), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgGetDateFormatFailed), u"ERROR", MB_ICONERROR);
         return;
     }
     QString text = ToQString(result);
@@ -333,7 +334,7 @@ bool MemoDetailsView::FindInNote(bool restart, bool forward, bool report)
         m_active->setTextCursor(cursor);
         m_active->ensureCursorVisible();
     } else if (report) {
-        ShowMessageBox(nullptr, MessageView(51), u"Vellu", MB_ICONINFORMATION);
+        ShowMessageBox(nullptr, MessageView(kMsgStringNotFound), u"Vellu", MB_ICONINFORMATION);
     }
     return found;
 }

@@ -18,7 +18,6 @@
 
 class MemoDetailsView;
 class MemoEditor;
-class MemoManager;
 class QFont;
 class QWidget;
 class SearchEngine;
@@ -49,7 +48,6 @@ public:
 
     // Creates both editors (hidden) in `parent`; the wrapping one becomes active.
     [[nodiscard]] bool Create(QWidget* parent, const QFont* font);
-    void SetManager(MemoManager* manager) { m_manager = manager; }
 
     void SetTabStops();
     [[nodiscard]] bool SwitchWrap();
@@ -110,7 +108,6 @@ private:
     MemoEditor* m_active = nullptr;
     MemoEditor* m_wrap = nullptr;
     MemoEditor* m_noWrap = nullptr;
-    MemoManager* m_manager = nullptr;
     bool m_visible = false;
     bool m_readOnly = false;
     int m_initialCaret = 0;

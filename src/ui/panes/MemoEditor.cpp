@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "messages/MessageIds.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoDetailsView.h"
 
@@ -110,14 +111,16 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
     menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })
         ->setEnabled(document()->isUndoAvailable());
     menu.addSeparator();
-    menu.addAction(MessageText(164).section(u'\t', 0, 0), this, [this] { m_view.Cut(); })
+    menu.addAction(MessageText(kMsgMenuCut).section(u'\t', 0, 0), this, [this] { m_view.Cut(); })
         ->setEnabled(writable && selection);
-    menu.addAction(MessageText(165).section(u'\t', 0, 0), this, [this] { m_view.Copy(); })
+    menu.addAction(MessageText(kMsgMenuCopy).section(u'\t', 0, 0), this, [this] { m_view.Copy(); })
         ->setEnabled(selection);
-    menu.addAction(MessageText(166).section(u'\t', 0, 0), this, [this] { m_view.Paste(); })
+    menu.addAction(
+            MessageText(kMsgMenuPaste).section(u'\t', 0, 0), this, [this] { m_view.Paste(); })
         ->setEnabled(writable && canPaste());
     menu.addSeparator();
-    menu.addAction(MessageText(167).section(u'\t', 0, 0), this, [this] { m_view.SelectAll(); });
+    menu.addAction(
+        MessageText(kMsgMenuSelectAll).section(u'\t', 0, 0), this, [this] { m_view.SelectAll(); });
     menu.exec(event->globalPos());
 }
 

@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -15,12 +16,10 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/URIIterator.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
@@ -121,14 +120,9 @@ MemoSelectView::~MemoSelectView()
     DeleteAllItem();
 }
 
-MainFrame& MemoSelectView::Frame() const
-{
-    return m_manager->Frame();
-}
-
 bool MemoSelectView::IsTwoPane() const
 {
-    return m_manager && Frame().TwoPaneMode();
+    return m_host && m_host->TwoPaneMode();
 }
 
 TreeViewItem* MemoSelectView::ObjectOf(const QTreeWidgetItem* item)
@@ -245,10 +239,11 @@ void MemoSelectView::InitTree(VFManager* vfManager)
 {
     DeleteAllItem();
     m_vfManager = vfManager;
-    m_root = InsertItem(nullptr, MessageView(7), std::make_unique<TreeViewFolderItem>(), true);
+    m_root
+        = InsertItem(nullptr, MessageView(kMsgRoot), std::make_unique<TreeViewFolderItem>(), true);
     ExpandItem(m_root);
-    m_virtualRoot = InsertItem(
-        nullptr, MessageView(68), std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
+    m_virtualRoot = InsertItem(nullptr, MessageView(kMsgSearchResult),
+        std::make_unique<TreeViewVirtualFolderRoot>(vfManager), true);
 }
 
 QTreeWidgetItem* MemoSelectView::InsertNode(
@@ -498,46 +493,47 @@ void MemoSelectView::Toggle(QTreeWidgetItem* item)
 
 bool MemoSelectView::OnSelChanging()
 {
-    if (m_quietSelection || !m_manager || !IsTwoPane())
+    if (m_quietSelection || !m_host || !IsTwoPane())
         return true;
     int answer = 0;
-    if (!m_manager->SaveIfModified(&answer, false)) {
-        std::u16string text = FromQString(FormatMessageText(15, int32_t(GetLastError())));
-        ShowMessageBox(ToOwner(&Frame()), text, u"ERROR", MB_ICONERROR);
+    if (!m_host->SaveIfModified(&answer, false)) {
+        std::u16string text
+            = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+        ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }
-    if (answer == MemoManager::kAnswerCancel)
+    if (answer == MemoSelectViewCallback::kAnswerCancel)
         return false;
-    if (answer == MemoManager::kAnswerNo)
-        m_manager->DetailView().Clear();
+    if (answer == MemoSelectViewCallback::kAnswerNo)
+        m_host->DetailView().Clear();
     return true;
 }
 
 void MemoSelectView::OnCurrentChanged(QTreeWidgetItem* current)
 {
-    if (m_quietSelection || !m_manager)
+    if (m_quietSelection || !m_host)
         return;
     TreeViewItem* object = ObjectOf(current);
     if (!object)
         return;
     UpdateMenuStates();
     if (IsTwoPane() && m_cause != Cause::Program) {
-        m_manager->SetSelectionMoved(true);
+        m_host->SetSelectionMoved(true);
         object->LoadMemo(*this, false);
     }
 }
 
 void MemoSelectView::UpdateMenuStates()
 {
-    if (!m_manager)
+    if (!m_host)
         return;
-    CommandBarManager& bars = Frame().Bars();
+
     QTreeWidgetItem* item = Selected();
     TreeViewItem* object = ObjectOf(item);
     if (!object) {
         for (CommandId id : { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::Cut,
                  cmd::Copy, cmd::Paste })
-            bars.EnableCommand(id, false);
+            m_host->EnableCommand(id, false);
         return;
     }
     static const std::pair<CommandId, uint32_t> rules[] = {
@@ -553,18 +549,18 @@ void MemoSelectView::UpdateMenuStates()
         { cmd::QuickFilter, op::FindInFolder },
     };
     for (const auto& [id, operation] : rules)
-        bars.EnableCommand(id, object->IsOperationEnabled(*this, operation));
+        m_host->EnableCommand(id, object->IsOperationEnabled(*this, operation));
 }
 
 void MemoSelectView::OnGetFocus()
 {
-    Frame().ActivatePane(1);
+    m_host->ActivatePane(kTreePane);
     UpdateMenuStates();
 }
 
 void MemoSelectView::focusInEvent(QFocusEvent* event)
 {
     QTreeWidget::focusInEvent(event);
-    if (m_manager && IsTwoPane())
+    if (m_host && IsTwoPane())
         OnGetFocus();
 }

@@ -14,8 +14,7 @@
 #include <string>
 #include <string_view>
 
-class MainFrame;
-class MemoManager;
+class MemoSelectViewCallback;
 class QMenu;
 class TreeViewItem;
 class VFManager;
@@ -33,9 +32,8 @@ public:
     explicit MemoSelectView(QWidget* parent);
     ~MemoSelectView() override;
 
-    void SetManager(MemoManager* manager) { m_manager = manager; }
-    [[nodiscard]] MemoManager& Manager() const { return *m_manager; }
-    [[nodiscard]] MainFrame& Frame() const;
+    void SetCallback(MemoSelectViewCallback* callback) { m_host = callback; }
+    [[nodiscard]] MemoSelectViewCallback& Host() const { return *m_host; }
 
     void InitTree(VFManager* vfManager);
     void DeleteAllItem();
@@ -129,7 +127,7 @@ private:
     void DeleteChildren(QTreeWidgetItem* item);
     bool IsTwoPane() const;
 
-    MemoManager* m_manager = nullptr;
+    MemoSelectViewCallback* m_host = nullptr;
     QTreeWidgetItem* m_root = nullptr;
     QTreeWidgetItem* m_virtualRoot = nullptr;
     VFManager* m_vfManager = nullptr;

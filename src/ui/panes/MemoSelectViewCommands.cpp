@@ -10,11 +10,9 @@
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
+#include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeViewItem.h"
 #include "ui/panes/VetoSelectionModel.h"
 
@@ -41,11 +39,11 @@ void MemoSelectView::PasteMarked()
     std::u16string error;
     bool done;
     if (m_cut) {
-        done = marked->Move(*m_manager, *this, error);
+        done = marked->Move(*m_host, *this, error);
         if (done)
             DeleteItem(marked->ViewItem());
     } else {
-        done = marked->Copy(*m_manager, *this, error);
+        done = marked->Copy(*m_host, *this, error);
     }
     if (!done) {
         std::u16string text = error.empty() ? std::u16string(MessageView(m_cut ? 49 : 50)) : error;
@@ -58,7 +56,7 @@ void MemoSelectView::DoDelete(QTreeWidgetItem* item)
     TreeViewItem* object = ObjectOf(item);
     if (!object || !object->IsOperationEnabled(*this, op::Delete))
         return;
-    if (object->Delete(*m_manager, *this))
+    if (object->Delete(*m_host, *this))
         DeleteItem(object->ViewItem());
 }
 
@@ -67,7 +65,7 @@ void MemoSelectView::DoEncrypt(QTreeWidgetItem* item, bool encrypt)
     TreeViewItem* object = ObjectOf(item);
     if (!object || !object->IsOperationEnabled(*this, encrypt ? op::Encrypt : op::Decrypt))
         return;
-    bool done = encrypt ? object->Encrypt(*m_manager, *this) : object->Decrypt(*m_manager, *this);
+    bool done = encrypt ? object->Encrypt(*m_host, *this) : object->Decrypt(*m_host, *this);
     if (!done) {
         std::u16string text
             = FromQString(FormatMessageText(encrypt ? 47 : 48, int32_t(GetLastError())));
@@ -95,7 +93,7 @@ bool MemoSelectView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text)
     TreeViewItem* object = ObjectOf(item);
     if (!object)
         return false;
-    return object->Rename(*m_manager, *this, FromQString(text));
+    return object->Rename(*m_host, *this, FromQString(text));
 }
 
 bool MemoSelectView::OnCommand(int commandId)
@@ -174,7 +172,7 @@ void MemoSelectView::keyPressEvent(QKeyEvent* event)
     Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     int key = event->key();
     if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
-        Frame().OnCommand(cmd::Delete);
+        m_host->OnCommand(cmd::Delete);
         return;
     }
     if (modifiers == Qt::ShiftModifier
@@ -208,7 +206,7 @@ void MemoSelectView::keyPressEvent(QKeyEvent* event)
             Toggle(item);
         } else if (object) {
             object->LoadMemo(*this, true);
-            Frame().ActivatePane(2);
+            m_host->ActivatePane(kDetailPane);
         }
         return;
     }
@@ -272,7 +270,7 @@ void MemoSelectView::mouseDoubleClickEvent(QMouseEvent* event)
         TreeViewItem* selected = ObjectOf(Selected());
         if (selected && !selected->IsContainer()) {
             selected->LoadMemo(*this, true);
-            Frame().PostSwitchView(0);
+            m_host->PostSwitchView(kDetailPane);
         }
         return;
     }
@@ -392,7 +390,7 @@ void MemoSelectView::OnContextMenu(const QPoint& point)
     case cmd::OpenShell:
     case cmd::OpenApp2:
         SelectItem(item);
-        (void)object->OpenExternally(*m_manager, *this,
+        (void)object->OpenExternally(*m_host, *this,
             id == cmd::OpenApp1        ? 1
                 : id == cmd::OpenShell ? 0
                                        : 2);
@@ -402,11 +400,11 @@ void MemoSelectView::OnContextMenu(const QPoint& point)
         DoEncrypt(item, id == cmd::Encrypt);
         break;
     case cmd::Delete:
-        if (object->Delete(*m_manager, *this))
+        if (object->Delete(*m_host, *this))
             DeleteItem(object->ViewItem());
         break;
     case cmd::NewFolder:
-        Frame().NewFolder(item);
+        m_host->NewFolder(item);
         break;
     case cmd::Copy:
     case cmd::Cut:
@@ -417,8 +415,7 @@ void MemoSelectView::OnContextMenu(const QPoint& point)
         break;
     case cmd::Find:
         SelectItem(item);
-        if (Frame().Extensions().search)
-            Frame().Extensions().search->Find(Frame(), true);
+        m_host->FindFromContextMenu();
         break;
     case cmd::Rename:
         EditLabel(item);

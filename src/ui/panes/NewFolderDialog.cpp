@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/QtText.h"
 
@@ -26,7 +27,7 @@ bool NewFolderDialog::BuildTemplate(QDialog& dialog, int)
 void NewFolderDialog::OnInit(QDialog& dialog)
 {
     static const DialogText texts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
-    SetDialogTexts(&dialog, 229, texts);
+    SetDialogTexts(&dialog, kMsgNewFolder, texts);
     auto* name = FindControl<QLineEdit>(&dialog, kNameId);
     name->clear();
     name->setFocus();

@@ -1,5 +1,6 @@
 #include <QTreeWidgetItem>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -7,12 +8,11 @@
 #include "store/DirList.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
@@ -41,9 +41,9 @@ bool SelectedUri(MemoSelectView& view, NoteURI& uri)
 }
 
 // After a folder changed on disk the pane must not keep a note from inside it.
-void ClearIfInside(MemoManager& manager, const NoteURI& folder)
+void ClearIfInside(MemoSelectViewCallback& host, const NoteURI& folder)
 {
-    const std::optional<std::u16string>& current = manager.DetailView().GetURI();
+    const std::optional<std::u16string>& current = host.DetailView().GetURI();
     if (!current)
         return;
     std::u16string_view prefix = folder.GetFullURI();
@@ -52,7 +52,7 @@ void ClearIfInside(MemoManager& manager, const NoteURI& folder)
     NoteURI head;
     if (head.Init(std::u16string_view(*current).substr(0, prefix.size()))
         && head.IsSameItem(prefix))
-        manager.ClearMemo();
+        host.ClearMemo();
 }
 
 } // namespace
@@ -78,18 +78,18 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFolderItem::Delete(MemoManager& manager, MemoSelectView& view)
+bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    if (Box(60, MessageView(61), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (Box(60, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     NoteURI uri;
     if (!SelectedUri(view, uri))
         return false;
-    manager.CloseWithQuestion();
+    host.CloseWithQuestion();
     view.CollapseItem(ViewItem());
     URIOption option;
     if (Repository::Instance().Delete(uri, option)) {
-        ClearIfInside(manager, uri);
+        ClearIfInside(host, uri);
         return true;
     }
     switch (GetLastError()) {
@@ -110,16 +110,16 @@ bool TreeViewFolderItem::Delete(MemoManager& manager, MemoSelectView& view)
 }
 
 bool TreeViewFolderItem::Rename(
-    MemoManager& manager, MemoSelectView& view, std::u16string_view name)
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name)
 {
     NoteURI uri;
     if (!SelectedUri(view, uri) || IsTopLevelUri(uri))
         return false;
-    manager.CloseWithQuestion();
+    host.CloseWithQuestion();
     view.CollapseItem(ViewItem());
     URIOption option;
     if (Repository::Instance().Rename(uri, name, option)) {
-        ClearIfInside(manager, uri);
+        ClearIfInside(host, uri);
         return true;
     }
     switch (GetLastError()) {
@@ -136,7 +136,8 @@ bool TreeViewFolderItem::Rename(
     return false;
 }
 
-bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt)
+bool TreeViewFolderItem::ChangeEncryption(
+    MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt)
 {
     NoteURI uri;
     if (!SelectedUri(view, uri))
@@ -146,10 +147,10 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& 
     if (Box(encrypt ? 69 : 73, MessageView(encrypt ? 70 : 74), MB_OKCANCEL | MB_ICONQUESTION)
         != IDOK)
         return true;
-    manager.CloseWithQuestion();
+    host.CloseWithQuestion();
     view.CollapseItem(ViewItem());
     // A note of this folder left in the pane would be saved back under its old name.
-    ClearIfInside(manager, uri);
+    ClearIfInside(host, uri);
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
     if (Repository::Instance().SetOption(uri, option))
@@ -162,28 +163,28 @@ bool TreeViewFolderItem::ChangeEncryption(MemoManager& manager, MemoSelectView& 
     return false;
 }
 
-bool TreeViewFolderItem::Encrypt(MemoManager& manager, MemoSelectView& view)
+bool TreeViewFolderItem::Encrypt(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    return ChangeEncryption(manager, view, true);
+    return ChangeEncryption(host, view, true);
 }
 
-bool TreeViewFolderItem::Decrypt(MemoManager& manager, MemoSelectView& view)
+bool TreeViewFolderItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    return ChangeEncryption(manager, view, false);
+    return ChangeEncryption(host, view, false);
 }
 
 bool TreeViewFolderItem::CopyOrMove(
-    MemoManager& manager, MemoSelectView& view, std::u16string& error, bool move)
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move)
 {
     if (move)
-        manager.CloseWithQuestion();
+        host.CloseWithQuestion();
     std::u16string sourceText;
     NoteURI source;
     if (!view.GetURI(ViewItem(), sourceText) || !source.Init(sourceText))
         return false;
     if (move) {
         view.CollapseItem(ViewItem());
-        ClearIfInside(manager, source);
+        ClearIfInside(host, source);
     }
     NoteURI selected;
     NoteURI destination;
@@ -197,7 +198,7 @@ bool TreeViewFolderItem::CopyOrMove(
                      : Repository::Instance().Copy(source, destination, option);
     if (!done) {
         if (GetLastError() == VELLU_ERR_DESTINATION_INSIDE_SOURCE)
-            error = MessageView(113);
+            error = MessageView(kMsgDstIsSubfolder);
         return false;
     }
     std::u16string headline;
@@ -207,17 +208,19 @@ bool TreeViewFolderItem::CopyOrMove(
     return true;
 }
 
-bool TreeViewFolderItem::Move(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+bool TreeViewFolderItem::Move(
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
 {
-    return CopyOrMove(manager, view, error, true);
+    return CopyOrMove(host, view, error, true);
 }
 
-bool TreeViewFolderItem::Copy(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+bool TreeViewFolderItem::Copy(
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
 {
-    return CopyOrMove(manager, view, error, false);
+    return CopyOrMove(host, view, error, false);
 }
 
-bool TreeViewFolderItem::OpenExternally(MemoManager&, MemoSelectView& view, int mode)
+bool TreeViewFolderItem::OpenExternally(MemoSelectViewCallback&, MemoSelectView& view, int mode)
 {
     if (mode != 0)
         return false;

@@ -1,17 +1,17 @@
 #include "ui/panes/TreeViewItem.h"
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/MemoSelectViewCallback.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ bool TreeViewFileItem::SetURI(const NoteURI& uri)
     return true;
 }
 
-bool TreeViewFileItem::IsShownInTwoPanes(MemoManager& manager) const
+bool TreeViewFileItem::IsShownInTwoPanes(MemoSelectViewCallback& host) const
 {
-    return manager.Frame().TwoPaneMode() && manager.IsCurrentNote(m_uri.GetFullURI());
+    return host.TwoPaneMode() && host.IsCurrentNote(m_uri.GetFullURI());
 }
 
 bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
@@ -80,12 +80,12 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFileItem::Delete(MemoManager& manager, MemoSelectView&)
+bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView&)
 {
-    if (Box(52, MessageView(53), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (Box(52, MessageView(kMsgDeleteMemo), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
-    if (manager.IsCurrentNote(m_uri.GetFullURI()))
-        manager.ClearMemo();
+    if (host.IsCurrentNote(m_uri.GetFullURI()))
+        host.ClearMemo();
     URIOption option;
     if (!Repository::Instance().Delete(m_uri, option)) {
         Box(54, u"ERROR", MB_ICONERROR);
@@ -94,17 +94,18 @@ bool TreeViewFileItem::Delete(MemoManager& manager, MemoSelectView&)
     return true;
 }
 
-bool TreeViewFileItem::Rename(MemoManager& manager, MemoSelectView&, std::u16string_view name)
+bool TreeViewFileItem::Rename(
+    MemoSelectViewCallback& host, MemoSelectView&, std::u16string_view name)
 {
     URIOption option(URIOption::kValidity);
     if (Repository::Instance().Rename(m_uri, name, option)) {
         if (option.newURI) {
-            bool current = manager.IsCurrentNote(m_uri.GetFullURI());
+            bool current = host.IsCurrentNote(m_uri.GetFullURI());
             (void)SetURI(*option.newURI);
             // The open note follows its file, so a later save does not bring the old
             // name back.
             if (current)
-                manager.DetailView().SetURI(std::u16string(m_uri.GetFullURI()));
+                host.DetailView().SetURI(std::u16string(m_uri.GetFullURI()));
         }
         return true;
     }
@@ -123,7 +124,7 @@ bool TreeViewFileItem::Rename(MemoManager& manager, MemoSelectView&, std::u16str
     }
 }
 
-bool TreeViewFileItem::Copy(MemoManager&, MemoSelectView& view, std::u16string&)
+bool TreeViewFileItem::Copy(MemoSelectViewCallback&, MemoSelectView& view, std::u16string&)
 {
     std::u16string selected;
     if (!view.GetURI(nullptr, selected))
@@ -144,28 +145,30 @@ bool TreeViewFileItem::Copy(MemoManager&, MemoSelectView& view, std::u16string&)
     return true;
 }
 
-bool TreeViewFileItem::Move(MemoManager& manager, MemoSelectView& view, std::u16string& error)
+bool TreeViewFileItem::Move(
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
 {
     // Unsaved edits of the note that moves are saved (or dropped) first, as the user says.
-    if (manager.IsCurrentNote(m_uri.GetFullURI()) && manager.DetailView().IsModify()) {
+    if (host.IsCurrentNote(m_uri.GetFullURI()) && host.DetailView().IsModify()) {
         int answer = 0;
-        if (!manager.SaveIfModified(&answer, false) || answer == MemoManager::kAnswerCancel)
+        if (!host.SaveIfModified(&answer, false) || answer == MemoSelectViewCallback::kAnswerCancel)
             return false;
     }
-    if (!Copy(manager, view, error))
+    if (!Copy(host, view, error))
         return false;
-    if (manager.IsCurrentNote(m_uri.GetFullURI()))
-        manager.ClearMemo();
+    if (host.IsCurrentNote(m_uri.GetFullURI()))
+        host.ClearMemo();
     URIOption option;
     return Repository::Instance().Delete(m_uri, option);
 }
 
-bool TreeViewFileItem::ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt)
+bool TreeViewFileItem::ChangeEncryption(
+    MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt)
 {
     if (m_encrypted == encrypt)
         return true;
-    if (IsShownInTwoPanes(manager))
-        manager.CloseWithQuestion();
+    if (IsShownInTwoPanes(host))
+        host.CloseWithQuestion();
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
     if (!Repository::Instance().SetOption(m_uri, option)) {
@@ -177,8 +180,8 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager& manager, MemoSelectView& vi
     }
     // The pane must not keep the old file's name: a save would bring it back (in the
     // clear, after encrypting).
-    if (manager.IsCurrentNote(m_uri.GetFullURI()))
-        manager.ClearMemo();
+    if (host.IsCurrentNote(m_uri.GetFullURI()))
+        host.ClearMemo();
     if (option.newURI)
         (void)SetURI(*option.newURI);
     m_encrypted = encrypt;
@@ -189,17 +192,17 @@ bool TreeViewFileItem::ChangeEncryption(MemoManager& manager, MemoSelectView& vi
     return true;
 }
 
-bool TreeViewFileItem::Encrypt(MemoManager& manager, MemoSelectView& view)
+bool TreeViewFileItem::Encrypt(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    return ChangeEncryption(manager, view, true);
+    return ChangeEncryption(host, view, true);
 }
 
-bool TreeViewFileItem::Decrypt(MemoManager& manager, MemoSelectView& view)
+bool TreeViewFileItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& view)
 {
-    return ChangeEncryption(manager, view, false);
+    return ChangeEncryption(host, view, false);
 }
 
-bool TreeViewFileItem::OpenExternally(MemoManager&, MemoSelectView&, int mode)
+bool TreeViewFileItem::OpenExternally(MemoSelectViewCallback&, MemoSelectView&, int mode)
 {
     std::u16string path;
     if (!Repository::Instance().GetPhysicalPath(m_uri, path))
@@ -231,13 +234,13 @@ bool TreeViewFileItem::GetLocationPath(MemoSelectView&, std::u16string&)
 
 bool TreeViewFileItem::OpenMemo(MemoSelectView& view, bool switchPane)
 {
-    view.Frame().OpenNote(m_uri.GetFullURI(), switchPane ? 1 : 0);
+    view.Host().OpenNote(m_uri.GetFullURI(), switchPane);
     return true;
 }
 
 bool TreeViewFileItem::LoadMemo(MemoSelectView& view, bool force)
 {
-    view.Frame().LoadNote(m_uri.GetFullURI(), force);
+    view.Host().LoadNote(m_uri.GetFullURI(), force);
     return true;
 }
 

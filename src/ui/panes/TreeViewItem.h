@@ -10,7 +10,7 @@
 
 #include "store/NoteURI.h"
 
-class MemoManager;
+class MemoSelectViewCallback;
 class MemoSelectView;
 class QTreeWidgetItem;
 class VFManager;
@@ -49,15 +49,19 @@ public:
     virtual ~TreeViewItem();
 
     virtual bool IsOperationEnabled(MemoSelectView& view, uint32_t operation);
-    virtual bool Move(MemoManager& manager, MemoSelectView& view, std::u16string& error) = 0;
-    virtual bool Copy(MemoManager& manager, MemoSelectView& view, std::u16string& error) = 0;
-    virtual bool Rename(MemoManager& manager, MemoSelectView& view, std::u16string_view name) = 0;
-    virtual bool Delete(MemoManager& manager, MemoSelectView& view) = 0;
-    virtual bool Encrypt(MemoManager& manager, MemoSelectView& view) = 0;
-    virtual bool Decrypt(MemoManager& manager, MemoSelectView& view) = 0;
+    virtual bool Move(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
+        = 0;
+    virtual bool Copy(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
+        = 0;
+    virtual bool Rename(
+        MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name)
+        = 0;
+    virtual bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
+    virtual bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
+    virtual bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
     // Mode 0 the system's handler (or the file manager for a folder), 1 and 2 the
     // external applications.
-    virtual bool OpenExternally(MemoManager& manager, MemoSelectView& view, int mode) = 0;
+    virtual bool OpenExternally(MemoSelectViewCallback& host, MemoSelectView& view, int mode) = 0;
     [[nodiscard]] virtual int ItemOrder() const = 0;
     virtual int GetIcon(MemoSelectView& view, uint32_t flags) = 0;
     virtual bool GetLocationPath(MemoSelectView& view, std::u16string& segment) = 0;
@@ -88,13 +92,14 @@ public:
     [[nodiscard]] bool IsEncrypted() const { return m_encrypted; }
 
     bool IsOperationEnabled(MemoSelectView& view, uint32_t operation) override;
-    bool Move(MemoManager& manager, MemoSelectView& view, std::u16string& error) override;
-    bool Copy(MemoManager& manager, MemoSelectView& view, std::u16string& error) override;
-    bool Rename(MemoManager& manager, MemoSelectView& view, std::u16string_view name) override;
-    bool Delete(MemoManager& manager, MemoSelectView& view) override;
-    bool Encrypt(MemoManager& manager, MemoSelectView& view) override;
-    bool Decrypt(MemoManager& manager, MemoSelectView& view) override;
-    bool OpenExternally(MemoManager& manager, MemoSelectView& view, int mode) override;
+    bool Move(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
+    bool Copy(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
+    bool Rename(
+        MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name) override;
+    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool OpenExternally(MemoSelectViewCallback& host, MemoSelectView& view, int mode) override;
     [[nodiscard]] int ItemOrder() const override { return 1; }
     int GetIcon(MemoSelectView& view, uint32_t flags) override;
     bool GetLocationPath(MemoSelectView& view, std::u16string& segment) override;
@@ -103,9 +108,9 @@ public:
     [[nodiscard]] bool IsNote() const override { return true; }
 
 private:
-    bool ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt);
+    bool ChangeEncryption(MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt);
     // Two-pane mode and the detail pane shows exactly this note.
-    bool IsShownInTwoPanes(MemoManager& manager) const;
+    bool IsShownInTwoPanes(MemoSelectViewCallback& host) const;
 
     NoteURI m_uri;
     bool m_encrypted = false;
@@ -127,19 +132,21 @@ public:
     { }
 
     bool IsOperationEnabled(MemoSelectView& view, uint32_t operation) override;
-    bool Move(MemoManager& manager, MemoSelectView& view, std::u16string& error) override;
-    bool Copy(MemoManager& manager, MemoSelectView& view, std::u16string& error) override;
-    bool Rename(MemoManager& manager, MemoSelectView& view, std::u16string_view name) override;
-    bool Delete(MemoManager& manager, MemoSelectView& view) override;
-    bool Encrypt(MemoManager& manager, MemoSelectView& view) override;
-    bool Decrypt(MemoManager& manager, MemoSelectView& view) override;
-    bool OpenExternally(MemoManager& manager, MemoSelectView& view, int mode) override;
+    bool Move(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
+    bool Copy(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
+    bool Rename(
+        MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name) override;
+    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool OpenExternally(MemoSelectViewCallback& host, MemoSelectView& view, int mode) override;
     [[nodiscard]] int ItemOrder() const override { return 0; }
     int GetIcon(MemoSelectView& view, uint32_t flags) override;
     bool GetLocationPath(MemoSelectView& view, std::u16string& segment) override;
     virtual bool Expand(MemoSelectView& view);
 
 private:
-    bool CopyOrMove(MemoManager& manager, MemoSelectView& view, std::u16string& error, bool move);
-    bool ChangeEncryption(MemoManager& manager, MemoSelectView& view, bool encrypt);
+    bool CopyOrMove(
+        MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move);
+    bool ChangeEncryption(MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt);
 };

@@ -2,7 +2,7 @@
 
 #include <QTreeWidgetItem>
 
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/panes/MemoSelectView.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
@@ -11,12 +12,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/MainFrame.h"
-#include "ui/frame/MemoManager.h"
-#include "ui/frame/PasswordAdapter.h"
-#include "ui/panes/MemoDetailsView.h"
-#include "ui/panes/MemoSelectView.h"
+#include "ui/frame/FrameExtensions.h"
 #include "ui/search/QuickFilterDialog.h"
 #include "ui/search/SearchDialog.h"
 #include "ui/search/SearchProgressDialog.h"
@@ -24,14 +20,12 @@
 
 namespace {
 
-constexpr int kTreePane = 1;
-
 // The repository's name for the note store in URIs.
 constexpr std::u16string_view kNoteStore = u"default";
 
-void ShowInfo(MainFrame& frame, unsigned message)
+void ShowInfo(SearchHost& host, unsigned message)
 {
-    ShowMessageBox(ToOwner(&frame), MessageView(message), u"Vellu", MB_ICONINFORMATION);
+    ShowMessageBox(ToOwner(host.Owner()), MessageView(message), u"Vellu", MB_ICONINFORMATION);
 }
 
 // The walk reports where it stopped as a path; a folder entry carries no trailing
@@ -48,64 +42,61 @@ std::u16string StopItemPath(const TreeSearchContext& context)
 
 } // namespace
 
-void RunFind(MainFrame& frame, bool treeMode)
+void RunFind(SearchHost& host, bool treeMode)
 {
     SearchDialogData data;
-    if (ShowSearchDialog(data, &frame, treeMode) != IDOK)
+    if (ShowSearchDialog(data, host.Owner(), treeMode) != IDOK)
         return;
 
     auto engine = std::make_unique<SearchEngine>();
-    (void)engine->Init(data.includeEncrypted, data.fileNameMode, &frame.Passwords());
+    (void)engine->Init(data.includeEncrypted, data.fileNameMode, &host.Passwords());
     std::string errorText;
     if (!engine->Prepare(data.pattern, data.caseSensitive, errorText)) {
         // The engine's own English text; the previous engine stays current.
         QString text = QString::fromUtf8(errorText.data(), qsizetype(errorText.size()));
-        ShowMessageBox(ToOwner(&frame), FromQString(text), u"Vellu", MB_ICONWARNING);
+        ShowMessageBox(ToOwner(host.Owner()), FromQString(text), u"Vellu", MB_ICONWARNING);
         return;
     }
-    frame.Memos().SetSearchEngine(std::move(engine));
-    frame.Bars().EnableFindAgain();
-    frame.SetSearchStartedInTree(treeMode);
+    host.SetSearchEngine(std::move(engine));
+    host.SetSearchStartedInTree(treeMode);
 
     if (treeMode) {
-        SearchTree(frame, !data.directionUp, false);
-        frame.Memos().SetSelectionMoved(false);
+        SearchTree(host, !data.directionUp, false);
+        host.SetSelectionMoved(false);
         return;
     }
     // A new Find in the note always starts at its top and goes forwards.
-    (void)frame.DetailView().FindInNote(true, true, true);
-    frame.SetSearchRestart(false);
+    (void)host.FindInNote(true, true, true);
+    host.SetSearchRestart(false);
 }
 
-void RunFindAgain(MainFrame& frame, bool forward)
+void RunFindAgain(SearchHost& host, bool forward)
 {
-    MemoManager& memos = frame.Memos();
-    if (!memos.GetSearchEngine()) {
-        RunFind(frame, frame.ActivePane() == kTreePane);
+    if (!host.GetSearchEngine()) {
+        RunFind(host, host.ActivePane() == kTreePane);
         return;
     }
-    if (frame.ActivePane() == kTreePane) {
-        SearchTree(frame, forward, !memos.SelectionMoved());
-        memos.SetSelectionMoved(false);
+    if (host.ActivePane() == kTreePane) {
+        SearchTree(host, forward, !host.SelectionMoved());
+        host.SetSelectionMoved(false);
         return;
     }
-    bool inTree = frame.SearchStartedInTree();
-    bool found = frame.DetailView().FindInNote(frame.SearchRestart(), forward, !inTree);
-    frame.SetSearchRestart(false);
+    bool inTree = host.SearchStartedInTree();
+    bool found = host.FindInNote(host.SearchRestart(), forward, !inTree);
+    host.SetSearchRestart(false);
     if (found || !inTree)
         return;
     // The note has no further match: go on with the notes after (or before) it.
-    frame.ActivatePane(kTreePane);
-    SearchTree(frame, forward, !memos.SelectionMoved());
-    memos.SetSelectionMoved(false);
+    host.ActivatePane(kTreePane);
+    SearchTree(host, forward, !host.SelectionMoved());
+    host.SetSelectionMoved(false);
 }
 
-void SearchTree(MainFrame& frame, bool forward, bool skipFirst)
+void SearchTree(SearchHost& host, bool forward, bool skipFirst)
 {
-    MemoSelectView& tree = frame.TreeView();
-    SearchEngine* engine = frame.Memos().GetSearchEngine();
+    SearchEngine* engine = host.GetSearchEngine();
     std::u16string uriText;
-    if (!engine || !tree.GetURI(nullptr, uriText))
+    if (!engine || !host.SelectedUri(uriText))
         return;
     NoteURI uri;
     std::u16string repository;
@@ -120,39 +111,39 @@ void SearchTree(MainFrame& frame, bool forward, bool skipFirst)
     context.skipFirst = skipFirst;
     context.rootLength = store.RootFolder().size();
 
-    PasswordManager& passwords = frame.Passwords();
-    bool hadPassword = HasPassword(passwords);
-    TreeSearchResult result = RunSearchProgressDialog(context, &frame);
+    bool hadPassword = host.HasPassword();
+    TreeSearchResult result = RunSearchProgressDialog(context, host.Owner());
     // A password given to the worker started the manager's check timer from that
     // thread, where a window timer cannot start; start it here.
-    if (!hadPassword && HasPassword(passwords))
-        frame.StartPasswordTimer(int(PasswordManager::kCheckTimerPeriodMs));
+    if (!hadPassword && host.HasPassword())
+        host.StartPasswordTimer(int(PasswordManager::kCheckTimerPeriodMs));
 
     switch (result) {
     case TreeSearchResult::Found:
-        tree.ShowItemByPath(context.StopRelativePath(), true, true);
+        host.ShowItemByPath(context.StopRelativePath(), true, true);
         // A note found by its file name may have no match in its text.
-        (void)frame.DetailView().FindInNote(true, true, true);
+        (void)host.FindInNote(true, true, true);
         break;
     case TreeSearchResult::NotFound:
-        ShowInfo(frame, 51);
+        ShowInfo(host, kMsgStringNotFound);
         break;
     case TreeSearchResult::Failed:
-        tree.ShowItemByPath(StopItemPath(context), true, false);
-        ShowMessageBox(ToOwner(&frame), FromQString(FormatMessageText(80, context.errorCode)),
-            u"Vellu", MB_ICONERROR);
+        host.ShowItemByPath(StopItemPath(context), true, false);
+        ShowMessageBox(ToOwner(host.Owner()),
+            FromQString(FormatMessageText(kMsgSearchFailed, context.errorCode)), u"Vellu",
+            MB_ICONERROR);
         break;
     case TreeSearchResult::Cancelled:
-        tree.ShowItemByPath(StopItemPath(context), true, false);
-        ShowInfo(frame, 81);
+        host.ShowItemByPath(StopItemPath(context), true, false);
+        ShowInfo(host, kMsgSearchCanceled);
         break;
     }
 }
 
-std::u16string QuickFilterFolder(MainFrame& frame)
+std::u16string QuickFilterFolder(SearchHost& host)
 {
     std::u16string uriText;
-    if (!frame.TreeView().GetURI(nullptr, uriText))
+    if (!host.SelectedUri(uriText))
         return {};
     NoteURI uri;
     NoteURI folder;
@@ -169,19 +160,20 @@ std::u16string QuickFilterFolder(MainFrame& frame)
     return path;
 }
 
-void RunQuickFilter(MainFrame& frame)
+void RunQuickFilter(SearchHost& host)
 {
     QuickFilterData data;
-    data.folder = QuickFilterFolder(frame);
-    if (!ShowQuickFilterDialog(data, &frame))
+    data.folder = QuickFilterFolder(host);
+    if (!ShowQuickFilterDialog(data, host.Owner()))
         return;
-    VFManager* manager = frame.VirtualFolders();
+    VFManager* manager = host.VirtualFolders();
     if (!manager)
         return;
     // A pattern that does not compile creates nothing, and nothing is shown.
     if (!manager->CreateGrepFolder(data.folder.c_str(), data.pattern.c_str(), data.caseSensitive,
             data.includeEncrypted, data.fileNameMode, false))
         return;
-    if (!frame.TreeView().InsertVirtualFolder())
-        ShowMessageBox(ToOwner(&frame), MessageView(83), u"Vellu", MB_ICONERROR);
+    if (!host.InsertVirtualFolder())
+        ShowMessageBox(
+            ToOwner(host.Owner()), MessageView(kMsgCreateVFolderFailed), u"Vellu", MB_ICONERROR);
 }

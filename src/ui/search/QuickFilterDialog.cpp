@@ -8,6 +8,7 @@
 
 #include <new>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -29,7 +30,7 @@ class QuickFilterPage : public PropertyPage
 {
 public:
     explicit QuickFilterPage(QuickFilterData& data)
-        : PropertyPage(kQuickFilterPageId, MessageView(129))
+        : PropertyPage(kQuickFilterPageId, MessageView(kMsgMain))
         , m_data(data)
     { }
 
@@ -94,5 +95,5 @@ bool ShowQuickFilterDialog(QuickFilterData& data, QWidget* owner)
 {
     QuickFilterPage page(data);
     PropertyPage* pages[] = { &page };
-    return RunPropertySheet(owner, pages, 1, 101, MessageView(82), 0) == IDOK;
+    return RunPropertySheet(owner, pages, 1, 101, MessageView(kMsgQuickFilter), 0) == IDOK;
 }

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -76,7 +77,7 @@ public:
             { IDOK, 190 },
             { IDCANCEL, 191 },
         };
-        SetDialogTexts(&dialog, 253, texts);
+        SetDialogTexts(&dialog, kMsgSearch, texts);
         auto* pattern = FindControl<QComboBox>(&dialog, kPatternId);
         LoadHistory(*pattern, u"SearchHistory");
         // Encrypted notes, file names and the direction only matter for the tree search.

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "search/TreeSearchWalk.h"
@@ -34,7 +35,7 @@ SearchProgressDialog::SearchProgressDialog(TreeSearchContext& context, QWidget* 
     layout->addWidget(m_count);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(191));
+    m_cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(kMsgCancel));
     m_cancel->setAutoDefault(false);
     buttons->addWidget(m_cancel);
     buttons->addStretch();
@@ -96,7 +97,7 @@ void SearchProgressDialog::OnCancel()
 {
     if (m_finished || m_context.cancel.load())
         return;
-    m_status->setText(MessageText(79));
+    m_status->setText(MessageText(kMsgWaitAMoment));
     m_cancel->setEnabled(false);
     CancelTreeSearch(m_context);
     // The worker may be waiting for a prompt that this thread serves, so it is not

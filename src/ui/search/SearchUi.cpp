@@ -2,29 +2,26 @@
 
 #include <memory>
 
-#include "ui/frame/MainFrame.h"
 #include "ui/search/FindCommands.h"
 #include "ui/vfolder/FilterDialogs.h"
 #include "ui/vfolder/VirtualFolderDialog.h"
 
 namespace {
 
-constexpr int kTreePane = 1;
-
 class SearchUi : public SearchExtension
 {
 public:
-    void Find(MainFrame& frame, bool fromContextMenu) override
+    void Find(SearchHost& host, bool fromContextMenu) override
     {
         // The context menu's Find works on the tapped item, so it is a tree search.
-        RunFind(frame, fromContextMenu || frame.ActivePane() == kTreePane);
+        RunFind(host, fromContextMenu || host.ActivePane() == kTreePane);
     }
-    void FindAgain(MainFrame& frame, bool forward) override { RunFindAgain(frame, forward); }
-    void QuickFilter(MainFrame& frame) override { RunQuickFilter(frame); }
-    void VirtualFolderDialog(MainFrame& frame) override
+    void FindAgain(SearchHost& host, bool forward) override { RunFindAgain(host, forward); }
+    void QuickFilter(SearchHost& host) override { RunQuickFilter(host); }
+    void VirtualFolderDialog(SearchHost& host) override
     {
-        if (VFManager* manager = frame.VirtualFolders())
-            ShowVirtualFolderDialog(&frame, *manager);
+        if (VFManager* manager = host.VirtualFolders())
+            ShowVirtualFolderDialog(host.Owner(), *manager);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/BookmarkList.h"
 #include "ui/common/QtText.h"
@@ -67,9 +68,9 @@ void BookmarkDialog::OnInit(QDialog& dialog)
         { IDOK, 190 },
         { IDCANCEL, 191 },
     };
-    SetDialogTexts(&dialog, 192, kTexts);
+    SetDialogTexts(&dialog, kMsgEditBookmark, kTexts);
     QTreeWidget* list = ListOf(dialog);
-    list->setHeaderLabels({ MessageText(117), MessageText(118) });
+    list->setHeaderLabels({ MessageText(kMsgName), MessageText(kMsgPath) });
     list->header()->resizeSection(kNameColumn, 100);
     list->header()->resizeSection(kPathColumn, 150);
     list->headerItem()->setTextAlignment(kNameColumn, Qt::AlignLeft);
@@ -121,8 +122,8 @@ void BookmarkDialog::DeleteSelected(QDialog& dialog)
     QTreeWidget* list = ListOf(dialog);
     if (FirstSelectedRow(*list) < 0)
         return;
-    if (ShowMessageBox(
-            ToOwner(&dialog), MessageView(120), MessageView(119), MB_YESNO | MB_ICONQUESTION)
+    if (ShowMessageBox(ToOwner(&dialog), MessageView(kMsgDeleteBookmarksQuestion),
+            MessageView(kMsgDeleteBookmarks), MB_YESNO | MB_ICONQUESTION)
         != IDYES)
         return;
     for (int row = FirstSelectedRow(*list); row >= 0; row = FirstSelectedRow(*list))

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -61,7 +62,8 @@ void ExternalAppsPage::Init(QWidget& page)
     FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(m_settings.extApp1));
     FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(m_settings.extApp2));
     FindControl<QPlainTextEdit>(&page, kCaution)
-        ->setPlainText(MessageText(276).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        ->setPlainText(
+            MessageText(kMsgBackupCaution).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
@@ -69,7 +71,7 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     if (code != BN_CLICKED || (controlId != kApp1Browse && controlId != kApp2Browse))
         return false;
     FolderChooser chooser;
-    if (chooser.Run(page.window(), MessageView(277), u"*.exe") == IDOK) {
+    if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe") == IDOK) {
         int editId = controlId == kApp1Browse ? kApp1Edit : kApp2Edit;
         FindControl<QLineEdit>(&page, editId)->setText(ToQString(chooser.ChosenPath()));
     }

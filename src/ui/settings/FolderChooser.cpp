@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -136,7 +137,7 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText kTexts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
-        SetDialogTexts(&dialog, 196, kTexts);
+        SetDialogTexts(&dialog, kMsgSelectFile, kTexts);
         m_tree->clear();
         auto* root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("\\")));
         root->setIcon(0, m_images[3]);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -95,7 +96,8 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
         long long size = digitsOnly ? ParseDecimal(text) : 0;
         // Sizes beyond 32 bits are as invalid as no size at all.
         if (size <= 0 || size >= std::numeric_limits<int32_t>::max()) {
-            ShowMessageBox(ToOwner(page.window()), MessageView(112), u"Vellu", MB_ICONWARNING);
+            ShowMessageBox(
+                ToOwner(page.window()), MessageView(kMsgInvalidFontSize), u"Vellu", MB_ICONWARNING);
             FocusAndSelect(sizeBox);
             return false;
         }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
@@ -99,7 +100,8 @@ void DatePage::Init(QWidget& page)
     FindControl<QLineEdit>(&page, kDate1Edit)->setText(ToQString(m_settings.dateFormat1));
     FindControl<QLineEdit>(&page, kDate2Edit)->setText(ToQString(m_settings.dateFormat2));
     auto* reference = FindControl<QPlainTextEdit>(&page, kDateReference);
-    reference->setPlainText(MessageText(67).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    reference->setPlainText(
+        MessageText(kMsgDateFormatReference).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     // One tab stop of 16 dialog units; a horizontal dialog unit is a quarter of the
     // average character width.
     reference->setTabStopDistance(4.0 * QFontMetrics(reference->font()).averageCharWidth());

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
@@ -84,7 +85,7 @@ bool MemoPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     if (controlId != kRootBrowse || code != BN_CLICKED)
         return false;
     FolderChooser chooser;
-    if (chooser.Run(page.window(), MessageView(38), nullptr) == IDOK)
+    if (chooser.Run(page.window(), MessageView(kMsgChooseFolder), nullptr) == IDOK)
         FindControl<QComboBox>(&page, kRootCombo)->setEditText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;
@@ -108,7 +109,7 @@ bool MemoPage::Apply(QWidget& page)
     size_t end = path.find_last_not_of(u'\\');
     // Only backslashes ("\", "\\", ...) would name the device's own root.
     if (end == std::u16string::npos) {
-        ShowMessageBox(owner, MessageView(66), u"Vellu", MB_ICONERROR);
+        ShowMessageBox(owner, MessageView(kMsgRootFolderBackslash), u"Vellu", MB_ICONERROR);
         FocusAndSelect(combo);
         return false;
     }
@@ -125,13 +126,14 @@ bool MemoPage::Apply(QWidget& page)
     bool isFolder
         = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     if (!isFolder) {
-        if (ShowMessageBox(owner, MessageView(36), MessageView(37), MB_OKCANCEL | MB_ICONQUESTION)
+        if (ShowMessageBox(owner, MessageView(kMsgCreateDirectoryQuestion),
+                MessageView(kMsgCreateDirectory), MB_OKCANCEL | MB_ICONQUESTION)
             != IDOK) {
             FocusAndSelect(combo);
             return false;
         }
         if (!CreateDirectoryPath(path)) {
-            ShowMessageBox(owner, MessageView(28), u"ERROR", MB_ICONERROR);
+            ShowMessageBox(owner, MessageView(kMsgCreateDirectoryFailed), u"ERROR", MB_ICONERROR);
             FocusAndSelect(combo);
             return false;
         }

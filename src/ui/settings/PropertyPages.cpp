@@ -1,5 +1,6 @@
 #include "ui/settings/PropertyPages.h"
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"
@@ -17,10 +18,10 @@ int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view cu
     PropertyPage* const pages[]
         = { &memo, &top, &security, &font, &date, &memoView, &externalApps };
 
-    if (RunPropertySheet(owner, pages, std::size(pages), 101, MessageView(128), 0) != IDOK)
+    if (RunPropertySheet(owner, pages, std::size(pages), 101, MessageView(kMsgProperty), 0) != IDOK)
         return IDCANCEL;
     // The values stay in effect in memory even when they cannot be stored.
     if (!settings.Save())
-        ShowMessageBox(nullptr, MessageView(46), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(nullptr, MessageView(kMsgSaveDataFailed), u"ERROR", MB_ICONERROR);
     return IDOK;
 }

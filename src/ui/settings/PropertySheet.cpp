@@ -13,6 +13,7 @@
 
 #include <vector>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
@@ -67,9 +68,9 @@ public:
 
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        m_ok = MakeControl<QPushButton>(this, IDOK, MessageText(190));
+        m_ok = MakeControl<QPushButton>(this, IDOK, MessageText(kMsgOk));
         m_ok->setDefault(true);
-        auto* cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(191));
+        auto* cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(kMsgCancel));
         cancel->setAutoDefault(false);
         buttons->addWidget(m_ok);
         buttons->addWidget(cancel);

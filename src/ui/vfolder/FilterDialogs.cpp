@@ -11,6 +11,7 @@
 
 #include <climits>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -38,7 +39,7 @@ bool ReadPositive(QDialog* dialog, int editId, int32_t& out)
     QString text = FindControl<QLineEdit>(dialog, editId)->text().left(kMaxNumberChars);
     int32_t value = ParseLeadingNumber(FromQString(text));
     if (value <= 0) {
-        ShowMessageBox(ToOwner(dialog), MessageView(111), u"Vellu", MB_ICONWARNING);
+        ShowMessageBox(ToOwner(dialog), MessageView(kMsgPositiveNumber), u"Vellu", MB_ICONWARNING);
         return false;
     }
     out = value;
@@ -87,7 +88,7 @@ public:
             { IDOK, 190 },
             { IDCANCEL, 191 },
         };
-        SetDialogTexts(&dialog, 206, texts);
+        SetDialogTexts(&dialog, kMsgFindFilter, texts);
         auto* pattern = FindControl<QComboBox>(&dialog, kPatternId);
         SetComboSorted(*pattern, true);
         LoadHistory(*pattern, u"SearchHistory");
@@ -147,7 +148,7 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = { { kLabelId, 205 }, { IDOK, 190 }, { IDCANCEL, 191 } };
-        SetDialogTexts(&dialog, 204, texts);
+        SetDialogTexts(&dialog, kMsgNumberFilter, texts);
         auto* edit = FindControl<QLineEdit>(&dialog, kNumberId);
         edit->setText(m_number != 0 ? QString::number(m_number) : QString());
         edit->setFocus();
@@ -193,7 +194,7 @@ public:
             { IDOK, 190 },
             { IDCANCEL, 191 },
         };
-        SetDialogTexts(&dialog, 214, texts);
+        SetDialogTexts(&dialog, kMsgTimestampFilter, texts);
         auto* edit = FindControl<QLineEdit>(&dialog, kDaysId);
         bool older = false;
         if (m_values.days != 0) {
@@ -223,7 +224,6 @@ class SortFilterDialog : public DialogBase
 public:
     static constexpr int kLabelId = 1046;
     static constexpr int kFunctionId = 1058;
-    static constexpr unsigned kFirstFunctionMessage = 101;
     static constexpr int kFunctionCount = 8;
 
     explicit SortFilterDialog(int32_t& function)
@@ -244,10 +244,10 @@ public:
     void OnInit(QDialog& dialog) override
     {
         static const DialogText texts[] = { { kLabelId, 213 }, { IDOK, 190 }, { IDCANCEL, 191 } };
-        SetDialogTexts(&dialog, 212, texts);
+        SetDialogTexts(&dialog, kMsgSortFilter, texts);
         auto* list = FindControl<QComboBox>(&dialog, kFunctionId);
         for (int i = 0; i < kFunctionCount; ++i)
-            list->addItem(MessageText(kFirstFunctionMessage + unsigned(i)));
+            list->addItem(MessageText(kMsgFirstSortText + unsigned(i)));
         list->setCurrentIndex(m_function >= 2 && m_function <= kFunctionCount ? m_function - 1 : 0);
         list->setFocus();
     }

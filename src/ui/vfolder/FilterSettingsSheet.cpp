@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "store/Repository.h"
 #include "ui/common/DialogBase.h"
@@ -45,7 +46,7 @@ class SourcePage : public PropertyPage
 {
 public:
     explicit SourcePage(VFolderDef& row)
-        : PropertyPage(kSourcePageId, MessageView(89))
+        : PropertyPage(kSourcePageId, MessageView(kMsgSource))
         , m_row(row)
     { }
 
@@ -80,7 +81,7 @@ class FilterPage : public PropertyPage, public QObject
 {
 public:
     explicit FilterPage(VFolderDef& row)
-        : PropertyPage(kFilterPageId, MessageView(90))
+        : PropertyPage(kFilterPageId, MessageView(kMsgFilter))
         , m_row(row)
     { }
 
@@ -124,7 +125,7 @@ public:
         };
         SetDialogTexts(&page, -1, texts);
         QTreeWidget* list = List();
-        list->setHeaderLabels({ MessageText(92), MessageText(93) });
+        list->setHeaderLabels({ MessageText(kMsgFilterType), MessageText(kMsgCondition) });
         list->setColumnWidth(0, 100);
         list->setColumnWidth(1, 150);
         list->header()->setStretchLastSection(true);
@@ -287,7 +288,8 @@ private:
                 try {
                     values = std::make_unique<FindFilterValues>();
                 } catch (const std::bad_alloc&) {
-                    ShowMessageBox(ToOwner(owner), MessageView(109), u"Vellu", MB_ICONERROR);
+                    ShowMessageBox(
+                        ToOwner(owner), MessageView(kMsgInitDialogFailed), u"Vellu", MB_ICONERROR);
                     return;
                 }
                 if (!ShowFindFilterDialog(owner, *values))
@@ -297,7 +299,8 @@ private:
                     values->includeEncrypted, values->fileNameMode, values->invert,
                     Repository::Instance().GetPasswordManager(), &errorText);
                 if (!stage) {
-                    ShowMessageBox(ToOwner(owner), MessageView(110), u"Vellu", MB_ICONWARNING);
+                    ShowMessageBox(ToOwner(owner), MessageView(kMsgGeneratePatternFailed), u"Vellu",
+                        MB_ICONWARNING);
                     return;
                 }
                 break;
@@ -330,7 +333,8 @@ private:
             m_held.push_back(std::move(stage));
             Focus(AppendRow(m_held.back().get()));
         } catch (const std::bad_alloc&) {
-            ShowMessageBox(ToOwner(owner), MessageView(21), u"Vellu", MB_ICONERROR);
+            ShowMessageBox(
+                ToOwner(owner), MessageView(kMsgNotEnoughMemory), u"Vellu", MB_ICONERROR);
         }
     }
 
@@ -401,5 +405,5 @@ bool ShowFilterSettings(VFolderDef& row, QWidget* owner)
     SourcePage source(row);
     FilterPage filters(row);
     PropertyPage* pages[] = { &source, &filters };
-    return RunPropertySheet(owner, pages, 2, 101, MessageView(88), 1) == IDOK;
+    return RunPropertySheet(owner, pages, 2, 101, MessageView(kMsgFilterSettings), 1) == IDOK;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
@@ -88,9 +89,9 @@ public:
             { IDOK, 190 },
             { IDCANCEL, 191 },
         };
-        SetDialogTexts(&dialog, 197, texts);
+        SetDialogTexts(&dialog, kMsgVFolderSettings, texts);
         QTreeWidget* list = List();
-        list->setHeaderLabels({ MessageText(85) });
+        list->setHeaderLabels({ MessageText(kMsgVFolderName) });
         list->setColumnWidth(0, 200);
         for (int id : { kSaveId, kUpId, kDownId })
             FindControl<QWidget>(&dialog, id)->setEnabled(false);
@@ -318,7 +319,8 @@ private:
             QTreeWidgetItem* item = InsertRow(list->topLevelItemCount(), std::move(record));
             list->scrollToItem(item);
         } catch (const std::bad_alloc&) {
-            ShowMessageBox(ToOwner(dialog), MessageView(21), u"Vellu", MB_ICONERROR);
+            ShowMessageBox(
+                ToOwner(dialog), MessageView(kMsgNotEnoughMemory), u"Vellu", MB_ICONERROR);
         }
     }
 
@@ -346,8 +348,8 @@ private:
         VFolderDef* record = RecordOf(item);
         if (!record)
             return;
-        if (ShowMessageBox(
-                ToOwner(Window()), MessageView(86), MessageView(87), MB_YESNO | MB_ICONQUESTION)
+        if (ShowMessageBox(ToOwner(Window()), MessageView(kMsgDeleteVFolderQuestion),
+                MessageView(kMsgDeleteVFolder), MB_YESNO | MB_ICONQUESTION)
             != IDYES)
             return;
         ++m_updating;

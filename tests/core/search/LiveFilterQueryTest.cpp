@@ -179,17 +179,34 @@ TEST(LiveFilterMatcher, ShiftJisWordNeverMatchesAcrossCharacters)
     EXPECT_EQ(MatchNote(u"a", "x", plain), LiveFilterMatcher::Result::Matched);
 }
 
-TEST(ContainsFoldedAscii, FindsAtEveryPosition)
+// Long enough for the sixteen-at-a-time scan and its tail: every substring, in the other
+// case, is found where it is, and a needle one letter off is not.
+TEST(ContainsFoldedAscii, FindsEverySubstringAndNothingElse)
 {
-    std::string text = "abcdefghij";
+    std::string text;
+    for (int i = 0; i < 70; ++i)
+        text.push_back(char('a' + (i * 7) % 26));
+    text += "[@]{`}";
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     for (size_t start = 0; start < text.size(); ++start)
-        for (size_t length = 1; start + length <= text.size(); ++length) {
+        for (size_t length = 1; length <= 20 && start + length <= text.size(); ++length) {
             std::string needle = text.substr(start, length);
             for (char& c : needle)
-                c = char(c - 'a' + 'A');
-            EXPECT_TRUE(ContainsFoldedAscii(text, needle)) << needle;
+                if (c >= 'a' && c <= 'z')
+                    c = char(c - 'a' + 'A');
+            ASSERT_TRUE(ContainsFoldedAscii(text, needle)) << needle;
+            std::string off = needle;
+            off.back() = off.back() == 'Z' ? 'Y' : char(off.back() + 1);
+            if (folded.find(off) == std::string::npos)
+                EXPECT_FALSE(ContainsFoldedAscii(text, off)) << off;
         }
-    EXPECT_FALSE(ContainsFoldedAscii(text, "ABD"));
+    // Bytes that differ from letters only in their 0x20 bit are not letters.
+    EXPECT_FALSE(ContainsFoldedAscii(std::string(40, ' ') + "[", "{"));
+    EXPECT_FALSE(ContainsFoldedAscii(std::string(40, ' ') + "@", "`"));
+    EXPECT_TRUE(ContainsFoldedAscii(std::string(40, ' ') + "{", "{"));
     EXPECT_TRUE(ContainsFoldedAscii(text, ""));
 }
 

@@ -6,7 +6,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "store/Repository.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 

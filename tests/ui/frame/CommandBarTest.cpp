@@ -15,7 +15,7 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 

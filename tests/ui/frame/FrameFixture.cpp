@@ -38,7 +38,7 @@ void FrameFixture::StartFrame(const std::function<void(Property&)>& configure)
     QApplication::setActiveWindow(m_frame.get());
     m_frame->activateWindow();
     (void)QTest::qWaitForWindowActive(m_frame.get(), 1000);
-    m_frame->FocusActivePane(0);
+    m_frame->FocusActivePane(kNoPane);
     Pump();
 }
 

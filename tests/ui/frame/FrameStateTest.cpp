@@ -8,7 +8,7 @@
 #include "crypt/PasswordManager.h"
 #include "search/SearchEngine.h"
 #include "store/NoteFileNaming.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 
 #include "platform/DevicePath.h"
+#include "ui/common/CommandIds.h"
 #include "ui/frame/Accelerators.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/frame/WindowTestSettings.h"
 
 namespace {
@@ -187,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, AcceleratorTest, ::testing::ValuesIn(kKeyRows),
 
 TEST(AcceleratorTableChoice, BeforeAnyPaneTheDetailTableIsInForce)
 {
-    EXPECT_EQ(AcceleratorTableFor(0), kDetailAccelerators);
-    EXPECT_EQ(AcceleratorTableFor(1), kTreeAccelerators);
-    EXPECT_EQ(AcceleratorTableFor(2), kDetailAccelerators);
+    EXPECT_EQ(AcceleratorTableFor(kNoPane), kDetailAccelerators);
+    EXPECT_EQ(AcceleratorTableFor(kTreePane), kTreeAccelerators);
+    EXPECT_EQ(AcceleratorTableFor(kDetailPane), kDetailAccelerators);
 }
 
 class CommandStateTest : public FrameFixture

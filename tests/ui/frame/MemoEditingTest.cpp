@@ -2,7 +2,7 @@
 #include "FrameFixture.h"
 
 #include "platform/FileSystem.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 
 namespace {
 

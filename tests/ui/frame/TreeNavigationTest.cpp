@@ -5,8 +5,8 @@
 #include <QMenu>
 
 #include "crypt/PasswordManager.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
 #include "vfolder/VFManager.h"
 

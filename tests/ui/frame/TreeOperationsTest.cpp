@@ -5,7 +5,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
 #include "search/LiveFilterRunner.h"
-#include "ui/frame/CommandIds.h"
+#include "ui/common/CommandIds.h"
 #include "ui/panes/LiveFilterList.h"
 #include "ui/panes/LiveFilterPane.h"
 #include "ui/search/SearchUiFixture.h"
@@ -80,10 +80,10 @@ TEST_F(LiveFilterPaneTest, HiddenUntilCtrlK_TakesNoSpaceAndEscapeHidesItAgain)
     EXPECT_TRUE(Tree().hasFocus());
 
     // The button does the same, also from the detail pane.
-    Frame().ActivatePane(2);
+    Frame().ActivatePane(kDetailPane);
     QTest::mouseClick(Bars().Button(cmd::LiveFilter), Qt::LeftButton);
     Pump();
-    EXPECT_EQ(Frame().ActivePane(), 1);
+    EXPECT_EQ(Frame().ActivePane(), kTreePane);
     EXPECT_TRUE(Field().hasFocus());
 }
 
@@ -139,7 +139,7 @@ TEST_F(LiveFilterPaneTest, UpDownEnterOpensTheNoteAndEscapeRestoresTheTreeWithIt
     EXPECT_TRUE(Field().hasFocus());
     Key(Qt::Key_Return);
     EXPECT_EQ(OpenUri(), u"vellu://default/b.txt");
-    EXPECT_EQ(Frame().ActivePane(), 2);
+    EXPECT_EQ(Frame().ActivePane(), kDetailPane);
     EXPECT_EQ(EditorText(), QStringLiteral("b\nmilk and honey\n"));
 
     // Back in the tree pane the list is still there; Escape returns to the tree.
@@ -148,7 +148,7 @@ TEST_F(LiveFilterPaneTest, UpDownEnterOpensTheNoteAndEscapeRestoresTheTreeWithIt
     EXPECT_TRUE(Pane().List()->isVisible());
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Pane().isVisible());
-    EXPECT_EQ(Frame().ActivePane(), 1);
+    EXPECT_EQ(Frame().ActivePane(), kTreePane);
     EXPECT_EQ(Tree().currentItem(), Item("b"));
     EXPECT_EQ(Field().text(), QString());
 }

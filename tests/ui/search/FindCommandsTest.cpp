@@ -13,9 +13,9 @@
 
 #include "crypt/CryptManager.h"
 #include "search/SearchEngine.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordDialog.h"
-#include "ui/frame/CommandIds.h"
 
 namespace {
 
@@ -229,7 +229,7 @@ TEST_F(TreeFindTest, FromTree_SelectedNoteFirst_NextPassesOver_TappedNoteFirst)
     EXPECT_EQ(SelectedText(), QStringLiteral("needle"));
     EXPECT_EQ(Tree().currentItem(), Item("a"));
 
-    Frame().ActivatePane(1);
+    Frame().ActivatePane(kTreePane);
     Frame().OnCommand(cmd::FindForward);
     EXPECT_TRUE(EndsWith(OpenUri(), u"/c.txt"));
     EXPECT_EQ(Tree().currentItem(), Item("c"));
@@ -311,7 +311,7 @@ TEST_F(TreeFindTest, EncryptedNotesNotIncluded_PassedOverWithoutPrompt)
     env.WriteHostFile("b.txt", "beta\r\nneedle\r\n");
     StartSearchFrame();
     Tree().SelectItem(Tree().RootItem());
-    Frame().ActivatePane(1);
+    Frame().ActivatePane(kTreePane);
     ScriptSearch("needle");
     Frame().OnCommand(cmd::Find);
     EXPECT_TRUE(EndsWith(OpenUri(), u"/b.txt"));
@@ -325,7 +325,7 @@ TEST_F(TreeFindTest, PasswordAskedByWorker_AppearsOverProgressDialogAndIsAnswere
     StartSearchFrame();
     InstallQtPasswordPrompt();
     Tree().SelectItem(Tree().RootItem());
-    Frame().ActivatePane(1);
+    Frame().ActivatePane(kTreePane);
     ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });
     QString parentName;
     script.Then(QString::number(kPasswordDialogId), [&parentName](QWidget& dialog) {
@@ -391,7 +391,7 @@ TEST_F(TreeFindTest, CancelDuringWalk_LabelChangesFirst_ThenNoteReachedSelectedA
               return true;
           });
     Tree().SelectItem(Tree().RootItem());
-    Frame().ActivatePane(1);
+    Frame().ActivatePane(kTreePane);
     ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });
     QString labelAfterCancel;
     QString countWhileWaiting;

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 
 namespace {
 

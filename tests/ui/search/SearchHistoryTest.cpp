@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/vfolder/FilterDialogs.h"
 
 namespace {

@@ -31,14 +31,14 @@ void SearchUiFixture::SelectInTree(const QString& path)
     QTreeWidgetItem* item = Item(path);
     ASSERT_NE(item, nullptr) << path.toStdString();
     ClickItem(item);
-    Frame().ActivatePane(1);
+    Frame().ActivatePane(kTreePane);
     Pump();
     ASSERT_EQ(Frame().ActivePane(), 1);
 }
 
 void SearchUiFixture::ActivateDetail()
 {
-    Frame().ActivatePane(2);
+    Frame().ActivatePane(kDetailPane);
     Pump();
     ASSERT_EQ(Frame().ActivePane(), 2);
 }

@@ -10,9 +10,9 @@
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "SettingsFrameFixture.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/MemoSelectView.h"
 
 namespace {

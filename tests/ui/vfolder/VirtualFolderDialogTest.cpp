@@ -14,8 +14,8 @@
 
 #include "crypt/CryptManager.h"
 #include "platform/DevicePath.h"
+#include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/CommandIds.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/vfolder/FilterDialogs.h"
 #include "vfolder/VFLimitFilter.h"
