@@ -200,13 +200,15 @@ TEST(ContainsFoldedAscii, FindsEverySubstringAndNothingElse)
             ASSERT_TRUE(ContainsFoldedAscii(text, needle)) << needle;
             std::string off = needle;
             off.back() = off.back() == 'Z' ? 'Y' : char(off.back() + 1);
-            if (folded.find(off) == std::string::npos)
+            if (folded.find(off) == std::string::npos) {
                 EXPECT_FALSE(ContainsFoldedAscii(text, off)) << off;
+            }
         }
     // Bytes that differ from letters only in their 0x20 bit are not letters.
-    EXPECT_FALSE(ContainsFoldedAscii(std::string(40, ' ') + "[", "{"));
-    EXPECT_FALSE(ContainsFoldedAscii(std::string(40, ' ') + "@", "`"));
-    EXPECT_TRUE(ContainsFoldedAscii(std::string(40, ' ') + "{", "{"));
+    std::string spaces(40, ' ');
+    EXPECT_FALSE(ContainsFoldedAscii(spaces + '[', "{"));
+    EXPECT_FALSE(ContainsFoldedAscii(spaces + '@', "`"));
+    EXPECT_TRUE(ContainsFoldedAscii(spaces + '{', "{"));
     EXPECT_TRUE(ContainsFoldedAscii(text, ""));
 }
 
