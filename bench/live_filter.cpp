@@ -194,7 +194,10 @@ bool BenchTree(const std::string& cli, size_t notes)
         } else {
             bool firstMet = first < 0 || first <= kFirstTargetLarge;
             bool ratioMet = ratio <= kRatioTargetLarge;
-            verdict = std::string("first <= 100 ms ") + (first < 0 ? "n/a" : firstMet ? "ok" : "MISSED")
+            verdict = std::string("first <= 100 ms ")
+                + (first < 0       ? "n/a"
+                        : firstMet ? "ok"
+                                   : "MISSED")
                 + ", all <= rg " + (ratioMet ? "ok" : "MISSED");
             allMet = allMet && firstMet && ratioMet;
         }

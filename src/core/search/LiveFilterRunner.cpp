@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <set>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 #include "crypt/PasswordManager.h"
 #include "platform/WholeFile.h"
@@ -27,7 +27,8 @@ constexpr auto kBatchDelay = std::chrono::milliseconds(30);
 constexpr auto kProgressDelay = std::chrono::milliseconds(60);
 constexpr size_t kBatchSize = 256;
 constexpr size_t kMaxThreads = 16;
-constexpr size_t kClaim = 4;
+// Notes per test task: a large folder is still shared out, a small one stays together.
+constexpr size_t kSlice = 64;
 
 // ReadWholeFile's container interface over a wiping holder.
 struct SecureBytes
@@ -85,8 +86,44 @@ private:
 
 } // namespace
 
+// The run's work is a set of tasks ordered as the walk visits what they produce: listing a
+// folder, and testing a slice of its notes. Idle threads take the earliest task, so the
+// list fills from the top, each thread mostly works in a folder of its own (as readers
+// of one folder get in each other's way in the kernel), and no thread has to walk the
+// tree alone ahead of the others. The matches are handed on in walk order as the folders
+// before them complete.
 class LiveFilterRun::State
 {
+    struct Outcome
+    {
+        LiveFilterMatcher::Result result = LiveFilterMatcher::Result::Failed;
+        LiveFilterHit hit;
+    };
+
+    struct Folder
+    {
+        std::u16string path; // relative to the root, with its trailing backslash
+        std::vector<uint32_t> key; // child indices from the root: the walk's order
+        bool listed = false;
+        size_t slicesLeft = 0; // note slices not yet tested
+        std::vector<std::unique_ptr<Folder>> children; // in walk order, links left out
+        std::vector<std::u16string> notes; // paths relative to the root, in walk order
+        std::vector<Outcome> outcomes; // one per note
+    };
+
+    struct Task
+    {
+        std::vector<uint32_t> key;
+        Folder* folder = nullptr;
+        size_t begin = 0; // notes [begin, end); a listing when both are 0
+        size_t end = 0;
+        bool operator<(const Task& other) const { return key < other.key; }
+    };
+
+    // A folder's notes are tested after its subfolders in the walk, so their tasks sort
+    // after every subfolder's: their key continues with this mark, then the slice.
+    static constexpr uint32_t kNotesMark = UINT32_MAX;
+
 public:
     State(LiveFilterRequest request, std::shared_ptr<LiveFilterSink> sink)
         : m_request(std::move(request))
@@ -98,21 +135,23 @@ public:
         size_t testers = m_request.threads;
         if (testers == 0)
             testers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+        m_root = std::make_unique<Folder>();
+        m_cursor.push_back({ m_root.get(), 0 });
         if (m_request.useCandidates) {
-            m_entries = std::move(m_request.candidates);
-            m_done.assign(m_entries.size(), 0);
-            m_walkDone = true;
+            // The candidates stand for one folder that needs no listing.
+            m_root->notes = std::move(m_request.candidates);
+            FolderListedLocked(*m_root);
+        } else {
+            m_tasks.insert(Task { {}, m_root.get(), 0, 0 });
         }
         std::shared_ptr<State> self = run.m_state;
         // The launch holds the run open, so that a thread ending at once cannot report
         // the end before the others are started.
         m_alive = 1;
-        // Testers first: they wait for work, so a walker that cannot start only ends the
-        // run as failed, and without a single tester nothing is started at all.
         for (size_t i = 0; i < testers; ++i) {
             try {
                 std::lock_guard lock(m_mutex);
-                m_threads.emplace_back([self] { self->Tester(); });
+                m_threads.emplace_back([self] { self->Worker(); });
                 ++m_alive;
             } catch (const std::system_error&) {
                 break;
@@ -121,21 +160,6 @@ public:
         if (m_threads.empty()) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return false;
-        }
-        if (!m_request.useCandidates) {
-            try {
-                std::lock_guard lock(m_mutex);
-                m_threads.emplace_back([self] { self->Walker(); });
-                ++m_alive;
-            } catch (const std::system_error&) {
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_walkDone = true;
-                    m_walkFailed = true;
-                    m_error = ERROR_NOT_ENOUGH_MEMORY;
-                }
-                m_wake.notify_all();
-            }
         }
         Leave();
         return true;
@@ -161,106 +185,131 @@ public:
     [[nodiscard]] bool Finished() const { return m_finished.load(); }
 
 private:
-    // ---- the walk ----
-
-    void Walker()
+    void Worker()
     {
-        bool ok = true;
-        ErrorCode error = ERROR_SUCCESS;
+        LiveFilterMatcher matcher;
+        const bool ready = matcher.Init(*m_request.query);
+        std::u16string fullPath;
+        for (;;) {
+            Task task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(
+                    lock, [this] { return m_cancel.load() || !m_tasks.empty() || m_busy == 0; });
+                if (m_cancel.load() || m_tasks.empty())
+                    break;
+                task = std::move(m_tasks.extract(m_tasks.begin()).value());
+                ++m_busy;
+            }
+            if (task.begin == task.end)
+                List(*task.folder);
+            else
+                TestSlice(*task.folder, task.begin, task.end, ready, matcher, fullPath);
+            bool over = false;
+            {
+                std::lock_guard lock(m_mutex);
+                --m_busy;
+                over = m_busy == 0 && m_tasks.empty();
+            }
+            if (over)
+                m_wake.notify_all();
+        }
+        Leave();
+    }
+
+    // Lists one folder and makes the tasks for its subfolders and its notes.
+    void List(Folder& folder)
+    {
+        auto list = std::make_unique<DirList>();
+        bool ok = false;
         try {
-            ok = Walk(u"");
+            ok = list->Init(0) && list->Scan(m_request.root + u"\\" + folder.path + u"*.*");
         } catch (const std::bad_alloc&) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            ok = false;
         }
-        if (!ok)
-            error = GetLastError();
+        ErrorCode error = ok ? ERROR_SUCCESS : GetLastError();
+        std::vector<std::unique_ptr<Folder>> children;
+        std::vector<std::u16string> notes;
+        try {
+            for (size_t i = 0; ok && i < list->GetCount(); ++i) {
+                std::u16string path = folder.path + std::u16string(list->GetFileName(i));
+                if (!list->IsFolder(i)) {
+                    notes.push_back(std::move(path));
+                } else if (!list->IsLink(i)) {
+                    // A link loop would make the walk endless, as in the tree search.
+                    auto child = std::make_unique<Folder>();
+                    child->path = path + u"\\";
+                    child->key = folder.key;
+                    child->key.push_back(uint32_t(children.size()));
+                    children.push_back(std::move(child));
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        }
         {
             std::lock_guard lock(m_mutex);
-            m_walkDone = true;
             if (!ok) {
+                // What could not be listed counts as empty; the run then ends as failed.
+                children.clear();
+                notes.clear();
                 m_walkFailed = true;
                 m_error = error;
             }
+            folder.children = std::move(children);
+            folder.notes = std::move(notes);
+            for (auto& child : folder.children)
+                m_tasks.insert(Task { child->key, child.get(), 0, 0 });
+            FolderListedLocked(folder);
         }
         m_wake.notify_all();
-        Leave();
     }
 
-    // `folder` is relative to the root and ends in a backslash ("" for the root).
-    bool Walk(const std::u16string& folder)
+    // Splits the folder's notes into slices of tasks and moves the hand-on on.
+    void FolderListedLocked(Folder& folder)
     {
-        DirList list;
-        if (!list.Init(0) || !list.Scan(m_request.root + u"\\" + folder + u"*.*"))
-            return false;
-        std::vector<std::u16string> notes;
-        for (size_t i = 0; i < list.GetCount(); ++i) {
+        folder.listed = true;
+        folder.outcomes.resize(folder.notes.size());
+        for (size_t begin = 0; begin < folder.notes.size(); begin += kSlice) {
+            Task task;
+            task.key = folder.key;
+            task.key.push_back(kNotesMark);
+            task.key.push_back(uint32_t(begin / kSlice));
+            task.folder = &folder;
+            task.begin = begin;
+            task.end = std::min(folder.notes.size(), begin + kSlice);
+            m_tasks.insert(std::move(task));
+            ++folder.slicesLeft;
+        }
+        AdvanceLocked();
+    }
+
+    void TestSlice(Folder& folder, size_t begin, size_t end, bool ready, LiveFilterMatcher& matcher,
+        std::u16string& fullPath)
+    {
+        // The notes and the outcomes are not touched by others while the slice is
+        // taken: the hand-on waits for slicesLeft to reach 0.
+        size_t tested = begin;
+        for (; tested < end; ++tested) {
             if (m_cancel.load(std::memory_order_relaxed))
-                return true;
-            std::u16string path = folder + std::u16string(list.GetFileName(i));
-            if (!list.IsFolder(i)) {
-                notes.push_back(std::move(path));
-            } else if (!list.IsLink(i)) {
-                // A link loop would make the walk endless, as in the tree search.
-                if (!Walk(path + u"\\"))
-                    return false;
-            }
-        }
-        if (notes.empty())
-            return true;
-        {
-            std::lock_guard lock(m_mutex);
-            for (std::u16string& note : notes) {
-                m_entries.push_back(std::move(note));
-                m_done.push_back(0);
-            }
-        }
-        m_wake.notify_all();
-        return true;
-    }
-
-    // ---- the tests ----
-
-    void Tester()
-    {
-        LiveFilterMatcher matcher;
-        bool ready = matcher.Init(*m_request.query);
-        std::u16string fullPath;
-        std::vector<std::u16string> paths;
-        std::vector<Outcome> outcomes;
-        for (;;) {
-            size_t first = 0;
-            paths.clear();
-            {
-                std::unique_lock lock(m_mutex);
-                m_wake.wait(lock,
-                    [this] { return m_cancel.load() || m_next < m_entries.size() || m_walkDone; });
-                if (m_cancel.load() || m_next >= m_entries.size())
-                    break;
-                // A few notes per claim keep the threads off the lock.
-                first = m_next;
-                size_t count = std::min(kClaim, m_entries.size() - m_next);
-                for (size_t i = 0; i < count; ++i)
-                    paths.push_back(m_entries[first + i]);
-                m_next += count;
-            }
-            outcomes.clear();
-            for (const std::u16string& path : paths) {
-                Outcome outcome;
-                if (m_cancel.load(std::memory_order_relaxed))
-                    break;
-                if (ready) {
-                    try {
-                        outcome.result = Test(matcher, path, fullPath, outcome.hit);
-                    } catch (const std::bad_alloc&) {
-                        outcome.result = LiveFilterMatcher::Result::Failed;
-                    }
+                break;
+            Outcome& outcome = folder.outcomes[tested];
+            if (ready) {
+                try {
+                    outcome.result = Test(matcher, folder.notes[tested], fullPath, outcome.hit);
+                } catch (const std::bad_alloc&) {
+                    outcome.result = LiveFilterMatcher::Result::Failed;
                 }
-                outcomes.push_back(std::move(outcome));
             }
-            Record(first, outcomes);
         }
-        Leave();
+        std::lock_guard lock(m_mutex);
+        for (size_t i = begin; i < tested; ++i)
+            if (folder.outcomes[i].result == LiveFilterMatcher::Result::Failed)
+                ++m_unreadable;
+        m_searched += tested - begin;
+        --folder.slicesLeft;
+        AdvanceLocked();
     }
 
     LiveFilterMatcher::Result Test(LiveFilterMatcher& matcher, const std::u16string& path,
@@ -296,39 +345,37 @@ private:
         return result;
     }
 
-    struct Outcome
+    // Hands on what the walk has reached: a folder's subfolders, each entirely, then its
+    // own matches. What has been handed on is dropped.
+    void AdvanceLocked()
     {
-        LiveFilterMatcher::Result result = LiveFilterMatcher::Result::Failed;
-        LiveFilterHit hit;
-    };
-
-    // The outcomes of the notes from `first` on; fewer than claimed after a cancel.
-    void Record(size_t first, std::vector<Outcome>& outcomes)
-    {
-        std::lock_guard lock(m_mutex);
-        for (size_t i = 0; i < outcomes.size(); ++i) {
-            ++m_searched;
-            if (outcomes[i].result == LiveFilterMatcher::Result::Failed)
-                ++m_unreadable;
-            if (outcomes[i].result == LiveFilterMatcher::Result::Matched)
-                m_ready.emplace(first + i, std::move(outcomes[i].hit));
-            m_done[first + i] = 1;
-        }
-        // Matches leave in walk order: only the completed prefix is handed on.
-        while (m_emitted < m_done.size() && m_done[m_emitted]) {
-            auto it = m_ready.find(m_emitted);
-            if (it != m_ready.end()) {
-                m_batch.push_back(std::move(it->second));
-                m_ready.erase(it);
+        while (!m_cursor.empty()) {
+            CursorFrame& frame = m_cursor.back();
+            Folder& folder = *frame.folder;
+            if (!folder.listed)
+                break;
+            if (frame.nextChild < folder.children.size()) {
+                Folder* child = folder.children[frame.nextChild++].get();
+                m_cursor.push_back({ child, 0 });
+                continue;
             }
-            std::u16string().swap(m_entries[m_emitted]);
-            ++m_emitted;
+            if (folder.slicesLeft > 0)
+                break;
+            for (Outcome& outcome : folder.outcomes)
+                if (outcome.result == LiveFilterMatcher::Result::Matched)
+                    m_batch.push_back(std::move(outcome.hit));
+            folder.children.clear();
+            folder.notes.clear();
+            folder.outcomes.clear();
+            m_cursor.pop_back();
         }
         Clock::time_point now = Clock::now();
+        const bool over = m_cursor.empty();
         bool due = !m_batch.empty()
             && (!m_delivered || m_batch.size() >= kBatchSize
                 || now - m_lastDelivery >= kBatchDelay);
-        if (due || now - m_lastDelivery >= kProgressDelay)
+        // The last batch goes with the end (Leave), so that nothing is counted twice.
+        if (!over && (due || now - m_lastDelivery >= kProgressDelay))
             DeliverLocked(now);
     }
 
@@ -367,6 +414,12 @@ private:
         m_finished.store(true);
     }
 
+    struct CursorFrame
+    {
+        Folder* folder;
+        size_t nextChild;
+    };
+
     LiveFilterRequest m_request;
     std::shared_ptr<LiveFilterSink> m_sink;
     std::vector<std::thread> m_threads; // touched by the owner's thread only
@@ -376,16 +429,14 @@ private:
     std::atomic<bool> m_cancel { false };
     std::atomic<bool> m_finished { false };
     // Guarded by m_mutex:
-    std::vector<std::u16string> m_entries; // notes in walk order (emptied once handed on)
-    std::vector<uint8_t> m_done;
-    std::unordered_map<size_t, LiveFilterHit> m_ready; // matches waiting for their turn
+    std::unique_ptr<Folder> m_root;
+    std::set<Task> m_tasks; // earliest in the walk first
+    std::vector<CursorFrame> m_cursor; // where the hand-on stands in the walk
     std::vector<LiveFilterHit> m_batch;
-    size_t m_next = 0;
-    size_t m_emitted = 0;
+    size_t m_busy = 0; // tasks being worked on
     size_t m_searched = 0;
     size_t m_unreadable = 0;
     size_t m_alive = 0;
-    bool m_walkDone = false;
     bool m_walkFailed = false;
     bool m_delivered = false;
     ErrorCode m_error = ERROR_SUCCESS;

@@ -212,6 +212,23 @@ TEST_F(LiveFilterRunnerTest, CancelStopsDeliveriesAndEndsTheRun)
         std::snprintf(name, sizeof(name), "bulk/n%04d.txt", i);
         store.env.WriteHostFile(name, "bulk\r\nneedle");
     }
+    // Cancelled at once: the run ends early, as cancelled, with nothing delivered after.
+    {
+        auto sink = std::make_shared<CollectingSink>();
+        LiveFilterRequest request = Request(u"needle");
+        request.threads = 1;
+        std::unique_ptr<LiveFilterRun> run = LiveFilterRun::Start(std::move(request), sink);
+        ASSERT_TRUE(run);
+        run->Cancel();
+        sink->cancelReturned = true;
+        sink->WaitFinished();
+        run->Wait();
+        EXPECT_TRUE(run->IsFinished());
+        EXPECT_EQ(sink->outcome, LiveFilterOutcome::Cancelled);
+        EXPECT_LT(sink->searched, 2000u);
+    }
+    // Cancelled after the first batch: a batch on its way finishes before Cancel
+    // returns, none starts after it (the run may have ended by then).
     auto sink = std::make_shared<CollectingSink>();
     std::mutex gate;
     std::condition_variable firstBatch;
@@ -229,14 +246,11 @@ TEST_F(LiveFilterRunnerTest, CancelStopsDeliveriesAndEndsTheRun)
         std::unique_lock lock(gate);
         ASSERT_TRUE(firstBatch.wait_for(lock, std::chrono::seconds(20), [&] { return seen; }));
     }
-    // A batch on its way finishes before Cancel returns; none may start after it.
     run->Cancel();
     sink->cancelReturned = true;
     sink->WaitFinished();
     run->Wait();
     EXPECT_TRUE(run->IsFinished());
-    EXPECT_EQ(sink->outcome, LiveFilterOutcome::Cancelled);
-    EXPECT_LT(sink->paths.size(), 2000u);
 }
 
 TEST_F(LiveFilterRunnerTest, DestroyingARunningRunWaitsForItsThreads)
