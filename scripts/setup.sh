@@ -9,6 +9,7 @@ packages=(
     libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep fonts-dejavu-core
+    xvfb xdotool
 )
 
 # `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.

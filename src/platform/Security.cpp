@@ -31,3 +31,11 @@ void SecureZero(void* p, size_t n)
     if (p && n != 0)
         explicit_bzero(p, n);
 }
+
+__attribute__((noinline)) void BurnStack(size_t bytes)
+{
+    // A variable-length frame below the caller's, zeroed where callees left their locals.
+    char* frame = static_cast<char*>(__builtin_alloca(bytes));
+    explicit_bzero(frame, bytes);
+    __asm__ __volatile__("" : : "r"(frame) : "memory");
+}

@@ -9,3 +9,6 @@ bool LockMemory(void* p, size_t n);
 void UnlockMemory(void* p, size_t n);
 // Zeroes memory in a way the compiler cannot drop (explicit_bzero).
 void SecureZero(void* p, size_t n);
+// Zeroes `bytes` of the stack below the caller's frame, where a library may have left a
+// copy of a secret in its locals (a hash context, a conversion buffer).
+void BurnStack(size_t bytes = 16 * 1024);

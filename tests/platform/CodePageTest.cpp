@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -45,6 +46,7 @@ struct ConversionRow
     std::string bytes;
     CodePageKind kind;
 };
+VELLU_PRINTABLE_ROW(ConversionRow)
 
 class Conversions : public CodePageTest, public testing::WithParamInterface<ConversionRow>
 {

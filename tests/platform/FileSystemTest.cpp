@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FileSystem.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -48,6 +49,7 @@ struct DispositionRow
     ErrorCode error; // the last error after the call (also on success)
     const char* content; // the file's content afterwards (nullptr: must not exist)
 };
+VELLU_PRINTABLE_ROW(DispositionRow)
 
 const DispositionRow kDispositionRows[] = {
     { "CreateNewOnMissingCreates", CREATE_NEW, GENERIC_WRITE, "new.txt", true, ERROR_SUCCESS, "" },

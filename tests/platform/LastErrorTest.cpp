@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ struct ErrnoRow
     int err;
     ErrorCode code;
 };
+VELLU_PRINTABLE_ROW(ErrnoRow)
 
 const ErrnoRow kErrnoRows[] = {
     { "NoError", 0, ERROR_SUCCESS },

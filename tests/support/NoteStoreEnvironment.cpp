@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "crypt/Fingerprint.h"
 #include "messages/MessageManager.h"
 #include "settings/Property.h"
+#include "settings/StoreOptions.h"
 
 NoteStoreEnvironment::NoteStoreEnvironment(const RepositoryOptions& options)
 {
@@ -33,8 +35,14 @@ void NoteStoreEnvironment::Reopen(const RepositoryOptions& options)
     property.keepTitle = options.keepTitle;
     property.keepCaret = options.keepCaret;
     property.useSafeFileName = options.useSafeFileName;
+    if (options.fingerprint) {
+        std::copy(
+            options.fingerprint->begin(), options.fingerprint->end(), property.fingerprint.begin());
+        property.fingerprintPresent = true;
+    }
+    // As the program does: the store's options come from the settings.
     Repository& repository = Repository::Instance();
-    ASSERT_TRUE(repository.Init(env.DeviceRoot(), options));
+    ASSERT_TRUE(repository.Init(env.DeviceRoot(), StoreOptionsFrom(property)));
     repository.SetPasswordManager(&passwords);
 }
 
@@ -48,6 +56,11 @@ void NoteStoreEnvironment::RegisterFingerprint(std::string_view password)
     std::memcpy(property.fingerprint.data() + kFingerprintSaltOffset, salt, 16);
     ComputeFingerprintCheck(salt, password, property.fingerprint.data() + kFingerprintCheckOffset);
     property.fingerprintPresent = true;
+    // The store takes its options when opened: open it again with the fingerprint.
+    Repository& repository = Repository::Instance();
+    std::u16string root(repository.RootFolder());
+    ASSERT_TRUE(repository.Init(root, StoreOptionsFrom(property)));
+    repository.SetPasswordManager(&passwords);
 }
 
 NoteURI NoteStoreEnvironment::Uri(std::u16string_view text)

@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
@@ -143,10 +144,7 @@ bool CliSession::Open()
     }
 
     (void)m_passwords.Init(nullptr, nullptr, nullptr);
-    RepositoryOptions options;
-    options.keepTitle = property.keepTitle;
-    options.keepCaret = property.keepCaret;
-    options.useSafeFileName = property.useSafeFileName;
+    RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {
         PrintErrorText(u"Cannot open the note store " + m_root);

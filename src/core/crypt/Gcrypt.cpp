@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/LastError.h"
+#include "platform/Security.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ void Md5Digest(const void* data, size_t length, uint8_t out[kMd5Size])
 {
     InitializeLibrary();
     gcry_md_hash_buffer(GCRY_MD_MD5, out, data, length);
+    // The one-shot hash keeps its context, with the password's bytes, on the stack.
+    BurnStack();
 }
 
 void RandomNonce(void* out, size_t length)

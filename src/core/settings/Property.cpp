@@ -6,6 +6,7 @@
 
 #include "platform/LastError.h"
 #include "platform/Registry.h"
+#include "store/NoteRoot.h"
 
 namespace {
 
@@ -101,6 +102,12 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b)
 Property& Property::Instance()
 {
     static Property instance;
+    // Notes made before the store is opened live below the configured root.
+    static const bool registered = [] {
+        SetNoteRootFallback([] { return std::u16string_view(instance.rootFolder); });
+        return true;
+    }();
+    (void)registered;
     return instance;
 }
 

@@ -6,12 +6,12 @@
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
-#include "settings/Property.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
 #include "store/NoteRoot.h"
 #include "store/PlainMemoNote.h"
+#include "store/Repository.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 
@@ -84,8 +84,9 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     std::u16string_view prefix = FolderPrefix(path);
 
     std::u16string base;
-    bool named = Property::Instance().keepTitle ? GetHeadlineFromPath(path, base)
-                                                : GetHeadlineFromText(text.View(), base);
+    bool named = Repository::Instance().Options().keepTitle
+        ? GetHeadlineFromPath(path, base)
+        : GetHeadlineFromText(text.View(), base);
     UniqueFileName name;
     if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
         return nullptr;

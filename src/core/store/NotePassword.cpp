@@ -6,7 +6,7 @@
 #include "crypt/Fingerprint.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
-#include "settings/Property.h"
+#include "store/Repository.h"
 
 const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
 {
@@ -23,10 +23,10 @@ const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
 
 bool PasswordMatchesFingerprint(const char* password)
 {
-    const Property& property = Property::Instance();
-    if (!property.fingerprintPresent)
+    const auto& fingerprint = Repository::Instance().Options().fingerprint;
+    if (!fingerprint)
         return true;
-    return CheckFingerprint(std::span<const uint8_t>(property.fingerprint), password);
+    return CheckFingerprint(std::span<const uint8_t>(*fingerprint), password);
 }
 
 void ForgetPassword(PasswordManager* passwordManager)

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "platform/LastError.h"
-#include "settings/Property.h"
 #include "store/LocalFileRepository.h"
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
@@ -121,10 +120,19 @@ bool Repository::GetAttachURI(const NoteURI& selected, NoteURI& folder)
     return selected.GetParent(folder);
 }
 
+namespace {
+NoteRootSource g_noteRootFallback = nullptr;
+} // namespace
+
+void SetNoteRootFallback(NoteRootSource source)
+{
+    g_noteRootFallback = source;
+}
+
 std::u16string_view NoteRootFolder()
 {
     Repository& repository = Repository::Instance();
     if (repository.IsOpen())
         return repository.RootFolder();
-    return Property::Instance().rootFolder;
+    return g_noteRootFallback ? g_noteRootFallback() : std::u16string_view();
 }

@@ -6,10 +6,14 @@
 // Every operation returns false with the last error set: a platform code, the
 // cipher's, or one of the repository's own codes below. Before Init (or after
 // ResetForTests) every operation fails with ERROR_INVALID_FUNCTION.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "crypt/Fingerprint.h"
 
 #include "platform/LastError.h"
 #include "store/URIOption.h"
@@ -37,12 +41,15 @@ inline constexpr ErrorCode VELLU_ERR_REMOVE_FILE = 0x24000003;
 // A folder could not be removed.
 inline constexpr ErrorCode VELLU_ERR_REMOVE_DIRECTORY = 0x24000004;
 
-// The three settings the repository is opened with, never re-read after Init.
+// The settings the repository is opened with, never re-read after Init: the caller
+// copies them from its settings, so the store needs no settings of its own.
 struct RepositoryOptions
 {
     uint32_t keepTitle = 0; // "KeepTitle"
     uint32_t keepCaret = 0; // "KeepCaret"
     uint32_t useSafeFileName = 0; // "UseSafeFileName"
+    // The registered password fingerprint ("FingerPrint"); none: every password is taken.
+    std::optional<std::array<uint8_t, kFingerprintSize>> fingerprint {};
 };
 
 // What the facade shares with its implementation: the options and the password

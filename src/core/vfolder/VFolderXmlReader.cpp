@@ -9,6 +9,7 @@
 #include "platform/LastError.h"
 #include "platform/WholeFile.h"
 #include "store/NoCaseCompare.h"
+#include "text/Decimal.h"
 #include "vfolder/ExpatParser.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFolderDef.h"
@@ -174,7 +175,7 @@ private:
             case Kind::Limit:
             case Kind::Timestamp:
                 if (is(node.kind == Kind::Limit ? u"number" : u"days")) {
-                    node.number = ParseDecimal(FromUtf8(a[1]));
+                    node.number = int32_t(ParseDecimal(FromUtf8(a[1]), kInt32Decimal));
                     required = node.number != -1; // -1 counts as absent
                     if (!required)
                         return false;

@@ -10,6 +10,7 @@
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
@@ -102,10 +103,7 @@ bool MainFrame::OnCreate()
             }
         }
     }
-    RepositoryOptions options;
-    options.keepTitle = property.keepTitle;
-    options.keepCaret = property.keepCaret;
-    options.useSafeFileName = property.useSafeFileName;
+    RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
 
     m_bars->Create(this, [this](CommandId id) { OnCommand(id); });

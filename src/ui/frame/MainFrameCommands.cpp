@@ -7,6 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/AboutBox.h"
@@ -172,10 +173,7 @@ void MainFrame::OnOptions()
     m_detailView->SetTabStops();
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
-    RepositoryOptions options;
-    options.keepTitle = property.keepTitle;
-    options.keepCaret = property.keepCaret;
-    options.useSafeFileName = property.useSafeFileName;
+    RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
     m_treeView->InitTree(m_vfManager.get());
 }

@@ -353,9 +353,8 @@ void MemoDetailsView::Copy()
 
 void MemoDetailsView::Paste()
 {
-    if (!m_readOnly)
-        m_active->paste();
-    NotifyModifyStatus();
+    if (!m_readOnly && m_active->PasteClipboard())
+        NotifyModifyStatus();
 }
 
 void MemoDetailsView::Undo()

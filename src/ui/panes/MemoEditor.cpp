@@ -1,6 +1,8 @@
 #include "ui/panes/MemoEditor.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -124,14 +126,39 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
 }
 
+namespace {
+
+// The text is copied out in one read: on X11 the data belongs to another program, which may
+// quit at any moment, and an empty clipboard may come back as no data at all.
+QString TextOf(const QMimeData* source)
+{
+    return source ? source->text() : QString();
+}
+
+} // namespace
+
+bool MemoEditor::InsertPasted(const QString& text)
+{
+    if (m_view.IsReadOnly() || text.isEmpty())
+        return false;
+    insertPlainText(text);
+    ensureCursorVisible();
+    return true;
+}
+
+bool MemoEditor::PasteClipboard()
+{
+    return InsertPasted(TextOf(QGuiApplication::clipboard()->mimeData()));
+}
+
 bool MemoEditor::canInsertFromMimeData(const QMimeData* source) const
 {
-    return !m_view.IsReadOnly() && QPlainTextEdit::canInsertFromMimeData(source);
+    return !m_view.IsReadOnly() && source && source->hasText();
 }
 
 void MemoEditor::insertFromMimeData(const QMimeData* source)
 {
-    if (m_view.IsReadOnly())
-        return;
-    QPlainTextEdit::insertFromMimeData(source);
+    // Qt's own paste (Shift+Insert, a drop) ends here: plain text only, inserted by us, so
+    // the data is never read again after it was checked.
+    InsertPasted(TextOf(source));
 }

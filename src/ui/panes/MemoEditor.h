@@ -12,6 +12,10 @@ class MemoEditor : public QPlainTextEdit
 public:
     MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent);
 
+    // Inserts the clipboard's text at the cursor; false when there is none or the note is
+    // read-only.
+    bool PasteClipboard();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
@@ -22,5 +26,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    bool InsertPasted(const QString& text);
+
     MemoDetailsView& m_view;
 };

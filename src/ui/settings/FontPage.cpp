@@ -93,7 +93,7 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
         bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
             return c >= u'0' && c <= u'9';
         });
-        long long size = digitsOnly ? ParseDecimal(text) : 0;
+        long long size = digitsOnly ? ParsePageNumber(text) : 0;
         // Sizes beyond 32 bits are as invalid as no size at all.
         if (size <= 0 || size >= std::numeric_limits<int32_t>::max()) {
             ShowMessageBox(

@@ -65,7 +65,7 @@ void SecurityPage::Init(QWidget& page)
 bool SecurityPage::Apply(QWidget& page)
 {
     auto* edit = FindControl<QLineEdit>(&page, kTimeoutEdit);
-    long long minutes = ParseDecimal(edit->text().left(63));
+    long long minutes = ParsePageNumber(edit->text().left(63));
     if (minutes < 1 || minutes > 60) {
         edit->setFocus(Qt::OtherFocusReason);
         return false;
@@ -151,7 +151,7 @@ bool MemoViewPage::Apply(QWidget& page)
 {
     m_settings.keepCaret = FindControl<QCheckBox>(&page, kCaretCheck)->isChecked() ? 1 : 0;
     auto* edit = FindControl<QLineEdit>(&page, kTabEdit);
-    long long width = ParseDecimal(edit->text().left(29));
+    long long width = ParsePageNumber(edit->text().left(29));
     if (width <= 0) {
         edit->setFocus(Qt::OtherFocusReason);
         return false;

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "text/Decimal.h"
 #include "ui/common/QtText.h"
 
 SettingsPage::SettingsPage(int dialogId, unsigned titleId, Property& settings)
@@ -12,24 +13,9 @@ SettingsPage::SettingsPage(int dialogId, unsigned titleId, Property& settings)
     , m_settings(settings)
 { }
 
-long long ParseDecimal(const QString& text)
+long long ParsePageNumber(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    constexpr long long kLimit = std::numeric_limits<int32_t>::max();
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > kLimit)
-            value = kLimit;
-    }
-    return negative ? -value : value;
+    return ParseDecimal(FromQString(text), kOptionPageDecimal);
 }
 
 void FocusAndSelect(QWidget* control)

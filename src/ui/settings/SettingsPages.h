@@ -101,9 +101,8 @@ public:
 };
 
 // Helpers shared by the pages.
-// A decimal number with an optional sign after leading blanks, up to the first
-// non-digit; no digits give 0 (values beyond 32 bits are clamped).
-[[nodiscard]] long long ParseDecimal(const QString& text);
+// A number typed into a page (text/Decimal.h, kOptionPageDecimal).
+[[nodiscard]] long long ParsePageNumber(const QString& text);
 // Focuses an edit field or combo box and selects its text.
 void FocusAndSelect(QWidget* control);
 // The face names the font page offers from the system's families: in case-insensitive

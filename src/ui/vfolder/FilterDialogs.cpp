@@ -14,6 +14,7 @@
 #include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
+#include "text/Decimal.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/HistoryCombo.h"
@@ -267,27 +268,7 @@ private:
 
 int32_t ParseLeadingNumber(std::u16string_view text)
 {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i] - u'0');
-        if (value > static_cast<long long>(INT32_MAX) + 1)
-            value = static_cast<long long>(INT32_MAX) + 1;
-    }
-    if (negative)
-        value = -value;
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    return int32_t(ParseDecimal(text, kInt32Decimal));
 }
 
 bool ShowFindFilterDialog(QWidget* owner, FindFilterValues& values)

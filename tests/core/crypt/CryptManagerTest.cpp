@@ -8,6 +8,7 @@
 
 #include "crypt/Gcrypt.h"
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -151,6 +152,7 @@ struct SizeRow
     size_t plainLength;
     size_t fileSize;
 };
+VELLU_PRINTABLE_ROW(SizeRow)
 
 class CryptManagerSizeTest : public CryptManagerTest, public ::testing::WithParamInterface<SizeRow>
 {
@@ -253,6 +255,7 @@ struct BadFileRow
     const char* name;
     std::string bytes;
 };
+VELLU_PRINTABLE_ROW(BadFileRow)
 
 std::string KnownWithLength(int32_t length)
 {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ struct MismatchRow
     const char* name;
     const char* password;
 };
+VELLU_PRINTABLE_ROW(MismatchRow)
 
 class FingerprintMismatchTest : public FingerprintTest,
                                 public ::testing::WithParamInterface<MismatchRow>

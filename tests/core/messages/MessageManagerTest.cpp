@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/DevicePath.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 #include "support/TestStrings.h"
 
@@ -44,6 +45,7 @@ struct BuiltinRow
     unsigned number;
     std::u16string_view text;
 };
+VELLU_PRINTABLE_ROW(BuiltinRow)
 
 class MessageManagerBuiltinTest : public MessageManagerTest,
                                   public ::testing::WithParamInterface<BuiltinRow>
@@ -123,6 +125,7 @@ struct FileRow
     std::vector<std::pair<unsigned, std::u16string_view>> texts;
     unsigned firstBuiltin; // this text and all after it are built-in
 };
+VELLU_PRINTABLE_ROW(FileRow)
 
 class MessageFileTest : public MessageManagerTest, public ::testing::WithParamInterface<FileRow>
 {

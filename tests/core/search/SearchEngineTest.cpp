@@ -12,6 +12,7 @@
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -77,6 +78,7 @@ struct FoldRow
     bool caseSensitive;
     bool found;
 };
+VELLU_PRINTABLE_ROW(FoldRow)
 
 class SearchEngineFoldTest : public SearchEngineTest, public ::testing::WithParamInterface<FoldRow>
 {
@@ -168,6 +170,7 @@ struct SkipRow
     int32_t matchStart;
     int32_t matchEnd;
 };
+VELLU_PRINTABLE_ROW(SkipRow)
 
 class SearchEngineSkipTest : public SearchEngineTest, public ::testing::WithParamInterface<SkipRow>
 {

@@ -10,6 +10,7 @@
 #include "store/NoteFileWriter.h"
 #include "store/PlainMemoNote.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct KindRow
     bool encrypted;
     int icon;
 };
+VELLU_PRINTABLE_ROW(KindRow)
 
 const KindRow kKindRows[] = {
     { "PlainNote", u"memo.txt", true, false, 2 },
@@ -157,6 +159,7 @@ struct WipeRow
     size_t size;
     size_t zeros;
 };
+VELLU_PRINTABLE_ROW(WipeRow)
 
 const WipeRow kWipeRows[] = {
     { "Empty", 0, 64 },
@@ -286,7 +289,7 @@ TEST_F(MemoNoteTest, CryptedNote_SaveWithMismatchingFingerprintRefusesAndLeavesF
 
 TEST_F(MemoNoteTest, CryptedNote_DecryptWithKeepTitleNumbersAgainstExistingPlainNote)
 {
-    Property::Instance().keepTitle = 1;
+    store.Reopen(RepositoryOptions { 1, 0, 0 }); // keep title: the store takes it when opened
     store.WriteEncryptedFile("f/plan.chi", "other first line\r\nbody", "pw");
     store.env.WriteHostFile("f/plan.txt", "existing");
     store.prompt.Answer(u"pw");

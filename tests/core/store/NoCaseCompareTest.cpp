@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "store/NoCaseCompare.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct CompareRow
     const char16_t* b;
     int order; // -1, 0, 1
 };
+VELLU_PRINTABLE_ROW(CompareRow)
 
 class NoCaseCompareTest : public ::testing::TestWithParam<CompareRow>
 {

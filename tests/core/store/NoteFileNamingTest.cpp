@@ -8,6 +8,7 @@
 #include "platform/Random.h"
 #include "store/File.h"
 #include "store/NoteFileNaming.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -39,6 +40,7 @@ struct KindRow
     const char16_t* fileName;
     int kind;
 };
+VELLU_PRINTABLE_ROW(KindRow)
 
 class NoteFileKindTest : public ::testing::TestWithParam<KindRow>
 {
@@ -76,6 +78,7 @@ struct HeadlineRow
     const char16_t* input;
     const char16_t* headline;
 };
+VELLU_PRINTABLE_ROW(HeadlineRow)
 
 class HeadlineFromTextTest : public ::testing::TestWithParam<HeadlineRow>
 {
@@ -161,6 +164,7 @@ struct StemRow
     const char16_t* headline;
     size_t stem;
 };
+VELLU_PRINTABLE_ROW(StemRow)
 
 class HeadlineStemLengthTest : public ::testing::TestWithParam<StemRow>
 {
@@ -193,6 +197,7 @@ struct SameStemRow
     const char16_t* next;
     bool same;
 };
+VELLU_PRINTABLE_ROW(SameStemRow)
 
 class SameHeadlineStemTest : public ::testing::TestWithParam<SameStemRow>
 {
@@ -422,6 +427,7 @@ struct CaretRow
     std::string bytes;
     int32_t position;
 };
+VELLU_PRINTABLE_ROW(CaretRow)
 
 class CaretFileContentTest : public ::testing::TestWithParam<CaretRow>
 {

@@ -7,6 +7,7 @@
 #include "store/NoteFileWriter.h"
 #include "store/PlainMemoNote.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct StepRow
     const char* name;
     StoreStep step;
 };
+VELLU_PRINTABLE_ROW(StepRow)
 
 const StepRow kStepRows[] = {
     { "Seed", StoreStep::Seed },

@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 #include "store/NoteURI.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct URIRow
     const char16_t* baseName;
     size_t maxSegment;
 };
+VELLU_PRINTABLE_ROW(URIRow)
 
 class NoteURIAccessorTest : public ::testing::TestWithParam<URIRow>
 {
@@ -96,6 +98,7 @@ struct RefusedRow
     const char* name;
     const char16_t* text;
 };
+VELLU_PRINTABLE_ROW(RefusedRow)
 
 class NoteURIRefusedTest : public ::testing::TestWithParam<RefusedRow>
 {
@@ -129,6 +132,7 @@ struct NotePathRow
     const char16_t* relativePath;
     const char16_t* uri;
 };
+VELLU_PRINTABLE_ROW(NotePathRow)
 
 class NoteURIFromNotePathTest : public ::testing::TestWithParam<NotePathRow>
 {

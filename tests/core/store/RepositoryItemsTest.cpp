@@ -6,6 +6,7 @@
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct OptionRow
     bool encrypted;
     bool safe;
 };
+VELLU_PRINTABLE_ROW(OptionRow)
 
 const OptionRow kOptionRows[] = {
     { "Folder", u"a/", true, true, false, false },
@@ -244,6 +246,7 @@ struct InsideRow
     const char16_t* source;
     const char16_t* destination;
 };
+VELLU_PRINTABLE_ROW(InsideRow)
 
 const InsideRow kInsideRows[] = {
     { "IntoOwnSubfolder", u"a/", u"a/b/" },
@@ -322,6 +325,7 @@ struct NoteRenameRow
     const char16_t* typed;
     const char* expected;
 };
+VELLU_PRINTABLE_ROW(NoteRenameRow)
 
 const NoteRenameRow kNoteRenameRows[] = {
     { "PlainName", u"better", "better.txt" },
@@ -376,6 +380,7 @@ struct FolderRenameRow
     const char16_t* typed;
     ErrorCode error; // ERROR_SUCCESS: renamed
 };
+VELLU_PRINTABLE_ROW(FolderRenameRow)
 
 const FolderRenameRow kFolderRenameRows[] = {
     { "PlainName", u"renamed", ERROR_SUCCESS },

@@ -7,6 +7,7 @@
 #include "store/NoteFileWriter.h"
 #include "store/Repository.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/PrintRow.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ struct RenameRow
     const char* expectedFile;
     const char16_t* expectedHeadline;
 };
+VELLU_PRINTABLE_ROW(RenameRow)
 
 const RenameRow kRenameRows[] = {
     { "NewHeadlineRenames", 0, "plan.txt", u"plan B\r\nmore", "plan B.txt", u"plan B" },

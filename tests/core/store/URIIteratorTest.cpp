@@ -6,6 +6,7 @@
 #include "platform/LastError.h"
 #include "store/NoteURI.h"
 #include "store/URIIterator.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 namespace {
@@ -36,6 +37,7 @@ struct WalkRow
     const char16_t* uri;
     std::vector<Segment> segments;
 };
+VELLU_PRINTABLE_ROW(WalkRow)
 
 class URIIteratorTest : public ::testing::TestWithParam<WalkRow>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 #include "support/TestStrings.h"
 
@@ -23,6 +24,7 @@ struct EncodingRow
     std::string_view bytes; // ToCodePageString(text)
     std::u16string_view decoded; // ToWideString(bytes)
 };
+VELLU_PRINTABLE_ROW(EncodingRow)
 
 class CodePageConversionTest : public CodePageTextTest,
                                public ::testing::WithParamInterface<EncodingRow>
@@ -81,6 +83,7 @@ struct CountRow
     size_t chars;
     size_t bytes;
 };
+VELLU_PRINTABLE_ROW(CountRow)
 
 class CodePageCountTest : public CodePageTextTest, public ::testing::WithParamInterface<CountRow>
 {
@@ -131,6 +134,7 @@ struct Utf8Row
     bool valid;
     std::u16string_view text;
 };
+VELLU_PRINTABLE_ROW(Utf8Row)
 
 class DecodeUtf8Test : public ::testing::TestWithParam<Utf8Row>
 {

@@ -7,6 +7,7 @@
 
 #include "platform/LastError.h"
 #include "platform/Time.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct DateRow
     std::optional<std::u16string> folder;
     std::u16string expected;
 };
+VELLU_PRINTABLE_ROW(DateRow)
 
 class DateFormatTest : public ::testing::TestWithParam<DateRow>
 {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct TextRow
     std::u16string_view input;
     std::u16string_view expected;
 };
+VELLU_PRINTABLE_ROW(TextRow)
 
 std::string RowName(const ::testing::TestParamInfo<TextRow>& info)
 {

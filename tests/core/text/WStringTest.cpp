@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/LastError.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 namespace {
@@ -106,6 +107,7 @@ struct PathRow
     std::u16string_view input;
     std::u16string_view expected;
 };
+VELLU_PRINTABLE_ROW(PathRow)
 
 class WStringDirectoryPartTest : public ::testing::TestWithParam<PathRow>
 {

@@ -15,6 +15,7 @@
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
 #include "platform/Time.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
@@ -406,6 +407,7 @@ struct LaunchRow
     Qt::Key key;
     bool acts;
 };
+VELLU_PRINTABLE_ROW(LaunchRow)
 
 class LaunchKeyTest : public FrameFixture, public ::testing::WithParamInterface<LaunchRow>
 {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/Property.h"
+#include "support/PrintRow.h"
 #include "ui/frame/CommandLine.h"
 
 namespace {
@@ -13,6 +14,7 @@ struct RootRow
     bool set;
     const char16_t* expected;
 };
+VELLU_PRINTABLE_ROW(RootRow)
 
 class RootOptionTest : public ::testing::TestWithParam<RootRow>
 {

@@ -17,6 +17,7 @@
 
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/DialogBase.h"
@@ -281,6 +282,7 @@ struct BoxRow
     QMessageBox::Icon icon;
     int buttons;
 };
+VELLU_PRINTABLE_ROW(BoxRow)
 
 class MessageBoxPortTest : public DialogFrameworkTest, public ::testing::WithParamInterface<BoxRow>
 {

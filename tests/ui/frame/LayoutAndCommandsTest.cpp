@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "platform/DevicePath.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/frame/Accelerators.h"
 #include "ui/frame/WindowTestSettings.h"
@@ -58,6 +59,7 @@ struct SplitterRow
     int releaseX;
     int expectedWidth;
 };
+VELLU_PRINTABLE_ROW(SplitterRow)
 
 class SplitterTest : public LayoutTest, public ::testing::WithParamInterface<SplitterRow>
 {
@@ -145,6 +147,7 @@ struct KeyRow
     Qt::KeyboardModifiers modifiers;
     int command; // 0: no entry
 };
+VELLU_PRINTABLE_ROW(KeyRow)
 
 class AcceleratorTest : public ::testing::TestWithParam<KeyRow>
 {

@@ -2,6 +2,7 @@
 #include "FrameFixture.h"
 
 #include "platform/FileSystem.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 
 namespace {
@@ -58,6 +59,7 @@ struct SaveQuestionRow
     const char* fileAfter;
     bool selectionMoves;
 };
+VELLU_PRINTABLE_ROW(SaveQuestionRow)
 
 class SaveQuestionTest : public FrameFixture, public ::testing::WithParamInterface<SaveQuestionRow>
 {

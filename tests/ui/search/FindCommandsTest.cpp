@@ -13,6 +13,7 @@
 
 #include "crypt/CryptManager.h"
 #include "search/SearchEngine.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordDialog.h"
@@ -79,6 +80,7 @@ struct RestartCase
     const char* name;
     bool tap; // a tap at the end of the line instead of a typed character
 };
+VELLU_PRINTABLE_ROW(RestartCase)
 
 class RestartTest : public FindCommandsTest, public ::testing::WithParamInterface<RestartCase>
 {

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 
@@ -111,6 +112,7 @@ struct OptionCase
     bool fileNameMode;
     QStringList expected;
 };
+VELLU_PRINTABLE_ROW(OptionCase)
 
 class QuickFilterOptionTest : public QuickFilterTest,
                               public ::testing::WithParamInterface<OptionCase>

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 #include "ui/vfolder/FilterDialogs.h"
@@ -66,6 +67,7 @@ struct FullHistoryCase
     const char16_t* entry;
     std::vector<std::u16string> expected;
 };
+VELLU_PRINTABLE_ROW(FullHistoryCase)
 
 class FullHistoryTest : public SearchHistoryTest,
                         public ::testing::WithParamInterface<FullHistoryCase>

@@ -10,6 +10,7 @@
 
 #include "platform/Ports.h"
 #include "PropertyPagesFixture.h"
+#include "support/PrintRow.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/SettingsPages.h"
@@ -36,6 +37,7 @@ struct FontSizeCase
     QString typed;
     bool accepted;
 };
+VELLU_PRINTABLE_ROW(FontSizeCase)
 
 class FontSizeTest : public FontPageTest, public ::testing::WithParamInterface<FontSizeCase>
 {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/Property.h"
+#include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 #include "ui/settings/HistoryCombo.h"
 
@@ -104,6 +105,7 @@ struct MergeRow
     std::u16string entry;
     std::vector<std::u16string> expected;
 };
+VELLU_PRINTABLE_ROW(MergeRow)
 
 class HistoryMergeTest : public HistoryComboTest, public ::testing::WithParamInterface<MergeRow>
 {

@@ -16,6 +16,7 @@
 
 #include "platform/Ports.h"
 #include "PropertyPagesFixture.h"
+#include "support/PrintRow.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 
@@ -37,6 +38,7 @@ struct RootCase
     std::u16string stored; // below the device root
     std::vector<unsigned> messages;
 };
+VELLU_PRINTABLE_ROW(RootCase)
 
 class RootFolderTest : public PropertyPagesTest, public ::testing::WithParamInterface<RootCase>
 {
@@ -263,6 +265,7 @@ struct TimeoutCase
     bool accepted;
     uint32_t stored;
 };
+VELLU_PRINTABLE_ROW(TimeoutCase)
 
 class TimeoutTest : public PropertyPagesTest, public ::testing::WithParamInterface<TimeoutCase>
 {
@@ -375,6 +378,7 @@ struct TabStopCase
     QString typed;
     bool accepted;
 };
+VELLU_PRINTABLE_ROW(TabStopCase)
 
 class TabStopTest : public PropertyPagesTest, public ::testing::WithParamInterface<TabStopCase>
 {

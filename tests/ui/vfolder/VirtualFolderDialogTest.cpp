@@ -14,6 +14,7 @@
 
 #include "crypt/CryptManager.h"
 #include "platform/DevicePath.h"
+#include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/TreeImages.h"
@@ -329,6 +330,7 @@ struct NumberCase
     const char16_t* text;
     int32_t expected;
 };
+VELLU_PRINTABLE_ROW(NumberCase)
 
 class LeadingNumberTest : public ::testing::TestWithParam<NumberCase>
 {
@@ -543,6 +545,7 @@ struct SortCase
     int chosenIndex; // -1: leave the shown entry
     int32_t expected;
 };
+VELLU_PRINTABLE_ROW(SortCase)
 
 class SortFilterDialogTest : public SearchUiFixture, public ::testing::WithParamInterface<SortCase>
 {
