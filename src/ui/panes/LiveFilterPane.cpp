@@ -87,7 +87,7 @@ LiveFilterPane::LiveFilterPane(MemoSelectView& tree, std::unique_ptr<LiveFilterC
     m_keep = new QToolButton(this);
     m_keep->setObjectName(QStringLiteral("LiveFilterKeep"));
     m_keep->setIcon(ResourceIcon(QStringLiteral("vfolder-closed")));
-    m_keep->setToolTip(tr("Keep as a quick filter folder"));
+    m_keep->setToolTip(tr("Keep as a quick filter folder (Ctrl+Enter)"));
     m_keep->setAutoRaise(true);
     m_keep->setFocusPolicy(Qt::NoFocus);
     m_count = new QLabel(this);
@@ -327,6 +327,11 @@ bool LiveFilterPane::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && modifiers == Qt::ControlModifier) {
+            KeepAsQuickFilter();
+            return true;
+        }
         if (modifiers != Qt::NoModifier)
             return false;
         switch (key->key()) {

@@ -5,7 +5,8 @@
 // the text cancels the run in progress and starts a new one on worker threads (only
 // the previous matches are checked when the text merely grew); the window thread only
 // receives the batches. Up/Down move in the list with the focus in the field, Enter
-// opens the note as the tree's action does, Escape returns to the tree.
+// opens the note as the tree's action does, Ctrl+Enter (or the field's button) keeps the
+// filter as a quick filter folder, Escape returns to the tree.
 //
 // The pane lives on the tree view (its Qt parent) and reaches the frame only through
 // LiveFilterCallback.

@@ -229,9 +229,7 @@ TEST_F(LiveFilterPaneTest, KeepMakesAQuickFilterFolderWithTheSameNotes)
 {
     StartSearchFrame();
     Filter(QStringLiteral("milk bread"));
-    QTest::mouseClick(
-        Pane().findChild<QToolButton*>(QStringLiteral("LiveFilterKeep")), Qt::LeftButton);
-    Pump();
+    Key(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_EQ(Frame().VirtualFolders()->GetUnsavedCount(), 1u);
     EXPECT_EQ(Frame().VirtualFolders()->GetUnsaved(0).name, u"Grep result001");
     EXPECT_FALSE(Pane().isVisible());
@@ -245,6 +243,14 @@ TEST_F(LiveFilterPaneTest, KeepMakesAQuickFilterFolderWithTheSameNotes)
     Tree().ExpandItem(folder);
     ASSERT_EQ(folder->childCount(), 1);
     EXPECT_EQ(folder->child(0)->text(0), QStringLiteral("shop"));
+
+    // The field's button does the same; a regular expression is kept as it is.
+    Filter(QStringLiteral("/^buy"));
+    QTest::mouseClick(
+        Pane().findChild<QToolButton*>(QStringLiteral("LiveFilterKeep")), Qt::LeftButton);
+    Pump();
+    ASSERT_EQ(Frame().VirtualFolders()->GetUnsavedCount(), 2u);
+    EXPECT_EQ(Frame().VirtualFolders()->GetUnsaved(1).name, u"Grep result002");
 }
 
 TEST_F(LiveFilterPaneTest, KeystrokeDuringARunCancelsIt_StaleResultsNeverAppear)
