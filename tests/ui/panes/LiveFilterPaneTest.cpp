@@ -281,3 +281,29 @@ TEST_F(LiveFilterPaneTest, KeystrokeDuringARunCancelsIt_StaleResultsNeverAppear)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LiveFilterPaneTest, OnePane_EnterShowsTheNoteAndReturningToTheListFindsTheList)
+{
+    StartSearchFrame([](Property& property) { property.useTwoPane = 0; });
+    Frame().ActivatePane(kDetailPane);
+    Key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(Frame().ActivePane(), kTreePane);
+    EXPECT_TRUE(Tree().isVisible());
+    Type(QStringLiteral("honey"));
+    WaitForList();
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Frame().ActivePane(), kDetailPane);
+    EXPECT_FALSE(Tree().isVisible());
+    EXPECT_EQ(OpenUri(), u"vellu://default/b.txt");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Frame().ActivePane(), kTreePane);
+    EXPECT_TRUE(Pane().List()->isVisible());
+    EXPECT_TRUE(Field().hasFocus());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(Pane().isVisible());
+    EXPECT_EQ(Tree().currentItem(), Item("b"));
+}
+
+} // namespace
