@@ -183,6 +183,7 @@ void LiveFilterPane::OnTextChanged(const QString& text)
     std::string error;
     if (!query->Parse(field, error)) {
         m_query.reset();
+        m_replacePending = false;
         m_model->Clear();
         m_hasComplete = false;
         ShowError(QString::fromUtf8(error.data(), qsizetype(error.size())));
@@ -192,6 +193,7 @@ void LiveFilterPane::OnTextChanged(const QString& text)
     ShowError(QString());
     if (query->IsEmpty()) {
         m_query.reset();
+        m_replacePending = false;
         m_model->Clear();
         m_hasComplete = false;
         PlaceOnTree();
@@ -221,9 +223,10 @@ void LiveFilterPane::StartRun(bool narrow)
     m_completeText = std::u16string(m_query->Field());
     m_completeWithPassword = withPassword;
     m_hasComplete = false;
-    m_model->Clear();
+    // The list shown stays until the new run has something to say, so that typing does
+    // not make it blink; it is replaced as a whole then.
+    m_replacePending = true;
     m_searching = true;
-    UpdateCount(0, false, 0);
     m_run = LiveFilterRun::Start(std::move(request), std::make_shared<Sink>(this, m_generation));
     if (!m_run) {
         m_searching = false;
@@ -255,6 +258,7 @@ void LiveFilterPane::OnBatch(uint64_t generation, std::vector<LiveFilterHit> hit
 {
     if (generation != m_generation)
         return;
+    TakeOverList();
     m_model->Append(std::move(hits));
     if (!m_list->currentIndex().isValid() && m_model->Count() > 0)
         m_list->setCurrentIndex(m_model->index(0));
@@ -268,6 +272,7 @@ void LiveFilterPane::OnFinished(
     if (generation != m_generation)
         return;
     m_searching = false;
+    TakeOverList();
     if (m_run && m_run->IsFinished())
         m_run.reset();
     if (outcome == LiveFilterOutcome::Failed) {
@@ -277,6 +282,14 @@ void LiveFilterPane::OnFinished(
     m_hasComplete = outcome == LiveFilterOutcome::Complete;
     m_completeSearched = m_baseSearched + searched;
     UpdateCount(searched, true, unreadable);
+}
+
+void LiveFilterPane::TakeOverList()
+{
+    if (!m_replacePending)
+        return;
+    m_replacePending = false;
+    m_model->Clear();
 }
 
 void LiveFilterPane::UpdateCount(size_t searched, bool done, size_t unreadable)

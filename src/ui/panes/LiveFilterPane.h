@@ -86,6 +86,8 @@ private:
         size_t unreadable, int error);
     void CancelRun();
     void ReapRuns();
+    // Empties the list for the current run's first results.
+    void TakeOverList();
     void ShowError(const QString& error);
     void UpdateCount(size_t searched, bool done, size_t unreadable);
     void PlaceOnTree();
@@ -105,6 +107,7 @@ private:
     std::vector<std::unique_ptr<LiveFilterRun>> m_retired; // cancelled, still ending
     uint64_t m_generation = 0;
     bool m_searching = false;
+    bool m_replacePending = false; // the list still shows the previous run's matches
     // What the list holds, for narrowing: the text of a run that completed and whether
     // encrypted text was searched in it.
     std::u16string m_completeText;
