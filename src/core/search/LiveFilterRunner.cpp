@@ -28,7 +28,7 @@ constexpr auto kProgressDelay = std::chrono::milliseconds(60);
 constexpr size_t kBatchSize = 256;
 constexpr size_t kMaxThreads = 16;
 // Notes per test task: a large folder is still shared out, a small one stays together.
-constexpr size_t kSlice = 64;
+constexpr size_t kSlice = 256;
 
 // ReadWholeFile's container interface over a wiping holder.
 struct SecureBytes
