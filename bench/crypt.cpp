@@ -140,7 +140,8 @@ int main(int argc, char** argv)
         std::printf("  openssl: not available (\"openssl speed -evp bf-cbc\" did not run)\n");
         return 0;
     }
-    std::printf("  openssl: %8.1f MB/s\n  ratio:   %8.1f %% (target >= 70 %%)\n", openssl / 1e6,
-        100.0 * ours->second / openssl);
-    return 0;
+    double ratio = ours->second / openssl;
+    std::printf("  openssl: %8.1f MB/s\n  ratio:   %8.1f %% (target >= 70 %%)%s\n", openssl / 1e6,
+        100.0 * ratio, ratio < 0.70 ? " MISSED" : "");
+    return ratio < 0.70 ? 1 : 0;
 }

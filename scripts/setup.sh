@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev libgl-dev
     libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xdg-utils openssl ripgrep fonts-dejavu-core
+    xdg-utils openssl ripgrep time python3 fonts-dejavu-core
     xvfb xdotool
 )
 

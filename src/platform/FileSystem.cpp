@@ -220,8 +220,8 @@ void FileHandle::Close()
     m_fd = -1;
 }
 
-FileHandle OpenFile(
-    std::u16string_view path, uint32_t access, uint32_t shareMode, uint32_t disposition)
+FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
+    uint32_t disposition, uint64_t* sizeSeen)
 {
     (void)shareMode; // the host has no mandatory sharing
     if (path.empty()) {
@@ -275,9 +275,13 @@ FileHandle OpenFile(
     // A folder is not a file. Opening one for writing already failed (EISDIR); only a
     // read-only open can reach one and needs the check.
     struct stat st;
-    if (!write && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FileHandle();
+    if (!write && fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FileHandle();
+        }
+        if (sizeSeen)
+            *sizeSeen = uint64_t(st.st_size);
     }
     // As on Win32, success over an existing file says so in the last error.
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);

@@ -55,9 +55,11 @@ private:
     int m_fd = -1;
 };
 
-// CreateFileW: opens or creates by the disposition. Invalid handle on failure.
-[[nodiscard]] FileHandle OpenFile(
-    std::u16string_view path, uint32_t access, uint32_t shareMode, uint32_t disposition);
+// CreateFileW: opens or creates by the disposition. Invalid handle on failure. A
+// read-only open looks at the file anyway (a folder is refused) and then also tells its
+// size through `sizeSeen`, when given; otherwise that is left as it was.
+[[nodiscard]] FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMode,
+    uint32_t disposition, uint64_t* sizeSeen = nullptr);
 // ReadFile: reads up to `size` bytes; `*read` gets the count (0 at the end).
 [[nodiscard]] bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read);
 // WriteFile: writes all `size` bytes (a short write is a failure, ERROR_DISK_FULL when full).
@@ -126,9 +128,18 @@ public:
 // it is a folder (and a link), without asking the file system about every entry when the
 // folder listing already tells; sizes, times and the read-only bit are then not set.
 enum class FindDetail { Full, KindOnly };
+// The order of a listing: Stable (".", "..", then the names in code-unit order, the
+// same on every run) or Host (as the file system gives them, "." and ".." anywhere),
+// for a caller that sorts the entries its own way anyway.
+enum class FindOrder { Stable, Host };
 
 // Invalid handle and ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when nothing matches.
-[[nodiscard]] FindHandle FindFirstFile(
-    std::u16string_view pattern, FindData* data, FindDetail detail = FindDetail::Full);
+[[nodiscard]] FindHandle FindFirstFile(std::u16string_view pattern, FindData* data,
+    FindDetail detail = FindDetail::Full, FindOrder order = FindOrder::Stable);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
+// What a full listing reports of one entry (attributes, times, size, name), for an entry
+// listed with FindDetail::KindOnly whose details are wanted later: the same rules (a
+// link reported as its target, with FILE_ATTRIBUTE_REPARSE_POINT). False (with the last
+// error) when the entry is gone or is a dangling link, which a listing would not report.
+[[nodiscard]] bool GetEntryDetails(std::u16string_view path, FindData* data);

@@ -192,11 +192,10 @@ void TakeStat(const struct stat& st, EntryInfo& info)
 // advance whether the name is a link; when the file system does not tell, the first
 // call does not follow and shows it. False when the entry vanished or is a dangling link.
 bool ReadEntryInfo(
-    FindHandle::State& state, const char* hostName, unsigned char type, EntryInfo& info)
+    int folder, bool& useStatx, const char* hostName, unsigned char type, EntryInfo& info)
 {
-    const int folder = dirfd(state.dir);
     info.isLink = type == DT_LNK;
-    if (state.useStatx) {
+    if (useStatx) {
         // As stat does, a listing never triggers an automount.
         struct statx sx;
         int flags = AT_NO_AUTOMOUNT | (info.isLink ? 0 : AT_SYMLINK_NOFOLLOW);
@@ -213,7 +212,7 @@ bool ReadEntryInfo(
             return false;
         // An old kernel, or a sandbox that refuses the call: the classic calls, without
         // birth times.
-        state.useStatx = false;
+        useStatx = false;
     }
     struct stat st;
     if (fstatat(folder, hostName, &st, info.isLink ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
@@ -225,6 +224,18 @@ bool ReadEntryInfo(
     }
     TakeStat(st, info);
     return true;
+}
+
+void FillDetails(const EntryInfo& info, const host_stat::UserIds& user, FindData* data)
+{
+    data->attributes = host_stat::Attributes(info.mode, info.uid, info.gid, user);
+    if (info.isLink)
+        data->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    data->lastWriteTime = host_stat::ToFileTime(info.writeTime);
+    data->lastAccessTime = host_stat::ToFileTime(info.accessTime);
+    data->creationTime
+        = info.hasBirthTime ? host_stat::ToFileTime(info.birthTime) : data->lastWriteTime;
+    data->size = S_ISDIR(info.mode) ? 0 : info.size;
 }
 
 // Fills `data` for the next name that still exists and passes the filter.
@@ -245,20 +256,14 @@ bool ReportNext(FindHandle::State& state, FindData* data)
             return true;
         }
         EntryInfo info;
-        if (!ReadEntryInfo(state, state.hostNames.c_str() + entry.host, entry.type, info))
+        if (!ReadEntryInfo(dirfd(state.dir), state.useStatx, state.hostNames.c_str() + entry.host,
+                entry.type, info))
             continue; // vanished since the listing, or a dangling link
         if (state.executablesOnly && !S_ISDIR(info.mode)
             && !host_stat::IsExecutable(info.mode, info.uid, info.gid, state.user))
             continue;
         if (data) {
-            data->attributes = host_stat::Attributes(info.mode, info.uid, info.gid, state.user);
-            if (info.isLink)
-                data->attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-            data->lastWriteTime = host_stat::ToFileTime(info.writeTime);
-            data->lastAccessTime = host_stat::ToFileTime(info.accessTime);
-            data->creationTime
-                = info.hasBirthTime ? host_stat::ToFileTime(info.birthTime) : data->lastWriteTime;
-            data->size = S_ISDIR(info.mode) ? 0 : info.size;
+            FillDetails(info, state.user, data);
             data->name.assign(state.WideName(entry));
         }
         return true;
@@ -268,7 +273,8 @@ bool ReportNext(FindHandle::State& state, FindData* data)
 
 } // namespace
 
-FindHandle FindFirstFile(std::u16string_view pattern, FindData* data, FindDetail detail)
+FindHandle FindFirstFile(
+    std::u16string_view pattern, FindData* data, FindDetail detail, FindOrder order)
 {
     size_t slash = pattern.rfind(u'\\');
     std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
@@ -319,12 +325,13 @@ FindHandle FindFirstFile(std::u16string_view pattern, FindData* data, FindDetail
     }
     // "." and ".." first, then the rest in a stable order (the host's order is arbitrary).
     const FindHandle::State& listing = *state;
-    std::sort(entries.begin(), entries.end(),
-        [&listing](const FindHandle::State::Entry& a, const FindHandle::State::Entry& b) {
-            if (a.rank != b.rank)
-                return a.rank < b.rank;
-            return listing.WideName(a) < listing.WideName(b);
-        });
+    if (order == FindOrder::Stable)
+        std::sort(entries.begin(), entries.end(),
+            [&listing](const FindHandle::State::Entry& a, const FindHandle::State::Entry& b) {
+                if (a.rank != b.rank)
+                    return a.rank < b.rank;
+                return listing.WideName(a) < listing.WideName(b);
+            });
 
     if (!ReportNext(*state, data)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
@@ -346,5 +353,22 @@ bool FindNextFile(FindHandle& handle, FindData* data)
         SetLastError(ERROR_NO_MORE_FILES);
         return false;
     }
+    return true;
+}
+
+bool GetEntryDetails(std::u16string_view path, FindData* data)
+{
+    std::string host = ToHostPath(path);
+    bool useStatx = true;
+    EntryInfo info;
+    if (!ReadEntryInfo(AT_FDCWD, useStatx, host.c_str(), DT_UNKNOWN, info)) {
+        SetLastError(ErrorFromErrno(errno));
+        return false;
+    }
+    // Asked once per thread: a caller fetches many entries' details one by one.
+    thread_local const host_stat::UserIds user = host_stat::UserIds::Current();
+    FillDetails(info, user, data);
+    size_t slash = path.rfind(u'\\');
+    data->name.assign(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
     return true;
 }

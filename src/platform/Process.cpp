@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -86,4 +87,17 @@ bool StartProcess(std::u16string_view program, std::u16string_view argument)
     std::string hostArgument = !argument.empty() && argument[0] == u'\\' ? ToHostPath(argument)
                                                                          : WideToHostName(argument);
     return Spawn(host, hostArgument, bareName);
+}
+
+unsigned UsableProcessorCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        int count = CPU_COUNT(&set);
+        if (count > 0)
+            return unsigned(count);
+    }
+    unsigned all = std::thread::hardware_concurrency();
+    return all ? all : 1;
 }

@@ -9,3 +9,7 @@
 // CreateProcessW: starts `program` (a device path; a bare name is looked up in PATH) with
 // `argument` as its only argument (a device path starting with "\" is passed in host form).
 [[nodiscard]] bool StartProcess(std::u16string_view program, std::u16string_view argument);
+
+// The processors this process may run on (its affinity mask, as `taskset` sets it), at
+// least 1.
+[[nodiscard]] unsigned UsableProcessorCount();

@@ -63,7 +63,10 @@ public:
 
     void Append(std::basic_string_view<Char> text)
     {
-        Reserve(m_length + text.size());
+        // Growing by doubling keeps a text built piece by piece linear.
+        size_t needed = m_length + text.size();
+        if (!m_data || needed >= m_capacity)
+            Reserve(needed > 2 * m_capacity ? needed : 2 * m_capacity);
         if (!text.empty())
             std::memcpy(m_data + m_length, text.data(), text.size() * sizeof(Char));
         m_length += text.size();

@@ -113,9 +113,12 @@ void CollectNotes(
 // Lone line feeds become CR LF, the line end the editor writes.
 SecureWString WithCrLf(const SecureWString& text)
 {
-    SecureWString out;
-    out.Reserve(text.Length() + text.Length() / 8 + 1);
     std::u16string_view view = text.View();
+    size_t added = 0;
+    for (size_t i = 0; i < view.size(); ++i)
+        added += view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r');
+    SecureWString out;
+    out.Reserve(view.size() + added);
     for (size_t i = 0; i < view.size(); ++i) {
         if (view[i] == u'\n' && (i == 0 || view[i - 1] != u'\r'))
             out.PushBack(u'\r');

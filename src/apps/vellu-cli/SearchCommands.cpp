@@ -1,5 +1,6 @@
 // grep and vfolder: the quick filter's pipeline and the saved virtual folders, run
 // from the terminal through the same code the window uses.
+#include <chrono>
 #include <cstdio>
 
 #include "CliSession.h"
@@ -76,6 +77,26 @@ bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordMana
     }
     return true;
 }
+
+// Results go out as they are found, so that a reader of the pipe (`| head -1`) sees
+// the first at once; later ones are flushed at most every few milliseconds.
+class StreamingOutput
+{
+public:
+    void Printed()
+    {
+        auto now = std::chrono::steady_clock::now();
+        if (m_first || now - m_lastFlush >= std::chrono::milliseconds(20)) {
+            std::fflush(stdout);
+            m_lastFlush = now;
+            m_first = false;
+        }
+    }
+
+private:
+    bool m_first = true;
+    std::chrono::steady_clock::time_point m_lastFlush;
+};
 
 // Collects definitions as the manager enumerates them.
 class DefinitionList : public VFListener
@@ -165,20 +186,31 @@ int RunGrep(CliSession& session, const Arguments& args)
     std::u16string folderText = folder;
     VFolderDef* grep = manager.CreateGrepFolder(
         folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
-    if (!grep || !RunPipeline(*grep->head)) {
+    if (!grep) {
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;
     }
     bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
-    for (const auto& result : grep->store->Results()) {
+    std::u16string unreadable; // the note whose lines could not be printed
+    StreamingOutput output;
+    grep->store->SetObserver([&](const VFNote& result) {
         if (showLines) {
-            if (!PrintMatchingLines(*result->note, lineEngine, session.Passwords())) {
-                PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(*result->note)));
-                return kExitError;
+            if (!PrintMatchingLines(*result.note, lineEngine, session.Passwords())) {
+                unreadable = DisplayPath(*result.note);
+                return false;
             }
         } else {
-            PrintLine(DisplayPath(*result->note));
+            PrintLine(DisplayPath(*result.note));
         }
+        output.Printed();
+        return true;
+    });
+    if (!RunPipeline(*grep->head)) {
+        if (!unreadable.empty())
+            PrintError(kMsgCantOpenMemo, ToUtf8(unreadable));
+        else
+            PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
+        return kExitError;
     }
     return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
 }

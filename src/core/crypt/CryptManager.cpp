@@ -14,21 +14,13 @@
 namespace {
 
 constexpr size_t kBlock = kBlowfishBlockSize;
-// Ciphertext is copied aside in slices of this many bytes while a slice is decrypted
-// in one libgcrypt call; the copy holds no secret.
-constexpr size_t kDecryptSlice = 4096;
+// The region is decrypted and its digest taken a slice of this many bytes at a time,
+// while the slice is in the cache.
+constexpr size_t kDecryptSlice = 1 << 20;
+// A note is encrypted to its file in pieces of this size (a multiple of the block).
+constexpr size_t kStoreChunk = 1 << 20;
 // The length field is a signed 32-bit number.
 constexpr uint64_t kMaxPlainLength = uint64_t(std::numeric_limits<int32_t>::max());
-
-inline void XorBlock(uint8_t* target, const uint8_t* with)
-{
-    uint64_t a;
-    uint64_t b;
-    std::memcpy(&a, target, kBlock);
-    std::memcpy(&b, with, kBlock);
-    a ^= b;
-    std::memcpy(target, &a, kBlock);
-}
 
 uint32_t ReadLe32(const uint8_t* p)
 {
@@ -113,7 +105,7 @@ bool CryptManager::Init(const char* password)
     return Init(std::string_view(password ? password : ""));
 }
 
-bool CryptManager::StartChain(size_t length, uint8_t* chain)
+bool CryptManager::StartChain(size_t length)
 {
     if (length == 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -126,59 +118,29 @@ bool CryptManager::StartChain(size_t length, uint8_t* chain)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    if (!m_context->SetKey(m_key.data(), m_key.size())) {
+    // The library chains the blocks (CBC) from the fixed initial value.
+    if (!m_context->SetKey(m_key.data(), m_key.size(), kInitialChain)) {
         m_context.reset();
         return false;
     }
-    std::memcpy(chain, kInitialChain, kBlock);
     return true;
 }
 
 bool CryptManager::Encrypt(uint8_t* buffer, size_t length)
 {
-    uint8_t chain[kBlock];
-    if (!StartChain(length, chain))
+    if (!StartChain(length))
         return false;
-    // All blocks but the last are whole; the last holds 1 to 8 bytes of the text.
-    size_t whole = (length - 1) / kBlock;
-    uint8_t* block = buffer;
-    for (size_t i = 0; i < whole; ++i, block += kBlock) {
-        XorBlock(block, chain);
-        if (!m_context->EncryptBlocks(block, 1))
-            return false;
-        std::memcpy(chain, block, kBlock);
-    }
     // Positions past the end count as zero bytes, whatever the buffer holds there.
-    size_t rest = length - whole * kBlock;
-    for (size_t i = 0; i < rest; ++i)
-        chain[i] ^= block[i];
-    if (!m_context->EncryptBlocks(chain, 1))
-        return false;
-    std::memcpy(block, chain, kBlock);
-    return true;
+    size_t rounded = (length + kBlock - 1) / kBlock * kBlock;
+    std::memset(buffer + length, 0, rounded - length);
+    return m_context->EncryptBlocks(buffer, rounded / kBlock);
 }
 
 bool CryptManager::Decrypt(uint8_t* buffer, size_t length)
 {
-    uint8_t chain[kBlock];
-    if (!StartChain(length, chain))
+    if (!StartChain(length))
         return false;
-    uint8_t saved[kDecryptSlice];
-    size_t remaining = length / kBlock * kBlock;
-    uint8_t* slice = buffer;
-    while (remaining > 0) {
-        size_t bytes = std::min(remaining, kDecryptSlice);
-        std::memcpy(saved, slice, bytes);
-        if (!m_context->DecryptBlocks(slice, bytes / kBlock))
-            return false;
-        XorBlock(slice, chain);
-        for (size_t at = kBlock; at < bytes; at += kBlock)
-            XorBlock(slice + at, saved + at - kBlock);
-        std::memcpy(chain, saved + bytes - kBlock, kBlock);
-        slice += bytes;
-        remaining -= bytes;
-    }
-    return true;
+    return m_context->DecryptBlocks(buffer, length / kBlock);
 }
 
 SecureAString CryptManager::EncryptBuffer(std::string_view plaintext)
@@ -210,18 +172,64 @@ SecureAString CryptManager::EncryptBuffer(std::string_view plaintext)
 
 bool CryptManager::EncryptAndStore(std::string_view plaintext, std::u16string_view fullPath)
 {
-    SecureAString image = EncryptBuffer(plaintext);
-    if (image.IsNull())
+    if (plaintext.size() > kMaxPlainLength) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    // The image goes out in fixed chunks encrypted one after the other (the chain runs
+    // on), so no second copy of a large note is ever held: the header, then the random
+    // bytes, the digest, the text and the zero padding.
+    uint8_t header[kCipherHeaderSize + kCipherPrefixSize];
+    std::memcpy(header, kCipherMagic, sizeof kCipherMagic);
+    WriteLe32(header + 4, uint32_t(plaintext.size()));
+    RandomNonce(header + 8, 8);
+    Md5Digest(plaintext.data(), plaintext.size(), header + 16);
+    const size_t regionSize = size_t(CipherImageSize(plaintext.size())) - kCipherHeaderSize;
+
+    SecureAString chunk;
+    try {
+        chunk.Resize(std::min(regionSize, kStoreChunk));
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    if (!StartChain(regionSize))
         return false;
     FileHandle file = OpenFile(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS);
     if (!file.IsValid())
         return false;
-    if (!WriteFile(file, image.Data(), uint32_t(image.Length()))) {
+    auto writeFailed = [] {
         ErrorCode code = GetLastError();
         ShowMessageBox(nullptr, WriteFailedText(code), u"DEBUG", MB_OK);
         SetLastError(code);
         return false;
+    };
+    if (!WriteFile(file, header, uint32_t(kCipherHeaderSize)))
+        return writeFailed();
+    auto* buffer = reinterpret_cast<uint8_t*>(chunk.Data());
+    size_t done = 0; // bytes of the region written
+    while (done < regionSize) {
+        size_t size = std::min(regionSize - done, chunk.Length());
+        // Region byte r is prefix[r] for r < 24, else plaintext[r - 24], else padding.
+        size_t filled = 0;
+        if (done < kCipherPrefixSize) {
+            filled = std::min(size, kCipherPrefixSize - done);
+            std::memcpy(buffer, header + kCipherHeaderSize + done, filled);
+        }
+        size_t textAt = done + filled - kCipherPrefixSize;
+        if (filled < size && textAt < plaintext.size()) {
+            size_t count = std::min(size - filled, plaintext.size() - textAt);
+            std::memcpy(buffer + filled, plaintext.data() + textAt, count);
+            filled += count;
+        }
+        std::memset(buffer + filled, 0, size - filled);
+        if (!m_context->EncryptBlocks(buffer, size / kBlock))
+            return false;
+        if (!WriteFile(file, buffer, uint32_t(size)))
+            return writeFailed();
+        done += size;
     }
+    SecureZero(header + 16, kMd5Size);
     if (!SetEndOfFile(file) || !FlushFile(file))
         return false;
     file.Close();
@@ -279,12 +287,27 @@ SecureAString CryptManager::DecryptImage(const void* image, size_t size)
 SecureAString CryptManager::DecryptRegion(SecureAString& work, size_t plainLength)
 {
     auto* region = reinterpret_cast<uint8_t*>(work.Data());
-    if (!Decrypt(region, work.Length())) {
+    Md5Stream md5;
+    if (!md5.IsOpen() || !StartChain(work.Length())) {
         work.Clear();
         return {};
     }
+    // The digest is taken as the slices come out of the cipher.
+    const size_t wholeBytes = work.Length() / kBlock * kBlock;
+    const size_t textEnd = kCipherPrefixSize + plainLength;
+    for (size_t at = 0; at < wholeBytes; at += kDecryptSlice) {
+        size_t size = std::min(kDecryptSlice, wholeBytes - at);
+        if (!m_context->DecryptBlocks(region + at, size / kBlock)) {
+            work.Clear();
+            return {};
+        }
+        size_t from = std::max(at, kCipherPrefixSize);
+        size_t to = std::min(at + size, textEnd);
+        if (from < to)
+            md5.Write(region + from, to - from);
+    }
     uint8_t digest[kMd5Size];
-    Md5Digest(region + kCipherPrefixSize, plainLength, digest);
+    md5.Finish(digest);
     // Only the digest tells a wrong password; the random bytes are never checked.
     bool same = std::memcmp(digest, region + 8, kMd5Size) == 0;
     SecureZero(digest, sizeof digest);

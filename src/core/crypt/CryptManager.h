@@ -70,9 +70,9 @@ public:
     [[nodiscard]] SecureAString DecryptImage(const void* image, size_t size);
 
 private:
-    // Starts a pass over `length` bytes: a fresh cipher context, and the initial
-    // chaining value in `chain` (one block). An empty buffer is ERROR_INVALID_PARAMETER.
-    [[nodiscard]] bool StartChain(size_t length, uint8_t* chain);
+    // Starts a pass over `length` bytes: a fresh cipher context chaining from the
+    // initial value. An empty buffer is ERROR_INVALID_PARAMETER.
+    [[nodiscard]] bool StartChain(size_t length);
     // Decrypts the region after the header in place and checks its digest; the
     // plaintext (moved to the front of the same buffer) or a null holder.
     [[nodiscard]] SecureAString DecryptRegion(SecureAString& work, size_t plainLength);

@@ -2,6 +2,7 @@
 
 #include <gcrypt.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/LastError.h"
@@ -42,7 +43,7 @@ void GcryptBlowfish::Close()
     }
 }
 
-bool GcryptBlowfish::SetKey(const void* key, size_t length)
+bool GcryptBlowfish::SetKey(const void* key, size_t length, const uint8_t* chain)
 {
     Close();
     if (length < 1 || length > 56) {
@@ -51,12 +52,12 @@ bool GcryptBlowfish::SetKey(const void* key, size_t length)
     }
     InitializeLibrary();
     gcry_cipher_hd_t handle = nullptr;
-    if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, GCRY_CIPHER_SECURE)
-        != 0) {
+    const int mode = chain ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB;
+    if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, mode, GCRY_CIPHER_SECURE) != 0) {
         // Secure memory exhausted or unavailable: an ordinary handle still works, and
         // libgcrypt wipes it on close all the same.
         handle = nullptr;
-        if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0) != 0) {
+        if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, mode, 0) != 0) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return false;
         }
@@ -66,6 +67,11 @@ bool GcryptBlowfish::SetKey(const void* key, size_t length)
     gcry_cipher_ctl(handle, GCRYCTL_SET_ALLOW_WEAK_KEY, nullptr, 1);
     gcry_error_t err = gcry_cipher_setkey(handle, key, length);
     if (err != 0 && gcry_err_code(err) != GPG_ERR_WEAK_KEY) {
+        gcry_cipher_close(handle);
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    if (chain && gcry_cipher_setiv(handle, chain, kBlowfishBlockSize) != 0) {
         gcry_cipher_close(handle);
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
@@ -110,6 +116,41 @@ void Md5Digest(const void* data, size_t length, uint8_t out[kMd5Size])
     gcry_md_hash_buffer(GCRY_MD_MD5, out, data, length);
     // The one-shot hash keeps its context, with the password's bytes, on the stack.
     BurnStack();
+}
+
+Md5Stream::Md5Stream()
+{
+    InitializeLibrary();
+    gcry_md_hd_t handle = nullptr;
+    if (gcry_md_open(&handle, GCRY_MD_MD5, GCRY_MD_FLAG_SECURE) != 0
+        && gcry_md_open(&handle, GCRY_MD_MD5, 0) != 0) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        handle = nullptr;
+    }
+    m_handle = handle;
+}
+
+Md5Stream::~Md5Stream()
+{
+    if (m_handle)
+        gcry_md_close(m_handle);
+}
+
+void Md5Stream::Write(const void* data, size_t length)
+{
+    if (m_handle)
+        gcry_md_write(m_handle, data, length);
+}
+
+void Md5Stream::Finish(uint8_t out[kMd5Size])
+{
+    if (!m_handle)
+        return;
+    const unsigned char* digest = gcry_md_read(m_handle, GCRY_MD_MD5);
+    if (digest)
+        std::memcpy(out, digest, kMd5Size);
+    gcry_md_close(m_handle);
+    m_handle = nullptr;
 }
 
 void RandomNonce(void* out, size_t length)

@@ -76,6 +76,7 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_encoding(std::exchange(other.m_encoding, nullptr))
     , m_matchParam(std::exchange(other.m_matchParam, nullptr))
     , m_branches(std::move(other.m_branches))
+    , m_prefilter(std::move(other.m_prefilter))
 { }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
@@ -87,6 +88,7 @@ RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
         m_encoding = std::exchange(other.m_encoding, nullptr);
         m_matchParam = std::exchange(other.m_matchParam, nullptr);
         m_branches = std::move(other.m_branches);
+        m_prefilter = std::move(other.m_prefilter);
     }
     return *this;
 }
@@ -104,6 +106,7 @@ void RegexPattern::Reset()
     m_regex = nullptr;
     m_encoding = nullptr;
     m_branches.clear();
+    m_prefilter.Reset();
 }
 
 bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::string& errorText)
@@ -154,6 +157,9 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     m_encoding = encoding;
     m_matchParam = param;
     CompileBranches(pattern, ignoreCase);
+    CodePageKind kind = SystemCodePageKind();
+    (void)m_prefilter.Init(
+        pattern, ignoreCase, kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte);
     return true;
 }
 
@@ -178,6 +184,8 @@ void RegexPattern::CompileBranches(std::string_view pattern, bool ignoreCase)
 RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
 {
     size_t matchStart = 0, matchEnd = 0;
+    if (m_regex && !m_prefilter.MayMatch(text ? text : "", text ? length : 0))
+        return Outcome::NotFound;
     if (m_branches.empty())
         return Run(text, length, 0, length, matchStart, matchEnd);
     for (RegexPattern& branch : m_branches) {

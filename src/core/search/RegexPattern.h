@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LiteralPrefilter.h"
+
 struct re_pattern_buffer;
 struct re_registers;
 struct OnigEncodingTypeST;
@@ -45,9 +47,10 @@ public:
     [[nodiscard]] Outcome SearchBackward(
         const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
 
-    // Whether the pattern matches anywhere in text[0, length). A pattern of top-level
-    // branches is answered branch by branch, which gives the same answer several times
-    // faster (see PatternAlternatives.h).
+    // Whether the pattern matches anywhere in text[0, length). A text without any of
+    // the literals a match needs is answered without the engine (LiteralPrefilter.h);
+    // a pattern of top-level branches is answered branch by branch, which gives the
+    // same answer several times faster (see PatternAlternatives.h).
     [[nodiscard]] Outcome Contains(const char* text, size_t length);
 
     // The first character boundary at or after `pos` / the start of the character that
@@ -66,4 +69,5 @@ private:
     OnigEncodingTypeST* m_encoding = nullptr;
     OnigMatchParamStruct* m_matchParam = nullptr;
     std::vector<RegexPattern> m_branches; // empty unless the split is exact
+    LiteralPrefilter m_prefilter;
 };

@@ -1,9 +1,11 @@
 #include "search/TreeSearchWalk.h"
 
+#include <deque>
 #include <memory>
 #include <new>
 #include <system_error>
 
+#include "search/ParallelNoteScanner.h"
 #include "search/SearchEngine.h"
 #include "store/DirList.h"
 #include "store/MemoNote.h"
@@ -11,24 +13,47 @@
 namespace {
 
 // Walks one folder level per call, keeping the path of the current entry in the
-// context's path buffer; `position` is where this level's names go.
+// context's path buffer; `position` is where this level's names go. The notes reached
+// are read and tested ahead on the scanner's readers and answered in walk order, so
+// the first match in order stops the walk; the notes after it are never looked at.
 class TreeSearchWalker
 {
 public:
     explicit TreeSearchWalker(TreeSearchContext& context)
         : m_context(context)
     { }
+    ~TreeSearchWalker() { m_scanner.Cancel(); }
+
+    // Starts the readers; a search of file names only needs none.
+    [[nodiscard]] bool Start()
+    {
+        if (m_context.engine->IsFileNameMode())
+            return true;
+        m_parallel = m_scanner.Start(*m_context.engine);
+        return m_parallel;
+    }
+
+    // The answers still outstanding after the walk, in order.
+    TreeSearchResult Finish()
+    {
+        while (!m_pending.empty()) {
+            TreeSearchResult result = TakeAnswer();
+            if (result != TreeSearchResult::NotFound)
+                return result;
+        }
+        return TreeSearchResult::NotFound;
+    }
 
     TreeSearchResult Walk(std::u16string_view rest, size_t position)
     {
         std::u16string& buffer = m_context.pathBuffer;
         DirList list;
         if (!list.Init(0))
-            return TreeSearchResult::Failed;
+            return WalkFailed();
         buffer.resize(position);
         buffer.append(u"*.*");
         if (!list.Scan(buffer))
-            return TreeSearchResult::Failed;
+            return WalkFailed();
         // Until an entry is written, the buffer names this folder, never a pattern.
         buffer.resize(position);
 
@@ -44,7 +69,7 @@ public:
             ptrdiff_t found = Find(list, name);
             if (found < 0 || (inFolder && !list.IsFolder(size_t(found)))) {
                 SetLastError(inFolder ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND);
-                return TreeSearchResult::Failed;
+                return WalkFailed();
             }
             if (inFolder) {
                 buffer.push_back(u'\\');
@@ -59,7 +84,7 @@ public:
 
         for (; index >= 0 && index < count; index += step) {
             if (m_context.cancel.load(std::memory_order_relaxed))
-                return TreeSearchResult::Cancelled;
+                return Cancelled();
             // A linked folder is shown in the tree but never walked into: a link loop
             // would make the search endless.
             if (list.IsFolder(size_t(index)) && list.IsLink(size_t(index)))
@@ -97,12 +122,26 @@ private:
             return TreeSearchResult::NotFound;
         }
         std::unique_ptr<MemoNote> note;
-        if (!MemoNoteFromPath(m_context.StopRelativePath(), note))
-            return TreeSearchResult::Failed;
+        if (!MemoNoteFromPath(m_context.StopRelativePath(), note)) {
+            if (!m_parallel)
+                return TreeSearchResult::Failed;
+            ParallelNoteScanner::Answer failed;
+            failed.result = MatchResult::Failed;
+            failed.error = GetLastError();
+            return Queue(nullptr, failed);
+        }
         if (!note)
             return TreeSearchResult::NotFound;
-        MatchResult match = m_context.engine->Search(*note);
-        m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
+        if (!m_parallel) {
+            MatchResult match = m_context.engine->Search(*note);
+            m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
+            return ToResult(match);
+        }
+        return Queue(std::move(note), {});
+    }
+
+    static TreeSearchResult ToResult(MatchResult match)
+    {
         switch (match) {
         case MatchResult::Matched:
             return TreeSearchResult::Found;
@@ -114,7 +153,88 @@ private:
         return TreeSearchResult::Failed;
     }
 
+    // Hands the note at the path buffer's path to the readers (or its known answer when
+    // it could not be made), then takes the answers that are ready.
+    TreeSearchResult Queue(std::unique_ptr<MemoNote> note, ParallelNoteScanner::Answer known)
+    {
+        while (m_scanner.Full()) {
+            TreeSearchResult result = TakeAnswer();
+            if (result != TreeSearchResult::NotFound)
+                return result;
+        }
+        const MemoNote* submitted = note.get();
+        m_pending.push_back(Pending { m_context.pathBuffer, std::move(note) });
+        if (submitted)
+            m_scanner.Submit(submitted);
+        else
+            m_scanner.SubmitAnswer(known);
+        while (m_scanner.Ready()) {
+            TreeSearchResult result = TakeAnswer();
+            if (result != TreeSearchResult::NotFound)
+                return result;
+        }
+        return TreeSearchResult::NotFound;
+    }
+
+    // The oldest answer; where the walk stops, the path buffer names that note.
+    TreeSearchResult TakeAnswer()
+    {
+        if (m_context.cancel.load(std::memory_order_relaxed))
+            return Cancelled();
+        ParallelNoteScanner::Answer answer = m_scanner.Next();
+        Pending done = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (done.note)
+            m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
+        TreeSearchResult result = ToResult(answer.result);
+        if (result == TreeSearchResult::Failed)
+            SetLastError(answer.error);
+        m_lastAnswered = std::move(done.path);
+        m_answered = true;
+        if (result != TreeSearchResult::NotFound)
+            m_context.pathBuffer = m_lastAnswered;
+        return result;
+    }
+
+    // A failure of the walk itself comes after the notes before it: their answers
+    // first, then the failure with its path and error.
+    TreeSearchResult WalkFailed()
+    {
+        if (m_pending.empty())
+            return TreeSearchResult::Failed;
+        ErrorCode error = GetLastError();
+        std::u16string where = m_context.pathBuffer;
+        TreeSearchResult earlier = Finish();
+        if (earlier != TreeSearchResult::NotFound)
+            return earlier;
+        m_context.pathBuffer = std::move(where);
+        SetLastError(error);
+        return TreeSearchResult::Failed;
+    }
+
+    // Stops where the testing had got to: the last note answered, as if the walk had
+    // not run ahead.
+    TreeSearchResult Cancelled()
+    {
+        m_scanner.Cancel();
+        if (m_answered)
+            m_context.pathBuffer = std::move(m_lastAnswered);
+        m_pending.clear();
+        return TreeSearchResult::Cancelled;
+    }
+
+    struct Pending
+    {
+        std::u16string path; // full path, as the path buffer held it
+        std::unique_ptr<MemoNote> note; // null for a known answer
+    };
+
     TreeSearchContext& m_context;
+    bool m_parallel = false;
+    std::u16string m_lastAnswered; // the path of the note answered last
+    bool m_answered = false;
+    std::deque<Pending> m_pending; // oldest first; the scanner points into the notes
+    ParallelNoteScanner m_scanner; // destroyed (its readers ended) before the notes
 };
 
 TreeSearchResult Walk(TreeSearchContext& context)
@@ -142,7 +262,11 @@ TreeSearchResult Walk(TreeSearchContext& context)
 TreeSearchResult TreeSearchWalk(
     TreeSearchContext& context, std::u16string_view rest, size_t position)
 {
-    return TreeSearchWalker(context).Walk(rest, position);
+    TreeSearchWalker walker(context);
+    if (!walker.Start())
+        return TreeSearchResult::Failed;
+    TreeSearchResult result = walker.Walk(rest, position);
+    return result == TreeSearchResult::NotFound ? walker.Finish() : result;
 }
 
 TreeSearchResult RunTreeSearch(TreeSearchContext& context)

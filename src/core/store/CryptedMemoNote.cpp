@@ -77,8 +77,10 @@ bool CryptedMemoNote::SaveData(
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     PasswordManager* passwordManager, std::u16string& headline) const
 {
-    SecureWString text = GetMemoBody(passwordManager);
-    if (text.IsNull())
+    // As a UTF-16 round trip would leave them, converting only what it could change.
+    SecureAString bytes = GetMemoBodyA(passwordManager);
+    SecureWString text;
+    if (bytes.IsNull() || !PrepareForRewrite(bytes, text))
         return nullptr;
     const std::u16string& path = GetMemoPath();
     std::u16string_view prefix = FolderPrefix(path);
@@ -92,8 +94,7 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
         return nullptr;
 
     std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
-    SecureAString bytes;
-    if (!plain || !plain->SetMemoPath(name.relativePath) || !ToCodePageString(text.View(), bytes))
+    if (!plain || !plain->SetMemoPath(name.relativePath))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
             NoteFileWriter::Placement::CreateNew, {}, false))

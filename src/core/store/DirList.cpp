@@ -26,6 +26,7 @@ bool DirList::Init(uint32_t options, std::u16string_view uriPrefix)
         m_uriPrefix.assign(uriPrefix);
         m_items.clear();
         m_pool.clear();
+        m_folded.clear();
         m_items.reserve(50);
         m_pool.reserve(200);
         return true;
@@ -67,8 +68,9 @@ bool DirList::Scan(std::u16string_view pattern)
 {
     try {
         FindData data;
-        // Only names and kinds are listed, so no entry needs a look of its own.
-        FindHandle find = FindFirstFile(pattern, &data, FindDetail::KindOnly);
+        // Only names and kinds are listed, so no entry needs a look of its own; the
+        // listing is sorted here, so the platform need not sort it first.
+        FindHandle find = FindFirstFile(pattern, &data, FindDetail::KindOnly, FindOrder::Host);
         if (find.IsValid()) {
             const bool withURI = (m_options & (kWithURI | kWithHeadline)) != 0;
             const bool withHeadline = (m_options & kWithHeadline) != 0;
@@ -100,6 +102,7 @@ bool DirList::Scan(std::u16string_view pattern)
                     item.headline = AppendToPool(headline);
                 }
                 item.name = AppendToPool(data.name);
+                item.folded = AppendFolded(data.name);
                 m_items.push_back(item);
             } while (FindNextFile(find, &data));
         }
@@ -111,17 +114,28 @@ bool DirList::Scan(std::u16string_view pattern)
     }
 }
 
+DirList::Span DirList::AppendFolded(std::u16string_view name)
+{
+    Span span { m_folded.size(), name.size() };
+    for (char16_t c : name)
+        m_folded.push_back(FoldCase(c));
+    return span;
+}
+
 void DirList::Sort()
 {
-    // Names equal but for case (possible on this file system) keep a fixed order too.
-    std::sort(m_items.begin(), m_items.end(), [this](const Item& a, const Item& b) {
+    // Each name is folded once, not at every comparison: comparing the folded names
+    // unit by unit is CompareNoCase's order. Names equal but for case (possible on
+    // this file system) keep a fixed order too.
+    std::u16string_view folded(m_folded);
+    std::sort(m_items.begin(), m_items.end(), [this, folded](const Item& a, const Item& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        std::u16string_view nameA = View(a.name);
-        std::u16string_view nameB = View(b.name);
-        int order = CompareNoCase(nameA, nameB);
+        int order = folded.substr(a.folded.offset, a.folded.length)
+                        .compare(folded.substr(b.folded.offset, b.folded.length));
         if (order != 0)
             return order < 0;
-        return nameA < nameB;
+        return View(a.name) < View(b.name);
     });
+    m_folded.clear();
 }

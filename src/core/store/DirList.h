@@ -53,11 +53,13 @@ private:
         Span name;
         Span uri;
         Span headline;
+        Span folded; // in m_folded, for sorting
         bool isFolder = false;
         bool isLink = false;
     };
 
     [[nodiscard]] Span AppendToPool(std::u16string_view text);
+    [[nodiscard]] Span AppendFolded(std::u16string_view name);
     [[nodiscard]] std::u16string_view View(Span span) const;
     void Sort();
 
@@ -67,4 +69,5 @@ private:
     // Texts are kept in one pool and addressed by offset, so growing it moves nothing
     // that an item refers to.
     std::u16string m_pool;
+    std::u16string m_folded; // the names folded without case, until sorted
 };

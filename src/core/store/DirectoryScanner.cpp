@@ -55,7 +55,8 @@ void DirectoryScanner::WalkFolder()
     const size_t end = m_path.size();
     m_path.append(u"*.*");
     FindData data;
-    FindHandle find = FindFirstFile(m_path, &data);
+    FindHandle find = FindFirstFile(
+        m_path, &data, (m_flags & kKindOnly) ? FindDetail::KindOnly : FindDetail::Full);
     m_path.resize(end);
     if (!find.IsValid())
         return;

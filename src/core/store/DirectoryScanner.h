@@ -24,6 +24,10 @@ public:
     // A start folder that is a symbolic link is walked (links below it are still not);
     // for walks that only read.
     static constexpr uint32_t kWalkLinkedStart = 4;
+    // Entries are reported as the folder listing gives them (FindDetail::KindOnly): a
+    // plain file or folder carries only its kind, no size, times or read-only bit (a
+    // link is still looked at); for walks that fetch what they need later.
+    static constexpr uint32_t kKindOnly = 8;
 
     DirectoryScanner() = default;
     virtual ~DirectoryScanner() = default;

@@ -4,13 +4,15 @@ bool File::Open(
     std::u16string_view fullPath, uint32_t access, uint32_t shareMode, uint32_t disposition)
 {
     Close();
-    FileHandle handle = OpenFile(fullPath, access, shareMode, disposition);
+    // One stat gives a file's size (for a read-only open, the one the open makes). A
+    // zero may also be a device or a pipe, whose size only seeking tells (or whose
+    // failed seek refuses the file), so only then seek.
+    constexpr uint64_t kUnknown = UINT64_MAX;
+    uint64_t end = kUnknown;
+    FileHandle handle = OpenFile(fullPath, access, shareMode, disposition, &end);
     if (!handle.IsValid())
         return false;
-    // One stat gives a file's size. A zero may also be a device or a pipe, whose size
-    // only seeking tells (or whose failed seek refuses the file), so only then seek.
-    uint64_t end = 0;
-    if (!GetFileSize(handle, &end))
+    if (end == kUnknown && !GetFileSize(handle, &end))
         return false; // the handle closes as it goes out of scope
     if (end == 0
         && (!SetFilePointer(handle, 0, FILE_END, &end) || !SetFilePointer(handle, 0, FILE_BEGIN)))

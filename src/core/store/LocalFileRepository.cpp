@@ -407,8 +407,11 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
     if (!note)
         return false;
     PasswordManager* passwordManager = m_context->passwordManager;
-    SecureWString text = note->GetMemoBody(passwordManager);
-    if (text.IsNull())
+    // The bytes go to the new file as a UTF-16 round trip would leave them; text that
+    // the round trip cannot change is not converted (only its headline line is).
+    SecureAString bytes = note->GetMemoBodyA(passwordManager);
+    SecureWString text;
+    if (bytes.IsNull() || !PrepareForRewrite(bytes, text))
         return false;
     std::u16string_view prefix = FolderPrefix(note->GetMemoPath());
 
@@ -433,8 +436,7 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
     }
 
     CryptedMemoNote encrypted;
-    SecureAString bytes;
-    if (!encrypted.SetMemoPath(relative) || !ToCodePageString(text.View(), bytes))
+    if (!encrypted.SetMemoPath(relative))
         return false;
     text.Clear();
     if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,

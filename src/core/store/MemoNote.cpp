@@ -151,11 +151,14 @@ bool WipeAndDeleteFile(std::u16string_view fullPath)
         File file;
         if (!file.Open(fullPath, GENERIC_WRITE, 0, OPEN_ALWAYS))
             return false;
-        static const char zeros[64] = {};
-        uint64_t blocks = file.Size() / 64 + 1;
-        for (uint64_t i = 0; i < blocks; ++i) {
-            if (!file.Write(zeros, sizeof zeros))
+        // As many zeros as size / 64 + 1 blocks of 64 bytes, in large writes.
+        static const char zeros[1 << 16] = {};
+        uint64_t remaining = (file.Size() / 64 + 1) * 64;
+        while (remaining > 0) {
+            uint32_t count = uint32_t(remaining < sizeof zeros ? remaining : sizeof zeros);
+            if (!file.Write(zeros, count))
                 return false;
+            remaining -= count;
         }
         // Without the flush the zeros could be dropped from the cache with the file,
         // and the old bytes would stay on the disk.

@@ -89,6 +89,6 @@ inline constexpr size_t kMaxNotePathChars = 259;
 // repository, or a name of no kind.
 [[nodiscard]] std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri);
 
-// Overwrites the whole file with 64-byte blocks of zeros (size / 64 + 1 of them),
-// flushes, then deletes it. The result is the delete's.
+// Overwrites the whole file with as many zeros as size / 64 + 1 blocks of 64 bytes
+// (written in large pieces), flushes, then deletes it. The result is the delete's.
 [[nodiscard]] bool WipeAndDeleteFile(std::u16string_view fullPath);

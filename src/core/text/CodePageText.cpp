@@ -201,3 +201,91 @@ WString DecodeUtf8(std::string_view bytes)
     out.Truncate(written);
     return out;
 }
+
+namespace {
+
+// Well-formed UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing past U+10FFFF,
+// and no NUL.
+bool IsWellFormedUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        if (c < 0x80) {
+            if (c == 0)
+                return false;
+            ++i;
+            continue;
+        }
+        size_t length;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (size_t k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+bool IsPlainAscii(std::string_view bytes)
+{
+    for (char c : bytes)
+        if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SurvivesWideRoundTrip(std::string_view bytes)
+{
+    switch (SystemCodePageKind()) {
+    case CodePageKind::Utf8:
+        return IsWellFormedUtf8(bytes);
+    case CodePageKind::SingleByte:
+        return IsPlainAscii(bytes);
+    case CodePageKind::ShiftJis:
+    case CodePageKind::OtherMultiByte:
+        break;
+    }
+    return false;
+}
+
+bool PrepareForRewrite(SecureAString& bytes, SecureWString& firstLine)
+{
+    if (SurvivesWideRoundTrip(bytes.View())) {
+        std::string_view text = bytes.View();
+        size_t end = text.find_first_of("\r\n");
+        if (ToWideString(
+                text.substr(0, end == std::string_view::npos ? text.size() : end), firstLine))
+            return true;
+    } else if (ToWideString(bytes.View(), firstLine)) {
+        bytes.Clear();
+        if (ToCodePageString(firstLine.View(), bytes))
+            return true;
+    }
+    bytes.Clear();
+    firstLine.Clear();
+    return false;
+}

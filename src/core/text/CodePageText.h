@@ -38,6 +38,18 @@
     return CountCodePageBytes(text.data(), text.size());
 }
 
+// Whether converting `bytes` to UTF-16 and back gives exactly `bytes` again, decided
+// without converting: no NUL, and plain ASCII in a UTF-8 or single-byte code page, or
+// well-formed UTF-8 in the UTF-8 code page. False means "not known", not "changes".
+[[nodiscard]] bool SurvivesWideRoundTrip(std::string_view bytes);
+
+// A note's code-page text about to be written anew (encrypted, decrypted): `bytes`
+// becomes what converting it to UTF-16 and back gives, and `firstLine` the UTF-16 text
+// its headline is taken from (at least its first line). The whole text is converted
+// only when the round trip could change a byte (SurvivesWideRoundTrip). False on
+// failure (ERROR_NOT_ENOUGH_MEMORY), both holders then cleared.
+[[nodiscard]] bool PrepareForRewrite(SecureAString& bytes, SecureWString& firstLine);
+
 // UTF-8 bytes (up to the first NUL byte) to a new UTF-16 string: one-, two- and
 // three-byte sequences only, without checks for overlong forms or surrogates. Any
 // other byte makes the whole input invalid: null with ERROR_INVALID_DATA.

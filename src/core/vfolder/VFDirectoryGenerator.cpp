@@ -15,17 +15,33 @@ namespace {
 class NoteWalker : public DirectoryScanner
 {
 public:
-    NoteWalker(VFStream& successor, size_t rootLength, bool checkEncrypt)
+    NoteWalker(
+        VFStream& successor, size_t rootLength, bool checkEncrypt, const std::atomic<bool>* cancel)
         : m_successor(successor)
+        , m_cancel(cancel)
         , m_rootLength(rootLength)
         , m_checkEncrypt(checkEncrypt)
+        , m_detailsLater(successor.FillsNoteDetails())
     { }
+
+    [[nodiscard]] uint32_t ListingFlags() const
+    {
+        return m_detailsLater ? DirectoryScanner::kKindOnly : 0;
+    }
 
     [[nodiscard]] ErrorCode StopError() const { return m_error; }
 
 protected:
+    void PreDirectory(std::u16string_view) override
+    {
+        if (Cancelled())
+            Stop(ERROR_CANCELLED);
+    }
+
     void FoundFile(std::u16string_view name) override
     {
+        if (Cancelled())
+            return Stop(ERROR_CANCELLED);
         int kind = GetNoteFileKind(name);
         if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
             return;
@@ -44,6 +60,7 @@ protected:
             record->lastUpdate = entry.lastWriteTime;
             record->created = entry.creationTime;
             record->size = entry.size;
+            record->detailsPending = m_detailsLater;
             if (!m_successor.Accept(std::move(record)))
                 Stop(GetLastError());
         } catch (const std::bad_alloc&) {
@@ -52,6 +69,11 @@ protected:
     }
 
 private:
+    [[nodiscard]] bool Cancelled() const
+    {
+        return m_cancel && m_cancel->load(std::memory_order_relaxed);
+    }
+
     void Stop(ErrorCode error)
     {
         m_error = error;
@@ -59,8 +81,10 @@ private:
     }
 
     VFStream& m_successor;
+    const std::atomic<bool>* m_cancel;
     size_t m_rootLength;
     bool m_checkEncrypt;
+    bool m_detailsLater;
     ErrorCode m_error = ERROR_SUCCESS;
 };
 
@@ -86,7 +110,7 @@ std::u16string VFDirectoryGenerator::StartPath(
     return path;
 }
 
-bool VFDirectoryGenerator::Run()
+bool VFDirectoryGenerator::Run(const std::atomic<bool>* cancel)
 {
     VFStream* successor = GetSuccessor();
     if (!successor) {
@@ -97,10 +121,11 @@ bool VFDirectoryGenerator::Run()
         std::u16string root(NoteRootFolder());
         while (!root.empty() && root.back() == u'\\')
             root.pop_back();
-        NoteWalker walker(*successor, root.size() + 1, m_checkEncrypt);
+        NoteWalker walker(*successor, root.size() + 1, m_checkEncrypt, cancel);
         // The walk only reads: a source folder that is itself a link (or a root folder
         // kept as one) is listed, while links below it are not followed.
-        if (!walker.Init(StartPath(root, m_folder), DirectoryScanner::kWalkLinkedStart))
+        if (!walker.Init(StartPath(root, m_folder),
+                DirectoryScanner::kWalkLinkedStart | walker.ListingFlags()))
             return false;
         if (walker.Scan())
             return true;
@@ -148,7 +173,10 @@ bool VFDirectoryGenerator::WriteCloseTag(std::u16string& out) const
     return WriteSuccessorCloseTag(out);
 }
 
-bool RunPipeline(VFDirectoryGenerator& head)
+bool RunPipeline(VFDirectoryGenerator& head, const std::atomic<bool>* cancel)
 {
-    return head.Prepare() && head.Run() && head.Flush();
+    head.SetCancelFlag(cancel);
+    bool ok = head.Prepare() && head.Run(cancel) && head.Flush();
+    head.SetCancelFlag(nullptr);
+    return ok;
 }

@@ -2,6 +2,7 @@
 // The first stage of every pipeline (element `src`): walks a folder below the root
 // folder ("TopDir") depth first, in the order the file system lists entries, and sends
 // one VFNote per note file to its successor. Encrypted notes only with check-encrypt.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,8 +17,9 @@ public:
     VFDirectoryGenerator(std::u16string_view folder, bool checkEncrypt);
 
     // Walks the folder. False without a successor (ERROR_INVALID_FUNCTION), when a
-    // note cannot be made or the successor refuses one (with the last error then).
-    [[nodiscard]] bool Run();
+    // note cannot be made or the successor refuses one (with the last error then), or
+    // when `cancel` (if given) is set during the walk (ERROR_CANCELLED).
+    [[nodiscard]] bool Run(const std::atomic<bool>* cancel = nullptr);
 
     // The generator accepts nothing.
     [[nodiscard]] bool Accept(std::unique_ptr<VFNote> note) override;
@@ -46,5 +48,7 @@ private:
 };
 
 // One run of a whole pipeline, as its consumer performs it: Prepare, Run, Flush.
-// The results are then in the pipeline's store.
-[[nodiscard]] bool RunPipeline(VFDirectoryGenerator& head);
+// The results are then in the pipeline's store. May run on a worker thread; another
+// thread may set `cancel` to stop the walk (ERROR_CANCELLED).
+[[nodiscard]] bool RunPipeline(
+    VFDirectoryGenerator& head, const std::atomic<bool>* cancel = nullptr);

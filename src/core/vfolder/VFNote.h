@@ -15,4 +15,7 @@ struct VFNote
     FILETIME lastUpdate {}; // last write time, as the folder listing reports it
     FILETIME created {}; // creation time
     uint64_t size = 0; // bytes
+    // The walk left size and times to a later stage (VFStream::FillsNoteDetails), which
+    // sets them before the note goes further.
+    bool detailsPending = false;
 };

@@ -4,6 +4,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/Process.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
 #include "vfolder/VFStore.h"
@@ -56,15 +57,100 @@ std::unique_ptr<VFRegexFilter> VFRegexFilter::Create(std::u16string_view pattern
     }
 }
 
-bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
+VFRegexFilter::~VFRegexFilter()
 {
-    MatchResult result = m_engine->Search(*note->note);
+    DropPending();
+}
+
+void VFRegexFilter::DropPending()
+{
+    m_scanner.Cancel();
+    m_scanning = false;
+    m_pending.clear();
+}
+
+bool VFRegexFilter::Prepare()
+{
+    DropPending();
+    return VFStream::Prepare();
+}
+
+bool VFRegexFilter::Pass(std::unique_ptr<VFNote> note, MatchResult result)
+{
     if (result == MatchResult::Failed)
         return false;
     bool matched = result == MatchResult::Matched;
     if (matched != m_not)
         return PassOn(std::move(note));
     return true;
+}
+
+bool VFRegexFilter::DeliverNext()
+{
+    if (IsCancelled()) {
+        DropPending();
+        SetLastError(ERROR_CANCELLED);
+        return false;
+    }
+    ParallelNoteScanner::Answer answer = m_scanner.Next();
+    std::unique_ptr<VFNote> note = std::move(m_pending.front());
+    m_pending.pop_front();
+    if (note->detailsPending) {
+        if (answer.gone)
+            return true; // as a full listing would, the walk leaves it out
+        note->lastUpdate = answer.lastWriteTime;
+        note->created = answer.creationTime;
+        note->size = answer.size;
+        note->detailsPending = false;
+    }
+    if (answer.result == MatchResult::Failed)
+        SetLastError(answer.error);
+    if (Pass(std::move(note), answer.result))
+        return true;
+    ErrorCode error = GetLastError();
+    DropPending();
+    SetLastError(error);
+    return false;
+}
+
+bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
+{
+    // A file name is tested at once; reading the texts is what the readers are for.
+    if (m_fileNameMode) {
+        MatchResult result = m_engine->Search(*note->note);
+        return Pass(std::move(note), result);
+    }
+    if (!m_scanning) {
+        if (!m_scanner.Start(*m_engine, note->detailsPending))
+            return false;
+        m_scanning = true;
+    }
+    while (m_scanner.Full())
+        if (!DeliverNext())
+            return false;
+    const MemoNote* memo = note->note.get();
+    m_pending.push_back(std::move(note));
+    m_scanner.Submit(memo);
+    while (m_scanner.Ready())
+        if (!DeliverNext())
+            return false;
+    return true;
+}
+
+bool VFRegexFilter::FillsNoteDetails() const
+{
+    // On one processor there are no readers to hand the look at each file to.
+    return !m_fileNameMode && UsableProcessorCount() > 1;
+}
+
+bool VFRegexFilter::Flush()
+{
+    while (!m_pending.empty())
+        if (!DeliverNext())
+            return false;
+    m_scanner.Stop();
+    m_scanning = false;
+    return VFStream::Flush();
 }
 
 std::unique_ptr<VFStream> VFRegexFilter::Clone(VFStore*& store) const
@@ -134,6 +220,7 @@ bool VFRegexFilter::EditWithDialog(OwnerWindow owner)
             owner, VFMessage(kMsgGeneratePatternFailed), u"Vellu", MB_OK | MB_ICONWARNING);
         return false;
     }
+    DropPending(); // the readers hold clones of the old engine
     m_engine = std::move(engine);
     m_pattern = values.pattern;
     m_caseSensitive = values.caseSensitive;

@@ -3,10 +3,16 @@
 // inverted, those it does not). A note whose text cannot be read makes the run fail.
 // With include-encrypted off an encrypted note counts as not matched, so an inverted
 // filter passes it. The include-encrypted flag lives only in the engine.
+//
+// Notes are read and tested ahead of the walk on a pool of readers (ParallelNoteScanner)
+// and passed on strictly in the order they arrived, as they are answered, so the run's
+// results and their order are those of testing one note after the other.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "search/ParallelNoteScanner.h"
 #include "search/SearchEngine.h"
 #include "vfolder/VFStream.h"
 
@@ -21,7 +27,13 @@ public:
         bool caseSensitive, bool includeEncrypted, bool fileNameMode, bool invert,
         PasswordManager* passwordManager, std::string* errorText = nullptr);
 
+    ~VFRegexFilter() override;
+    [[nodiscard]] bool Prepare() override;
     [[nodiscard]] bool Accept(std::unique_ptr<VFNote> note) override;
+    // Passes on the answers still outstanding, then flushes the successor.
+    [[nodiscard]] bool Flush() override;
+    // Its readers fetch each note's size and times with its text (not in file-name mode).
+    [[nodiscard]] bool FillsNoteDetails() const override;
     [[nodiscard]] std::unique_ptr<VFStream> Clone(VFStore*& store) const override;
     [[nodiscard]] bool WriteOpenTag(std::u16string& out) const override;
     [[nodiscard]] bool WriteCloseTag(std::u16string& out) const override;
@@ -43,6 +55,10 @@ public:
 private:
     VFRegexFilter(std::unique_ptr<SearchEngine> engine, std::u16string_view pattern,
         bool caseSensitive, bool fileNameMode, bool invert, PasswordManager* passwordManager);
+    // Takes the oldest answer and passes its note on when it is wanted.
+    [[nodiscard]] bool DeliverNext();
+    [[nodiscard]] bool Pass(std::unique_ptr<VFNote> note, MatchResult result);
+    void DropPending();
 
     std::unique_ptr<SearchEngine> m_engine;
     std::u16string m_pattern;
@@ -50,4 +66,9 @@ private:
     bool m_fileNameMode = false;
     bool m_not = false;
     PasswordManager* m_passwordManager = nullptr; // borrowed
+    // Notes submitted and not yet answered, oldest first; the scanner (destroyed first)
+    // points into them.
+    std::deque<std::unique_ptr<VFNote>> m_pending;
+    ParallelNoteScanner m_scanner;
+    bool m_scanning = false;
 };

@@ -11,7 +11,7 @@ bool VFStore::Prepare()
 bool VFStore::Accept(std::unique_ptr<VFNote> note)
 {
     m_results.push_back(std::move(note));
-    return true;
+    return !m_observer || m_observer(*m_results.back());
 }
 
 std::unique_ptr<VFStream> VFStore::Clone(VFStore*& store) const

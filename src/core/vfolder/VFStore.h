@@ -1,6 +1,8 @@
 #pragma once
 // The last stage of every pipeline: collects the notes that arrive, in arrival order.
-// The consumer (the tree's virtual folder) takes them after the run.
+// The consumer (the tree's virtual folder) takes them after the run; one that shows
+// results as they come (vellu-cli grep) also watches them arrive.
+#include <functional>
 #include <vector>
 
 #include "vfolder/VFStream.h"
@@ -27,7 +29,14 @@ public:
     // Hands the results over and empties the store.
     [[nodiscard]] std::vector<std::unique_ptr<VFNote>> TakeResults();
     void ClearResults() { m_results.clear(); }
+    // Called with each note as it is stored; false stops the run (with the last error
+    // the observer left). Not copied by Clone.
+    void SetObserver(std::function<bool(const VFNote&)> observer)
+    {
+        m_observer = std::move(observer);
+    }
 
 private:
     std::vector<std::unique_ptr<VFNote>> m_results;
+    std::function<bool(const VFNote&)> m_observer;
 };

@@ -77,3 +77,9 @@ bool VFStream::WriteCloseTagThenSuccessor(std::u16string& out, std::u16string_vi
     out += u">\n";
     return WriteSuccessorCloseTag(out);
 }
+
+void VFStream::SetCancelFlag(const std::atomic<bool>* cancel)
+{
+    for (VFStream* stage = this; stage; stage = stage->GetSuccessor())
+        stage->m_cancel = cancel;
+}

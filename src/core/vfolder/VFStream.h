@@ -6,6 +6,7 @@
 // A run is Prepare (travels down the chain), VFDirectoryGenerator::Run, Flush (down the
 // chain); the results are then in the store. Operations that fail return false / null
 // and leave the last error.
+#include <atomic>
 #include <memory>
 #include <new>
 #include <optional>
@@ -54,6 +55,20 @@ public:
     // without a dialog, and when no dialog is installed.
     [[nodiscard]] virtual bool EditWithDialog(OwnerWindow owner) = 0;
 
+    // True for a stage that fetches each note's size and times itself (while it reads
+    // the note anyway) before passing it on, so that the walk before it need not ask
+    // the file system about every entry. Notes whose file is gone by then are dropped,
+    // as a listing would have left them out.
+    [[nodiscard]] virtual bool FillsNoteDetails() const { return false; }
+
+    // The flag another thread sets to stop the run (null: none), given to this stage
+    // and every stage after it; a stage that waits on long work checks it.
+    void SetCancelFlag(const std::atomic<bool>* cancel);
+    [[nodiscard]] bool IsCancelled() const
+    {
+        return m_cancel && m_cancel->load(std::memory_order_relaxed);
+    }
+
     [[nodiscard]] VFStream* GetSuccessor() const { return m_successor.get(); }
     // Chains `next` (and what follows it) after this stage; a previous successor chain
     // is destroyed.
@@ -91,4 +106,5 @@ protected:
 
 private:
     std::unique_ptr<VFStream> m_successor;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

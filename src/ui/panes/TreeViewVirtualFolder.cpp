@@ -4,6 +4,7 @@
 
 #include "ui/common/CommandIds.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/vfolder/PipelineRunner.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
 #include "vfolder/VFNote.h"
@@ -99,7 +100,8 @@ bool TreeViewVirtualFolder::Expand(MemoSelectView& view)
 {
     if (!m_pipeline || !m_store)
         return false;
-    if (!RunPipeline(*m_pipeline))
+    // Off the window's thread: the window repaints, Esc cancels.
+    if (RunPipelineInBackground(*m_pipeline, &view) != PipelineOutcome::Done)
         return false;
     std::vector<std::unique_ptr<VFNote>> results = m_store->TakeResults();
     for (const std::unique_ptr<VFNote>& result : results) {

@@ -191,6 +191,10 @@ const SizeRow kSizeRows[] = {
     { "OneBlockAndOne", 9, 48 },
     { "PrefixAndTextFillWholeBlocks", 16, 48 },
     { "Large", 70000, 70032 },
+    // The file is written in 1 MiB pieces of the region (random bytes, digest, text).
+    { "RegionFillsOnePiece", 1048576 - 24, 8 + 1048576 },
+    { "RegionOneBlockOverAPiece", 1048576 - 16, 8 + 1048576 + 8 },
+    { "SeveralPiecesAndAShortEnd", 3 * 1048576 + 5, 8 + 3 * 1048576 + 32 },
 };
 INSTANTIATE_TEST_SUITE_P(Lengths, CryptManagerSizeTest, ::testing::ValuesIn(kSizeRows),
     [](const auto& row) { return std::string(row.param.name); });

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <unistd.h>
+
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "vfolder/VFLimitFilter.h"
@@ -322,6 +324,61 @@ TEST_F(VFPipelineTest, PipelineRunsAgain_SeeingTheFolderAsItIsNow)
     EXPECT_EQ(Run(*p.head, *p.store).size(), 1u);
     WriteNote("b.txt", "b");
     EXPECT_EQ(Run(*p.head, *p.store).size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// Many notes over several folders, so that the readers run well ahead of the walk.
+TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWithTheirDetails)
+{
+    for (int folder = 0; folder < 6; ++folder) {
+        for (int i = 0; i < 60; ++i) {
+            std::string name = "f" + std::to_string(folder) + "/n" + std::to_string(i) + ".txt";
+            std::string text = std::string(size_t(i), 'x') + (i % 9 == 4 ? "needle" : "hay");
+            WriteNote(name, text, 1700000000 + i);
+        }
+    }
+    std::vector<std::u16string> walk = WalkOrder();
+    ASSERT_EQ(walk.size(), 360u);
+    std::vector<std::u16string> expected;
+    for (const auto& name : walk) {
+        int i = std::stoi(std::string(name.begin() + 1, name.end()));
+        if (i % 9 == 4)
+            expected.push_back(name);
+    }
+    for (bool invert : { false, true }) {
+        BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"needle", false, invert)));
+        std::vector<std::u16string> found = Run(*p.head, *p.store);
+        if (!invert) {
+            EXPECT_EQ(found, expected);
+            for (const auto& note : p.store->Results()) {
+                int i = std::stoi(
+                    std::string(note->displayName.begin() + 1, note->displayName.end()));
+                EXPECT_EQ(note->size, size_t(i) + 6);
+                EXPECT_EQ(FileTimeToU64(note->lastUpdate), UnixSecondsToFileTime(1700000000 + i));
+                EXPECT_FALSE(note->detailsPending);
+            }
+        } else {
+            EXPECT_EQ(found.size(), 360u - expected.size());
+        }
+    }
+}
+
+TEST_F(VFPipelineTest, FindFilter_UnreadableNoteAmongMany_FailsTheRunWithItsError)
+{
+    for (int i = 0; i < 100; ++i)
+        WriteNote("n" + std::to_string(i) + ".txt", "text");
+    // Too large to be read into memory (a sparse file: nothing is written).
+    ASSERT_EQ(::truncate((env.HostRoot() + "/n42.txt").c_str(), off_t(1) << 31), 0);
+    BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"text")));
+    EXPECT_FALSE(RunPipeline(*p.head));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    // A second run of the same pipeline starts afresh.
+    ASSERT_EQ(::truncate((env.HostRoot() + "/n42.txt").c_str(), 4), 0);
+    EXPECT_TRUE(RunPipeline(*p.head));
+    EXPECT_EQ(p.store->GetCount(), 100u);
 }
 
 } // namespace

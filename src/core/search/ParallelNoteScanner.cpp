@@ -1,0 +1,236 @@
+#include "search/ParallelNoteScanner.h"
+
+#include <new>
+#include <system_error>
+
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "store/MemoNote.h"
+
+namespace {
+
+// Readers beyond this gain nothing: the walk feeding them becomes the limit.
+constexpr unsigned kMaxReaders = 16;
+// Sleeping readers are woken once this many notes wait for them (or when the consumer
+// is about to wait itself), not for every note.
+constexpr uint64_t kWakeBatch = 16;
+// Rounds of busy waiting before sleeping: a note takes a few microseconds.
+constexpr int kSpins = 500;
+
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+} // namespace
+
+ParallelNoteScanner::~ParallelNoteScanner()
+{
+    Shutdown();
+}
+
+bool ParallelNoteScanner::Start(
+    SearchEngine& engine, bool withDetails, unsigned threads, size_t window)
+{
+    Shutdown();
+    m_engine = &engine;
+    m_withDetails = withDetails;
+    // On one processor a reader only takes turns with the consumer: test in line.
+    if (threads == 0)
+        threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
+    if (threads > kMaxReaders)
+        threads = kMaxReaders;
+    size_t size = 1;
+    while (size < window)
+        size <<= 1;
+    try {
+        m_slots = std::vector<Slot>(size);
+        m_mask = size - 1;
+        m_submitted = m_consumed = 0;
+        m_published.store(0);
+        m_nextToTake.store(0);
+        m_stop.store(false);
+        for (unsigned i = 0; i < threads; ++i) {
+            std::unique_ptr<SearchEngine> copy = engine.Clone();
+            if (!copy) {
+                Shutdown();
+                return false;
+            }
+            try {
+                m_readers.emplace_back(&ParallelNoteScanner::Reader, this, std::move(copy));
+            } catch (const std::system_error&) {
+                break; // fewer readers; the consumer also tests notes itself
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        Shutdown();
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    return true;
+}
+
+void ParallelNoteScanner::Submit(const MemoNote* note)
+{
+    Publish(note, Answer {});
+}
+
+void ParallelNoteScanner::SubmitAnswer(Answer answer)
+{
+    Publish(nullptr, answer);
+}
+
+void ParallelNoteScanner::Publish(const MemoNote* note, Answer answer)
+{
+    Slot& slot = m_slots[m_submitted & m_mask];
+    slot.note = note;
+    slot.answer = answer;
+    // Encrypted notes may ask for a password: only the consumer's engine does that.
+    slot.onConsumer = note && note->IsEncrypted();
+    slot.done.store(note && !slot.onConsumer ? 0 : 1, std::memory_order_relaxed);
+    ++m_submitted;
+    m_published.store(m_submitted);
+    if (m_sleepers.load() > 0 && m_submitted - m_nextToTake.load() >= kWakeBatch)
+        WakeReaders(false);
+}
+
+void ParallelNoteScanner::WakeReaders(bool all)
+{
+    std::lock_guard<std::mutex> lock(m_workMutex);
+    if (all)
+        m_work.notify_all();
+    else
+        m_work.notify_one();
+}
+
+void ParallelNoteScanner::WaitUntilDone(Slot& slot)
+{
+    if (m_sleepers.load() > 0)
+        WakeReaders(true);
+    // Rather than wait, the consumer tests notes further on itself; it only waits for
+    // the one a reader is still on.
+    while (!slot.done.load(std::memory_order_acquire)) {
+        if (TakeOne(*m_engine))
+            continue;
+        for (int i = 0; i < kSpins; ++i) {
+            if (slot.done.load(std::memory_order_acquire))
+                return;
+            CpuRelax();
+        }
+        std::unique_lock<std::mutex> lock(m_answeredMutex);
+        m_consumerWaiting.store(true);
+        while (!slot.done.load())
+            m_answered.wait(lock);
+        m_consumerWaiting.store(false);
+    }
+}
+
+bool ParallelNoteScanner::WaitForWork()
+{
+    for (int i = 0; i < kSpins; ++i) {
+        if (m_stop.load(std::memory_order_acquire))
+            return false;
+        if (m_nextToTake.load(std::memory_order_relaxed)
+            < m_published.load(std::memory_order_acquire))
+            return true;
+        CpuRelax();
+    }
+    std::unique_lock<std::mutex> lock(m_workMutex);
+    m_sleepers.fetch_add(1);
+    while (!m_stop.load() && m_nextToTake.load() >= m_published.load())
+        m_work.wait(lock);
+    m_sleepers.fetch_sub(1);
+    return !m_stop.load();
+}
+
+bool ParallelNoteScanner::Ready() const
+{
+    if (m_consumed == m_submitted)
+        return false;
+    return m_slots[m_consumed & m_mask].done.load(std::memory_order_acquire) != 0;
+}
+
+ParallelNoteScanner::Answer ParallelNoteScanner::Next()
+{
+    Slot& slot = m_slots[m_consumed & m_mask];
+    if (slot.done.load(std::memory_order_acquire) == 0)
+        WaitUntilDone(slot);
+    Answer answer = slot.answer;
+    if (slot.onConsumer)
+        Test(*m_engine, *slot.note, answer);
+    slot.note = nullptr;
+    ++m_consumed;
+    return answer;
+}
+
+bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
+{
+    uint64_t index = m_nextToTake.load(std::memory_order_relaxed);
+    if (index >= m_published.load(std::memory_order_acquire))
+        return false;
+    if (!m_nextToTake.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
+        return true; // another took it; there may be more
+    Slot& slot = m_slots[index & m_mask];
+    if (slot.note && !slot.onConsumer) {
+        Test(engine, *slot.note, slot.answer);
+        slot.done.store(1);
+        if (m_consumerWaiting.load()) {
+            std::lock_guard<std::mutex> lock(m_answeredMutex);
+            m_answered.notify_one();
+        }
+    }
+    return true;
+}
+
+void ParallelNoteScanner::Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const
+{
+    if (m_withDetails) {
+        FindData details;
+        if (!GetEntryDetails(note.GetFullPath(), &details)) {
+            answer.gone = true;
+            return;
+        }
+        answer.lastWriteTime = details.lastWriteTime;
+        answer.creationTime = details.creationTime;
+        answer.size = details.size;
+    }
+    answer.result = engine.Search(note);
+    if (answer.result == MatchResult::Failed)
+        answer.error = GetLastError();
+}
+
+void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
+{
+    while (!m_stop.load(std::memory_order_acquire)) {
+        if (!TakeOne(*engine) && !WaitForWork())
+            return;
+    }
+}
+
+void ParallelNoteScanner::Cancel()
+{
+    Shutdown();
+}
+
+void ParallelNoteScanner::Stop()
+{
+    Shutdown();
+}
+
+void ParallelNoteScanner::Shutdown()
+{
+    if (m_readers.empty()) {
+        m_submitted = m_consumed = 0;
+        return;
+    }
+    m_stop.store(true);
+    WakeReaders(true);
+    for (auto& reader : m_readers)
+        reader.join();
+    m_readers.clear();
+    m_submitted = m_consumed = 0;
+    m_published.store(0);
+    m_nextToTake.store(0);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Tests notes against one prepared SearchEngine on a pool of reader threads that run
+// ahead of a single consumer, which takes the answers strictly in the order the notes
+// were submitted. Walks stay sequential and ordered (the tree's order, the file
+// system's order), only the reading and matching of the notes ahead of them is spread
+// over the cores, so every caller sees exactly the answers, in exactly the order, that
+// testing the notes one after the other would give.
+//
+//   ParallelNoteScanner scanner;
+//   if (!scanner.Start(engine)) ...                   // clones the engine per reader
+//   for each note in walk order:
+//       while (scanner.Full()) handle(scanner.Next());
+//       scanner.Submit(note);                         // the note stays the caller's
+//       while (scanner.Ready()) handle(scanner.Next());   // optional: stream answers
+//   while (scanner.Pending()) handle(scanner.Next());
+//   scanner.Stop();   // or Cancel(): readers stop taking notes; pending answers dropped
+//
+// Encrypted notes (which may ask for a password, and whose password manager is not
+// shared across threads) are tested on the consumer thread inside Next(), with the
+// caller's engine, in their turn. The consumer, Submit and Next are one thread; a
+// submitted note must stay alive and unchanged until its answer has been taken (or the
+// scanner stopped). The live filter and the tree search use the same scanner.
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/LastError.h"
+#include "platform/Time.h"
+#include "search/SearchEngine.h"
+
+class MemoNote;
+
+class ParallelNoteScanner
+{
+public:
+    struct Answer
+    {
+        MatchResult result = MatchResult::NotMatched;
+        ErrorCode error = ERROR_SUCCESS; // the last error of a Failed answer
+        // With details: what a full folder listing reports of the note's file, fetched
+        // just before it is read; `gone` when the file is no longer there (or is a
+        // dangling link): the note is then not tested and a walk leaves it out.
+        bool gone = false;
+        FILETIME lastWriteTime {};
+        FILETIME creationTime {};
+        uint64_t size = 0;
+    };
+
+    ParallelNoteScanner() = default;
+    ~ParallelNoteScanner();
+    ParallelNoteScanner(const ParallelNoteScanner&) = delete;
+    ParallelNoteScanner& operator=(const ParallelNoteScanner&) = delete;
+
+    // Starts `threads` readers (0: one per usable processor; none on a single one, and
+    // then Next tests each note itself) with their own clones of `engine`, which is
+    // borrowed and must outlive the scanner. `withDetails`: each answer also carries the
+    // note file's listing details (see Answer). At most `window` notes are in flight
+    // (rounded up to a power of two). False (last error set) when the engine cannot be
+    // cloned or memory runs out. Fewer threads than asked is not a failure.
+    [[nodiscard]] bool Start(
+        SearchEngine& engine, bool withDetails = false, unsigned threads = 0, size_t window = 8192);
+
+    // Queues a note for testing; Full() must be false.
+    void Submit(const MemoNote* note);
+    // Queues a known answer, given back in its turn (for a note that could not even be
+    // made); Full() must be false.
+    void SubmitAnswer(Answer answer);
+    [[nodiscard]] bool Full() const { return m_submitted - m_consumed >= m_slots.size(); }
+    [[nodiscard]] size_t Pending() const { return size_t(m_submitted - m_consumed); }
+    // Whether the next answer in order is there without waiting.
+    [[nodiscard]] bool Ready() const;
+    // Waits for the next answer in order (Pending() must be non-zero).
+    [[nodiscard]] Answer Next();
+
+    // Readers stop taking notes; answers not yet taken are dropped. Joins the readers.
+    void Cancel();
+    // The same, for the end of a run whose answers have all been taken. Harmless
+    // without readers; Start may follow.
+    void Stop();
+
+private:
+    struct Slot
+    {
+        const MemoNote* note = nullptr;
+        bool onConsumer = false;
+        Answer answer;
+        std::atomic<uint32_t> done { 0 };
+    };
+
+    void Publish(const MemoNote* note, Answer answer);
+    // Details (when asked for) and the test, on whichever thread runs it.
+    void Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const;
+    void Reader(std::unique_ptr<SearchEngine> engine);
+    [[nodiscard]] bool WaitForWork();
+    // Tests the next untaken note, if any; false when none was waiting.
+    [[nodiscard]] bool TakeOne(SearchEngine& engine);
+    void WakeReaders(bool all);
+    void WaitUntilDone(Slot& slot);
+    void Shutdown();
+
+    SearchEngine* m_engine = nullptr;
+    bool m_withDetails = false;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    // Written by the consumer only; readers read m_published.
+    uint64_t m_submitted = 0;
+    uint64_t m_consumed = 0;
+    std::atomic<uint64_t> m_published { 0 };
+    std::atomic<uint64_t> m_nextToTake { 0 };
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_readers;
+    // Sleeping readers wait on m_work; a consumer waiting for an answer on m_answered.
+    // The counters are checked before taking the locks, so that no wake-up costs a
+    // system call when nobody sleeps.
+    std::mutex m_workMutex;
+    std::condition_variable m_work;
+    std::atomic<unsigned> m_sleepers { 0 };
+    std::mutex m_answeredMutex;
+    std::condition_variable m_answered;
+    std::atomic<bool> m_consumerWaiting { false };
+};

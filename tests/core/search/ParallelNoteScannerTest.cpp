@@ -1,0 +1,190 @@
+#include "search/ParallelNoteScanner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "crypt/CryptManager.h"
+#include "crypt/PasswordManager.h"
+#include "platform/Ports.h"
+#include "search/SearchEngine.h"
+#include "settings/Property.h"
+#include "store/MemoNote.h"
+#include "store/Repository.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+class ParallelNoteScannerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Repository::Instance().ResetForTests();
+        Property::Instance().ResetForTests();
+        Property::Instance().rootFolder = env.DeviceRoot();
+        ASSERT_TRUE(engine.Init(false, false, nullptr));
+        std::string error;
+        ASSERT_TRUE(engine.Prepare(u"hit", true, error)) << error;
+    }
+    void TearDown() override
+    {
+        SetPasswordPromptHandler({});
+        Repository::Instance().ResetForTests();
+        Property::Instance().ResetForTests();
+    }
+
+    // Notes "n<i>.txt"; every seventh holds the pattern, every 50th is empty.
+    void WriteNotes(size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            std::string text = i % 50 == 0 ? "" : "note " + std::to_string(i);
+            if (i % 7 == 3)
+                text += " with a hit";
+            env.WriteHostFile("n" + std::to_string(i) + ".txt", text);
+            std::unique_ptr<MemoNote> note;
+            ASSERT_TRUE(MemoNoteFromPath(u"n" + std::u16string(ToWide(i)) + u".txt", note));
+            notes.push_back(std::move(note));
+        }
+    }
+
+    static std::u16string ToWide(size_t i)
+    {
+        std::string digits = std::to_string(i);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
+    // Every answer in submission order, through a small window so that the caller must
+    // take answers before it may submit more.
+    std::vector<ParallelNoteScanner::Answer> ScanAll(
+        ParallelNoteScanner& scanner, size_t window, bool withDetails = false)
+    {
+        std::vector<ParallelNoteScanner::Answer> answers;
+        EXPECT_TRUE(scanner.Start(engine, withDetails, 4, window));
+        for (const auto& note : notes) {
+            while (scanner.Full())
+                answers.push_back(scanner.Next());
+            scanner.Submit(note.get());
+            while (scanner.Ready())
+                answers.push_back(scanner.Next());
+        }
+        while (scanner.Pending())
+            answers.push_back(scanner.Next());
+        scanner.Stop();
+        return answers;
+    }
+
+    TestEnvironment env;
+    SearchEngine engine;
+    std::vector<std::unique_ptr<MemoNote>> notes;
+};
+
+TEST_F(ParallelNoteScannerTest, Answers_AreThoseOfTestingOneAfterTheOther_InSubmissionOrder)
+{
+    WriteNotes(400);
+    // A note whose file is gone fails in its turn with the file system's error.
+    ASSERT_EQ(::unlink((env.HostRoot() + "/n123.txt").c_str()), 0);
+    ParallelNoteScanner scanner;
+    std::vector<ParallelNoteScanner::Answer> answers = ScanAll(scanner, 16);
+    ASSERT_EQ(answers.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        MatchResult expected = engine.Search(*notes[i]);
+        EXPECT_EQ(answers[i].result, expected) << "note " << i;
+        if (expected == MatchResult::Failed) {
+            EXPECT_EQ(answers[i].error, ERROR_FILE_NOT_FOUND);
+        }
+    }
+    EXPECT_EQ(answers[123].result, MatchResult::Failed);
+    EXPECT_EQ(answers[3].result, MatchResult::Matched);
+    EXPECT_EQ(answers[4].result, MatchResult::NotMatched);
+}
+
+TEST_F(ParallelNoteScannerTest, Details_CarrySizeAndSayWhenTheFileIsGone)
+{
+    WriteNotes(30);
+    ASSERT_EQ(::unlink((env.HostRoot() + "/n12.txt").c_str()), 0);
+    ParallelNoteScanner scanner;
+    std::vector<ParallelNoteScanner::Answer> answers = ScanAll(scanner, 8, true);
+    ASSERT_EQ(answers.size(), 30u);
+    EXPECT_TRUE(answers[12].gone);
+    EXPECT_FALSE(answers[11].gone);
+    EXPECT_EQ(answers[11].size, std::string("note 11").size());
+    EXPECT_EQ(answers[10].size, std::string("note 10 with a hit").size());
+    EXPECT_EQ(answers[10].result, MatchResult::Matched);
+    EXPECT_NE(FileTimeToU64(answers[11].lastWriteTime), 0u);
+}
+
+TEST_F(ParallelNoteScannerTest, KnownAnswers_ComeBackInTheirTurn)
+{
+    WriteNotes(5);
+    ParallelNoteScanner scanner;
+    ASSERT_TRUE(scanner.Start(engine, false, 2, 8));
+    scanner.Submit(notes[3].get());
+    ParallelNoteScanner::Answer known;
+    known.result = MatchResult::Failed;
+    known.error = ERROR_FILENAME_EXCED_RANGE;
+    scanner.SubmitAnswer(known);
+    scanner.Submit(notes[1].get());
+    EXPECT_EQ(scanner.Next().result, MatchResult::Matched);
+    ParallelNoteScanner::Answer second = scanner.Next();
+    EXPECT_EQ(second.result, MatchResult::Failed);
+    EXPECT_EQ(second.error, ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_EQ(scanner.Next().result, MatchResult::NotMatched);
+    EXPECT_EQ(scanner.Pending(), 0u);
+}
+
+TEST_F(ParallelNoteScannerTest, EncryptedNotes_AreTestedOnTheConsumerThread)
+{
+    WriteNotes(20);
+    CryptManager cipher;
+    ASSERT_TRUE(cipher.Init("pw"));
+    std::u16string full = env.DeviceRoot() + u"\\secret.chi";
+    ASSERT_TRUE(cipher.EncryptAndStore("a hit inside", full));
+    std::unique_ptr<MemoNote> secret;
+    ASSERT_TRUE(MemoNoteFromPath(u"secret.chi", secret));
+    notes.insert(notes.begin() + 10, std::move(secret));
+
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    ASSERT_TRUE(engine.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(engine.Prepare(u"hit", true, error));
+    std::vector<std::thread::id> promptThreads;
+    SetPasswordPromptHandler([&](const PasswordRequest&, SecureWString& out) {
+        promptThreads.push_back(std::this_thread::get_id());
+        out.Assign(u"pw");
+        return true;
+    });
+    ParallelNoteScanner scanner;
+    std::vector<ParallelNoteScanner::Answer> answers = ScanAll(scanner, 4);
+    passwords.ForgetPassword();
+    ASSERT_EQ(answers.size(), 21u);
+    EXPECT_EQ(answers[10].result, MatchResult::Matched);
+    EXPECT_EQ(answers[11].result, MatchResult::Matched); // n10
+    EXPECT_EQ(answers[12].result, MatchResult::NotMatched); // n11
+    ASSERT_EQ(promptThreads.size(), 1u);
+    EXPECT_EQ(promptThreads[0], std::this_thread::get_id());
+}
+
+TEST_F(ParallelNoteScannerTest, Cancel_DropsWhatIsPendingAndTheScannerStartsAgain)
+{
+    WriteNotes(200);
+    ParallelNoteScanner scanner;
+    ASSERT_TRUE(scanner.Start(engine, false, 3, 256));
+    for (const auto& note : notes)
+        scanner.Submit(note.get());
+    (void)scanner.Next();
+    scanner.Cancel();
+    EXPECT_EQ(scanner.Pending(), 0u);
+    std::vector<ParallelNoteScanner::Answer> answers = ScanAll(scanner, 32);
+    ASSERT_EQ(answers.size(), 200u);
+    EXPECT_EQ(answers[192].result, MatchResult::Matched);
+    EXPECT_EQ(answers[193].result, MatchResult::NotMatched);
+}
+
+} // namespace
