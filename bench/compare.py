@@ -6,7 +6,7 @@ the commands of one row run interleaved round by round, and the median wall time
 ratio to the row's reference tool and the peak resident memory are printed. A row over
 its target says MISSED.
 
-    bench/compare.py [--cli build/src/apps/vellu-cli] [--probe build/bench/bench_tree_search_probe]
+    bench/compare.py [--cli build/vellu-cli] [--probe build/bench/bench_tree_search_probe]
                      [--base-cli OLD] [--base-probe OLD] [--sizes 10000,100000] [--runs 5]
                      [--markdown docs/benchmarks.md] [--only grep,tree,ls,crypt,new]
 
@@ -400,7 +400,7 @@ def new_rows(args, env, work):
 
 def main():
     p = argparse.ArgumentParser()
-    p.add_argument("--cli", default=os.path.join(ROOT, "build/src/apps/vellu-cli"))
+    p.add_argument("--cli", default=os.path.join(ROOT, "build/vellu-cli"))
     p.add_argument("--probe", default=os.path.join(ROOT, "build/bench/bench_tree_search_probe"))
     p.add_argument("--base-cli")
     p.add_argument("--base-probe")

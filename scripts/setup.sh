@@ -10,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
     xvfb xdotool
+    desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 
 # `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.

@@ -21,8 +21,8 @@ echo "== core without Qt"
 
 echo "== release"
 "$here/scripts/build.sh" release -DVELLU_WERROR=ON
-ctest --test-dir "$here/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$here/build" --output-on-failure --timeout 600 -j "$jobs"
 
 echo "== sanitizers"
 "$here/scripts/build.sh" sanitize -DVELLU_WERROR=ON
-ctest --test-dir "$here/build-asan" --output-on-failure -j "$jobs"
+ctest --test-dir "$here/build-asan" --output-on-failure --timeout 600 -j "$jobs"

@@ -39,6 +39,8 @@ struct PasswordRequest
 {
     OwnerWindow owner = nullptr;
     bool confirm = false; // ask twice (first password of a store without fingerprint)
+    // The prompt's caption when it is not the usual one (which password is asked for).
+    std::u16string_view caption {};
 };
 // Returns false when the person cancelled. The password goes into `out` (UTF-16,
 // no terminator); the port's caller wipes it.

@@ -1,13 +1,17 @@
 // No block of memory is given back while it still holds the password or the plain
 // text of an encrypted note: reading, saving, encrypting, decrypting, the fingerprint
-// check and a search over the note, each with every freed block scanned.
+// check, a search over the note and a password change, each with every freed block
+// scanned.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "crypt/PasswordChange.h"
+#include "crypt/PasswordJournal.h"
 #include "ScrubAllocator.h"
 #include "search/SearchEngine.h"
+#include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
@@ -20,6 +24,7 @@ constexpr char16_t kPassword16[] = u"Scrub-Pa55word!";
 constexpr char kPassword8[] = "Scrub-Pa55word!";
 constexpr char kSecret8[] = "TOP SECRET BODY 7f3a9c1e";
 constexpr char16_t kSecret16[] = u"TOP SECRET BODY 7f3a9c1e";
+constexpr char kNewPassword8[] = "Scrub-N3w-Pa55word?";
 constexpr char kNote8[] = "Title line\r\nTOP SECRET BODY 7f3a9c1e and the quick brown fox";
 constexpr char16_t kEdited16[] = u"Title line\r\nTOP SECRET BODY 7f3a9c1e, edited: the quick fox";
 constexpr char kEdited8[] = "Title line\r\nTOP SECRET BODY 7f3a9c1e, edited: the quick fox";
@@ -154,6 +159,30 @@ TEST_F(ScrubTest, SearchOverEncryptedNote_FreesNoSecret)
         ASSERT_TRUE(engine.Prepare(u"no such words", false, error)) << error;
         EXPECT_EQ(engine.Search(*note), MatchResult::NotMatched);
     }
+}
+
+TEST_F(ScrubTest, RegisteringAndChangingPassword_FreeNoSecret)
+{
+    ScrubWatch(kNewPassword8, std::strlen(kNewPassword8), "new password (code page)");
+    store->WriteEncryptedFile("folder/1234567890123456.chs", kNote8, kPassword8);
+    ASSERT_EQ(RegisterPassword(store->env.DeviceRoot(), kPassword8), RegisterOutcome::Registered);
+    {
+        PasswordChange change;
+        FingerprintBytes registered = Property::Instance().fingerprint;
+        ASSERT_TRUE(
+            change.Prepare(store->env.DeviceRoot(), &registered, kPassword8, kNewPassword8));
+        ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
+        change.Commit();
+    }
+    SecureAString stored = store->ReadEncryptedFile("Title line.chi", kNewPassword8);
+    EXPECT_EQ(stored.View(), kNote8);
+    // Neither the journal nor any staging file kept a password or the text on disk.
+    for (const std::string& name : store->env.ListHost("folder")) {
+        std::string bytes = store->env.ReadHostFile("folder/" + name);
+        EXPECT_EQ(bytes.find(kSecret8), std::string::npos) << name;
+        EXPECT_EQ(bytes.find(kNewPassword8), std::string::npos) << name;
+    }
+    EXPECT_FALSE(ReadPasswordJournal());
 }
 
 } // namespace

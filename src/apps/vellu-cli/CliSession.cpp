@@ -16,9 +16,6 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
-namespace {
-
-// Reads one line (without its line end) into a wiping holder; false at EOF with nothing.
 bool ReadSecretLine(int fd, SecureAString& out)
 {
     out.Assign("");
@@ -41,7 +38,6 @@ bool ReadSecretLine(int fd, SecureAString& out)
     return any;
 }
 
-// Asks on the terminal with echo switched off; false when there is no terminal.
 bool AskOnTerminal(const char* prompt, SecureAString& out)
 {
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
@@ -63,6 +59,8 @@ bool AskOnTerminal(const char* prompt, SecureAString& out)
     ::close(fd);
     return ok;
 }
+
+namespace {
 
 int TerminalMessageBox(
     OwnerWindow, std::u16string_view text, std::u16string_view caption, uint32_t style)
@@ -214,6 +212,17 @@ bool CliSession::Exists(std::u16string_view relativePath) const
 }
 
 // ---- output ----
+
+std::u16string ForDisplay(std::u16string path, bool folder)
+{
+    for (auto& c : path) {
+        if (c == u'\\')
+            c = u'/';
+    }
+    if (folder)
+        path.push_back(u'/');
+    return path;
+}
 
 std::string ToUtf8(std::u16string_view text)
 {

@@ -36,6 +36,7 @@ public:
 
     [[nodiscard]] PasswordManager* Passwords() { return &m_passwords; }
     [[nodiscard]] const std::u16string& Root() const { return m_root; }
+    [[nodiscard]] std::optional<int> PasswordFd() const { return m_options.passwordFd; }
 
     // A path typed by the user ("/" or "\" separators, relative to the root) as the
     // store's relative path without leading or trailing backslashes.
@@ -54,7 +55,15 @@ private:
     PasswordManager m_passwords;
 };
 
+// ---- secrets ----
+// Reads one line (without its line end) into a wiping holder; false at EOF with nothing.
+[[nodiscard]] bool ReadSecretLine(int fd, SecureAString& out);
+// Asks on the terminal with echo switched off; false when there is no terminal.
+[[nodiscard]] bool AskOnTerminal(const char* prompt, SecureAString& out);
+
 // ---- output ----
+// A relative path with "/" separators (and a trailing "/" for a folder), as printed.
+[[nodiscard]] std::u16string ForDisplay(std::u16string path, bool folder);
 // UTF-8 for the terminal (file names that are not UTF-8 keep their bytes).
 [[nodiscard]] std::string ToUtf8(std::u16string_view text);
 // The same for note text, into a wiping holder.

@@ -1,6 +1,7 @@
 #pragma once
 // The vellu-cli commands. Each takes the arguments after its name and returns the
 // process's exit status.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,5 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // enc
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
 int RunFind(CliSession& session, const Arguments& args); // find [--encrypted] WORDS...
 int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]
+// passwd; the passwords come from `passwordFd` (current, new) or the terminal.
+int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd);

@@ -44,17 +44,6 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name)
     return std::u16string(folder) + u"\\" + std::u16string(name);
 }
 
-std::u16string ForDisplay(std::u16string path, bool folder)
-{
-    for (auto& c : path) {
-        if (c == u'\\')
-            c = u'/';
-    }
-    if (folder)
-        path.push_back(u'/');
-    return path;
-}
-
 // The full path with "*.*" that lists a folder below the root ("" is the root).
 std::u16string ListingPattern(const CliSession& session, const std::u16string& relative)
 {

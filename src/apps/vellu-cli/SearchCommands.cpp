@@ -24,12 +24,7 @@ constexpr int kExitNoMatch = 1;
 
 std::u16string DisplayPath(const MemoNote& note)
 {
-    std::u16string path = note.GetMemoPath();
-    for (auto& c : path) {
-        if (c == u'\\')
-            c = u'/';
-    }
-    return path;
+    return ForDisplay(note.GetMemoPath(), false);
 }
 
 // Prints each line of the note that holds a match, as "path:number:line".

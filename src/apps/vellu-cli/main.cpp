@@ -30,14 +30,20 @@ constexpr const char* kUsage
       "  new [FOLDER]               store standard input as a new note\n"
       "  encrypt NOTE|FOLDER        protect notes with the password\n"
       "  decrypt NOTE|FOLDER        turn protected notes back into plain ones\n"
+      "  passwd                     register the password, or change it for every\n"
+      "                             encrypted note (finishing an interrupted change)\n"
       "\n"
       "options:\n"
       "  --root DIR                 the root folder (else the stored one)\n"
-      "  --password-fd N            read the password from file descriptor N\n"
+      "  --password-fd N            read the password from file descriptor N (passwd:\n"
+      "                             the current one on the first line, the new one on\n"
+      "                             the second)\n"
       "  --help, --version\n"
       "\n"
       "Paths are relative to the root folder; '/' and '\\' both separate folders.\n"
-      "grep and find exit 0 when something matched, 1 when nothing did, 2 on an error.\n";
+      "grep and find exit 0 when something matched, 1 when nothing did, 2 on an error.\n"
+      "passwd exits 0 when every encrypted note opens with the new password, else 2;\n"
+      "it prints the notes it left unchanged.\n";
 
 bool ParseNumber(const char* text, int& out)
 {
@@ -126,6 +132,8 @@ int main(int argc, char** argv)
         runner = [](CliSession& s, const Arguments& a) { return RunEncrypt(s, a, true); };
     else if (command == "decrypt")
         runner = [](CliSession& s, const Arguments& a) { return RunEncrypt(s, a, false); };
+    else if (command == "passwd")
+        runner = [](CliSession& s, const Arguments& a) { return RunPasswd(s, a, s.PasswordFd()); };
     if (!runner) {
         std::fprintf(stderr, "vellu-cli: unknown command '%s'\n%s", command.c_str(), kUsage);
         return kExitError;

@@ -37,6 +37,20 @@ void ComputeFingerprintCheck(const uint8_t salt[16], std::string_view password, 
         std::memset(out, 0, 16);
 }
 
+bool MakeFingerprint(std::string_view password, FingerprintBytes& out)
+{
+    out.fill(0);
+    uint8_t* salt = out.data() + kFingerprintSaltOffset;
+    RandomNonce(salt, 16);
+    if (!ComputeCheck(salt, password, out.data() + kFingerprintCheckOffset)) {
+        out.fill(0);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    out[0] = kFingerprintVersion;
+    return true;
+}
+
 bool CheckFingerprint(std::span<const uint8_t> fingerprint, std::string_view password)
 {
     if (fingerprint.size() != kFingerprintSize || fingerprint[0] != kFingerprintVersion) {

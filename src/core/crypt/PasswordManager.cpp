@@ -55,54 +55,67 @@ bool PasswordManager::HasPassword() const
     return m_password != nullptr;
 }
 
-const char* PasswordManager::GetPassword(bool* cancelled, bool confirm)
+bool AskPasswordBytes(const PasswordRequest& request, SecureAString& out, bool* cancelled)
 {
-    if (m_password)
-        return m_password->CStr();
-
+    out.Clear();
     SecureWString answer;
     bool accepted = false;
     {
         ModalUiScope modal;
-        accepted = PromptPassword(PasswordRequest { m_owner, confirm }, answer);
+        accepted = PromptPassword(request, answer);
     }
     // The dialog never accepts an empty password; an empty answer counts as cancelled.
     if (!accepted || answer.Empty()) {
         if (cancelled)
             *cancelled = true;
-        return nullptr;
+        SetLastError(ERROR_CANCELLED);
+        return false;
     }
-
-    SecureAString bytes;
     try {
-        bytes = ToCodePage(answer);
+        out = ToCodePage(answer);
     } catch (const std::bad_alloc&) {
-        bytes.Clear();
+        out.Clear();
     }
     answer.Clear();
-    if (bytes.IsNull() || bytes.Empty()) {
+    if (out.IsNull() || out.Empty()) {
+        out.Clear();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        return false;
     }
+    return true;
+}
 
+const char* PasswordManager::GetPassword(bool* cancelled, bool confirm)
+{
+    if (m_password)
+        return m_password->CStr();
+    SecureAString bytes;
+    if (!AskPasswordBytes(PasswordRequest { m_owner, confirm }, bytes, cancelled))
+        return nullptr;
+    return HoldPassword(bytes.View()) ? m_password->CStr() : nullptr;
+}
+
+bool PasswordManager::HoldPassword(std::string_view password)
+{
+    ForgetPassword();
     if (m_timer && !m_timer->StartCheckTimer(kCheckTimerPeriodMs)) {
         ErrorCode code = GetLastError();
         ShowMessageBox(m_owner, MessageManager::Instance().GetView(kMsgSetTimerFailed), u"ERROR",
             MB_OK | MB_ICONERROR);
         SetLastError(code);
-        return nullptr;
+        return false;
     }
     try {
-        m_password = std::make_unique<LockedSecret>(bytes.View());
+        m_password = std::make_unique<LockedSecret>(password);
     } catch (const std::bad_alloc&) {
         if (m_timer)
             m_timer->StopCheckTimer();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
+        return false;
     }
     // Entering the password is itself user input: the time-out runs from here.
     m_lastUse = GetTickCount();
-    return m_password->CStr();
+    return true;
 }
 
 void PasswordManager::ForgetPassword()

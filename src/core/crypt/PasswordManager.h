@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "platform/Ports.h"
+#include "platform/SecureString.h"
 
 class LockedSecret;
 
@@ -26,6 +28,12 @@ public:
     [[nodiscard]] virtual bool StartCheckTimer(uint32_t periodMs) = 0;
     virtual void StopCheckTimer() = 0;
 };
+
+// Asks the person for a password through the prompt and converts the answer to the
+// system code page. False when cancelled (ERROR_CANCELLED, *cancelled = true) or when the
+// answer cannot be converted (ERROR_NOT_ENOUGH_MEMORY). `cancelled` may be null.
+[[nodiscard]] bool AskPasswordBytes(
+    const PasswordRequest& request, SecureAString& out, bool* cancelled = nullptr);
 
 class PasswordManager
 {
@@ -55,6 +63,10 @@ public:
     // asks for the password twice. `cancelled` may be null.
     [[nodiscard]] const char* GetPassword(bool* cancelled, bool confirm);
     [[nodiscard]] bool HasPassword() const;
+    // Holds `password` (code-page bytes) instead of the one held, as if it had just been
+    // entered: the check timer starts. False, holding none, when the timer cannot be set
+    // (after "Set timer failed.") or memory runs out.
+    [[nodiscard]] bool HoldPassword(std::string_view password);
 
     // Wipes and releases the password and stops the check timer; nothing when none held.
     void ForgetPassword();

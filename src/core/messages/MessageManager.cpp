@@ -1,5 +1,6 @@
 #include "messages/MessageManager.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -87,19 +88,57 @@ void MessageManager::Load()
     BindBuiltins();
     std::u16string path = ProgramFolder() + kFileName;
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!ReadWholeFile(path, bytes)) {
+        ErrorCode error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            ReportIgnoredFile(path, 0, "cannot be read (error " + std::to_string(error) + ")");
         return;
-    LoadFromBytes(bytes);
+    }
+    unsigned badLine = 0;
+    if (!LoadFromBytes(bytes, &badLine))
+        ReportIgnoredFile(path, badLine, badLine ? "not valid UTF-8" : "not enough memory");
 }
 
-bool MessageManager::LoadFromBytes(std::string_view fileBytes)
+void MessageManager::ReportIgnoredFile(
+    std::u16string_view path, unsigned line, const std::string& reason)
+{
+    // A translator's file that silently does nothing is hard to mend: say where and why.
+    std::string where = ToHostPath(path);
+    if (line)
+        where += ":" + std::to_string(line);
+    std::fprintf(stderr, "%s: %s; the file is ignored and the built-in texts are used\n",
+        where.c_str(), reason.c_str());
+}
+
+unsigned MessageManager::FirstInvalidLine(std::string_view fileBytes)
+{
+    // Numbered as an editor numbers them (a line ends at LF).
+    unsigned line = 1;
+    size_t start = 0;
+    while (start <= fileBytes.size()) {
+        size_t end = fileBytes.find('\n', start);
+        size_t stop = end == std::string_view::npos ? fileBytes.size() : end;
+        if (DecodeUtf8(fileBytes.substr(start, stop - start)).IsNull())
+            return line;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+        ++line;
+    }
+    return 0;
+}
+
+bool MessageManager::LoadFromBytes(std::string_view fileBytes, unsigned* badLine)
 {
     BindBuiltins();
     m_fileText.reset();
 
     WString decoded = DecodeUtf8(fileBytes);
-    if (decoded.IsNull())
+    if (decoded.IsNull()) {
+        if (badLine)
+            *badLine = FirstInvalidLine(fileBytes);
         return false;
+    }
     const size_t length = decoded.Length();
     char16_t* text = new (std::nothrow) char16_t[length + 1];
     if (!text)

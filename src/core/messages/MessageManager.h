@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,11 +27,14 @@ public:
     ~MessageManager() = default;
 
     // Binds the built-in texts, then applies ProgramFolder() + "VelluMsg.txt" when it
-    // can be read and decoded. Always succeeds.
+    // can be read and decoded. Always succeeds; a file that is there but ignored is
+    // reported in one line on standard error (its path, the line, the reason).
     void Load();
     // Binds the built-in texts, then applies the bytes of a message file. Returns
-    // whether the file was applied (false: not valid UTF-8, built-in texts kept).
-    bool LoadFromBytes(std::string_view fileBytes);
+    // whether the file was applied (false: not valid UTF-8, built-in texts kept; then
+    // `badLine`, when given, is the first line that is not, counted from 1 as an editor
+    // counts, or 0 when decoding failed for want of memory).
+    bool LoadFromBytes(std::string_view fileBytes, unsigned* badLine = nullptr);
     // Back to the built-in texts (tests, and nothing else).
     void ResetForTests();
 
@@ -47,6 +51,9 @@ public:
 
 private:
     void BindBuiltins();
+    static unsigned FirstInvalidLine(std::string_view fileBytes);
+    static void ReportIgnoredFile(
+        std::u16string_view path, unsigned line, const std::string& reason);
 
     std::array<std::u16string_view, kCount + 1> m_slots {};
     std::unique_ptr<char16_t[]> m_fileText; // the decoded file, split into lines in place

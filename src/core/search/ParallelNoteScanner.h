@@ -19,7 +19,7 @@
 // shared across threads) are tested on the consumer thread inside Next(), with the
 // caller's engine, in their turn. The consumer, Submit and Next are one thread; a
 // submitted note must stay alive and unchanged until its answer has been taken (or the
-// scanner stopped). The live filter and the tree search use the same scanner.
+// scanner stopped). The find filter (VFRegexFilter) and the tree search use it.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

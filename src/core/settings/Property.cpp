@@ -209,9 +209,10 @@ bool Property::Save()
     if (!OpenKey(key))
         return false;
 
+    // "FingerPrint" is not written back: registering or changing the password stores it
+    // at once (SaveFingerprint), and writing back the value read at start would undo a
+    // change another process (vellu-cli passwd) made meanwhile.
     bool ok = WriteString(key, u"TopDir", rootFolder)
-        && (!fingerprintPresent
-            || key.SetValue(u"FingerPrint", REG_BINARY, fingerprint.data(), kFingerprintBytes))
         && WriteDword(key, u"PassTimeOut", passTimeOut)
         && WriteString(key, u"SelectViewFontName", selectViewFont.name)
         && WriteString(key, u"DetailsViewFontName", detailsViewFont.name)
@@ -255,6 +256,19 @@ bool Property::SaveHideStatusBar()
 bool Property::SaveWrapText()
 {
     return WriteOneDword(u"WrapText", wrapText);
+}
+
+bool SaveFingerprint(const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint)
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok
+        = key.SetValue(u"FingerPrint", REG_BINARY, fingerprint.data(), Property::kFingerprintBytes);
+    ErrorCode error = GetLastError();
+    key.Close();
+    SetLastError(error);
+    return ok;
 }
 
 // ---- window placement ----
@@ -319,6 +333,22 @@ bool SaveWinSize(const WinSize& size)
     key.Close();
     SetLastError(error);
     return ok;
+}
+
+bool SaveWinMaximized(bool maximized)
+{
+    return WriteOneDword(u"WinMaximized", maximized ? 1 : 0);
+}
+
+bool LoadWinMaximized()
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    uint32_t value = 0;
+    bool ok = ReadDword(key, u"WinMaximized", value);
+    key.Close();
+    return ok && value != 0;
 }
 
 std::optional<WinSize> LoadWinSize()

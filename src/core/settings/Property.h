@@ -56,7 +56,8 @@ public:
     // untouched). IsComplete() tells whether "TopDir"/"PassTimeOut" were present.
     [[nodiscard]] bool Load();
     [[nodiscard]] bool IsComplete() const { return complete; }
-    // Writes every bulk value; true only when every write succeeded.
+    // Writes every bulk value but "FingerPrint" (see SaveFingerprint); true only when
+    // every write succeeded.
     [[nodiscard]] bool Save();
 
     // "root=" from the command line: a copy of `length` characters without trailing
@@ -101,6 +102,11 @@ public:
 
 // ---- single-value readers and writers (each opens and closes the key once) ----
 
+// Writes "FingerPrint" alone (registering or changing the password); the settings'
+// fields are the caller's to update.
+[[nodiscard]] bool SaveFingerprint(
+    const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint);
+
 [[nodiscard]] bool SaveWinSize(const WinSize& size);
 // Fails (ERROR_INVALID_DATA) unless the value is REG_SZ with exactly seven numbers;
 // a negative left or top is clamped to 0.
@@ -108,6 +114,11 @@ public:
 // Parsing and formatting of the "WinSize2" text, shared with the fuzz harness.
 [[nodiscard]] std::optional<WinSize> ParseWinSize(std::u16string_view text);
 [[nodiscard]] std::u16string FormatWinSize(const WinSize& size);
+
+// Whether the window was maximised at exit ("WinMaximized", REG_DWORD 0 or 1): kept apart
+// from "WinSize2", which holds the rectangle the window returns to when restored.
+[[nodiscard]] bool SaveWinMaximized(bool maximized);
+[[nodiscard]] bool LoadWinMaximized();
 
 [[nodiscard]] bool SaveRebarPos(const RebarBandInfo* records, size_t count);
 // Fails (ERROR_INVALID_DATA) unless the stored size is exactly count * 20 bytes.

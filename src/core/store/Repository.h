@@ -79,6 +79,12 @@ public:
     void SetPasswordManager(PasswordManager* passwordManager);
     [[nodiscard]] PasswordManager* GetPasswordManager() const { return m_context.passwordManager; }
     [[nodiscard]] const RepositoryOptions& Options() const { return m_context.options; }
+    // Registering or changing the password replaces the fingerprint the open store checks
+    // passwords against (the other options stay as opened).
+    void SetFingerprint(const std::array<uint8_t, kFingerprintSize>& fingerprint)
+    {
+        m_context.options.fingerprint = fingerprint;
+    }
     [[nodiscard]] bool IsOpen() const { return m_impl != nullptr; }
     // The root folder the store was opened with (no trailing backslash).
     [[nodiscard]] std::u16string_view RootFolder() const { return m_root; }

@@ -14,6 +14,7 @@
 #include <map>
 
 #include "platform/Ports.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -141,6 +142,7 @@ int RunDialog(DialogBase& dialog, int templateId, QWidget* owner)
     dialog.m_window = &window;
     dialog.m_result = 0;
     dialog.OnInit(window);
+    InstallReadingOrder(window);
     int result;
     {
         ModalUiScope modal;

@@ -44,6 +44,8 @@ void PasswordDialog::OnInit(QDialog& dialog)
 {
     static const DialogText texts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
     SetDialogTexts(&dialog, kMsgPassword, texts);
+    if (!m_caption.empty())
+        dialog.setWindowTitle(ToQString(m_caption));
     auto* password = FindControl<QLineEdit>(&dialog, 1001);
     auto* reentry = FindControl<QLineEdit>(&dialog, 1006);
     password->clear();
@@ -87,7 +89,7 @@ bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out
         if (!owner)
             owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                                       : QApplication::activeWindow();
-        PasswordDialog dialog(request.confirm);
+        PasswordDialog dialog(request.confirm, request.caption);
         if (RunDialog(dialog, kPasswordDialogId, owner) == IDOK) {
             out = std::move(dialog.Password());
             accepted = true;

@@ -3,6 +3,9 @@
 // in confirm mode), OK and Cancel. OK with an empty password does nothing; in confirm mode
 // two different entries give "Password doesn't match." and the dialog stays. On OK the
 // password is handed over in a wiping holder and both boxes are cleared.
+#include <string>
+#include <string_view>
+
 #include "platform/Ports.h"
 #include "platform/SecureString.h"
 #include "ui/common/DialogBase.h"
@@ -10,8 +13,10 @@
 class PasswordDialog : public DialogBase
 {
 public:
-    explicit PasswordDialog(bool confirm)
+    // `caption` replaces the usual caption ("Password") when not empty.
+    explicit PasswordDialog(bool confirm, std::u16string_view caption = {})
         : m_confirm(confirm)
+        , m_caption(caption)
     { }
 
     bool BuildTemplate(QDialog& dialog, int templateId) override;
@@ -23,6 +28,7 @@ public:
 
 private:
     bool m_confirm;
+    std::u16string m_caption;
     SecureWString m_password;
 };
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/panes/TreeImages.h"
@@ -191,6 +192,7 @@ void CommandBarManager::BuildMenus()
             else
                 AddMenuItem(menu, item.id, item.message, item.checked);
         }
+        AddMissingMnemonics(*menu);
         if (popup.title == 174)
             m_bookmarkMenu = menu;
     }
@@ -344,7 +346,9 @@ void CommandBarManager::RemoveBookmarkItems()
 
 void CommandBarManager::AppendBookmarkItem(CommandId id, const QString& headline)
 {
-    QAction* action = m_bookmarkMenu->addAction(headline);
+    // A headline is shown as written: an "&" in it is no mnemonic.
+    QString shown = headline;
+    QAction* action = m_bookmarkMenu->addAction(shown.replace(u'&', QStringLiteral("&&")));
     action->setObjectName(QString::number(id));
     connect(action, &QAction::triggered, this, [this, id] {
         if (m_dispatch)

@@ -14,6 +14,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/LiveFilterFrameCallback.h"
 #include "ui/frame/MainFrameCallback.h"
@@ -21,6 +22,7 @@
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/frame/StatusBar.h"
+#include "ui/frame/WindowPlacement.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
@@ -73,18 +75,48 @@ bool MainFrame::Create(std::u16string_view title, bool show)
     if (!m_vfManager->Init())
         return false;
     m_passwordManager = MakePasswordManager();
-    setWindowTitle(ToQString(title));
+    setWindowTitle(QStringLiteral("[*]") + ToQString(title));
     setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
-    if (!testAttribute(Qt::WA_Resized))
+    bool maximized = false;
+    if (!testAttribute(Qt::WA_Resized)) {
         resize(760, 520);
+        maximized = RestorePlacement();
+    }
     if (!OnCreate())
         return false;
     m_created = true;
     if (show) {
+        // Shown at its normal rectangle first, so that un-maximising returns to it.
         this->show();
+        FitFrameTo(m_restoredFrame);
+        if (maximized)
+            showMaximized();
         FocusActivePane(kNoPane);
     }
     return true;
+}
+
+bool MainFrame::RestorePlacement()
+{
+    if (std::optional<WinSize> stored = LoadWinSize()) {
+        if (std::optional<QRect> rect
+            = ClampToScreens(FrameRectOf(*stored), AvailableScreenAreas())) {
+            m_restoredFrame = *rect;
+            move(rect->topLeft());
+            resize(rect->size());
+        }
+    }
+    return LoadWinMaximized();
+}
+
+void MainFrame::FitFrameTo(QRect frame)
+{
+    // The stored rectangle includes the window's frame, known only once it is shown.
+    QSize margins = frameGeometry().size() - size();
+    if (frame.isEmpty() || margins.isEmpty())
+        return;
+    resize(frame.size() - margins);
+    move(frame.topLeft());
 }
 
 bool MainFrame::OnCreate()
@@ -105,6 +137,8 @@ bool MainFrame::OnCreate()
     }
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
+    // A password change stopped by a crash is finished before any note is opened.
+    OfferToFinishPasswordChange(this, m_passwordManager.get());
 
     m_bars->Create(this, [this](CommandId id) { OnCommand(id); });
     SetNewIndicator(TwoPaneMode());
@@ -160,6 +194,7 @@ void MainFrame::SetNewIndicator(bool on)
 {
     if (m_bars)
         m_bars->SetStatusText(2, on ? MessageText(kMsgNew) : QString());
+    UpdateTitle();
 }
 
 void MainFrame::SetModified(bool modified)
@@ -168,6 +203,28 @@ void MainFrame::SetModified(bool modified)
         return;
     m_bars->SetStatusText(3, modified ? MessageText(kMsgUpdate) : QString());
     m_bars->EnableCommand(cmd::Save, modified);
+    setWindowModified(modified);
+    UpdateTitle();
+}
+
+void MainFrame::UpdateTitle()
+{
+    // Qt adds " — Vellu" (the display name) and shows "[*]" as "*" while modified.
+    QString note = QStringLiteral("Vellu");
+    const std::optional<std::u16string>& current
+        = m_detailView ? m_detailView->GetURI() : std::optional<std::u16string>();
+    NoteURI uri;
+    std::u16string name;
+    if (current && uri.Init(*current) && uri.IsLeaf() && uri.GetBaseName(name)) {
+        for (std::u16string_view extension : { u".txt", u".chi", u".chs" }) {
+            if (name.size() > extension.size() && name.ends_with(extension)) {
+                name.resize(name.size() - extension.size());
+                break;
+            }
+        }
+        note = ToQString(name);
+    }
+    setWindowTitle(QStringLiteral("[*]") + note);
 }
 
 void MainFrame::SetReadOnlyIndicator(bool on)
@@ -296,6 +353,7 @@ bool MainFrame::OnClose()
     Property& property = Property::Instance();
     ForgetPassword(*m_passwordManager);
     SavePlacement();
+    (void)SaveWinMaximized(isMaximized());
     (void)property.SaveHideStatusBar();
     (void)property.SaveWrapText();
     RebarBandInfo bands[2];
@@ -318,7 +376,14 @@ void MainFrame::PostQuit(int code)
 
 void MainFrame::SavePlacement()
 {
+    // A maximised window keeps the rectangle it returns to, with its frame.
     QRect rect = frameGeometry();
+    if (isMaximized() || isFullScreen()) {
+        QRect frame = frameGeometry();
+        QRect inner = geometry();
+        rect = normalGeometry().adjusted(frame.left() - inner.left(), frame.top() - inner.top(),
+            frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    }
     uint16_t pane;
     if (TwoPaneMode()) {
         pane = uint16_t(m_treeWidth);

@@ -75,6 +75,8 @@ public:
     void SetNewIndicator(bool on);
     void SetModified(bool modified);
     void SetReadOnlyIndicator(bool on);
+    // "[*]Note" for the note in the detail pane ("[*]Vellu" when none).
+    void UpdateTitle();
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
     // Application buttons 193..197 (ignored while a modal dialog or box is up).
     void OnHotKey(int hotKeyId);
@@ -125,6 +127,11 @@ protected:
 
 private:
     bool OnCreate();
+    // Applies the stored rectangle (clamped to the screens present); true when the window
+    // was maximised when it closed.
+    bool RestorePlacement();
+    // Sizes the window so that its frame covers `frame` (nothing while it has no frame).
+    void FitFrameTo(QRect frame);
     bool OnFrameCommand(CommandId id);
     void OnNewMemo();
     void OnSave();
@@ -158,6 +165,7 @@ private:
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;
+    QRect m_restoredFrame;
     bool m_created = false;
     bool m_closing = false;
     int m_quitCode = -1;

@@ -8,6 +8,7 @@
 #include <QMimeData>
 
 #include "messages/MessageIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoDetailsView.h"
 
@@ -17,7 +18,7 @@ MemoEditor::MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent
 {
     setObjectName(QString::number(id));
     setWindowTitle(QStringLiteral("MemoDetails"));
-    setAccessibleName(QStringLiteral("MemoDetails"));
+    setAccessibleName(QStringLiteral("Note"));
     setFrameShape(QFrame::StyledPanel);
     setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -123,6 +124,7 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
     menu.addSeparator();
     menu.addAction(
         MessageText(kMsgMenuSelectAll).section(u'\t', 0, 0), this, [this] { m_view.SelectAll(); });
+    AddMissingMnemonics(menu);
     menu.exec(event->globalPos());
 }
 

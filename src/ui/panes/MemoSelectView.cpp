@@ -77,7 +77,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
-    setAccessibleName(QStringLiteral("MemoSelect"));
+    setAccessibleName(QStringLiteral("Notes"));
     setHeaderHidden(true);
     setColumnCount(1);
     setRootIsDecorated(true);
@@ -93,6 +93,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
     header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
+    InitDragDrop();
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;

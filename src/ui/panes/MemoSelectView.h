@@ -15,7 +15,9 @@
 #include <string_view>
 
 class MemoSelectViewCallback;
+class QDrag;
 class QMenu;
+class QMimeData;
 class TreeViewItem;
 class VFManager;
 
@@ -88,6 +90,16 @@ public:
     // Who picks the context menu's entry (tests script it as a person's answer).
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+    // Drag and drop. The drag's data names the item by URI in this MIME type.
+    static constexpr const char* kItemMimeType = "application/x-vellu-tree-item";
+    [[nodiscard]] std::unique_ptr<QMimeData> DragData(QTreeWidgetItem* item) const;
+    // Who carries a started drag out (tests script the drop as a person's gesture).
+    using DragRunner = std::function<void(QDrag& drag)>;
+    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    // Moves (or copies) an item into a folder as paste does, with its checks and messages.
+    void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move);
+    // Copies note files from outside into a folder, never over a note already there.
+    void CopyFilesInto(QTreeWidgetItem* target, const QStringList& files);
     // Starts editing the label (refused when the item does not allow rename).
     void EditLabel(QTreeWidgetItem* item);
 
@@ -102,6 +114,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -117,6 +133,13 @@ private:
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);
     void PasteMarked();
+    // Pastes `object` into the selected folder: moved (`move`) or copied.
+    void TransferItem(TreeViewItem* object, bool move);
+    void InitDragDrop();
+    void RememberPress(QMouseEvent* event);
+    Qt::DropActions DragActionsFor(QTreeWidgetItem* item);
+    QTreeWidgetItem* DropTarget(const QPoint& position, const QMimeData* mime,
+        Qt::KeyboardModifiers modifiers, Qt::DropAction& action);
     void DoDelete(QTreeWidgetItem* item);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
@@ -138,6 +161,9 @@ private:
     int m_expanding = 0;
     bool m_altPressed = false;
     MenuRunner m_menuRunner;
+    DragRunner m_dragRunner;
+    std::u16string m_dragCandidate; // the pressed item that a held button may drag
+    QPoint m_pressPosition;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;

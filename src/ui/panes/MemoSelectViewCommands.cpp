@@ -11,6 +11,7 @@
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeViewItem.h"
@@ -33,20 +34,23 @@ void MemoSelectView::Mark(QTreeWidgetItem* item, bool cut)
 
 void MemoSelectView::PasteMarked()
 {
-    if (!m_marked)
-        return;
-    TreeViewItem* marked = m_marked;
+    if (m_marked)
+        TransferItem(m_marked, m_cut);
+}
+
+void MemoSelectView::TransferItem(TreeViewItem* object, bool move)
+{
     std::u16string error;
     bool done;
-    if (m_cut) {
-        done = marked->Move(*m_host, *this, error);
+    if (move) {
+        done = object->Move(*m_host, *this, error);
         if (done)
-            DeleteItem(marked->ViewItem());
+            DeleteItem(object->ViewItem());
     } else {
-        done = marked->Copy(*m_host, *this, error);
+        done = object->Copy(*m_host, *this, error);
     }
     if (!done) {
-        std::u16string text = error.empty() ? std::u16string(MessageView(m_cut ? 49 : 50)) : error;
+        std::u16string text = error.empty() ? std::u16string(MessageView(move ? 49 : 50)) : error;
         ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
     }
 }
@@ -236,6 +240,7 @@ void MemoSelectView::mousePressEvent(QMouseEvent* event)
 {
     VetoSelectionModel* veto = static_cast<VetoSelectionModel*>(selectionModel());
     veto->ClearRefusal();
+    RememberPress(event);
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier)) {
         m_altPressed = true;
         QTreeWidgetItem* item = itemAt(event->position().toPoint());
@@ -371,6 +376,7 @@ std::unique_ptr<QMenu> MemoSelectView::BuildContextMenu(QTreeWidgetItem* item)
                 enabled = object->IsOperationEnabled(*this, operation);
         action->setEnabled(enabled);
     }
+    AddMissingMnemonics(*menu);
     return menu;
 }
 

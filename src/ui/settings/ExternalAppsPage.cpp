@@ -47,6 +47,7 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
         layout->addWidget(browse, 2 + 2 * i, 2);
     }
     auto* caution = MakeControl<QPlainTextEdit>(&page, kCaution);
+    caution->setAccessibleName(QStringLiteral("Caution"));
     caution->setReadOnly(true);
     layout->addWidget(caution, 5, 0, 1, 3);
     layout->setRowStretch(5, 1);
@@ -71,10 +72,13 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     if (code != BN_CLICKED || (controlId != kApp1Browse && controlId != kApp2Browse))
         return false;
     FolderChooser chooser;
-    if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe") == IDOK) {
-        int editId = controlId == kApp1Browse ? kApp1Edit : kApp2Edit;
-        FindControl<QLineEdit>(&page, editId)->setText(ToQString(chooser.ChosenPath()));
-    }
+    int editId = controlId == kApp1Browse ? kApp1Edit : kApp2Edit;
+    auto* edit = FindControl<QLineEdit>(&page, editId);
+    std::u16string start = FromQString(edit->text().trimmed());
+    if (start.empty())
+        start = m_settings.rootFolder;
+    if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe", start) == IDOK)
+        edit->setText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/settings/FolderChooser.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -105,24 +107,29 @@ QPixmap RootPicture()
 class ChooserDialog : public DialogBase
 {
 public:
-    ChooserDialog(
-        const std::array<QIcon, 4>& images, std::u16string_view caption, const char16_t* pattern)
+    ChooserDialog(const std::array<QIcon, 4>& images, std::u16string_view caption,
+        const char16_t* pattern, std::u16string_view start)
         : m_images(images)
         , m_caption(caption)
         , m_hasPattern(pattern != nullptr)
         , m_pattern(pattern ? pattern : u"")
+        , m_start(ToQString(start).split(u'\\', Qt::SkipEmptyParts))
     { }
 
     bool BuildTemplate(QDialog& dialog, int) override
     {
         auto* layout = new QVBoxLayout(&dialog);
         m_tree = MakeControl<QTreeWidget>(&dialog, FolderChooser::kTreeId);
+        m_tree->setAccessibleName(QStringLiteral("Folders"));
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
         m_tree->setRootIsDecorated(true);
         m_tree->setMinimumSize(260, 300);
         layout->addWidget(m_tree, 1);
         auto* buttons = new QHBoxLayout;
+        m_showHidden = MakeControl<QCheckBox>(&dialog, FolderChooser::kShowHiddenId);
+        m_showHidden->setText(QStringLiteral("Show &hidden folders"));
+        buttons->addWidget(m_showHidden);
         buttons->addStretch(1);
         m_ok = MakeControl<QPushButton>(&dialog, IDOK);
         m_ok->setDefault(true);
@@ -131,6 +138,9 @@ public:
         buttons->addWidget(m_ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
+        // Deep trees and long names: the dialog can be made as large as the user likes.
+        dialog.setSizeGripEnabled(true);
+        dialog.resize(420, 480);
         return true;
     }
 
@@ -152,6 +162,8 @@ public:
         // Only a selection counts: the tree's focus may move its current item by itself.
         QObject::connect(m_tree, &QTreeWidget::itemSelectionChanged, &dialog,
             [this] { OnSelectionChanged(Selected()); });
+        QObject::connect(m_showHidden, &QCheckBox::toggled, &dialog, [this] { ReadAgain(); });
+        Reveal(root, m_start);
     }
 
     bool OnOK() override
@@ -222,6 +234,68 @@ private:
         parent->insertChild(index, child);
     }
 
+    // Opens the folders of `parts` from `item` down and selects the deepest one found (a
+    // file at the end of the path too, with a pattern), open itself.
+    void Reveal(QTreeWidgetItem* item, const QStringList& parts)
+    {
+        if (parts.isEmpty())
+            return;
+        QTreeWidgetItem* deepest = item;
+        for (const QString& part : parts) {
+            deepest->setExpanded(true);
+            QTreeWidgetItem* next = nullptr;
+            for (int i = 0; i < deepest->childCount() && !next; ++i)
+                if (deepest->child(i)->text(0) == part
+                    && deepest->child(i)->data(0, kKindRole).toInt() != kPlaceholderItem)
+                    next = deepest->child(i);
+            if (!next)
+                break;
+            deepest = next;
+        }
+        // The folder it starts in shows what is inside it.
+        if (IsFolder(deepest))
+            deepest->setExpanded(true);
+        m_tree->setCurrentItem(deepest);
+        m_tree->scrollToItem(deepest, QAbstractItemView::PositionAtCenter);
+    }
+
+    // After the hidden folders were switched on or off: the open folders read again, the
+    // selection kept where it still exists.
+    void ReadAgain()
+    {
+        QTreeWidgetItem* selected = Selected();
+        QStringList path;
+        for (QTreeWidgetItem* at = selected; at && at->parent(); at = at->parent())
+            path.prepend(at->text(0));
+        QTreeWidgetItem* root = m_tree->topLevelItem(0);
+        m_tree->clearSelection();
+        root->setExpanded(false);
+        if (path.isEmpty()) {
+            root->setExpanded(true);
+            m_tree->setCurrentItem(root);
+        } else {
+            Reveal(root, path);
+        }
+    }
+
+    // Dot-folders are hidden, as file managers hide them, unless the user asks for them
+    // or the path the chooser started from goes through them.
+    bool Shows(QTreeWidgetItem* parent, const std::u16string& name) const
+    {
+        if (name.empty() || name.front() != u'.' || m_showHidden->isChecked())
+            return true;
+        QStringList parts;
+        for (QTreeWidgetItem* at = parent; at && at->parent(); at = at->parent())
+            parts.prepend(at->text(0));
+        parts.append(ToQString(name));
+        if (parts.size() > m_start.size())
+            return false;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (parts[i] != m_start[i])
+                return false;
+        return true;
+    }
+
     void Expand(QTreeWidgetItem* item)
     {
         std::u16string path = FullPath(item);
@@ -232,7 +306,7 @@ private:
         if (find.IsValid()) {
             do {
                 if (!(data.attributes & FILE_ATTRIBUTE_DIRECTORY) || data.name == u"."
-                    || data.name == u"..")
+                    || data.name == u".." || !Shows(item, data.name))
                     continue;
                 auto* folder = new QTreeWidgetItem(QStringList(ToQString(data.name)));
                 folder->setIcon(0, FolderIcon());
@@ -281,7 +355,9 @@ private:
     std::u16string m_caption;
     bool m_hasPattern;
     std::u16string m_pattern;
+    QStringList m_start;
     QTreeWidget* m_tree = nullptr;
+    QCheckBox* m_showHidden = nullptr;
     QPushButton* m_ok = nullptr;
     std::u16string m_chosen;
 };
@@ -294,7 +370,8 @@ std::array<QIcon, 4> FolderChooser::MakeImages()
         QIcon(RootPicture()) };
 }
 
-int FolderChooser::Run(QWidget* owner, std::u16string_view caption, const char16_t* filePattern)
+int FolderChooser::Run(QWidget* owner, std::u16string_view caption, const char16_t* filePattern,
+    std::u16string_view startPath)
 {
     if (!m_haveImages) {
         m_images = MakeImages();
@@ -304,7 +381,11 @@ int FolderChooser::Run(QWidget* owner, std::u16string_view caption, const char16
         }
         m_haveImages = true;
     }
-    ChooserDialog dialog(m_images, caption, filePattern);
+    // The tree shows host folders: "\My Documents" becomes the folder it stands for.
+    std::u16string start;
+    if (!startPath.empty())
+        start = FromHostPath(ToHostPath(NormalizeExternalPath(std::u16string(startPath))));
+    ChooserDialog dialog(m_images, caption, filePattern, start);
     int result = RunDialog(dialog, kDialogId, owner);
     if (result == IDOK)
         m_chosen = dialog.Chosen();

@@ -19,8 +19,14 @@ public:
     static constexpr int kDialogId = 107;
     static constexpr int kTreeId = 1004;
 
+    static constexpr int kShowHiddenId = 1005;
+
     // IDOK (the path is in ChosenPath()), IDCANCEL, or 2 when the images cannot be made.
-    int Run(QWidget* owner, std::u16string_view caption, const char16_t* filePattern);
+    // A device path in `startPath` opens the tree down to it and selects it (as far as
+    // it exists); dot-folders are listed only when the user asks for them or the start
+    // path runs through them.
+    int Run(QWidget* owner, std::u16string_view caption, const char16_t* filePattern,
+        std::u16string_view startPath = {});
     [[nodiscard]] const std::u16string& ChosenPath() const { return m_chosen; }
     // Releases the images (made again by the next Run).
     void Release();

@@ -4,8 +4,11 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "messages/MessageIds.h"
@@ -53,6 +56,15 @@ void BuildGroup(QWidget& page, QGridLayout& layout, int row, const FontGroup& gr
     layout.addWidget(MakeControl<QCheckBox>(&page, group.clearType), row + 2, 0, 1, 3);
 }
 
+// The sheet speaks points, as desktop font pickers do; the settings keep the font height
+// in pixels (what the fonts are made from), converted at the screen's resolution.
+double PageDpi(const QWidget& page)
+{
+    const QScreen* screen = page.screen();
+    double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
 void InitGroup(
     QWidget& page, const FontGroup& group, const FontSetting& setting, const QStringList& faces)
 {
@@ -68,15 +80,20 @@ void InitGroup(
     auto* size = FindControl<QComboBox>(&page, group.size);
     for (int points = kOfferedMinSize; points <= kOfferedMaxSize; ++points)
         size->addItem(QString::number(points));
-    int shown = useDefault ? kDefaultShownSize : int(setting.size);
-    if (shown < kOfferedMinSize || shown > kOfferedMaxSize) {
-        size->insertItem(0, QString::number(shown));
-        size->setCurrentIndex(0);
-    } else {
-        size->setCurrentIndex(shown - kOfferedMinSize);
+    QString shown = useDefault ? QString::number(kDefaultShownSize)
+                               : FontPixelsToPoints(setting.size, PageDpi(page));
+    int offered = size->findText(shown);
+    if (offered < 0) {
+        size->insertItem(0, shown);
+        offered = 0;
     }
+    size->setCurrentIndex(offered);
 
     FindControl<QCheckBox>(&page, group.clearType)->setChecked(setting.quality != 0);
+    // The two lists sit under the group's label: a screen reader names them by it.
+    QString title = FindControl<QLabel>(&page, group.label)->text().remove(u'&');
+    face->setAccessibleName(title + QStringLiteral(", face"));
+    size->setAccessibleName(title + QStringLiteral(", size in points"));
     EnableGroup(page, group, !useDefault);
 }
 
@@ -89,19 +106,14 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
     } else {
         setting.name = FromQString(FindControl<QComboBox>(&page, group.face)->currentText());
         auto* sizeBox = FindControl<QComboBox>(&page, group.size);
-        QString text = sizeBox->currentText().left(255);
-        bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        });
-        long long size = digitsOnly ? ParsePageNumber(text) : 0;
-        // Sizes beyond 32 bits are as invalid as no size at all.
-        if (size <= 0 || size >= std::numeric_limits<int32_t>::max()) {
+        int32_t size = FontPointsToPixels(sizeBox->currentText().left(255), PageDpi(page));
+        if (size <= 0) {
             ShowMessageBox(
                 ToOwner(page.window()), MessageView(kMsgInvalidFontSize), u"Vellu", MB_ICONWARNING);
             FocusAndSelect(sizeBox);
             return false;
         }
-        setting.size = int32_t(size);
+        setting.size = size;
     }
     setting.quality = clearType ? kClearTypeQuality : 0;
     return true;
@@ -112,14 +124,61 @@ bool ApplyGroup(QWidget& page, const FontGroup& group, FontSetting& setting)
 QStringList OfferedFaceNames(const QStringList& families)
 {
     QStringList names;
-    for (const QString& family : families) {
-        if (!family.startsWith(u'@'))
-            names.push_back(family);
+    QSet<QString> seen;
+    for (QString family : families) {
+        if (family.startsWith(u'@'))
+            continue;
+        // A family installed by several foundries comes as "Name [Foundry]" once each:
+        // the list names the family once.
+        qsizetype bracket = family.indexOf(QLatin1String(" ["));
+        if (bracket > 0 && family.endsWith(u']'))
+            family.truncate(bracket);
+        if (seen.contains(family.toCaseFolded()))
+            continue;
+        seen.insert(family.toCaseFolded());
+        names.push_back(family);
     }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
     return names;
+}
+
+int32_t FontPointsToPixels(const QString& text, double dpi)
+{
+    // Digits with at most one decimal point ("10", "10.5"); anything else is no size.
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            seenDigit = true;
+        } else if (c == u'.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return 0;
+        }
+    }
+    if (!seenDigit || text.size() > 12)
+        return 0;
+    double points = text.toDouble();
+    double pixels = std::round(points * dpi / 72.0);
+    if (!(pixels > 0) || pixels >= double(std::numeric_limits<int32_t>::max()))
+        return 0;
+    return int32_t(pixels);
+}
+
+QString FontPixelsToPoints(int32_t pixels, double dpi)
+{
+    // The shortest figure that gives the stored height back: whole points when one does,
+    // else tenths.
+    double points = pixels * 72.0 / dpi;
+    QString whole = QString::number(std::llround(points));
+    if (FontPointsToPixels(whole, dpi) == pixels)
+        return whole;
+    QString tenths = QString::number(std::round(points * 10.0) / 10.0, 'f', 1);
+    if (FontPointsToPixels(tenths, dpi) == pixels)
+        return tenths;
+    return QString::number(points, 'f', 2);
 }
 
 FontPage::FontPage(Property& settings)

@@ -5,18 +5,22 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
 #include "settings/Property.h"
+#include "store/Repository.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
+#include "ui/crypt/PasswordSetup.h"
 #include "ui/settings/SettingsPages.h"
 
 namespace {
 
 constexpr int kTimeoutLabel = 1052, kTimeoutEdit = 1010, kTimeoutNote = 1053;
 constexpr int kRandomCheck = 1071, kRandomNote = 1072;
+constexpr int kPasswordButton = 1073; // "Register password." / "Change password"
 constexpr int kDate1Label = 1056, kDate1Edit = 1017, kDate2Label = 1057, kDate2Edit = 1018;
 constexpr int kDateReference = 1025;
 constexpr int kCaretCheck = 1019, kCaretNote = 1058, kTabLabel = 1059, kTabEdit = 1020;
@@ -46,7 +50,34 @@ void SecurityPage::BuildTemplate(QWidget& page)
     layout->addWidget(Note(page, kTimeoutNote), 1, 0, 1, 2);
     layout->addWidget(MakeControl<QCheckBox>(&page, kRandomCheck), 2, 0, 1, 2);
     layout->addWidget(Note(page, kRandomNote), 3, 0, 1, 2);
-    layout->setRowStretch(4, 1);
+    auto* password = MakeControl<QPushButton>(&page, kPasswordButton);
+    password->setAutoDefault(false);
+    layout->addWidget(password, 4, 0, 1, 2, Qt::AlignLeft);
+    layout->setRowStretch(5, 1);
+}
+
+void SecurityPage::ShowPasswordButton(QWidget& page)
+{
+    FindControl<QPushButton>(&page, kPasswordButton)
+        ->setText(
+            MessageText(m_settings.fingerprintPresent ? kMsgChangePassword : kMsgRegisterPassword));
+}
+
+bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
+{
+    if (controlId != kPasswordButton || code != BN_CLICKED)
+        return false;
+    // The notes of the open store; before the first start opened one, the chosen root.
+    Repository& repository = Repository::Instance();
+    std::u16string root(
+        repository.IsOpen() ? repository.RootFolder() : std::u16string_view(m_settings.rootFolder));
+    PasswordManager* manager = repository.GetPasswordManager();
+    if (m_settings.fingerprintPresent)
+        (void)RunChangePassword(page.window(), manager, root);
+    else
+        (void)RunRegisterPassword(page.window(), manager, root);
+    ShowPasswordButton(page);
+    return true;
 }
 
 void SecurityPage::Init(QWidget& page)
@@ -60,6 +91,7 @@ void SecurityPage::Init(QWidget& page)
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QLineEdit>(&page, kTimeoutEdit)->setText(QString::number(m_settings.passTimeOut));
     FindControl<QCheckBox>(&page, kRandomCheck)->setChecked(m_settings.useSafeFileName != 0);
+    ShowPasswordButton(page);
 }
 
 bool SecurityPage::Apply(QWidget& page)
@@ -87,6 +119,7 @@ void DatePage::BuildTemplate(QWidget& page)
     layout->addWidget(MakeControl<QLabel>(&page, kDate2Label), 1, 0);
     layout->addWidget(MakeControl<QLineEdit>(&page, kDate2Edit), 1, 1);
     auto* reference = MakeControl<QPlainTextEdit>(&page, kDateReference);
+    reference->setAccessibleName(QStringLiteral("Date format codes"));
     reference->setReadOnly(true);
     reference->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(reference, 2, 0, 1, 2);

@@ -85,8 +85,12 @@ bool MemoPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     if (controlId != kRootBrowse || code != BN_CLICKED)
         return false;
     FolderChooser chooser;
-    if (chooser.Run(page.window(), MessageView(kMsgChooseFolder), nullptr) == IDOK)
-        FindControl<QComboBox>(&page, kRootCombo)->setEditText(ToQString(chooser.ChosenPath()));
+    auto* combo = FindControl<QComboBox>(&page, kRootCombo);
+    std::u16string start = FromQString(combo->currentText().trimmed());
+    if (start.empty())
+        start = m_settings.rootFolder;
+    if (chooser.Run(page.window(), MessageView(kMsgChooseFolder), nullptr, start) == IDOK)
+        combo->setEditText(ToQString(chooser.ChosenPath()));
     chooser.Release();
     return true;
 }

@@ -16,6 +16,7 @@
 #include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/TreeImages.h"
 
@@ -129,6 +130,9 @@ private:
         m_stack->setCurrentIndex(index);
         m_current = index;
         SelectTab(index);
+        // The page's controls join the Tab order in their reading order.
+        if (isVisible())
+            ScheduleReadingOrder(*this);
     }
 
     void SelectTab(int index)
@@ -235,6 +239,7 @@ int RunPropertySheet(QWidget* owner, PropertyPage* const* pages, size_t count, i
     if (iconId == 101)
         sheet.setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
     sheet.Start(startPage);
+    InstallReadingOrder(sheet);
     ModalUiScope modal;
     return sheet.exec() == IDOK ? IDOK : IDCANCEL;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,14 +49,19 @@ private:
     std::u16string m_currentNoteUri;
 };
 
-// "Security" (111): password time-out and random file names.
+// "Security" (111): password time-out, random file names, and the button that registers
+// the password ("Register password.") or changes it ("Change password").
 class SecurityPage : public SettingsPage
 {
 public:
     explicit SecurityPage(Property& settings);
     void BuildTemplate(QWidget& page) override;
     void Init(QWidget& page) override;
+    bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
     bool Apply(QWidget& page) override;
+
+private:
+    void ShowPasswordButton(QWidget& page);
 };
 
 // "Font" (117): the tree's and the editor's font.
@@ -105,6 +111,11 @@ public:
 [[nodiscard]] long long ParsePageNumber(const QString& text);
 // Focuses an edit field or combo box and selects its text.
 void FocusAndSelect(QWidget* control);
-// The face names the font page offers from the system's families: in case-insensitive
-// order, without the vertical-writing variants ("@" names).
+// The face names the font page offers from the system's families: each family once (a
+// "Name [Foundry]" entry counts as "Name"), in case-insensitive order, without the
+// vertical-writing variants ("@" names).
 [[nodiscard]] QStringList OfferedFaceNames(const QStringList& families);
+// The font page shows sizes in points; the settings hold heights in pixels. A typed size
+// that is no positive number ("12pt", "0", "") gives 0.
+[[nodiscard]] int32_t FontPointsToPixels(const QString& text, double dpi);
+[[nodiscard]] QString FontPixelsToPoints(int32_t pixels, double dpi);

@@ -1,6 +1,7 @@
 // Runs the real vellu-cli binary against a temporary root folder and registry.
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
+#include "crypt/PasswordChange.h"
+#include "platform/DevicePath.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
@@ -299,6 +303,195 @@ TEST_F(CliTest, WrongPasswordAgainstFingerprintIsRefused)
     CliResult accepted = Run({ "encrypt", "b.txt" }, {}, "right");
     EXPECT_EQ(accepted.status, 0) << accepted.err;
     EXPECT_TRUE(env.HostExists("b note.chi"));
+}
+
+// The registered fingerprint, read from the registry the program wrote.
+std::optional<std::array<uint8_t, kFingerprintSize>> StoredFingerprint()
+{
+    RegistryKey key;
+    std::array<uint8_t, kFingerprintSize> bytes {};
+    uint32_t type = 0, size = kFingerprintSize;
+    if (!key.Create() || !key.QueryValue(u"FingerPrint", &type, bytes.data(), &size))
+        return std::nullopt;
+    return bytes;
+}
+
+bool StoredMatches(std::string_view password)
+{
+    auto stored = StoredFingerprint();
+    return stored && CheckFingerprint(*stored, password);
+}
+
+TEST_F(CliTest, Passwd_RegistersAndRefusesAPasswordTheNotesDoNotHave)
+{
+    // No encrypted note: the current password line is empty.
+    CliResult registered = Run({ "passwd" }, {}, std::string("\nfirst"));
+    EXPECT_EQ(registered.status, 0) << registered.err;
+    EXPECT_NE(registered.err.find("Password has registered."), std::string::npos);
+    EXPECT_TRUE(StoredMatches("first"));
+    EXPECT_EQ(registered.err.find("first"), std::string::npos);
+
+    // With encrypted notes, a new registration must name their password.
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.DeleteValue(u"FingerPrint"));
+    }
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "s3cret").status, 0);
+    CliResult wrong = Run({ "passwd" }, {}, std::string("\nother"));
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("Password doesn't match."), std::string::npos) << wrong.err;
+    EXPECT_FALSE(StoredFingerprint());
+    CliResult right = Run({ "passwd" }, {}, std::string("\ns3cret"));
+    EXPECT_EQ(right.status, 0) << right.err;
+    EXPECT_TRUE(StoredMatches("s3cret"));
+
+    // A note the registered password does not open is named, and the exit says so.
+    {
+        CryptManager crypt;
+        crypt.Init("foreign");
+        SecureAString image = crypt.EncryptBuffer("foreign\r\n");
+        env.WriteHostFile("foreign.chi", image.View());
+    }
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.DeleteValue(u"FingerPrint"));
+    }
+    CliResult again = Run({ "passwd" }, {}, std::string("\ns3cret"));
+    EXPECT_EQ(again.status, 2) << again.err;
+    EXPECT_EQ(Lines(again.out), (std::vector<std::string> { "foreign.chi" }));
+}
+
+TEST_F(CliTest, Passwd_ChangesEveryNoteAndListsTheOnesItLeaves)
+{
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+
+    CliResult refused = Run({ "passwd" }, {}, std::string("guess\nnew"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Password doesn't match."), std::string::npos) << refused.err;
+    EXPECT_TRUE(StoredMatches("old"));
+
+    CliResult changed = Run({ "passwd" }, {}, std::string("old\nnew"));
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_TRUE(changed.out.empty()) << changed.out;
+    EXPECT_NE(changed.err.find("notes done 2, left 0"), std::string::npos) << changed.err;
+    EXPECT_TRUE(StoredMatches("new"));
+    EXPECT_EQ(Run({ "cat", "work/deep/x.chi" }, {}, "new").out, "x\r\n");
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "old").status, 2);
+
+    // A note under yet another password is left as it is and listed; the exit says so.
+    ASSERT_EQ(Run({ "encrypt", "b.txt" }, {}, "new").status, 0);
+    {
+        CryptManager crypt;
+        crypt.Init("foreign");
+        SecureAString image = crypt.EncryptBuffer("foreign\r\n");
+        env.WriteHostFile("foreign.chi", image.View());
+    }
+    std::string foreign = env.ReadHostFile("foreign.chi");
+    CliResult listed = Run({ "passwd" }, {}, std::string("new\nlast"));
+    EXPECT_EQ(listed.status, 2);
+    EXPECT_EQ(Lines(listed.out), (std::vector<std::string> { "foreign.chi" }));
+    EXPECT_NE(listed.err.find("foreign.chi"), std::string::npos);
+    EXPECT_EQ(env.ReadHostFile("foreign.chi"), foreign);
+    EXPECT_TRUE(StoredMatches("last"));
+    EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "last").status, 0);
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "last").status, 0);
+}
+
+// Runs `vellu-cli --root ROOT passwd` on a terminal of its own and answers each prompt
+// that appears with the next line; the terminal's whole output and the exit status.
+CliResult RunPasswdOnTerminal(const std::string& root, const std::vector<std::string>& answers)
+{
+    int master = -1;
+    pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::string cli = VELLU_CLI_PATH;
+        std::string rootCopy = root;
+        char* argv[] = { cli.data(), const_cast<char*>("--root"), rootCopy.data(),
+            const_cast<char*>("passwd"), nullptr };
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    CliResult result;
+    size_t answered = 0;
+    for (;;) {
+        pollfd fd { master, POLLIN, 0 };
+        if (::poll(&fd, 1, 10000) <= 0)
+            break;
+        char buffer[512];
+        ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        result.out.append(buffer, size_t(n));
+        // A prompt ends in ": " and waits for its line.
+        if (answered < answers.size() && result.out.size() >= 2
+            && result.out.compare(result.out.size() - 2, 2, ": ") == 0) {
+            std::string line = answers[answered++] + "\n";
+            EXPECT_EQ(::write(master, line.data(), line.size()), ssize_t(line.size()));
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+TEST_F(CliTest, Passwd_OnTheTerminalAsksTheNewPasswordTwiceWithoutEcho)
+{
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+
+    CliResult mismatch = RunPasswdOnTerminal(env.HostRoot(), { "old", "new", "typo" });
+    EXPECT_EQ(mismatch.status, 2) << mismatch.out;
+    EXPECT_NE(mismatch.out.find("Password doesn't match."), std::string::npos) << mismatch.out;
+    EXPECT_TRUE(StoredMatches("old"));
+
+    CliResult changed = RunPasswdOnTerminal(env.HostRoot(), { "old", "new", "new" });
+    EXPECT_EQ(changed.status, 0) << changed.out;
+    EXPECT_NE(changed.out.find("Current password: "), std::string::npos) << changed.out;
+    EXPECT_NE(changed.out.find("New password (again): "), std::string::npos) << changed.out;
+    // Nothing typed is echoed.
+    EXPECT_EQ(changed.out.find("old"), std::string::npos) << changed.out;
+    EXPECT_TRUE(StoredMatches("new"));
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "new").status, 0);
+}
+
+TEST_F(CliTest, Passwd_FinishesAnInterruptedChange)
+{
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+    // A change stopped after its first note leaves its journal.
+    {
+        Property::Instance().ResetForTests();
+        ASSERT_TRUE(Property::Instance().Load());
+        FingerprintBytes registered = Property::Instance().fingerprint;
+        PasswordChange change;
+        ASSERT_TRUE(change.Prepare(FromHostPath(env.HostRoot()), &registered, "old", "new"));
+        struct StopAfterFirst : PasswordChangeProgress
+        {
+            PasswordChange* change = nullptr;
+            void NoteDone(size_t done, size_t) override
+            {
+                if (done == 1)
+                    change->Cancel();
+            }
+        } stop;
+        stop.change = &change;
+        ASSERT_EQ(change.Run(&stop), PasswordChange::Status::Cancelled);
+        Property::Instance().ResetForTests();
+    }
+    EXPECT_TRUE(StoredMatches("old"));
+    CliResult wrong = Run({ "passwd" }, {}, std::string("old\nother"));
+    EXPECT_EQ(wrong.status, 2);
+    CliResult finished = Run({ "passwd" }, {}, std::string("old\nnew"));
+    EXPECT_EQ(finished.status, 0) << finished.err;
+    EXPECT_NE(finished.err.find("Finishing"), std::string::npos) << finished.err;
+    EXPECT_TRUE(StoredMatches("new"));
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "new").status, 0);
+    EXPECT_EQ(Run({ "cat", "work/deep/x.chi" }, {}, "new").status, 0);
 }
 
 TEST_F(CliTest, VirtualFoldersAreListedAndRun)

@@ -102,6 +102,23 @@ TEST_F(PasswordManagerTest, GetPassword_AsksOnceAndThenHoldsThePassword)
     EXPECT_TRUE(manager.HasPassword());
 }
 
+TEST_F(PasswordManagerTest, HoldPassword_ReplacesTheHeldOneAndRunsTheTimeOutFromNow)
+{
+    prompt.Answer(u"first");
+    ASSERT_STREQ(Ask(), "first");
+    TimerTickAfter(4 * kMinute);
+    ASSERT_TRUE(manager.HoldPassword("second"));
+    EXPECT_STREQ(Ask(), "second"); // held: nothing asked
+    EXPECT_EQ(prompt.CallCount(), 1);
+    EXPECT_TRUE(timer.running);
+    // The clock starts again at the new password.
+    TimerTickAfter(4 * kMinute);
+    EXPECT_TRUE(manager.HasPassword());
+    TimerTickAfter(2 * kMinute);
+    EXPECT_FALSE(manager.HasPassword());
+    EXPECT_EQ(timeouts, 1);
+}
+
 TEST_F(PasswordManagerTest, GetPassword_PassesTheConfirmFlag)
 {
     prompt.Answer(u"secret");

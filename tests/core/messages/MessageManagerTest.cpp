@@ -1,5 +1,7 @@
 #include "messages/MessageManager.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -235,6 +237,74 @@ TEST_F(MessageManagerTest, Load_IgnoresFileWithFFByte)
     messages.Load();
     EXPECT_EQ(messages.GetView(1), u"English");
     EXPECT_EQ(messages.GetView(2), u"New Memo");
+}
+
+struct IgnoredFileRow
+{
+    const char* name;
+    std::string_view bytes;
+    unsigned badLine;
+};
+
+const IgnoredFileRow kIgnoredFiles[] = {
+    { "BadByteOnLineOne", "\xFF\r\nNew\r\n", 1 },
+    { "BadByteOnLineThree", "Deutsch\r\nNeues Memo\r\nZur\xC3\r\n", 3 },
+    { "LinesWithoutCrCountedAsAnEditorDoes", "a\nb\nc\n\xE2\x82\n", 4 },
+    { "CutOffSequenceAtTheEnd", "a\r\n\xE2\x82", 2 },
+};
+
+class MessageFileIgnoredTest : public MessageManagerTest,
+                               public ::testing::WithParamInterface<IgnoredFileRow>
+{
+};
+
+TEST_P(MessageFileIgnoredTest, SaysOnStandardErrorWhichLineAndWhy)
+{
+    const IgnoredFileRow& row = GetParam();
+    unsigned badLine = 99;
+    EXPECT_FALSE(table.LoadFromBytes(row.bytes, &badLine));
+    EXPECT_EQ(badLine, row.badLine);
+
+    WriteMessageFile(row.bytes);
+    MessageManager& messages = MessageManager::Instance();
+    ::testing::internal::CaptureStderr();
+    messages.Load();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    std::string path = ToHostPath(ProgramFolder() + MessageManager::kFileName);
+    EXPECT_EQ(said,
+        path + ":" + std::to_string(row.badLine)
+            + ": not valid UTF-8; the file is ignored and the built-in texts are used\n");
+    EXPECT_EQ(messages.GetView(1), u"English");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MessageFileIgnoredTest, ::testing::ValuesIn(kIgnoredFiles),
+    [](const ::testing::TestParamInfo<IgnoredFileRow>& param) {
+        return std::string(param.param.name);
+    });
+
+TEST_F(MessageManagerTest, Load_AFileThatCannotBeRead_IsReportedWithTheReason)
+{
+    // A folder where the file should be: present, but no file to read.
+    std::string path = ToHostPath(ProgramFolder() + MessageManager::kFileName);
+    ASSERT_TRUE(std::filesystem::create_directories(path));
+    ::testing::internal::CaptureStderr();
+    MessageManager::Instance().Load();
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind(path + ": cannot be read (error ", 0), 0u) << said;
+    EXPECT_NE(
+        said.find("; the file is ignored and the built-in texts are used\n"), std::string::npos);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+}
+
+TEST_F(MessageManagerTest, Load_AMissingOrGoodFile_SaysNothing)
+{
+    MessageManager& messages = MessageManager::Instance();
+    ::testing::internal::CaptureStderr();
+    messages.Load();
+    WriteMessageFile("Deutsch\r\n");
+    messages.Load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(messages.GetView(1), u"Deutsch");
 }
 
 TEST_F(MessageManagerTest, Load_WithoutFileKeepsBuiltins)

@@ -173,6 +173,32 @@ TEST_F(PropertyTest, FingerprintRoundTripsOnlyWhenPresent)
     EXPECT_EQ(std::memcmp(p.fingerprint.data(), bytes, 33), 0);
 }
 
+TEST_F(PropertyTest, Save_KeepsAFingerprintAnotherProcessChangedMeanwhile)
+{
+    uint8_t loaded[33] = { 1, 2, 3 };
+    uint8_t changed[33] = { 1, 9, 9 };
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"FingerPrint", REG_BINARY, loaded, 33));
+    }
+    Property& p = Property::Instance();
+    ASSERT_TRUE(p.Load());
+    ASSERT_TRUE(p.fingerprintPresent);
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"FingerPrint", REG_BINARY, changed, 33));
+    }
+    ASSERT_TRUE(p.Save());
+    RegistryKey key;
+    ASSERT_TRUE(key.Create());
+    uint8_t stored[33] = {};
+    uint32_t type = 0, size = 33;
+    ASSERT_TRUE(key.QueryValue(u"FingerPrint", &type, stored, &size));
+    EXPECT_EQ(std::memcmp(stored, changed, 33), 0);
+}
+
 TEST_F(PropertyTest, TogglesWriteTheirValueAtOnce)
 {
     Property& p = Property::Instance();

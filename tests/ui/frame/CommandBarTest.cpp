@@ -17,6 +17,7 @@
 #include "platform/Time.h"
 #include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 
@@ -79,7 +80,7 @@ TEST_P(MenuPopupTest, PopupHoldsItsItemsInOrderWithTextsKeysAndChecks)
         }
         EXPECT_EQ(item->objectName(), QString::number(expected.id)) << "position " << i;
         // The part after the tab is the key Qt shows beside the item.
-        EXPECT_EQ(item->text(), QString::fromUtf8(expected.text)) << expected.id;
+        EXPECT_EQ(MessageTextOf(*item), QString::fromUtf8(expected.text)) << expected.id;
         EXPECT_EQ(item->isChecked(), expected.checked) << expected.id;
     }
 }
@@ -240,7 +241,8 @@ protected:
                 continue;
             }
             EXPECT_EQ(action->data().toInt(), expected[i].id) << "position " << i;
-            EXPECT_EQ(action->text(), QString::fromUtf8(expected[i].text)) << expected[i].id;
+            EXPECT_EQ(MessageTextOf(*action), QString::fromUtf8(expected[i].text))
+                << expected[i].id;
             EXPECT_EQ(action->isEnabled(), expected[i].enabled) << expected[i].id;
         }
     }

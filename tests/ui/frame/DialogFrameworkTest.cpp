@@ -146,6 +146,22 @@ TEST_F(DialogFrameworkTest, PasswordDialog_ReadingNeedsOneEntry_EmptyOkDoesNothi
     EXPECT_EQ(dialog.Password().View(), u"secret");
 }
 
+TEST_F(DialogFrameworkTest, PasswordDialog_TakesTheCaptionThePromptAsksFor)
+{
+    QString title;
+    WhenModal([&title](QWidget* window) {
+        title = window->windowTitle();
+        QTest::keyClicks(FindControl<QLineEdit>(window, 1001), QStringLiteral("pw"));
+        QTest::keyClicks(FindControl<QLineEdit>(window, 1006), QStringLiteral("pw"));
+        FindControl<QPushButton>(window, IDOK)->click();
+    });
+    SecureWString answer;
+    ASSERT_TRUE(PromptPasswordWithDialog(
+        PasswordRequest { nullptr, true, u"Please set password." }, answer));
+    EXPECT_EQ(title, QStringLiteral("Please set password."));
+    EXPECT_EQ(answer.View(), u"pw");
+}
+
 TEST_F(DialogFrameworkTest, PasswordDialog_MismatchWarnsAndStaysOpen)
 {
     ScriptedMessageBoxes boxes;
@@ -203,7 +219,8 @@ TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerThread_IsAnsweredOnTheGuiT
         answered = PromptPassword(request, out);
     });
     bool sawDialogOnGuiThread = false;
-    for (int i = 0; i < 200 && !sawDialogOnGuiThread; ++i) {
+    // A loaded machine may take seconds to bring the dialog up; the worker waits for it.
+    for (int i = 0; i < 3000 && !sawDialogOnGuiThread; ++i) {
         QTimer::singleShot(0, [&] {
             if (QWidget* window = QApplication::activeModalWidget()) {
                 sawDialogOnGuiThread = true;

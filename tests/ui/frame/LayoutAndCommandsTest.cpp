@@ -12,6 +12,7 @@
 #include "platform/DevicePath.h"
 #include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/frame/Accelerators.h"
 #include "ui/frame/WindowTestSettings.h"
 
@@ -260,7 +261,7 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
         titles << popup->text();
     EXPECT_EQ(titles, (QStringList { "&File", "&Edit", "&BookMark", "&Search", "&Tools" }));
     EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo\tCtrl+N"));
-    EXPECT_EQ(Bars().MenuAction(cmd::FindForward)->text(), QStringLiteral("Find Prev\tF3"));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Prev\tF3"));
     EXPECT_EQ(popups[0]->menu()->actions().size(), 9);
     EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
 }
@@ -274,7 +275,7 @@ protected:
         std::vector<std::pair<int, QString>> entries;
         for (QAction* action : menu->actions())
             entries.emplace_back(
-                action->isSeparator() ? 0 : action->data().toInt(), action->text());
+                action->isSeparator() ? 0 : action->data().toInt(), MessageTextOf(*action));
         return entries;
     }
     static bool Has(const std::vector<std::pair<int, QString>>& entries, int id)

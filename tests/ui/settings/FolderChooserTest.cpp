@@ -1,4 +1,7 @@
 // The file and folder chooser over real folders below the test's temporary root.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -203,6 +206,104 @@ TEST_F(FolderChooserTest, Root_IsChosenAsOneBackslash)
     });
     EXPECT_EQ(chooser.Run(nullptr, u"Choose folder", nullptr), IDOK);
     EXPECT_EQ(chooser.ChosenPath(), u"\\");
+}
+
+TEST_F(FolderChooserTest, StartPath_OpensTheTreeDownToItAndSelectsIt)
+{
+    env.MakeHostDir("a/b/c");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* current = Tree(dialog)->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0), QStringLiteral("b"));
+        EXPECT_TRUE(current->isSelected());
+        EXPECT_TRUE(current->parent()->isExpanded());
+        EXPECT_TRUE(OkEnabled(dialog));
+        ClickControl(dialog, IDOK);
+    });
+    EXPECT_EQ(chooser.Run(nullptr, u"Choose folder", nullptr, env.DeviceRoot() + u"\\a\\b"), IDOK);
+    EXPECT_EQ(chooser.ChosenPath(), env.DeviceRoot() + u"\\a\\b\\");
+}
+
+TEST_F(FolderChooserTest, StartPathPartlyGone_SelectsTheDeepestFolderThatExists)
+{
+    env.MakeHostDir("a");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* current = Tree(dialog)->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0), QStringLiteral("a"));
+        ClickControl(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(
+        chooser.Run(nullptr, u"Choose folder", nullptr, env.DeviceRoot() + u"/a/gone/x"), IDCANCEL);
+}
+
+TEST_F(FolderChooserTest, DotFolders_AreHiddenUntilAskedFor)
+{
+    env.MakeHostDir("box/.cache");
+    env.MakeHostDir("box/.git");
+    env.MakeHostDir("box/notes");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* box = Tree(dialog)->currentItem();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(Labels(box), QStringList { "notes" });
+        auto* showHidden = FindControl<QCheckBox>(dialog, FolderChooser::kShowHiddenId);
+        ASSERT_NE(showHidden, nullptr);
+        EXPECT_FALSE(showHidden->isChecked());
+        showHidden->click();
+        box = Tree(dialog)->currentItem();
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(0), QStringLiteral("box"));
+        EXPECT_EQ(Labels(box), (QStringList { ".cache", ".git", "notes" }));
+        showHidden->click();
+        EXPECT_EQ(Labels(Tree(dialog)->currentItem()), QStringList { "notes" });
+        ClickControl(dialog, IDCANCEL);
+    });
+    (void)chooser.Run(nullptr, u"Choose folder", nullptr, env.DeviceRoot() + u"\\box");
+}
+
+TEST_F(FolderChooserTest, StartPathThroughADotFolder_ShowsThatOneOnly)
+{
+    env.MakeHostDir(".config/notes");
+    env.MakeHostDir(".other");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* notes = Tree(dialog)->currentItem();
+        ASSERT_NE(notes, nullptr);
+        EXPECT_EQ(notes->text(0), QStringLiteral("notes"));
+        EXPECT_EQ(Labels(notes->parent()->parent()), QStringList { ".config" });
+        ClickControl(dialog, IDCANCEL);
+    });
+    (void)chooser.Run(nullptr, u"Choose folder", nullptr, env.DeviceRoot() + u"\\.config\\notes");
+}
+
+TEST_F(FolderChooserTest, ProgramPatternWithAStartFile_SelectsTheFile)
+{
+    MakeProgram("bin/tool");
+    OnNextModal([&](QWidget* dialog) {
+        QTreeWidgetItem* current = Tree(dialog)->currentItem();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->text(0), QStringLiteral("tool"));
+        EXPECT_TRUE(OkEnabled(dialog));
+        ClickControl(dialog, IDOK);
+    });
+    EXPECT_EQ(
+        chooser.Run(nullptr, u"Choose program", u"*.exe", env.DeviceRoot() + u"\\bin\\tool"), IDOK);
+    EXPECT_EQ(chooser.ChosenPath(), env.DeviceRoot() + u"\\bin\\tool");
+}
+
+TEST_F(FolderChooserTest, Dialog_CanBeResized)
+{
+    OnNextModal([&](QWidget* dialog) {
+        auto* box = qobject_cast<QDialog*>(dialog);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isSizeGripEnabled());
+        QSize before = Tree(dialog)->size();
+        dialog->resize(dialog->width() + 300, dialog->height() + 200);
+        QApplication::processEvents();
+        EXPECT_EQ(Tree(dialog)->width(), before.width() + 300);
+        EXPECT_EQ(Tree(dialog)->height(), before.height() + 200);
+        ClickControl(dialog, IDCANCEL);
+    });
+    (void)chooser.Run(nullptr, u"Choose folder", nullptr);
 }
 
 TEST_F(FolderChooserTest, Images_AreFourPictures)

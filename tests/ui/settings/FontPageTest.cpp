@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,17 @@
 #include "ui/settings/SettingsPages.h"
 
 namespace {
+
+double ScreenDpi()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
+
+// The height in pixels the settings keep for a size typed in points.
+int32_t Pixels(const char* points)
+{
+    return FontPointsToPixels(QString::fromLatin1(points), ScreenDpi());
+}
 
 class FontPageTest : public PropertyPagesFixture
 {
@@ -60,7 +73,8 @@ TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
     EXPECT_EQ(closedByOk, row.accepted);
     if (row.accepted) {
         EXPECT_TRUE(boxes.Calls().empty());
-        EXPECT_EQ(Property::Instance().selectViewFont.size, row.typed.toInt());
+        EXPECT_EQ(
+            Property::Instance().selectViewFont.size, Pixels(row.typed.toLatin1().constData()));
     } else {
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
@@ -73,7 +87,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FontSizeTest,
     ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
         FontSizeCase { "Zero", QStringLiteral("0"), false },
         FontSizeCase { "Empty", QString(), false },
+        FontSizeCase { "Negative", QStringLiteral("-4"), false },
+        FontSizeCase { "TwoPoints", QStringLiteral("1.2.3"), false },
         FontSizeCase { "Twelve", QStringLiteral("12"), true },
+        FontSizeCase { "TenAndAHalf", QStringLiteral("10.5"), true },
         FontSizeCase { "Forty", QStringLiteral("40"), true }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
@@ -84,7 +101,7 @@ TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
         TypeInto(SheetPage(sheet, kFontPage), 1013, QStringLiteral("40"));
         ClickControl(sheet, IDOK);
     });
-    ASSERT_EQ(Property::Instance().selectViewFont.size, 40);
+    ASSERT_EQ(Property::Instance().selectViewFont.size, Pixels("40"));
     RunSheet([&](QWidget* sheet) {
         ClickTab(sheet, kFontTab);
         auto* sizes = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1013);
@@ -98,13 +115,13 @@ TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
 
 TEST_F(FontPageTest, DefaultFont_StoresMinusOneAndNoNameWhateverTheListsShow)
 {
-    Property::Instance().selectViewFont = { u"Whatever", 14, 5 };
+    Property::Instance().selectViewFont = { u"Whatever", Pixels("10.5"), 5 };
     RunSheet([&](QWidget* sheet) {
         ClickTab(sheet, kFontTab);
         QWidget* page = SheetPage(sheet, kFontPage);
         EXPECT_TRUE(FindControl<QWidget>(page, 1011)->isEnabled());
         EXPECT_TRUE(FindControl<QCheckBox>(page, 1059)->isChecked());
-        EXPECT_EQ(FindControl<QComboBox>(page, 1013)->currentText(), QStringLiteral("14"));
+        EXPECT_EQ(FindControl<QComboBox>(page, 1013)->currentText(), QStringLiteral("10.5"));
         ClickControl(page, 1015);
         EXPECT_FALSE(FindControl<QWidget>(page, 1011)->isEnabled());
         EXPECT_FALSE(FindControl<QWidget>(page, 1013)->isEnabled());
@@ -197,7 +214,7 @@ TEST_F(FontPageTest, EditorGroup_IsCheckedAfterTheTreeGroup)
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
     // The tree group was stored before the editor group failed.
-    EXPECT_EQ(Property::Instance().selectViewFont.size, 15);
+    EXPECT_EQ(Property::Instance().selectViewFont.size, Pixels("15"));
     EXPECT_EQ(Property::Instance().detailsViewFont.size, -1);
 }
 
@@ -227,6 +244,68 @@ TEST_F(FontPageTest, OfferedFaces_LeaveOutVerticalVariantsAndIgnoreCaseInOrder)
     QStringList offered = OfferedFaceNames(
         { "MS Gothic", "@MS Gothic", "tahoma", "Arial", "@Arial Unicode", "bitstream" });
     EXPECT_EQ(offered, (QStringList { "Arial", "bitstream", "MS Gothic", "tahoma" }));
+}
+
+struct FontUnitCase
+{
+    const char* name;
+    double dpi;
+    const char* points;
+    int32_t pixels;
+};
+
+const FontUnitCase kFontUnits[] = {
+    { "NineAt96", 96, "9", 12 },
+    { "TwelveAt96", 96, "12", 16 },
+    { "TenAndAHalfAt96", 96, "10.5", 14 },
+    { "ThirteenPixelsAt96ReadsTen", 96, "10", 13 },
+    { "FortyAt96", 96, "40", 53 },
+    { "NineAt144", 144, "9", 18 },
+    { "SixteenPixelsAt120NeedsTenths", 120, "9.6", 16 },
+};
+
+class FontUnitsTest : public ::testing::TestWithParam<FontUnitCase>
+{
+};
+
+TEST_P(FontUnitsTest, PointsShownAndPixelsKept_RoundTrip)
+{
+    const FontUnitCase& row = GetParam();
+    EXPECT_EQ(FontPointsToPixels(QString::fromLatin1(row.points), row.dpi), row.pixels);
+    EXPECT_EQ(FontPixelsToPoints(row.pixels, row.dpi), QString::fromLatin1(row.points));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FontUnitsTest, ::testing::ValuesIn(kFontUnits),
+    [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST(FontUnits, EveryStoredHeight_ComesBackFromWhatThePageShows)
+{
+    for (double dpi : { 72.0, 96.0, 120.0, 144.0, 192.0 })
+        for (int32_t pixels = 1; pixels <= 400; ++pixels)
+            ASSERT_EQ(FontPointsToPixels(FontPixelsToPoints(pixels, dpi), dpi), pixels)
+                << pixels << " px at " << dpi;
+}
+
+TEST_F(FontPageTest, OfferedFaces_NameEachFamilyOnce)
+{
+    QStringList offered = OfferedFaceNames({ "DejaVu Sans", "DejaVu Sans [Foundry A]",
+        "Noto Serif [B]", "Noto Serif [C]", "noto serif", "Mono [x" });
+    EXPECT_EQ(offered, (QStringList { "DejaVu Sans", "Mono [x", "Noto Serif" }));
+}
+
+TEST_F(FontPageTest, TheSystemsFamilies_AreEachOfferedOnce)
+{
+    RunSheet([&](QWidget* sheet) {
+        ClickTab(sheet, kFontTab);
+        auto* faces = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1011);
+        QSet<QString> seen;
+        for (int i = 0; i < faces->count(); ++i) {
+            QString folded = faces->itemText(i).toCaseFolded();
+            EXPECT_FALSE(seen.contains(folded)) << faces->itemText(i).toStdString();
+            seen.insert(folded);
+        }
+        ClickControl(sheet, IDCANCEL);
+    });
 }
 
 } // namespace

@@ -13,8 +13,14 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/settings/SettingsPages.h"
 
 namespace {
+
+double ScreenDpi()
+{
+    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+}
 
 class OptionsCommandTest : public SettingsFrameFixture
 {
@@ -88,10 +94,12 @@ TEST_F(OptionsCommandTest, Ok_GivesThePanesTheNewFontsAndTabStops)
     });
     Frame().OnCommand(cmd::Options);
     PumpEvents();
-    EXPECT_EQ(Frame().TreeView().font().pixelSize(), 23);
+    // Typed in points, made at the height in pixels the settings keep.
+    EXPECT_EQ(Frame().TreeView().font().pixelSize(),
+        FontPointsToPixels(QStringLiteral("23"), ScreenDpi()));
     MemoEditor* editor = Frame().DetailView().ActiveEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->font().pixelSize(), 19);
+    EXPECT_EQ(editor->font().pixelSize(), FontPointsToPixels(QStringLiteral("19"), ScreenDpi()));
     EXPECT_DOUBLE_EQ(
         editor->tabStopDistance(), 2 * QFontMetricsF(editor->font()).averageCharWidth());
 }
@@ -114,7 +122,9 @@ TEST_F(OptionsCommandTest, CancelAfterLeavingTheFontPage_LeavesThePanesAsTheyWer
     Frame().OnCommand(cmd::Options);
     PumpEvents();
     // The values are in effect in memory; the panes take them after a later OK.
-    EXPECT_EQ(Property::Instance().selectViewFont.size, 23);
+    // 23 points, kept as the height in pixels.
+    EXPECT_EQ(Property::Instance().selectViewFont.size,
+        FontPointsToPixels(QStringLiteral("23"), ScreenDpi()));
     EXPECT_EQ(Property::Instance().tabstop, 2u);
     EXPECT_EQ(Frame().TreeView().font().pixelSize(), treeSize);
     EXPECT_DOUBLE_EQ(Frame().DetailView().ActiveEditor()->tabStopDistance(), tabStop);

@@ -481,6 +481,26 @@ TEST_F(PropertyPagesTest, Tabs_AreTheSevenPagesInOrder)
 
 namespace {
 
+TEST_F(PropertyPagesTest, BrowseButton_StartsAtTheFolderInTheRootFolderBox)
+{
+    env.MakeHostDir("one/two");
+    RunSheet([&](QWidget* sheet) {
+        auto* combo = FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002);
+        combo->setEditText(ToQString(env.DeviceRoot() + u"/one/two"));
+        QString selected;
+        OnNextModal(
+            [&](QWidget* chooser) {
+                QTreeWidgetItem* current = FindControl<QTreeWidget>(chooser, 1004)->currentItem();
+                selected = current ? current->text(0) : QString();
+                ClickControl(chooser, IDCANCEL);
+            },
+            sheet);
+        ClickControl(SheetPage(sheet, kMemoPage), 1003);
+        EXPECT_EQ(selected, QStringLiteral("two"));
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
 TEST_F(PropertyPagesTest, BrowseButton_PutsTheChosenFolderIntoTheRootFolderBox)
 {
     env.MakeHostDir("picked");

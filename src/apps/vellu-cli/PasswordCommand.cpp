@@ -1,0 +1,188 @@
+// vellu-cli passwd: registers the password when no fingerprint is stored, changes it
+// for every encrypted note otherwise, and finishes a change that was interrupted.
+#include <cstdio>
+#include <optional>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "crypt/Fingerprint.h"
+#include "crypt/PasswordChange.h"
+#include "crypt/PasswordJournal.h"
+#include "messages/MessageIds.h"
+#include "platform/LastError.h"
+#include "settings/Property.h"
+#include "text/CodePageText.h"
+
+namespace {
+
+struct Passwords
+{
+    SecureAString current; // code page; empty when none was given
+    SecureAString next;
+};
+
+// A UTF-8 line as code-page bytes.
+bool ToPassword(const SecureAString& line, SecureAString& out)
+{
+    SecureWString wide = FromUtf8Secure(line.View());
+    return ToCodePageString(wide.View(), out);
+}
+
+// From the descriptor: the current password on the first line (may be empty), the new
+// one on the second. From the terminal: the current one when `askCurrent`, then the new
+// one twice.
+bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
+{
+    SecureAString current, next;
+    if (fd) {
+        if (!ReadSecretLine(*fd, current) || !ReadSecretLine(*fd, next)) {
+            PrintError(kMsgGetPasswordFailed,
+                "--password-fd gives the current and the new password, one a line");
+            return false;
+        }
+    } else {
+        current.Assign("");
+        if (askCurrent && !AskOnTerminal("Current password: ", current)) {
+            PrintError(kMsgGetPasswordFailed);
+            return false;
+        }
+        SecureAString again;
+        if (!AskOnTerminal("New password: ", next)
+            || !AskOnTerminal("New password (again): ", again)) {
+            PrintError(kMsgGetPasswordFailed);
+            return false;
+        }
+        if (again.View() != next.View()) {
+            PrintError(kMsgPasswordMismatch);
+            return false;
+        }
+    }
+    if (next.Empty()) {
+        PrintError(kMsgGetPasswordFailed, "the new password is empty");
+        return false;
+    }
+    if (!ToPassword(current, out.current) || !ToPassword(next, out.next)) {
+        PrintError(kMsgGetPasswordFailed);
+        return false;
+    }
+    return true;
+}
+
+int Register(CliSession& session, const Passwords& passwords)
+{
+    switch (RegisterPassword(session.Root(), passwords.next.View())) {
+    case RegisterOutcome::Registered: {
+        PrintError(kMsgPasswordRegistered);
+        // Notes under another password stay as they are; the exit status tells of them.
+        std::vector<std::u16string> others
+            = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
+        for (const std::u16string& note : others) {
+            PrintLine(ForDisplay(note, false));
+            PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
+        }
+        return others.empty() ? kExitOk : kExitError;
+    }
+    case RegisterOutcome::WrongPassword:
+        PrintError(kMsgPasswordMismatch);
+        break;
+    case RegisterOutcome::FingerprintFailed:
+        PrintError(kMsgGetFingerprintFailed);
+        break;
+    case RegisterOutcome::StoreFailed:
+        PrintError(kMsgRegisterPasswordFailed, std::to_string(GetLastError()));
+        break;
+    }
+    return kExitError;
+}
+
+class TerminalProgress : public PasswordChangeProgress
+{
+public:
+    void NoteDone(size_t done, size_t left) override
+    {
+        std::fprintf(stderr, "vellu-cli: notes done %zu, left %zu\n", done, left);
+    }
+};
+
+int RunChange(PasswordChange& change)
+{
+    TerminalProgress progress;
+    PasswordChange::Status status = change.Run(&progress);
+    change.Commit();
+    for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
+        PrintLine(ForDisplay(note.path, false));
+        PrintErrorText(ForDisplay(note.path, false),
+            note.reason == PasswordChange::Reason::NotOpened
+                ? "left unchanged: the current password does not open it"
+                : "not changed yet: it could not be written (" + std::to_string(note.error) + ")");
+    }
+    switch (status) {
+    case PasswordChange::Status::Done:
+        PrintError(kMsgPasswordRegistered);
+        return change.UnchangedNotes().empty() ? kExitOk : kExitError;
+    case PasswordChange::Status::Incomplete:
+    case PasswordChange::Status::Cancelled:
+        PrintErrorText(u"The password change is not finished; run passwd again to finish it.");
+        return kExitError;
+    case PasswordChange::Status::Failed:
+        break;
+    }
+    PrintError(kMsgRegisterPasswordFailed, std::to_string(change.Error()));
+    return kExitError;
+}
+
+} // namespace
+
+int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
+{
+    if (!args.empty()) {
+        PrintErrorText(u"usage: vellu-cli passwd");
+        return kExitError;
+    }
+    const Property& property = Property::Instance();
+    std::optional<PasswordJournal> journal = ReadPasswordJournal();
+    if (!journal && GetLastError() == ERROR_INVALID_DATA)
+        PrintErrorText(PasswordJournalPath(), "damaged journal of an earlier change, ignored");
+    if (journal && journal->root != session.Root()) {
+        PrintErrorText(u"An interrupted password change of " + journal->root
+            + u" is not finished; run passwd with that root folder to finish it.");
+        return kExitError;
+    }
+
+    bool askCurrent = journal || property.fingerprintPresent;
+    Passwords passwords;
+    if (!ReadPasswords(passwordFd, askCurrent, passwords))
+        return kExitError;
+
+    PasswordChange change;
+    if (journal) {
+        PrintErrorText(u"Finishing the interrupted password change.");
+        if (!change.Resume(*journal, passwords.current.View(), passwords.next.View())) {
+            PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch
+                                                                : kMsgGetFingerprintFailed);
+            return kExitError;
+        }
+        return RunChange(change);
+    }
+    if (!property.fingerprintPresent) {
+        // Nothing registered: the new password is registered, unless another current
+        // password was given for the encrypted notes, which then change to the new one.
+        if (passwords.current.Empty() || passwords.current.View() == passwords.next.View())
+            return Register(session, passwords);
+        if (!change.Prepare(
+                session.Root(), nullptr, passwords.current.View(), passwords.next.View())) {
+            PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch
+                                                                : kMsgGetFingerprintFailed);
+            return kExitError;
+        }
+        return RunChange(change);
+    }
+    FingerprintBytes registered = property.fingerprint;
+    if (!change.Prepare(
+            session.Root(), &registered, passwords.current.View(), passwords.next.View())) {
+        PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch
+                                                            : kMsgGetFingerprintFailed);
+        return kExitError;
+    }
+    return RunChange(change);
+}

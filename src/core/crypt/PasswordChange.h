@@ -1,0 +1,129 @@
+#pragma once
+// Registering the password and changing it for every encrypted note below the root.
+//
+// Register: the fingerprint of a password with a fresh salt is stored as "FingerPrint";
+// when encrypted notes exist, the password must open one of them first.
+//
+// Change: every ".chi" and ".chs" note below the root that the current password opens
+// is re-encrypted with the new one, each note staged and put in place as a note save
+// is, so every note opens at every moment with the old or the new password. A journal
+// (PasswordJournal.h) is written before the first note and removed after the new
+// fingerprint was stored, which happens only when every note the current password
+// opens has been changed. A change stopped by Cancel, a failed write or a crash leaves
+// the journal and the old fingerprint; running the change again (Resume) finishes it.
+// Notes neither password opens are left as they are and reported.
+//
+// Prepare and Resume run on the window thread; Run may run on a worker thread (it
+// touches neither the settings object nor the password manager; Commit does that after).
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crypt/Fingerprint.h"
+#include "crypt/PasswordJournal.h"
+#include "platform/LastError.h"
+
+class LockedSecret;
+
+enum class RegisterOutcome {
+    Registered, // "Password has registered."
+    WrongPassword, // an encrypted note exists, the password opens none: "Password doesn't match."
+    FingerprintFailed, // the check value could not be made: "Get fingerprint failed."
+    StoreFailed, // "FingerPrint" could not be written: "Register password failed."
+};
+
+// Registers `password` for the notes below `root` and updates the settings object's
+// fingerprint fields and the open store's. The last error tells the cause of a failure.
+[[nodiscard]] RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password);
+
+// The encrypted notes below `root`, as relative paths (backslashes), in walk order.
+[[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root);
+// Those of them that `password` does not open.
+[[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
+    std::u16string_view root, std::string_view password);
+
+// Told once the notes are counted (0 done) and after each note of a change; called on
+// the thread that runs the change.
+class PasswordChangeProgress
+{
+public:
+    virtual ~PasswordChangeProgress() = default;
+    virtual void NoteDone(size_t done, size_t left) = 0;
+};
+
+class PasswordChange
+{
+public:
+    enum class Status {
+        Done, // every note the current password opened now has the new one; fingerprint stored
+        Cancelled, // stopped after a note; the change stays pending
+        Incomplete, // some notes could not be written; the change stays pending
+        Failed, // the journal or the fingerprint could not be written (last error)
+    };
+
+    // Why a note was left as it was.
+    enum class Reason {
+        NotOpened, // neither password opens it (or it is not a readable cipher file)
+        NotWritten, // the current password opens it, but it could not be re-encrypted
+    };
+    struct Unchanged
+    {
+        std::u16string path; // relative to the root
+        Reason reason = Reason::NotOpened;
+        ErrorCode error = ERROR_SUCCESS;
+    };
+
+    PasswordChange();
+    ~PasswordChange();
+    PasswordChange(const PasswordChange&) = delete;
+    PasswordChange& operator=(const PasswordChange&) = delete;
+
+    // A new change below `root`. With a registered fingerprint the current password must
+    // match it; without one it must open one of the encrypted notes (when there are
+    // any). False with ERROR_INVALID_PASSWORD for a wrong current password, or
+    // ERROR_NOT_ENOUGH_MEMORY. Nothing is written yet.
+    [[nodiscard]] bool Prepare(std::u16string_view root, const FingerprintBytes* registered,
+        std::string_view current, std::string_view next);
+    // Finishing the journal's change: the passwords must match its two check values
+    // (ERROR_INVALID_PASSWORD otherwise).
+    [[nodiscard]] bool Resume(
+        const PasswordJournal& journal, std::string_view current, std::string_view next);
+
+    // Stops the change after the note in progress. Any thread.
+    void Cancel() { m_cancel.store(true); }
+
+    // Writes the journal (a new change), re-encrypts the notes, then stores the new
+    // fingerprint and removes the journal when nothing is left to change.
+    [[nodiscard]] Status Run(PasswordChangeProgress* progress);
+
+    // After Run, on the window thread: when the change is done, the settings object and
+    // the open store take the new fingerprint.
+    void Commit() const;
+
+    [[nodiscard]] const std::vector<Unchanged>& UnchangedNotes() const { return m_unchanged; }
+    [[nodiscard]] size_t ChangedCount() const { return m_changed; }
+    [[nodiscard]] size_t NoteCount() const { return m_notes.size(); }
+    [[nodiscard]] const PasswordJournal& Journal() const { return m_journal; }
+    [[nodiscard]] ErrorCode Error() const { return m_error; }
+    [[nodiscard]] Status LastStatus() const { return m_status; }
+
+private:
+    enum class NoteEnd { Changed, AlreadyNew, NotOpened, NotWritten };
+    [[nodiscard]] bool TakePasswords(std::string_view current, std::string_view next);
+    [[nodiscard]] NoteEnd ChangeNote(std::u16string_view relativePath, ErrorCode& error);
+
+    PasswordJournal m_journal;
+    bool m_resuming = false;
+    std::unique_ptr<LockedSecret> m_current;
+    std::unique_ptr<LockedSecret> m_next;
+    std::vector<std::u16string> m_notes;
+    std::vector<Unchanged> m_unchanged;
+    size_t m_changed = 0;
+    std::atomic<bool> m_cancel { false };
+    ErrorCode m_error = ERROR_SUCCESS;
+    Status m_status = Status::Failed;
+};

@@ -1,0 +1,153 @@
+#include "crypt/PasswordJournal.h"
+
+#include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
+#include "platform/WholeFile.h"
+#include "store/NoteFileWriter.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "Vellu password change 1\n";
+constexpr std::string_view kRootKey = "root=";
+constexpr std::string_view kOldKey = "old=";
+constexpr std::string_view kNewKey = "new=";
+// The journal is a few hundred bytes; anything much larger is not one.
+constexpr size_t kMaxJournalBytes = 64 * 1024;
+
+void AppendHex(std::string& out, const FingerprintBytes& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (uint8_t b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseHex(std::string_view text, FingerprintBytes& out)
+{
+    if (text.size() != out.size() * 2)
+        return false;
+    for (size_t i = 0; i < out.size(); ++i) {
+        int high = HexValue(text[2 * i]);
+        int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        out[i] = uint8_t(high << 4 | low);
+    }
+    return out[0] == kFingerprintVersion;
+}
+
+// The value of the line `key` at `pos`, which moves past the line end.
+bool TakeLine(std::string_view bytes, size_t& pos, std::string_view key, std::string_view& value)
+{
+    if (bytes.substr(pos, key.size()) != key)
+        return false;
+    size_t end = bytes.find('\n', pos);
+    if (end == std::string_view::npos)
+        return false;
+    value = bytes.substr(pos + key.size(), end - pos - key.size());
+    pos = end + 1;
+    return true;
+}
+
+} // namespace
+
+std::u16string PasswordJournalPath()
+{
+    return ProgramFolder() + u"PasswordChange.journal";
+}
+
+std::string FormatPasswordJournal(const PasswordJournal& journal)
+{
+    std::string out(kHeader);
+    out += kRootKey;
+    out += WideToHostName(journal.root);
+    out += '\n';
+    out += kOldKey;
+    AppendHex(out, journal.oldFingerprint);
+    out += '\n';
+    out += kNewKey;
+    AppendHex(out, journal.newFingerprint);
+    out += '\n';
+    return out;
+}
+
+bool ParsePasswordJournal(std::string_view bytes, PasswordJournal& out)
+{
+    PasswordJournal journal;
+    size_t pos = kHeader.size();
+    std::string_view root, oldHex, newHex;
+    bool ok = bytes.substr(0, kHeader.size()) == kHeader && TakeLine(bytes, pos, kRootKey, root)
+        && TakeLine(bytes, pos, kOldKey, oldHex) && TakeLine(bytes, pos, kNewKey, newHex)
+        && pos == bytes.size() && !root.empty() && root.front() == '\\'
+        && root.find('\0') == std::string_view::npos && ParseHex(oldHex, journal.oldFingerprint)
+        && ParseHex(newHex, journal.newFingerprint);
+    if (!ok) {
+        SetLastError(ERROR_INVALID_DATA);
+        return false;
+    }
+    journal.root = HostNameToWide(root);
+    out = std::move(journal);
+    return true;
+}
+
+bool WritePasswordJournal(const PasswordJournal& journal)
+{
+    std::u16string path = PasswordJournalPath();
+    std::u16string staging = NoteFileWriter::StagingPath(path, 0);
+    if (!NoteFileWriter::WriteWhole(staging, FormatPasswordJournal(journal))) {
+        ErrorCode error = GetLastError();
+        (void)DeleteFile(staging);
+        SetLastError(error);
+        return false;
+    }
+    if (!NoteFileWriter::PassFaultPoint(StoreStep::Place) || !ReplaceFile(staging, path)) {
+        ErrorCode error = GetLastError();
+        (void)DeleteFile(staging);
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+std::optional<PasswordJournal> ReadPasswordJournal()
+{
+    std::u16string path = PasswordJournalPath();
+    uint32_t attributes = GetFileAttributes(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return std::nullopt;
+    }
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes))
+        return std::nullopt;
+    PasswordJournal journal;
+    if (bytes.size() > kMaxJournalBytes || !ParsePasswordJournal(bytes, journal)) {
+        SetLastError(ERROR_INVALID_DATA);
+        return std::nullopt;
+    }
+    return journal;
+}
+
+bool RemovePasswordJournal()
+{
+    std::u16string path = PasswordJournalPath();
+    if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        return true;
+    if (!NoteFileWriter::PassFaultPoint(StoreStep::Remove) || !DeleteFile(path))
+        return false;
+    (void)NoteFileWriter::FlushParentFolder(path);
+    return true;
+}

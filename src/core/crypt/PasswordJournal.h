@@ -1,0 +1,42 @@
+#pragma once
+// The journal of a password change in progress: a small file in the program folder
+// that names the root folder and the check values of the old and the new password. It
+// is written before the first note is re-encrypted and removed after the new
+// fingerprint is stored, so a change stopped by a crash, a kill or Cancel is seen (and
+// can be finished) on the next start or the next change. It holds no password and no
+// note text.
+//
+// File: UTF-8 text, four lines each ended by "\n":
+//   Vellu password change 1
+//   root=<the root folder, device path>
+//   old=<66 hex digits: the fingerprint of the current password>
+//   new=<66 hex digits: the fingerprint of the new password>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "crypt/Fingerprint.h"
+
+struct PasswordJournal
+{
+    std::u16string root; // device path, no trailing backslash
+    FingerprintBytes oldFingerprint {};
+    FingerprintBytes newFingerprint {};
+};
+
+// ProgramFolder() + "PasswordChange.journal".
+[[nodiscard]] std::u16string PasswordJournalPath();
+
+// The file's bytes, and back. Parsing refuses anything but the exact layout above
+// (ERROR_INVALID_DATA).
+[[nodiscard]] std::string FormatPasswordJournal(const PasswordJournal& journal);
+[[nodiscard]] bool ParsePasswordJournal(std::string_view bytes, PasswordJournal& out);
+
+// Writes the journal whole and durably (staged, flushed, renamed into place). False with
+// the file system's error; an old journal is then left as it was.
+[[nodiscard]] bool WritePasswordJournal(const PasswordJournal& journal);
+// The journal of an unfinished change: nothing (ERROR_FILE_NOT_FOUND) when no change is
+// pending; nothing with ERROR_INVALID_DATA when the file is damaged.
+[[nodiscard]] std::optional<PasswordJournal> ReadPasswordJournal();
+// Removes the journal; true when none is left.
+[[nodiscard]] bool RemovePasswordJournal();

@@ -1,0 +1,211 @@
+#include "ui/crypt/PasswordSetup.h"
+
+#include <QStringList>
+
+#include <optional>
+
+#include "crypt/PasswordChange.h"
+#include "crypt/PasswordJournal.h"
+#include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
+#include "platform/LastError.h"
+#include "platform/Ports.h"
+#include "settings/Property.h"
+#include "ui/common/QtText.h"
+#include "ui/crypt/PasswordChangeDialog.h"
+
+namespace {
+
+// The texts the message table has no entry for.
+constexpr char16_t kFinishQuestion[]
+    = u"A password change was not finished. Some notes may still have the old password.\n"
+      u"Finish the change now?";
+constexpr char kNotOpenedHeader[] = "These notes were left as they are (the current password "
+                                    "does not open them):";
+constexpr char kNotWrittenHeader[] = "These notes could not be written; the change is not "
+                                     "finished (Change password finishes it):";
+constexpr char kStoppedText[] = "The password change was stopped after %1 of %2 notes. "
+                                "Change password finishes it.";
+constexpr int kMaxListedNotes = 20;
+
+void Warn(QWidget* owner, unsigned message)
+{
+    ShowMessageBox(ToOwner(owner), MessageView(message), u"Warning", MB_OK | MB_ICONWARNING);
+}
+
+void Fail(QWidget* owner, unsigned message)
+{
+    ShowMessageBox(ToOwner(owner), MessageView(message), u"ERROR", MB_OK | MB_ICONERROR);
+}
+
+// Asks for one password; false when cancelled or failed ("Get password failed.").
+bool Ask(QWidget* owner, bool confirm, unsigned caption, SecureAString& out)
+{
+    bool cancelled = false;
+    PasswordRequest request { ToOwner(owner), confirm, MessageView(caption) };
+    if (AskPasswordBytes(request, out, &cancelled))
+        return true;
+    if (!cancelled)
+        Fail(owner, kMsgGetPasswordFailed);
+    return false;
+}
+
+QString NoteList(const PasswordChange& change, PasswordChange::Reason reason)
+{
+    QStringList lines;
+    int more = 0;
+    for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
+        if (note.reason != reason)
+            continue;
+        if (lines.size() < kMaxListedNotes)
+            lines << ToQString(note.path);
+        else
+            ++more;
+    }
+    if (more > 0)
+        lines << QStringLiteral("(+%1)").arg(more);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Runs the prepared change in the progress dialog and reports how it ended.
+bool RunAndReport(
+    QWidget* owner, PasswordManager* manager, PasswordChange& change, const SecureAString& next)
+{
+    PasswordChangeDialog dialog(change, owner);
+    PasswordChange::Status status = dialog.Run();
+    change.Commit();
+    QString notOpened = NoteList(change, PasswordChange::Reason::NotOpened);
+    QString text;
+    uint32_t style = MB_OK | MB_ICONINFORMATION;
+    std::u16string_view caption = u"Vellu";
+    switch (status) {
+    case PasswordChange::Status::Done:
+        // The held password is the old one: the new one takes its place.
+        if (manager)
+            (void)manager->HoldPassword(next.View());
+        text = MessageText(kMsgPasswordRegistered);
+        break;
+    case PasswordChange::Status::Cancelled:
+        text = QString::fromLatin1(kStoppedText)
+                   .arg(change.ChangedCount() + change.UnchangedNotes().size())
+                   .arg(change.NoteCount());
+        break;
+    case PasswordChange::Status::Incomplete:
+        text = QString::fromLatin1(kNotWrittenHeader) + QLatin1Char('\n')
+            + NoteList(change, PasswordChange::Reason::NotWritten);
+        style = MB_OK | MB_ICONWARNING;
+        caption = u"Warning";
+        break;
+    case PasswordChange::Status::Failed:
+        text = FormatMessageText(kMsgRegisterPasswordFailed, (long long)change.Error());
+        style = MB_OK | MB_ICONERROR;
+        caption = u"ERROR";
+        break;
+    }
+    // A change that did not end leaves notes under both passwords: hold neither.
+    if (status != PasswordChange::Status::Done && manager)
+        manager->ForgetPassword();
+    if (!notOpened.isEmpty())
+        text += QStringLiteral("\n\n") + QString::fromLatin1(kNotOpenedHeader) + QLatin1Char('\n')
+            + notOpened;
+    ShowMessageBox(ToOwner(owner), FromQString(text), caption, style);
+    return status == PasswordChange::Status::Done;
+}
+
+// Finishes the journal's change with the passwords asked again.
+bool FinishChange(QWidget* owner, PasswordManager* manager, const PasswordJournal& journal)
+{
+    SecureAString current, next;
+    if (!Ask(owner, false, kMsgChangePassword, current) || !Ask(owner, true, kMsgSetPassword, next))
+        return false;
+    PasswordChange change;
+    if (!change.Resume(journal, current.View(), next.View())) {
+        if (GetLastError() == ERROR_INVALID_PASSWORD)
+            Warn(owner, kMsgPasswordMismatch);
+        else
+            Fail(owner, kMsgGetFingerprintFailed);
+        return false;
+    }
+    current.Clear();
+    return RunAndReport(owner, manager, change, next);
+}
+
+// A pending change, when the person wants to finish it now.
+std::optional<PasswordJournal> PendingChangeToFinish(QWidget* owner)
+{
+    std::optional<PasswordJournal> journal = ReadPasswordJournal();
+    if (!journal)
+        return std::nullopt;
+    int answer = ShowMessageBox(ToOwner(owner), kFinishQuestion, MessageView(kMsgChangePassword),
+        MB_YESNO | MB_ICONQUESTION);
+    if (answer != IDYES)
+        return std::nullopt;
+    return journal;
+}
+
+} // namespace
+
+bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16string_view root)
+{
+    if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
+        return FinishChange(owner, manager, *journal);
+    SecureAString password;
+    if (!Ask(owner, true, kMsgSetPassword, password))
+        return false;
+    switch (RegisterPassword(root, password.View())) {
+    case RegisterOutcome::Registered:
+        if (manager)
+            (void)manager->HoldPassword(password.View());
+        ShowMessageBox(ToOwner(owner), MessageView(kMsgPasswordRegistered), u"Vellu",
+            MB_OK | MB_ICONINFORMATION);
+        return true;
+    case RegisterOutcome::WrongPassword:
+        Warn(owner, kMsgPasswordMismatch);
+        break;
+    case RegisterOutcome::FingerprintFailed:
+        Fail(owner, kMsgGetFingerprintFailed);
+        break;
+    case RegisterOutcome::StoreFailed:
+        Fail(owner, kMsgRegisterPasswordFailed);
+        break;
+    }
+    return false;
+}
+
+bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_view root)
+{
+    if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
+        return FinishChange(owner, manager, *journal);
+    const Property& property = Property::Instance();
+    if (!property.fingerprintPresent)
+        return RunRegisterPassword(owner, manager, root);
+    FingerprintBytes registered = property.fingerprint;
+
+    SecureAString current;
+    if (!Ask(owner, false, kMsgChangePassword, current))
+        return false;
+    // Told at once, before the new password is asked for.
+    if (!CheckFingerprint(registered, current.View())) {
+        Warn(owner, kMsgPasswordMismatch);
+        return false;
+    }
+    SecureAString next;
+    if (!Ask(owner, true, kMsgSetPassword, next))
+        return false;
+    PasswordChange change;
+    if (!change.Prepare(root, &registered, current.View(), next.View())) {
+        if (GetLastError() == ERROR_INVALID_PASSWORD)
+            Warn(owner, kMsgPasswordMismatch);
+        else
+            Fail(owner, kMsgGetFingerprintFailed);
+        return false;
+    }
+    current.Clear();
+    return RunAndReport(owner, manager, change, next);
+}
+
+void OfferToFinishPasswordChange(QWidget* owner, PasswordManager* manager)
+{
+    if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
+        (void)FinishChange(owner, manager, *journal);
+}

@@ -1,0 +1,298 @@
+// Registering the password and changing it over a tree of notes: the checks before
+// anything is written, what is changed and what is left, Cancel and the journal that
+// lets a stopped change be finished.
+#include "crypt/PasswordChange.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "crypt/PasswordJournal.h"
+#include "PasswordChangeFixture.h"
+#include "platform/LastError.h"
+
+namespace {
+
+class PasswordRegisterTest : public PasswordChangeFixture
+{
+};
+
+TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
+{
+    store.env.WriteHostFile("plain.txt", "plain\r\n");
+    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    std::optional<FingerprintBytes> first = StoredFingerprint();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(CheckFingerprint(*first, kNew));
+    EXPECT_FALSE(CheckFingerprint(*first, kOld));
+    EXPECT_TRUE(Property::Instance().fingerprintPresent);
+    EXPECT_EQ(Property::Instance().fingerprint, *first);
+    // The open store checks passwords against it from now on.
+    ASSERT_TRUE(store.Store().Options().fingerprint);
+    EXPECT_EQ(*store.Store().Options().fingerprint, *first);
+
+    // The same password registered again gets another salt.
+    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    std::optional<FingerprintBytes> second = StoredFingerprint();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(CheckFingerprint(*second, kNew));
+    EXPECT_NE(*first, *second);
+}
+
+TEST_F(PasswordRegisterTest, WithEncryptedNotes_RefusesAPasswordThatOpensNone)
+{
+    store.WriteEncryptedFile("a.chi", "a\r\ntext", kOld);
+    store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
+    EXPECT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::WrongPassword);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+    EXPECT_FALSE(StoredFingerprint());
+    EXPECT_FALSE(Property::Instance().fingerprintPresent);
+}
+
+TEST_F(PasswordRegisterTest, WithEncryptedNotes_AcceptsThePasswordOfOneOfThem)
+{
+    store.WriteEncryptedFile("a.chi", "a\r\ntext", kOther);
+    store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
+    ASSERT_EQ(RegisterPassword(Root(), kOld), RegisterOutcome::Registered);
+    EXPECT_TRUE(StoredMatches(kOld));
+    // Registering changes no note.
+    EXPECT_EQ(Open("a.chi", kOther), "a\r\ntext");
+    EXPECT_EQ(Open("deep/sub/1234567890123456.chs", kOld), "b\r\ntext");
+}
+
+class PasswordChangeTest : public PasswordChangeFixture
+{
+protected:
+    void SetUp() override
+    {
+        oldFingerprint = StoreFingerprintOf(kOld);
+        store.WriteEncryptedFile("a.chi", "a\r\nalpha", kOld);
+        store.WriteEncryptedFile("folder/b.chi", "b\r\nbeta", kOld);
+        store.WriteEncryptedFile("folder/deeper/1234567890123456.chs", "c\r\ngamma", kOld);
+        store.WriteEncryptedFile("foreign.chi", "f\r\nforeign", kOther);
+        store.env.WriteHostFile("plain.txt", "plain\r\n");
+        store.env.WriteHostFile("damaged.chi", "not a cipher file");
+    }
+
+    void ExpectAllNew() const
+    {
+        EXPECT_EQ(Open("a.chi", kNew), "a\r\nalpha");
+        EXPECT_EQ(Open("folder/b.chi", kNew), "b\r\nbeta");
+        EXPECT_EQ(Open("folder/deeper/1234567890123456.chs", kNew), "c\r\ngamma");
+    }
+
+    FingerprintBytes oldFingerprint {};
+};
+
+TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsTheRest)
+{
+    std::string foreign = store.env.ReadHostFile("foreign.chi");
+    PasswordChange change;
+    ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
+    EXPECT_FALSE(ReadPasswordJournal()); // nothing is written before Run
+    struct Counter : PasswordChangeProgress
+    {
+        std::vector<std::pair<size_t, size_t>> calls;
+        void NoteDone(size_t done, size_t left) override { calls.emplace_back(done, left); }
+    } progress;
+
+    ASSERT_EQ(change.Run(&progress), PasswordChange::Status::Done);
+    change.Commit();
+
+    ExpectAllNew();
+    EXPECT_EQ(store.env.ReadHostFile("foreign.chi"), foreign);
+    EXPECT_EQ(store.env.ReadHostFile("plain.txt"), "plain\r\n");
+    EXPECT_EQ(change.ChangedCount(), 3u);
+    ASSERT_EQ(change.UnchangedNotes().size(), 2u);
+    std::vector<std::u16string> unchanged;
+    for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
+        EXPECT_EQ(note.reason, PasswordChange::Reason::NotOpened);
+        unchanged.push_back(note.path);
+    }
+    std::sort(unchanged.begin(), unchanged.end());
+    EXPECT_EQ(unchanged, (std::vector<std::u16string> { u"damaged.chi", u"foreign.chi" }));
+    ASSERT_EQ(progress.calls.size(), 6u);
+    EXPECT_EQ(progress.calls.front(), (std::pair<size_t, size_t> { 0, 5 }));
+    EXPECT_EQ(progress.calls[1], (std::pair<size_t, size_t> { 1, 4 }));
+    EXPECT_EQ(progress.calls.back(), (std::pair<size_t, size_t> { 5, 0 }));
+
+    EXPECT_TRUE(StoredMatches(kNew));
+    EXPECT_TRUE(CheckFingerprint(Property::Instance().fingerprint, kNew));
+    EXPECT_FALSE(ReadPasswordJournal());
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    ASSERT_TRUE(store.Store().Options().fingerprint);
+    EXPECT_TRUE(CheckFingerprint(*store.Store().Options().fingerprint, kNew));
+    // No staging file is left beside the notes.
+    EXPECT_EQ(store.env.ListHost("folder"), (std::vector<std::string> { "b.chi", "deeper" }));
+}
+
+TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
+{
+    PasswordChange change;
+    EXPECT_FALSE(change.Prepare(Root(), &oldFingerprint, kOther, kNew));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+    EXPECT_EQ(change.Run(nullptr), PasswordChange::Status::Failed);
+    EXPECT_EQ(Open("a.chi", kOld), "a\r\nalpha");
+    EXPECT_FALSE(ReadPasswordJournal());
+    EXPECT_TRUE(StoredMatches(kOld));
+}
+
+TEST_F(PasswordChangeTest, WithoutRegisteredFingerprint_CurrentMustOpenANote)
+{
+    PasswordChange refused;
+    EXPECT_FALSE(refused.Prepare(Root(), nullptr, "nothing opens", kNew));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+
+    PasswordChange change;
+    ASSERT_TRUE(change.Prepare(Root(), nullptr, kOld, kNew));
+    ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
+    ExpectAllNew();
+    EXPECT_TRUE(StoredMatches(kNew));
+}
+
+// Cancelling from the progress callback stops after that note.
+struct CancelAfter : PasswordChangeProgress
+{
+    CancelAfter(PasswordChange& change, size_t notes)
+        : m_change(change)
+        , m_notes(notes)
+    { }
+    void NoteDone(size_t done, size_t) override
+    {
+        if (done == m_notes)
+            m_change.Cancel();
+    }
+    PasswordChange& m_change;
+    size_t m_notes;
+};
+
+TEST_F(PasswordChangeTest, Cancel_LeavesTheChangePendingAndResumeFinishesIt)
+{
+    {
+        PasswordChange change;
+        ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
+        CancelAfter cancel(change, 2);
+        ASSERT_EQ(change.Run(&cancel), PasswordChange::Status::Cancelled);
+        change.Commit(); // nothing to take over
+    }
+    EXPECT_TRUE(StoredMatches(kOld));
+    EXPECT_TRUE(CheckFingerprint(Property::Instance().fingerprint, kOld));
+    int opensNew = 0, opensOld = 0;
+    for (const char* path : { "a.chi", "folder/b.chi", "folder/deeper/1234567890123456.chs" }) {
+        opensNew += Open(path, kNew).has_value();
+        opensOld += Open(path, kOld).has_value();
+    }
+    EXPECT_LE(opensNew, 2);
+    EXPECT_EQ(opensNew + opensOld, 3);
+
+    std::optional<PasswordJournal> journal = ReadPasswordJournal();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->root, Root());
+    PasswordChange wrong;
+    EXPECT_FALSE(wrong.Resume(*journal, kNew, kOld)); // the two the other way round
+    EXPECT_FALSE(wrong.Resume(*journal, kOld, kOther));
+    PasswordChange resume;
+    ASSERT_TRUE(resume.Resume(*journal, kOld, kNew));
+    ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
+    ExpectAllNew();
+    EXPECT_EQ(resume.ChangedCount(), 3u);
+    EXPECT_TRUE(StoredMatches(kNew));
+    EXPECT_FALSE(ReadPasswordJournal());
+}
+
+TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
+{
+    std::string hostPath = store.env.HostRoot() + "/folder/b.chi";
+    ASSERT_EQ(chmod(hostPath.c_str(), 0444), 0);
+    PasswordChange change;
+    ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
+    ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Incomplete);
+    bool listed = false;
+    for (const PasswordChange::Unchanged& note : change.UnchangedNotes())
+        if (note.path == u"folder\\b.chi") {
+            listed = true;
+            EXPECT_EQ(note.reason, PasswordChange::Reason::NotWritten);
+            EXPECT_EQ(note.error, ERROR_ACCESS_DENIED);
+        }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(Open("folder/b.chi", kOld), "b\r\nbeta");
+    EXPECT_EQ(Open("a.chi", kNew), "a\r\nalpha");
+    EXPECT_TRUE(StoredMatches(kOld));
+    ASSERT_TRUE(ReadPasswordJournal());
+
+    // Once the note can be written, finishing the change takes it along.
+    ASSERT_EQ(chmod(hostPath.c_str(), 0644), 0);
+    PasswordChange resume;
+    ASSERT_TRUE(resume.Resume(*ReadPasswordJournal(), kOld, kNew));
+    ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
+    ExpectAllNew();
+    EXPECT_TRUE(StoredMatches(kNew));
+}
+
+class PasswordJournalTest : public PasswordChangeFixture
+{
+protected:
+    static PasswordJournal Sample()
+    {
+        PasswordJournal journal;
+        journal.root = u"\\home\\ann\\Notes \u00e9";
+        EXPECT_TRUE(MakeFingerprint("one", journal.oldFingerprint));
+        EXPECT_TRUE(MakeFingerprint("two", journal.newFingerprint));
+        return journal;
+    }
+};
+
+TEST_F(PasswordJournalTest, WrittenJournal_ReadsBackTheSame)
+{
+    PasswordJournal journal = Sample();
+    ASSERT_TRUE(WritePasswordJournal(journal));
+    std::optional<PasswordJournal> read = ReadPasswordJournal();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->root, journal.root);
+    EXPECT_EQ(read->oldFingerprint, journal.oldFingerprint);
+    EXPECT_EQ(read->newFingerprint, journal.newFingerprint);
+    ASSERT_TRUE(RemovePasswordJournal());
+    EXPECT_FALSE(ReadPasswordJournal());
+    EXPECT_TRUE(RemovePasswordJournal()); // nothing to remove is fine
+}
+
+TEST_F(PasswordJournalTest, Parse_RefusesEverythingButTheExactLayout)
+{
+    const std::string good = FormatPasswordJournal(Sample());
+    PasswordJournal out;
+    ASSERT_TRUE(ParsePasswordJournal(good, out));
+    const size_t oldAt = good.find("old=") + 4;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "empty", "" },
+        { "other header", "Vellu password change 2" + good.substr(good.find('\n')) },
+        { "no last line end", good.substr(0, good.size() - 1) },
+        { "trailing bytes", good + "x" },
+        { "relative root", std::string(good).replace(good.find("root=") + 5, 1, "x") },
+        { "short fingerprint", std::string(good).erase(oldAt, 2) },
+        { "not hex", std::string(good).replace(oldAt + 4, 1, "g") },
+        { "wrong version", std::string(good).replace(oldAt, 2, "02") },
+        { "lines swapped",
+            std::string(good)
+                .replace(good.find("old="), 3, "new")
+                .replace(good.find("new="), 3, "old") },
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(ParsePasswordJournal(c.bytes, out)) << c.name;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.name;
+    }
+}
+
+TEST_F(PasswordJournalTest, DamagedJournal_IsReportedAsInvalidData)
+{
+    store.env.WriteHostFile("../data/vellu/PasswordChange.journal", "garbage");
+    EXPECT_FALSE(ReadPasswordJournal());
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+} // namespace
