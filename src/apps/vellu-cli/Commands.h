@@ -14,6 +14,7 @@ int RunCat(CliSession& session, const Arguments& args); // cat NOTE
 int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
+int RunFind(CliSession& session, const Arguments& args); // find [--encrypted] WORDS...
 int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]
 // passwd; the passwords come from `passwordFd` (current, new) or the terminal.
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd);

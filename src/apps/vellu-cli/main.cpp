@@ -25,6 +25,8 @@ constexpr const char* kUsage
       "  cat NOTE                   print a note's text (decrypting it)\n"
       "  grep [-i] [-n] [-l] [--encrypted] [--names] [--not] PATTERN [FOLDER]\n"
       "                             notes below FOLDER matching a regular expression\n"
+      "  find [--encrypted] WORDS...|/REGEX\n"
+      "                             notes holding every word in name or text, as you type\n"
       "  vfolder [NAME]             list the virtual folders, or run one\n"
       "  new [FOLDER]               store standard input as a new note\n"
       "  encrypt NOTE|FOLDER        protect notes with the password\n"
@@ -40,7 +42,7 @@ constexpr const char* kUsage
       "  --help, --version\n"
       "\n"
       "Paths are relative to the root folder; '/' and '\\' both separate folders.\n"
-      "grep exits 0 when something matched, 1 when nothing did, 2 on an error.\n"
+      "grep and find exit 0 when something matched, 1 when nothing did, 2 on an error.\n"
       "passwd exits 0 when every encrypted note opens with the new password, else 2;\n"
       "it prints the notes it left unchanged.\n";
 
@@ -126,6 +128,8 @@ int main(int argc, char** argv)
         runner = RunCat;
     else if (command == "grep")
         runner = RunGrep;
+    else if (command == "find")
+        runner = RunFind;
     else if (command == "vfolder")
         runner = RunVFolder;
     else if (command == "new")

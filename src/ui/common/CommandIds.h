@@ -39,6 +39,8 @@ inline constexpr CommandId AddBookmark = 40061;
 inline constexpr CommandId EditBookmark = 40062;
 // Re-reads the expanded folders of the tree (F5).
 inline constexpr CommandId Refresh = 40063;
+// Shows the live filter's field at the top of the tree pane (Ctrl+K, its button).
+inline constexpr CommandId LiveFilter = 40064;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

@@ -34,7 +34,7 @@ struct ButtonEntry
 };
 
 // The button band: standard pictures first, then the program's own (date, two panes, find).
-const ButtonEntry kButtons[19] = {
+const ButtonEntry kButtons[20] = {
     { kSeparator, nullptr, true },
     { cmd::NewMemo, "new", true },
     { cmd::Save, "save", true },
@@ -53,6 +53,7 @@ const ButtonEntry kButtons[19] = {
     { cmd::Find, "find", true },
     { cmd::FindBackward, "find-backward", false },
     { cmd::FindForward, "find-forward", false },
+    { cmd::LiveFilter, "live-filter", true },
     { kSeparator, nullptr, true },
 };
 
@@ -215,6 +216,8 @@ void CommandBarManager::BuildButtons()
         auto it = m_menuItems.find(entry.id);
         if (it != m_menuItems.end())
             button->setToolTip(WithoutKey(it->second->text()));
+        else if (entry.id == cmd::LiveFilter)
+            button->setToolTip(tr("Filter notes as you type (Ctrl+K)"));
         CommandId id = entry.id;
         connect(button, &QToolButton::clicked, this, [this, id] {
             if (m_dispatch)

@@ -1,5 +1,5 @@
 #pragma once
-// The command bands (band 105 with the menu bar, band 112 with the 19 buttons), the
+// The command bands (band 105 with the menu bar, band 112 with the buttons), the
 // four-part status bar, and the enabling and checking of commands in both. Menu texts
 // come from the message table; a text's "\t..." part is the key shown beside the item.
 #include <QObject>

@@ -18,6 +18,7 @@
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/LiveFilterFrameCallback.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
@@ -170,6 +171,8 @@ bool MainFrame::OnCreate()
     m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
     m_treeView->SetCallback(m_treeCallback.get());
     m_treeView->InitTree(m_vfManager.get());
+    m_liveFilter
+        = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
 
     if (TwoPaneMode()) {
         m_autoSelectCopy = property.autoSelectMode;

@@ -18,6 +18,7 @@
 #include "ui/panes/Pane.h"
 
 class CommandBarManager;
+class LiveFilterPane;
 class MainFrameSearchHost;
 class MainFrameTreeCallback;
 class MemoDetailsView;
@@ -105,6 +106,7 @@ public:
 
     [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
     [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
+    [[nodiscard]] LiveFilterPane& LiveFilter() { return *m_liveFilter; }
     [[nodiscard]] MemoDetailsView& DetailView() { return *m_detailView; }
     [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
     [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
@@ -149,6 +151,7 @@ private:
 
     std::unique_ptr<CommandBarManager> m_bars;
     MemoSelectView* m_treeView = nullptr;
+    LiveFilterPane* m_liveFilter = nullptr; // a child of the tree view
     uint32_t m_autoSelectCopy = 0;
     uint32_t m_singleClickCopy = 0;
     std::unique_ptr<MemoDetailsView> m_detailView;

@@ -16,6 +16,7 @@
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
+#include "ui/panes/LiveFilterPane.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 
@@ -98,6 +99,10 @@ bool MainFrame::OnFrameCommand(CommandId id)
         return true;
     case cmd::VirtualFolder:
         OnVirtualFolder();
+        return true;
+    case cmd::LiveFilter:
+        ActivatePane(kTreePane);
+        m_liveFilter->ShowField();
         return true;
     case cmd::AddBookmark:
         OnAddBookmark();

@@ -200,6 +200,20 @@ void MemoSelectView::resizeEvent(QResizeEvent* event)
     FitLabelColumn(true);
 }
 
+void MemoSelectView::SetTopMargin(int pixels)
+{
+    m_topMargin = pixels;
+    updateGeometries();
+}
+
+void MemoSelectView::updateGeometries()
+{
+    QTreeWidget::updateGeometries();
+    // The view sets its margins for its (hidden) header; the top margin comes on top.
+    if (m_topMargin > 0 || viewportMargins().top() != 0)
+        setViewportMargins(0, m_topMargin, 0, 0);
+}
+
 void MemoSelectView::DeleteItem(QTreeWidgetItem* item)
 {
     if (!item)

@@ -61,6 +61,8 @@ public:
     void CollapseVirtualRoot();
     // Adds one new definition under the virtual root (after a quick filter).
     [[nodiscard]] bool InsertVirtualFolder();
+    // Room kept free above the items (for the live filter's field).
+    void SetTopMargin(int pixels);
 
     // Item helpers.
     [[nodiscard]] static TreeViewItem* ObjectOf(const QTreeWidgetItem* item);
@@ -133,6 +135,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
 private:
     // Sizes the label column to the widest label on the screen (at least the view's
@@ -194,4 +197,5 @@ private:
     QTimer m_refreshTimer; // refreshes of the changed folders, after a burst of changes
     QStringList m_changedFolders;
     bool m_unwatched = false; // a watch could not be set (the system's limit)
+    int m_topMargin = 0;
 };

@@ -692,3 +692,28 @@ TEST_F(CliTest, UsageAndVersion)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CliTest, FindPrintsTheLiveFilterListInTreeOrder)
+{
+    CliResult hits = Run({ "find", "MILK" });
+    EXPECT_EQ(hits.status, 0) << hits.err;
+    EXPECT_EQ(Lines(hits.out), (std::vector<std::string> { "work/plan.txt\tplan", "b.txt\tb" }));
+    // Words may be given as one argument or several; the name counts as much as the text.
+    EXPECT_EQ(Lines(Run({ "find", "plan sell" }).out),
+        (std::vector<std::string> { "work/plan.txt\tplan" }));
+    EXPECT_EQ(Lines(Run({ "find", "honey", "b" }).out), (std::vector<std::string> { "b.txt\tb" }));
+    EXPECT_EQ(
+        Lines(Run({ "find", "/^buy" }).out), (std::vector<std::string> { "work/plan.txt\tplan" }));
+
+    CliResult none = Run({ "find", "milk", "bread" });
+    EXPECT_EQ(none.status, 1);
+    EXPECT_TRUE(none.out.empty());
+    CliResult broken = Run({ "find", "/(" });
+    EXPECT_EQ(broken.status, 2);
+    EXPECT_NE(broken.err.find("Generate pattern failed"), std::string::npos) << broken.err;
+    EXPECT_EQ(Run({ "find" }).status, 2);
+}
+
+} // namespace

@@ -92,16 +92,17 @@ class CommandBarTest : public FrameFixture
 {
 };
 
-TEST_F(CommandBarTest, ButtonBand_HasNineteenEntriesInOrderWithPictures)
+TEST_F(CommandBarTest, ButtonBand_HasTheNineteenEntriesAndTheLiveFilterInOrderWithPictures)
 {
     StartFrame();
     auto* band = Frame().findChild<QToolBar*>(QStringLiteral("112"));
     ASSERT_NE(band, nullptr);
-    const int expected[19] = { 0, 40019, 40045, 0, 40043, 40041, 40042, 0, 40030, 0, 40046, 40047,
-        0, 40050, 0, 40051, 40053, 40052, 0 };
+    // The live filter's button joins the find group.
+    const int expected[20] = { 0, 40019, 40045, 0, 40043, 40041, 40042, 0, 40030, 0, 40046, 40047,
+        0, 40050, 0, 40051, 40053, 40052, 40064, 0 };
     QList<QAction*> entries = band->actions();
-    ASSERT_EQ(entries.size(), 19);
-    for (int i = 0; i < 19; ++i) {
+    ASSERT_EQ(entries.size(), 20);
+    for (int i = 0; i < 20; ++i) {
         QAction* entry = entries[i];
         if (expected[i] == 0) {
             EXPECT_TRUE(entry->isSeparator()) << "position " << i;

@@ -1,0 +1,114 @@
+// find: the window's live filter from the terminal. Every word must occur in a note's
+// name or text (ASCII letters folded); "/..." is a regular expression. The matches are
+// printed in the tree's order as they are found, one "path<TAB>headline" line each.
+#include <cstdio>
+#include <memory>
+
+#include "CliSession.h"
+#include "Commands.h"
+#include "messages/MessageManager.h"
+#include "search/LiveFilterQuery.h"
+#include "search/LiveFilterRunner.h"
+
+namespace {
+
+constexpr int kExitMatched = 0;
+constexpr int kExitNoMatch = 1;
+constexpr unsigned kMsgGeneratePatternFailed = 110; // "Generate pattern failed"
+constexpr unsigned kMsgSearchFailed = 80; // "Search failed(%d)."
+
+class PrintingSink : public LiveFilterSink
+{
+public:
+    void OnBatch(std::vector<LiveFilterHit> hits, size_t) override
+    {
+        for (LiveFilterHit& hit : hits) {
+            for (char16_t& c : hit.path)
+                if (c == u'\\')
+                    c = u'/';
+            PrintLine(hit.path + u"\t" + hit.headline);
+        }
+        matched += hits.size();
+        // Each batch is on the terminal at once, not when the buffer fills.
+        std::fflush(stdout);
+    }
+    void OnFinished(LiveFilterOutcome, size_t, size_t notRead, ErrorCode code) override
+    {
+        unreadable = notRead;
+        error = code;
+    }
+
+    size_t matched = 0;
+    size_t unreadable = 0;
+    ErrorCode error = ERROR_SUCCESS;
+};
+
+} // namespace
+
+int RunFind(CliSession& session, const Arguments& args)
+{
+    bool encrypted = false;
+    bool optionsDone = false;
+    std::string field;
+    for (const auto& arg : args) {
+        if (!optionsDone && arg == "--") {
+            optionsDone = true;
+        } else if (!optionsDone && arg == "--encrypted") {
+            encrypted = true;
+        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
+            PrintErrorText(u"unknown find option " + std::u16string(FromUtf8Secure(arg).View()));
+            return kExitError;
+        } else {
+            if (!field.empty())
+                field.push_back(' ');
+            field += arg;
+        }
+    }
+    if (field.empty()) {
+        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
+        return kExitError;
+    }
+    auto query = std::make_shared<LiveFilterQuery>();
+    std::string errorText;
+    if (!query->Parse(FromUtf8Secure(field).View(), errorText)) {
+        PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
+        return kExitError;
+    }
+    if (query->IsEmpty()) {
+        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
+        return kExitError;
+    }
+
+    LiveFilterRequest request;
+    request.query = query;
+    request.root = session.Root();
+    // Encrypted notes take part by text only with the password, which the terminal gives
+    // only when asked to.
+    if (encrypted) {
+        bool cancelled = false;
+        if (!session.Passwords()->GetPassword(&cancelled, false))
+            return kExitError;
+        request.password = HeldPasswordForSearch(session.Passwords());
+        if (request.password.IsNull()) {
+            PrintError(22); // "Password doesn't match."
+            return kExitError;
+        }
+    }
+    PrintingSink sink;
+    LiveFilterOutcome outcome = RunLiveFilter(std::move(request), sink);
+    if (outcome != LiveFilterOutcome::Complete) {
+        ErrorCode error = outcome == LiveFilterOutcome::Failed ? sink.error : GetLastError();
+        std::u16string text(MessageManager::Instance().GetView(kMsgSearchFailed));
+        size_t at = text.find(u"%d");
+        if (at != std::u16string::npos) {
+            std::string digits = std::to_string(error);
+            text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
+        }
+        PrintErrorText(text);
+        return kExitError;
+    }
+    if (sink.unreadable)
+        PrintErrorText(u"notes that could not be read: "
+            + std::u16string(FromUtf8Secure(std::to_string(sink.unreadable)).View()));
+    return sink.matched ? kExitMatched : kExitNoMatch;
+}
