@@ -13,6 +13,7 @@
 
 #include <map>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
@@ -192,6 +193,18 @@ QHBoxLayout* MakeOkCancelRow(QDialog& dialog, EnterOnCancel enter)
         cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     return buttons;
+}
+
+QPushButton* AddCentredCancelRow(QDialog& dialog, QBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = MakeControl<QPushButton>(&dialog, IDCANCEL, MessageText(kMsgCancel));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    return cancel;
 }
 
 QComboBox* MakeHistoryCombo(QWidget* parent, int id)

@@ -12,7 +12,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 // Notification codes carried to OnCommand, named as the platform names them.
@@ -97,3 +99,5 @@ enum class EnterOnCancel {
 };
 // A right-aligned row of OK (the default button) and Cancel, for the caller to place.
 QHBoxLayout* MakeOkCancelRow(QDialog& dialog, EnterOnCancel enter = EnterOnCancel::PressesOk);
+// A progress dialog's centred Cancel (never the default button), added to `layout`.
+QPushButton* AddCentredCancelRow(QDialog& dialog, QBoxLayout* layout);

@@ -32,13 +32,7 @@ PasswordChangeDialog::PasswordChangeDialog(PasswordChange& change, QWidget* owne
     m_count = MakeControl<QLabel>(this, kCountId);
     m_count->setMinimumWidth(240);
     layout->addWidget(m_count);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(kMsgCancel));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    m_cancel = AddCentredCancelRow(*this, layout);
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     m_countTimer.setInterval(kCountIntervalMs);
     connect(&m_countTimer, &QTimer::timeout, this, [this] { UpdateCount(); });

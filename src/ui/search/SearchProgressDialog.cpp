@@ -33,13 +33,7 @@ SearchProgressDialog::SearchProgressDialog(TreeSearchContext& context, QWidget* 
     layout->addWidget(m_status);
     m_count = MakeControl<QLabel>(this, kCountId);
     layout->addWidget(m_count);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_cancel = MakeControl<QPushButton>(this, IDCANCEL, MessageText(kMsgCancel));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    m_cancel = AddCentredCancelRow(*this, layout);
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // The count is read from the context by a timer, so the walk pays nothing per note.
     m_countTimer.setInterval(kCountIntervalMs);
