@@ -244,30 +244,20 @@ bool LiveFilterMatcher::HasWord(size_t i, std::string_view text)
 {
     if (m_wordPatterns.empty())
         return ContainsFoldedAscii(text, m_query->Words()[i]);
-    switch (m_wordPatterns[i].Contains(text.data(), text.size())) {
-    case RegexPattern::Outcome::Found:
-        return true;
-    case RegexPattern::Outcome::NotFound:
-        return false;
-    case RegexPattern::Outcome::Failed:
-        break;
-    }
-    m_failed = true;
-    return false;
+    return Answer(m_wordPatterns[i].Contains(text.data(), text.size()));
 }
 
 bool LiveFilterMatcher::HasPattern(std::string_view text)
 {
-    switch (m_pattern.Contains(text.data(), text.size())) {
-    case RegexPattern::Outcome::Found:
-        return true;
-    case RegexPattern::Outcome::NotFound:
-        return false;
-    case RegexPattern::Outcome::Failed:
-        break;
-    }
-    m_failed = true;
-    return false;
+    return Answer(m_pattern.Contains(text.data(), text.size()));
+}
+
+bool LiveFilterMatcher::Answer(RegexPattern::Outcome outcome)
+{
+    // A text the engine could not finish counts as not matching, and the run says so.
+    if (outcome == RegexPattern::Outcome::Failed)
+        m_failed = true;
+    return outcome == RegexPattern::Outcome::Found;
 }
 
 LiveFilterMatcher::Result LiveFilterMatcher::Match(std::string_view name, TextSource& source)

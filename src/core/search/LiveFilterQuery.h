@@ -89,6 +89,7 @@ private:
     // Whether word `i` occurs in `text`; false with m_failed set when the engine gave up.
     [[nodiscard]] bool HasWord(size_t i, std::string_view text);
     [[nodiscard]] bool HasPattern(std::string_view text);
+    [[nodiscard]] bool Answer(RegexPattern::Outcome outcome);
 
     const LiveFilterQuery* m_query = nullptr;
     std::vector<RegexPattern> m_wordPatterns; // only when the words use the engine
