@@ -207,6 +207,12 @@ bool TreeViewFileItem::ChangeEncryption(
         text += oldPath;
         ShowMessageBox(nullptr, text, u"Vellu", MB_OK | MB_ICONWARNING);
     }
+    // The item stays selected. Selected without the password it left another note in
+    // the pane; now plain, it is shown as any selected plain note is.
+    if (!encrypt && host.TwoPaneMode() && !host.IsCurrentNote(m_uri.GetFullURI())) {
+        host.SetSelectionMoved(true);
+        (void)LoadMemo(view, false);
+    }
     return true;
 }
 

@@ -74,6 +74,7 @@ const SeedRow kSeeds[] = {
     { 160797760771620, 300 }, // encrypting the open, edited note freed its own item
     { 4704976307689, 300 }, // two panes again with the open note in a closed folder
     { 144754324109137, 300 }, // siblings sharing a headline: the save updated the wrong item
+    { 107975076090735, 300 }, // a decrypted note stayed selected beside another note's text
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),

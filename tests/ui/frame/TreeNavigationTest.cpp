@@ -84,6 +84,32 @@ TEST_F(TreeNavigationTest, ArrowKeysInTwoPanes_ShowPlainNotes_EncryptedOnlyWithT
     EXPECT_TRUE(Frame().Memos().SelectionMoved());
 }
 
+TEST_F(TreeNavigationTest, DecryptingTheSelectedNoteLeftUnshown_ShowsItInTwoPanes)
+{
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    StartFrame();
+    ClickItem(Item("b"));
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    Frame().Passwords().ForgetPassword();
+    ClickItem(Item("a"));
+    Tree().setFocus();
+    Key(Qt::Key_Down);
+    ASSERT_EQ(EditorText(), QStringLiteral("a\n")); // not shown without the password
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Decrypt);
+    Pump();
+    EXPECT_TRUE(env.HostExists("b.txt"));
+    // The selected note and the pane agree again: the decrypted note is shown.
+    EXPECT_EQ(Tree().currentItem(), Item("b"));
+    EXPECT_EQ(EditorText(), QStringLiteral("b\n"));
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(Item("b"), uri));
+    EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri));
+}
+
 TEST_F(TreeNavigationTest, EnterOnANote_OpensItInTheDetailPane_EnterOnAFolderToggles)
 {
     env.WriteHostFile("f/a.txt", "a\r\n");
