@@ -36,6 +36,7 @@ struct TreeSearchContext
     TreeSearchResult result = TreeSearchResult::NotFound;
     ErrorCode errorCode = ERROR_SUCCESS; // the worker's last error when the walk failed
     std::atomic<uint32_t> notesSearched { 0 }; // notes reached so far, for the progress dialog
+    std::atomic<uint32_t> notesUnreadable { 0 }; // notes passed over as they could not be read
     // Called on the worker thread after the result is stored (the dialog posts its close).
     std::function<void()> onFinished;
 

@@ -124,7 +124,7 @@ private:
         std::unique_ptr<MemoNote> note;
         if (!MemoNoteFromPath(m_context.StopRelativePath(), note)) {
             if (!m_parallel)
-                return TreeSearchResult::Failed;
+                return PassOverUnreadable(GetLastError(), false);
             ParallelNoteScanner::Answer failed;
             failed.result = MatchResult::Failed;
             failed.error = GetLastError();
@@ -135,6 +135,8 @@ private:
         if (!m_parallel) {
             MatchResult match = m_context.engine->Search(*note);
             m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
+            if (match == MatchResult::Failed)
+                return PassOverUnreadable(GetLastError(), m_context.engine->LastSearchFailed());
             return ToResult(match);
         }
         return Queue(std::move(note), {});
@@ -188,12 +190,25 @@ private:
             m_context.notesSearched.fetch_add(1, std::memory_order_relaxed);
         TreeSearchResult result = ToResult(answer.result);
         if (result == TreeSearchResult::Failed)
-            SetLastError(answer.error);
+            result = PassOverUnreadable(answer.error, answer.patternFailed);
         m_lastAnswered = std::move(done.path);
         m_answered = true;
         if (result != TreeSearchResult::NotFound)
             m_context.pathBuffer = m_lastAnswered;
         return result;
+    }
+
+    // A note that cannot be read fails for itself only and the walk goes on. What
+    // would fail every note after it stops the search: the pattern, memory, or the
+    // user cancelling the password prompt. Sets the last error when it stops.
+    TreeSearchResult PassOverUnreadable(ErrorCode error, bool patternFailed)
+    {
+        if (patternFailed || error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_CANCELLED) {
+            SetLastError(error);
+            return TreeSearchResult::Failed;
+        }
+        m_context.notesUnreadable.fetch_add(1, std::memory_order_relaxed);
+        return TreeSearchResult::NotFound;
     }
 
     // A failure of the walk itself comes after the notes before it: their answers
@@ -290,6 +305,7 @@ bool StartTreeSearch(TreeSearchContext& context)
     context.result = TreeSearchResult::NotFound;
     context.errorCode = ERROR_SUCCESS;
     context.notesSearched.store(0);
+    context.notesUnreadable.store(0);
     try {
         context.worker = std::thread([&context] {
             (void)RunTreeSearch(context);

@@ -16,7 +16,9 @@
 // walks, and stores the result (and, for Failed, the last error as the error code) in
 // the context. Failed when the start path is not below the root folder, a part of it
 // is missing from its folder (ERROR_PATH_NOT_FOUND / ERROR_FILE_NOT_FOUND), a folder
-// cannot be listed, a note object cannot be made or a note cannot be read.
+// cannot be listed, the pattern fails, memory runs out or the password prompt is
+// cancelled. A note that cannot be read otherwise (a damaged encrypted note) is counted
+// in notesUnreadable and passed over.
 TreeSearchResult RunTreeSearch(TreeSearchContext& context);
 
 // Starts RunTreeSearch on a worker thread (context.onFinished runs on it at the end).

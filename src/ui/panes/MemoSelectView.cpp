@@ -8,6 +8,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -483,13 +485,16 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         QList<QTreeWidgetItem*> outerBatch;
         outerBatch.swap(m_batch);
         m_batchParent = item;
-        (void)static_cast<TreeViewFolderItem*>(object)->Expand(*this);
+        auto* folder = static_cast<TreeViewFolderItem*>(object);
+        (void)folder->Expand(*this);
         QList<QTreeWidgetItem*> batch;
         batch.swap(m_batch);
         m_batchParent = outerParent;
         m_batch.swap(outerBatch);
         item->addChildren(batch);
         QApplication::restoreOverrideCursor();
+        if (folder->ListingError() != ERROR_SUCCESS)
+            ShowUnlistedFolder(item, folder->ListingError());
         if (item->childCount() == 0) {
             // An empty folder closes again (and is read anew when next opened), but not
             // from inside the view's own expansion: collapsing there leaves the view
@@ -504,6 +509,16 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
     }
     --m_expanding;
     m_watchTimer.start();
+}
+
+void MemoSelectView::ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error)
+{
+    // The folder as the tree names it, as vellu-cli reports the same failure.
+    std::u16string path = PathOf(item);
+    std::replace(path.begin(), path.end(), u'\\', u'/');
+    std::u16string text(MessageView(kMsgCantOpenMemo));
+    text += u"\n" + path + FromQString(QStringLiteral(" (error %1)").arg(error));
+    ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
 }
 
 void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)

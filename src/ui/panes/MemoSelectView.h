@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LastError.h"
+
 class MemoSelectViewCallback;
 class NoteURI;
 class QDrag;
@@ -144,6 +146,7 @@ private:
     void ForgetMarkBelow(QTreeWidgetItem* item);
     void OnItemExpanded(QTreeWidgetItem* item);
     void OnItemCollapsed(QTreeWidgetItem* item);
+    void ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error);
     void CollapseWhenEmpty(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);

@@ -265,8 +265,14 @@ bool TreeViewFolderItem::Expand(MemoSelectView& view)
     DirList list;
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri))
         return false;
-    if (!list.Scan(Property::Instance().rootFolder + u"\\" + path + u"*.*"))
+    m_listingError = ERROR_SUCCESS;
+    if (!list.Scan(Property::Instance().rootFolder + u"\\" + path + u"*.*")) {
+        // Not an empty folder: the reason is shown (a path beyond the system's limit).
+        m_listingError = GetLastError();
+        if (m_listingError == ERROR_SUCCESS)
+            m_listingError = ERROR_GEN_FAILURE;
         return false;
+    }
     for (size_t i = 0; i < list.GetCount(); ++i) {
         if (list.IsFolder(i)) {
             view.InsertItem(

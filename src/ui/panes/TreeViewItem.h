@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LastError.h"
 #include "store/NoteURI.h"
 
 class MemoSelectViewCallback;
@@ -144,9 +145,14 @@ public:
     int GetIcon(MemoSelectView& view, uint32_t flags) override;
     bool GetLocationPath(MemoSelectView& view, std::u16string& segment) override;
     virtual bool Expand(MemoSelectView& view);
+    // Why the last Expand could not list the folder (ERROR_SUCCESS when it could); the
+    // view reports it once the expansion is over.
+    [[nodiscard]] ErrorCode ListingError() const { return m_listingError; }
 
 private:
     bool CopyOrMove(
         MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move);
     bool ChangeEncryption(MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt);
+
+    ErrorCode m_listingError = ERROR_SUCCESS;
 };

@@ -238,6 +238,37 @@ TEST_F(TreeSearchWalkTest, CancelledPasswordPrompt_FailsAtThatNote)
     EXPECT_EQ(prompt.CallCount(), 1);
 }
 
+// A note that cannot be read even with the password (a damaged cipher file) fails for
+// itself only: it is counted and the search goes on to the notes after it.
+TEST_F(TreeSearchWalkTest, DamagedEncryptedNote_IsPassedOverAndTheSearchGoesOn)
+{
+    ScriptedPasswordPrompt prompt;
+    prompt.Answer(u"pw");
+    PasswordManager passwords;
+    ASSERT_TRUE(passwords.Init(nullptr, nullptr, nullptr));
+    SearchEngine withEncrypted;
+    ASSERT_TRUE(withEncrypted.Init(true, false, &passwords));
+    std::string error;
+    ASSERT_TRUE(withEncrypted.Prepare(u"note", true, error)) << error;
+
+    TreeSearchContext context;
+    Fill(context, "B/", true, false); // B/b1.chi holds no cipher text
+    context.engine = &withEncrypted;
+    EXPECT_EQ(RunTreeSearch(context), TreeSearchResult::Found);
+    EXPECT_EQ(Utf8(context.StopRelativePath()), "B\\b2.txt");
+    EXPECT_EQ(context.notesUnreadable.load(), 1u);
+    EXPECT_EQ(prompt.CallCount(), 1);
+
+    // Through to the end: nothing found is not a failure, and the password is kept.
+    ASSERT_TRUE(withEncrypted.Prepare(u"nothing-matches-this", true, error)) << error;
+    TreeSearchContext whole;
+    Fill(whole, "", true, false);
+    whole.engine = &withEncrypted;
+    EXPECT_EQ(RunTreeSearch(whole), TreeSearchResult::NotFound);
+    EXPECT_EQ(whole.notesUnreadable.load(), 1u);
+    EXPECT_EQ(prompt.CallCount(), 1);
+}
+
 TEST_F(TreeSearchWalkTest, Worker_FindsAndCountsNotesAndReportsTheEnd)
 {
     Prepare(u"nothing-matches-this");
