@@ -39,6 +39,16 @@ void Fail(QWidget* owner, unsigned message)
 }
 
 // Asks for one password; false when cancelled or failed ("Get password failed.").
+// A change the passwords given cannot make: a wrong current password, or no fingerprint.
+bool RefuseChange(QWidget* owner)
+{
+    if (GetLastError() == ERROR_INVALID_PASSWORD)
+        Warn(owner, kMsgPasswordMismatch);
+    else
+        Fail(owner, kMsgGetFingerprintFailed);
+    return false;
+}
+
 bool Ask(QWidget* owner, bool confirm, unsigned caption, SecureAString& out)
 {
     bool cancelled = false;
@@ -119,13 +129,8 @@ bool FinishChange(QWidget* owner, PasswordManager* manager, const PasswordJourna
     if (!Ask(owner, false, kMsgChangePassword, current) || !Ask(owner, true, kMsgSetPassword, next))
         return false;
     PasswordChange change;
-    if (!change.Resume(journal, current.View(), next.View())) {
-        if (GetLastError() == ERROR_INVALID_PASSWORD)
-            Warn(owner, kMsgPasswordMismatch);
-        else
-            Fail(owner, kMsgGetFingerprintFailed);
-        return false;
-    }
+    if (!change.Resume(journal, current.View(), next.View()))
+        return RefuseChange(owner);
     current.Clear();
     return RunAndReport(owner, manager, change, next);
 }
@@ -193,13 +198,8 @@ bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_
     if (!Ask(owner, true, kMsgSetPassword, next))
         return false;
     PasswordChange change;
-    if (!change.Prepare(root, &registered, current.View(), next.View())) {
-        if (GetLastError() == ERROR_INVALID_PASSWORD)
-            Warn(owner, kMsgPasswordMismatch);
-        else
-            Fail(owner, kMsgGetFingerprintFailed);
-        return false;
-    }
+    if (!change.Prepare(root, &registered, current.View(), next.View()))
+        return RefuseChange(owner);
     current.Clear();
     return RunAndReport(owner, manager, change, next);
 }
