@@ -27,14 +27,17 @@ if [ ! -f "$dir/build.ninja" ]; then
     "$here/scripts/setup.sh"
     cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLU_SANITIZE=ON >/dev/null
 fi
-cmake --build "$dir" --target vellu_ui_tests -j "$(nproc)" >/dev/null
-tests="$dir/tests/vellu_ui_tests"
+cmake --build "$dir" --target vellu_ui_tests -j 4 >/dev/null
+built="$dir/tests/vellu_ui_tests"
 
 platform=offscreen
 [ "$x11" = 1 ] && platform=xcb
 # Each run has a folder of its own, so that runs side by side keep their results apart.
 out="$here/soak-out/$(date +%Y%m%d-%H%M%S)-$platform-$$"
 mkdir -p "$out"
+# The run plays a copy, so that rebuilding during a run does not break its seeds.
+tests="$out/vellu_ui_tests"
+cp "$built" "$tests"
 xvfb_pid=
 if [ "$x11" = 1 ]; then
     if ! command -v Xvfb >/dev/null; then
@@ -50,7 +53,10 @@ if [ "$x11" = 1 ]; then
     export DISPLAY="$display"
     platform=xcb
 fi
-cleanup() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
+cleanup() {
+    rm -f "$tests"
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
 trap cleanup EXIT
 
 export QT_QPA_PLATFORM=$platform LC_ALL=C.UTF-8
@@ -58,7 +64,7 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 replay() {
     local env="VELLU_RANDOM_SEED=$1 VELLU_RANDOM_STEPS=$steps QT_QPA_PLATFORM=$platform"
     [ "$x11" = 1 ] && env="$env DISPLAY=<an X server>"
-    echo "$env $tests --gtest_filter=RandomUseTest.SeedFromTheEnvironment"
+    echo "$env $built --gtest_filter=RandomUseTest.SeedFromTheEnvironment"
 }
 
 # One worker: new seeds until the time is up; a line per seed in its result file.

@@ -450,11 +450,12 @@ void MainFrame::ToggleTwoPanes()
     const std::optional<std::u16string> open = m_detailView->GetURI();
     NoteURI note;
     if (on && open && note.Init(*open)) {
-        // Its folders are opened first (outermost first): the item may not be read yet.
+        // Its folders, the root too, are opened first (outermost first): the item may
+        // not be read yet.
         std::vector<std::u16string> folders;
         NoteURI at = note;
         NoteURI parent;
-        while (at.GetParent(parent) && !parent.IsRoot()) {
+        while (!at.IsRoot() && at.GetParent(parent)) {
             folders.emplace_back(parent.GetFullURI());
             at = parent;
         }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
@@ -328,9 +329,34 @@ void MemoSelectView::CreateNewFolder(QTreeWidgetItem* container, std::u16string_
         ExpandItem(container);
 }
 
+void MemoSelectView::FollowLinks(
+    std::u16string_view oldUri, const NoteURI& newUri, std::u16string_view label)
+{
+    std::vector<QTreeWidgetItem*> open;
+    if (m_virtualRoot)
+        open.push_back(m_virtualRoot);
+    while (!open.empty()) {
+        QTreeWidgetItem* at = open.back();
+        open.pop_back();
+        for (int i = 0; i < at->childCount(); ++i) {
+            QTreeWidgetItem* child = at->child(i);
+            auto* link = dynamic_cast<TreeViewFileLink*>(ObjectOf(child));
+            if (link && link->GetURI().IsSameItem(oldUri) && link->SetURI(newUri))
+                child->setText(0, ToQString(label));
+            else if (!link)
+                open.push_back(child);
+        }
+    }
+}
+
 bool MemoSelectView::UpdateHeadline(
     std::u16string_view oldUri, std::u16string_view newUri, std::u16string_view label)
 {
+    // A virtual folder's links to the note follow it: they would name a file that is
+    // gone (and one of them may be the selection, when the note's own item is not read).
+    NoteURI followed;
+    if (followed.Init(newUri))
+        FollowLinks(oldUri, followed, label);
     QTreeWidgetItem* item = GetItemFromURI(oldUri);
     if (!item)
         return true;

@@ -163,6 +163,8 @@ private:
     void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
+    // The virtual folders' links to `oldUri` take the note's new address and label.
+    void FollowLinks(std::u16string_view oldUri, const NoteURI& newUri, std::u16string_view label);
     [[nodiscard]] QTreeWidgetItem* FindNoteChild(QTreeWidgetItem* parent, const NoteURI& uri) const;
     [[nodiscard]] QTreeWidgetItem* FindFolderChild(
         QTreeWidgetItem* parent, std::u16string_view name) const;

@@ -266,7 +266,31 @@ QTreeWidgetItem* RandomUseDriver::RandomItem()
     std::vector<QTreeWidgetItem*> items = VisibleItems();
     if (items.empty())
         return nullptr;
-    return items[size_t(Below(int(items.size())))];
+    QTreeWidgetItem* item = items[size_t(Below(int(items.size())))];
+    m_log.push_back("  item " + Describe(item));
+    return item;
+}
+
+std::string RandomUseDriver::Describe(QTreeWidgetItem* item)
+{
+    std::u16string uri;
+    if (!item || !Frame().TreeView().GetURI(item, uri))
+        return item ? "\"" + item->text(0).toStdString() + "\"" : "none";
+    return ToQString(uri).toStdString();
+}
+
+std::string RandomUseDriver::State()
+{
+    MainFrame& frame = Frame();
+    const std::optional<std::u16string>& open = frame.DetailView().GetURI();
+    std::string state = frame.TwoPaneMode() ? "  [two panes" : "  [one pane";
+    state += ", selected " + Describe(frame.TreeView().currentItem());
+    state += ", shown " + (open ? ToQString(*open).toStdString() : std::string("none"));
+    if (frame.DetailView().IsModify())
+        state += " (modified)";
+    if (frame.Passwords().HasPassword())
+        state += ", password held";
+    return state + "]";
 }
 
 void RandomUseDriver::FocusTree()
@@ -398,7 +422,10 @@ void RandomUseDriver::CutCopyPaste()
     ClickRandomItem();
     FocusTree();
     static const CommandId ids[] = { cmd::Cut, cmd::Copy, cmd::Paste, cmd::Paste };
-    Frame().OnCommand(ids[Below(4)]);
+    static const char* const names[] = { "cut", "copy", "paste", "paste" };
+    int pick = Below(4);
+    m_log.push_back(std::string("  ") + names[pick]);
+    Frame().OnCommand(ids[pick]);
     Pump();
 }
 
@@ -407,6 +434,7 @@ void RandomUseDriver::EncryptOrDecrypt()
     ClickRandomItem();
     FocusTree();
     bool encrypt = Chance(60);
+    m_log.push_back(encrypt ? "  encrypt" : "  decrypt");
     if (Chance(50))
         m_hooks.key(encrypt ? Qt::Key_E : Qt::Key_P, Qt::ControlModifier);
     else
@@ -590,6 +618,7 @@ void RandomUseDriver::Run(int steps)
         Pump();
         Remember();
         ++m_steps;
+        m_log.push_back(State());
         CheckInvariants(chosen->name);
     }
 }
@@ -619,7 +648,7 @@ void RandomUseDriver::CheckInvariants(const char* action)
     if (::testing::Test::HasFailure()) {
         m_failed = true;
         std::string trail;
-        size_t from = m_log.size() > 40 ? m_log.size() - 40 : 0;
+        size_t from = m_log.size() > 120 ? m_log.size() - 120 : 0;
         for (size_t i = from; i < m_log.size(); ++i)
             trail += m_log[i] + "\n";
         ADD_FAILURE() << "replay: VELLU_RANDOM_SEED=" << m_seed << " the last steps:\n" << trail;

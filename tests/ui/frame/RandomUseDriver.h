@@ -97,6 +97,9 @@ private:
     [[nodiscard]] QString ModalWord();
     [[nodiscard]] std::vector<QTreeWidgetItem*> VisibleItems() const;
     [[nodiscard]] QTreeWidgetItem* RandomItem();
+    // For the log: an item's URI, and the window's state after a step.
+    [[nodiscard]] std::string Describe(QTreeWidgetItem* item);
+    [[nodiscard]] std::string State();
     void FocusTree();
     void FocusDetail();
     MainFrame& Frame() { return m_hooks.frame(); }

@@ -75,6 +75,8 @@ const SeedRow kSeeds[] = {
     { 4704976307689, 300 }, // two panes again with the open note in a closed folder
     { 144754324109137, 300 }, // siblings sharing a headline: the save updated the wrong item
     { 107975076090735, 300 }, // a decrypted note stayed selected beside another note's text
+    { 124578691952809, 100 }, // two panes again with the root closed kept a link selected
+    { 259660791397114, 220 }, // a note saved through a link left the link on its old name
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),

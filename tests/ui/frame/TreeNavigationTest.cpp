@@ -110,6 +110,39 @@ TEST_F(TreeNavigationTest, DecryptingTheSelectedNoteLeftUnshown_ShowsItInTwoPane
     EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri));
 }
 
+// Back to two panes from one pane, where the selection may have wandered: the open note's
+// item is selected again, even after the root was closed.
+class BackToTwoPanesTest : public FrameFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(BackToTwoPanesTest, SelectsTheOpenNoteWithTheRootClosed)
+{
+    QString path = QString::fromUtf8(GetParam());
+    env.WriteHostFile(path.toStdString() + ".txt", "a\r\n");
+    env.WriteHostFile("other.txt", "other\r\n");
+    StartFrame();
+    ClickItem(Item(path));
+    ASSERT_EQ(EditorText(), QStringLiteral("a\n"));
+    Frame().OnCommand(cmd::TwoPanes);
+    Pump();
+    ASSERT_FALSE(Frame().TwoPaneMode());
+    Tree().CollapseItem(Tree().RootItem());
+    Pump();
+    Frame().OnCommand(cmd::TwoPanes);
+    Pump();
+    ASSERT_TRUE(Frame().TwoPaneMode());
+    QTreeWidgetItem* selected = Tree().currentItem();
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(selected, uri));
+    EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri)) << ToQString(uri).toStdString();
+    EXPECT_EQ(selected, Item(path));
+    EXPECT_EQ(EditorText(), QStringLiteral("a\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenNotes, BackToTwoPanesTest, ::testing::Values("a", "f/g/a"),
+    [](const auto& row) { return std::string(row.index == 0 ? "InTheRoot" : "TwoFoldersDown"); });
+
 TEST_F(TreeNavigationTest, EnterOnANote_OpensItInTheDetailPane_EnterOnAFolderToggles)
 {
     env.WriteHostFile("f/a.txt", "a\r\n");
@@ -175,5 +208,47 @@ TEST_F(TreeNavigationTest, QuickFilterResult_ListsLinksThatJumpToTheirNote)
     Pump();
     EXPECT_EQ(Tree().currentItem(), Item("apple"));
 }
+
+// A note opened through a virtual folder's link and saved under a new headline: the link
+// follows it (the link is the selection when the note's own item is not read).
+class LinkFollowsTest : public FrameFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LinkFollowsTest, SavingUnderANewHeadline_TheLinkTakesTheNewName)
+{
+    bool rootOpen = GetParam();
+    env.WriteHostFile("apple.txt", "apple pie\r\n");
+    env.WriteHostFile("other.txt", "nothing\r\n");
+    StartFrame();
+    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
+        nullptr);
+    ASSERT_TRUE(Tree().InsertVirtualFolder());
+    QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
+    Tree().ExpandItem(folder);
+    ASSERT_EQ(folder->childCount(), 1);
+    QTreeWidgetItem* link = folder->child(0);
+    if (!rootOpen)
+        Tree().CollapseItem(Tree().RootItem());
+    ClickItem(link);
+    ASSERT_EQ(EditorText(), QStringLiteral("apple pie\n"));
+    Editor().setFocus();
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    Type(QStringLiteral("green "));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Pump();
+    ASSERT_TRUE(env.HostExists("green apple pie.txt"));
+    ASSERT_FALSE(env.HostExists("apple.txt"));
+    ASSERT_EQ(folder->childCount(), 1);
+    EXPECT_EQ(folder->child(0)->text(0).toStdString(), "green apple pie");
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(folder->child(0), uri));
+    EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri)) << ToQString(uri).toStdString();
+    ASSERT_TRUE(Tree().GetURI(Tree().currentItem(), uri));
+    EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri)) << ToQString(uri).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Root, LinkFollowsTest, ::testing::Bool(),
+    [](const auto& row) { return std::string(row.param ? "Open" : "Closed"); });
 
 } // namespace
