@@ -151,8 +151,9 @@ private:
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);
     void PasteMarked();
-    // Pastes `object` into the selected folder: moved (`move`) or copied.
-    void TransferItem(TreeViewItem* object, bool move);
+    // Pastes `object` into the selected folder: moved (`move`) or copied; false when it
+    // was not (a failure is reported, a cancelled save question leaves ERROR_CANCELLED).
+    bool TransferItem(TreeViewItem* object, bool move);
     void InitDragDrop();
     void RememberPress(QMouseEvent* event);
     Qt::DropActions DragActionsFor(QTreeWidgetItem* item);

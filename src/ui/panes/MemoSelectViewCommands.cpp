@@ -38,7 +38,7 @@ void MemoSelectView::PasteMarked()
         TransferItem(m_marked, m_cut);
 }
 
-void MemoSelectView::TransferItem(TreeViewItem* object, bool move)
+bool MemoSelectView::TransferItem(TreeViewItem* object, bool move)
 {
     std::u16string error;
     bool done;
@@ -49,10 +49,12 @@ void MemoSelectView::TransferItem(TreeViewItem* object, bool move)
     } else {
         done = object->Copy(*m_host, *this, error);
     }
-    if (!done) {
+    // The user's own Cancel (of the save question) is no failure.
+    if (!done && (!error.empty() || GetLastError() != ERROR_CANCELLED)) {
         std::u16string text = error.empty() ? std::u16string(MessageView(move ? 49 : 50)) : error;
         ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
     }
+    return done;
 }
 
 void MemoSelectView::DoDelete(QTreeWidgetItem* item)

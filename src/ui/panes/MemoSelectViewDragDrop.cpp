@@ -201,10 +201,17 @@ void MemoSelectView::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, 
         return;
     // The operations work on the selected folder, as paste does; choosing the drop
     // target is not a move of the user's selection, so it asks nothing and loads nothing.
+    QTreeWidgetItem* previous = currentItem();
     ++m_quietSelection;
     SelectItem(target);
     --m_quietSelection;
-    TransferItem(object, move);
+    // Cancelled at the save question: nothing changed, so the selection goes back (in two
+    // panes it is the open note).
+    if (!TransferItem(object, move) && GetLastError() == ERROR_CANCELLED) {
+        ++m_quietSelection;
+        SelectItem(previous);
+        --m_quietSelection;
+    }
     UpdateMenuStates();
 }
 

@@ -180,8 +180,12 @@ bool TreeViewFolderItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& v
 bool TreeViewFolderItem::CopyOrMove(
     MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move)
 {
-    if (move)
-        (void)host.CloseWithQuestion();
+    // A cancelled save question (or a save that failed, which was reported) stops the
+    // move before anything changed.
+    if (move && !host.CloseWithQuestion()) {
+        SetLastError(ERROR_CANCELLED);
+        return false;
+    }
     std::u16string sourceText;
     NoteURI source;
     if (!view.GetURI(ViewItem(), sourceText) || !source.Init(sourceText))

@@ -151,8 +151,12 @@ bool TreeViewFileItem::Move(
     // Unsaved edits of the note that moves are saved (or dropped) first, as the user says.
     if (host.IsCurrentNote(m_uri.GetFullURI()) && host.DetailView().IsModify()) {
         int answer = 0;
-        if (!host.SaveIfModified(&answer, false) || answer == MemoSelectViewCallback::kAnswerCancel)
+        if (!host.SaveIfModified(&answer, false))
             return false;
+        if (answer == MemoSelectViewCallback::kAnswerCancel) {
+            SetLastError(ERROR_CANCELLED);
+            return false;
+        }
     }
     if (!Copy(host, view, error))
         return false;

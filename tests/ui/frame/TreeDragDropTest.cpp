@@ -110,6 +110,38 @@ TEST_F(TreeDragDropTest, FolderOntoAnotherFolder_MovesItWithItsNotes)
     EXPECT_NE(Item("dst/src/n"), nullptr);
 }
 
+// Dropping while the open note has edits asks first; Cancel stops the drop: nothing moves,
+// the edits stay, no error box, and the open note stays the selection.
+class CancelledDropTest : public TreeDragDropTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(CancelledDropTest, CancelledSaveQuestion_ChangesNothing)
+{
+    QString source = QString::fromUtf8(GetParam());
+    env.WriteHostFile("f/x.txt", "x\r\n");
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.MakeHostDir("dest");
+    StartFrame();
+    ClickItem(Item("a"));
+    ASSERT_EQ(EditorText(), QStringLiteral("a\n"));
+    Editor().setFocus();
+    Type(QStringLiteral("typed "));
+    boxes.Answer(IDCANCEL); // "Memo has been modified. Save changes?"
+    ASSERT_TRUE(DropItem(Item(source), Item("dest")));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Memo has been modified. Save changes?");
+    EXPECT_EQ(env.ListHost("dest"), std::vector<std::string> {});
+    EXPECT_EQ(env.ReadHostFile("f/x.txt"), "x\r\n");
+    EXPECT_EQ(env.ReadHostFile("a.txt"), "a\r\n");
+    EXPECT_TRUE(Detail().IsModify());
+    EXPECT_EQ(EditorText(), QStringLiteral("typed a\n"));
+    EXPECT_EQ(Tree().currentItem(), Item("a"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CancelledDropTest, ::testing::Values("f", "a"),
+    [](const auto& row) { return std::string(row.index == 0 ? "Folder" : "TheOpenNote"); });
+
 TEST_F(TreeDragDropTest, FolderOntoItselfOrItsSubfolder_IsRefusedAsPasteRefusesIt)
 {
     env.WriteHostFile("x/sub/n.txt", "n\r\n");

@@ -134,6 +134,33 @@ TEST_F(TreeOperationsTest, CopyThenPasteTwice_MakesTwoNumberedCopies)
     EXPECT_NE(Item("dest/a(1)"), nullptr);
 }
 
+TEST_F(TreeOperationsTest, CutFolderAndPaste_CancelledSaveQuestion_ChangesNothing)
+{
+    env.WriteHostFile("f/x.txt", "x\r\n");
+    env.WriteHostFile("dest/b.txt", "b\r\n");
+    StartFrame();
+    Select("f");
+    Key(Qt::Key_X, Qt::ControlModifier);
+    Select("dest/b");
+    ASSERT_EQ(EditorText(), QStringLiteral("b\n"));
+    Editor().setFocus();
+    Type(QStringLiteral("typed "));
+    Tree().setFocus();
+    Pump();
+    boxes.Answer(IDCANCEL); // "Memo has been modified. Save changes?"
+    Key(Qt::Key_V, Qt::ControlModifier);
+    // The user's Cancel: nothing moved, the edits stay, no error box.
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Memo has been modified. Save changes?");
+    EXPECT_EQ(env.ReadHostFile("f/x.txt"), "x\r\n");
+    EXPECT_FALSE(env.HostExists("dest/f"));
+    EXPECT_EQ(env.ReadHostFile("dest/b.txt"), "b\r\n");
+    EXPECT_TRUE(Detail().IsModify());
+    EXPECT_EQ(EditorText(), QStringLiteral("typed b\n"));
+    EXPECT_EQ(Tree().currentItem(), Item("dest/b"));
+    EXPECT_NE(Item("f/x"), nullptr);
+}
+
 TEST_F(TreeOperationsTest, MoveFolderIntoItsOwnSubfolder_IsRefusedWithTheMessage)
 {
     env.WriteHostFile("top/sub/n.txt", "n\r\n");
