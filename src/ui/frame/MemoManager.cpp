@@ -187,8 +187,12 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
     std::u16string repository;
     if (!folderUri.GetRepositoryName(repository))
         return false;
-    if (repository != u"default") {
-        // A virtual folder holds no files: new notes go to the root folder.
+    // A virtual folder holds no files, and the folder of a link's note may be gone: new
+    // notes go to the root folder then.
+    std::u16string folderPath;
+    if (repository != u"default" || !Repository::Instance().GetPhysicalPath(folderUri, folderPath)
+        || GetFileAttributes(folderPath) == INVALID_FILE_ATTRIBUTES
+        || !(GetFileAttributes(folderPath) & FILE_ATTRIBUTE_DIRECTORY)) {
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
     }
@@ -204,8 +208,10 @@ bool MemoManager::SaveNewMemoIn(
     std::u16string prefix;
     if (!folderUri.GetFilePath(prefix))
         return false;
+    // The folder's own item, not the nearest one the tree has: the new item goes into it.
     QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
-    if (!folderItem) {
+    std::u16string found;
+    if (!folderItem || !m_treeView->GetURI(folderItem, found) || !folderUri.IsSameItem(found)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return false;
     }

@@ -123,6 +123,10 @@ public:
     [[nodiscard]] bool OnSelChanging();
     // Called by the label editor when a new text was entered; true keeps it.
     bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
+    // Ends an open label edit (as leaving the editor would) before the selection moves:
+    // a folder's rename reads the folder again, and the item about to become current
+    // may go with it.
+    void EndLabelEdit();
     [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
 
 protected:
@@ -188,6 +192,7 @@ private:
     bool m_cut = false;
     Cause m_cause = Cause::Program;
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
+    bool m_endingEdit = false;
     int m_expanding = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;

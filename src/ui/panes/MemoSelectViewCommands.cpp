@@ -107,6 +107,20 @@ void MemoSelectView::EditLabel(QTreeWidgetItem* item)
     }
 }
 
+void MemoSelectView::EndLabelEdit()
+{
+    if (m_endingEdit)
+        return;
+    // An editor that was closed is hidden until it is deleted.
+    auto* editor = viewport()->findChild<QWidget*>(QStringLiteral("LabelEditor"));
+    if (!editor || editor->isHidden())
+        return;
+    m_endingEdit = true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_endingEdit = false;
+}
+
 bool MemoSelectView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
     TreeViewItem* object = ObjectOf(item);

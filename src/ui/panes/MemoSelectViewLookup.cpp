@@ -175,14 +175,19 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
     std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
     for (size_t i = 0; i < segments.size(); ++i) {
         std::u16string wanted = segments[i];
-        bool noteSegment = false;
-        if (lastIsLeaf && i + 1 == segments.size()) {
+        bool noteSegment = lastIsLeaf && i + 1 == segments.size();
+        if (noteSegment) {
             std::u16string headline;
             if (!Repository::Instance().GetHeadline(uri, headline))
                 return nullptr;
             wanted = headline;
         }
-        QTreeWidgetItem* found = FindChildByPrefix(current, wanted, noteSegment);
+        // As in GetItemFromURI: the item of this very address first (a sibling's label may
+        // start with the one wanted), then the first label the wanted one starts.
+        QTreeWidgetItem* found
+            = noteSegment ? FindNoteChild(current, uri) : FindFolderChild(current, segments[i]);
+        if (!found)
+            found = FindChildByPrefix(current, wanted, false);
         if (!found)
             continue;
         current = found;

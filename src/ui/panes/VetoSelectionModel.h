@@ -16,15 +16,21 @@ public:
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
     {
-        // The save question may save the note and so insert or move rows: the target is
-        // held by a persistent index, which follows them.
+        // Ending a label edit and the save question may rename, save or read a folder
+        // again, and so insert, move or drop rows: the target is held by a persistent
+        // index, which follows them.
         QPersistentModelIndex target(index);
-        if (index != currentIndex() && !m_view.OnSelChanging()) {
+        bool valid = index.isValid();
+        if (index != currentIndex())
+            m_view.EndLabelEdit();
+        if (valid && !target.isValid())
+            return; // the item went away with the rename
+        if (target != currentIndex() && !m_view.OnSelChanging()) {
             m_refused = true;
             return;
         }
         m_refused = false;
-        if (index.isValid() && !target.isValid())
+        if (valid && !target.isValid())
             return; // the item went away with the save
         m_inSetCurrent = true;
         QItemSelectionModel::setCurrentIndex(target, command);

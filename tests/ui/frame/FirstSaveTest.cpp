@@ -2,7 +2,12 @@
 // detail pane clicked, a headline typed and saved.
 #include "FrameFixture.h"
 
+#include <QLineEdit>
+
+#include <filesystem>
+
 #include "ui/common/CommandIds.h"
+#include "vfolder/VFManager.h"
 
 namespace {
 
@@ -60,6 +65,58 @@ TEST_F(FirstSaveTest, EmptySubfolder_SelectsTheNewNoteInIt)
     QTreeWidgetItem* item = Item("empty/First note");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(Tree().currentItem(), item);
+}
+
+TEST_F(FirstSaveTest, NewNoteInAFolder_GoesUnderIt_NotUnderASiblingNamedLikeIt)
+{
+    env.WriteHostFile("also empty/n.txt", "n\r\n");
+    env.MakeHostDir("w");
+    StartFrame();
+    // Renamed in the tree, the folder keeps its place: "w53q" before "w".
+    ClickItem(Item("also empty"));
+    Tree().setFocus();
+    Frame().OnCommand(cmd::Rename);
+    Pump();
+    auto* label = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(label, nullptr);
+    label->selectAll();
+    QTest::keyClicks(label, QStringLiteral("w53q"));
+    QTest::keyClick(label, Qt::Key_Return);
+    Pump();
+    ASSERT_TRUE(env.HostExists("w53q/n.txt"));
+    ClickItem(Item("w"));
+    ClickDetailPane();
+    TypeFirstNoteAndSave();
+    EXPECT_EQ(env.ReadHostFile("w/First note.txt"), "First note\r\nhello world");
+    EXPECT_NE(Item("w/First note"), nullptr);
+    EXPECT_EQ(Item("w53q/First note"), nullptr);
+    EXPECT_EQ(Item("w53q")->childCount(), 1);
+}
+
+TEST_F(FirstSaveTest, NewNoteBesideALinkWhoseFolderIsGone_GoesToTheRoot)
+{
+    env.WriteHostFile("a/b/apple.txt", "apple\r\n");
+    StartFrame();
+    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
+        nullptr);
+    ASSERT_TRUE(Tree().InsertVirtualFolder());
+    QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
+    Tree().ExpandItem(folder);
+    ASSERT_EQ(folder->childCount(), 1);
+    ASSERT_NE(Item("a/b"), nullptr);
+    std::filesystem::remove_all(std::filesystem::path(env.HostRoot()) / "a" / "b");
+    // The link still names the note of the folder that is gone: a new note beside it.
+    Tree().SelectItem(folder->child(0));
+    Pump();
+    Frame().OnCommand(cmd::NewMemo);
+    Pump();
+    ClickDetailPane();
+    TypeFirstNoteAndSave();
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(env.ReadHostFile("First note.txt"), "First note\r\nhello world");
+    EXPECT_FALSE(Detail().IsModify());
+    EXPECT_NE(Item("First note"), nullptr);
+    EXPECT_EQ(Item("a/First note"), nullptr);
 }
 
 } // namespace

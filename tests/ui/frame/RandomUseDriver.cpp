@@ -113,7 +113,7 @@ QString RandomUseDriver::NewWord()
 void RandomUseDriver::MakeStartingTree()
 {
     int kind = Below(6);
-    m_log.push_back("tree " + std::to_string(kind));
+    Note("tree " + std::to_string(kind));
     auto note = [this](const std::string& path, const std::string& headline) {
         std::string text = headline + "\r\n" + NewWord().toStdString() + "\r\n";
         m_env.WriteHostFile(path, text);
@@ -153,8 +153,16 @@ void RandomUseDriver::MakeStartingTree()
     }
     if (Chance(40)) {
         SetTestClock(TestClock {});
-        m_log.push_back("test clock");
+        Note("test clock");
     }
+}
+
+void RandomUseDriver::Note(std::string line)
+{
+    // Traced, every line goes out at once: a crash shows what led to it.
+    if (m_trace)
+        std::fprintf(stderr, "trace: %s\n", line.c_str());
+    m_log.push_back(std::move(line));
 }
 
 // ---- answers ----
@@ -177,7 +185,7 @@ int RandomUseDriver::AnswerMessageBox(std::u16string_view text, uint32_t style)
     default:
         break;
     }
-    m_log.push_back("  box \"" + ToQString(text).toStdString() + "\" -> " + std::to_string(answer));
+    Note("  box \"" + ToQString(text).toStdString() + "\" -> " + std::to_string(answer));
     return answer;
 }
 
@@ -185,11 +193,11 @@ bool RandomUseDriver::AnswerPassword(SecureWString& out)
 {
     int pick = Below(10);
     if (pick == 0) {
-        m_log.push_back("  password: cancel");
+        Note("  password: cancel");
         return false;
     }
     std::u16string_view password = pick == 1 ? std::u16string_view(u"wrong") : kPassword;
-    m_log.push_back(pick == 1 ? "  password: wrong" : "  password: right");
+    Note(pick == 1 ? "  password: wrong" : "  password: right");
     out.Assign(password);
     return true;
 }
@@ -208,7 +216,7 @@ void RandomUseDriver::AnswerModal()
     QString name = modal->objectName();
     if (m_modalTicks > 200) {
         // Something no step knows how to answer: close it rather than hang.
-        m_log.push_back("  modal " + name.toStdString() + ": closed");
+        Note("  modal " + name.toStdString() + ": closed");
         if (dialog)
             dialog->reject();
         else
@@ -223,13 +231,14 @@ void RandomUseDriver::AnswerModal()
             if (line->isVisible() && line->isEnabled() && line->text().isEmpty()
                 && !line->isReadOnly()) {
                 QString word = m_modalRandom() % 100 < 20 ? QStringLiteral("w") : ModalWord();
+                Note("  typed \"" + word.toStdString() + "\"");
                 line->setFocus();
                 QTest::keyClicks(line, word);
             }
         }
     }
     bool ok = m_modalRandom() % 100 < 75;
-    m_log.push_back("  modal " + name.toStdString() + (ok ? ": OK" : ": Cancel"));
+    Note("  modal " + name.toStdString() + (ok ? ": OK" : ": Cancel"));
     auto* button = modal->findChild<QAbstractButton*>(QString::number(ok ? IDOK : IDCANCEL));
     if (button && button->isVisible() && button->isEnabled())
         button->click();
@@ -267,7 +276,7 @@ QTreeWidgetItem* RandomUseDriver::RandomItem()
     if (items.empty())
         return nullptr;
     QTreeWidgetItem* item = items[size_t(Below(int(items.size())))];
-    m_log.push_back("  item " + Describe(item));
+    Note("  item " + Describe(item));
     return item;
 }
 
@@ -408,6 +417,7 @@ void RandomUseDriver::RenameSelected()
     }
     // Qt's test keyboard types ASCII only; other labels (a name that is no UTF-8) are
     // put in as a paste would.
+    Note("  name \"" + name.toStdString() + "\"");
     bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii)
         QTest::keyClicks(editor, name);
@@ -424,7 +434,7 @@ void RandomUseDriver::CutCopyPaste()
     static const CommandId ids[] = { cmd::Cut, cmd::Copy, cmd::Paste, cmd::Paste };
     static const char* const names[] = { "cut", "copy", "paste", "paste" };
     int pick = Below(4);
-    m_log.push_back(std::string("  ") + names[pick]);
+    Note(std::string("  ") + names[pick]);
     Frame().OnCommand(ids[pick]);
     Pump();
 }
@@ -434,7 +444,7 @@ void RandomUseDriver::EncryptOrDecrypt()
     ClickRandomItem();
     FocusTree();
     bool encrypt = Chance(60);
-    m_log.push_back(encrypt ? "  encrypt" : "  decrypt");
+    Note(encrypt ? "  encrypt" : "  decrypt");
     if (Chance(50))
         m_hooks.key(encrypt ? Qt::Key_E : Qt::Key_P, Qt::ControlModifier);
     else
@@ -559,7 +569,7 @@ void RandomUseDriver::Restart()
     // Closed as the window manager would: a refused close keeps the window.
     bool closed = Frame().close();
     Pump();
-    m_log.push_back(closed ? "  closed" : "  close refused");
+    Note(closed ? "  closed" : "  close refused");
     if (closed)
         m_hooks.restart();
 }
@@ -610,15 +620,13 @@ void RandomUseDriver::Run(int steps)
             }
             pick -= a.weight;
         }
-        m_log.push_back(std::to_string(m_steps) + " " + chosen->name);
-        if (m_trace)
-            std::fprintf(stderr, "step %d %s\n", m_steps, chosen->name);
+        Note(std::to_string(m_steps) + " " + chosen->name);
         Remember();
         (this->*chosen->action)();
         Pump();
         Remember();
         ++m_steps;
-        m_log.push_back(State());
+        Note(State());
         CheckInvariants(chosen->name);
     }
 }
@@ -648,7 +656,7 @@ void RandomUseDriver::CheckInvariants(const char* action)
     if (::testing::Test::HasFailure()) {
         m_failed = true;
         std::string trail;
-        size_t from = m_log.size() > 120 ? m_log.size() - 120 : 0;
+        size_t from = m_log.size() > 2000 ? m_log.size() - 2000 : 0;
         for (size_t i = from; i < m_log.size(); ++i)
             trail += m_log[i] + "\n";
         ADD_FAILURE() << "replay: VELLU_RANDOM_SEED=" << m_seed << " the last steps:\n" << trail;

@@ -100,6 +100,7 @@ private:
     // For the log: an item's URI, and the window's state after a step.
     [[nodiscard]] std::string Describe(QTreeWidgetItem* item);
     [[nodiscard]] std::string State();
+    void Note(std::string line);
     void FocusTree();
     void FocusDetail();
     MainFrame& Frame() { return m_hooks.frame(); }
@@ -120,5 +121,5 @@ private:
     MessageBoxHandler m_previousBoxes;
     PasswordPromptHandler m_previousPrompt;
     bool m_failed = false;
-    bool m_trace = false; // every step to standard error (a crash shows where)
+    bool m_trace = false; // every log line to standard error (a crash shows where)
 };

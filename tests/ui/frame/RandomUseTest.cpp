@@ -77,6 +77,9 @@ const SeedRow kSeeds[] = {
     { 107975076090735, 300 }, // a decrypted note stayed selected beside another note's text
     { 124578691952809, 100 }, // two panes again with the root closed kept a link selected
     { 259660791397114, 220 }, // a note saved through a link left the link on its old name
+    { 112863454764254, 100 }, // a new note's item went under a folder named like its own
+    { 50477062098479, 190 }, // a new note beside a link whose folder was gone
+    { 151967779937463, 130 }, // a label edit ended by a selection change freed the new item
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),

@@ -101,6 +101,33 @@ TEST_F(TreeOperationsTest, RenameFolder_RenamesOnDisk)
     EXPECT_NE(Item("new/n"), nullptr);
 }
 
+TEST_F(TreeOperationsTest, RenamingAFolder_SelectionMovingInsideEndsTheEditFirst)
+{
+    env.WriteHostFile("f/n.txt", "n\r\n");
+    env.MakeHostDir("f/inner");
+    StartFrame();
+    QTreeWidgetItem* inner = Item("f/inner");
+    ASSERT_NE(inner, nullptr);
+    Select("f");
+    Frame().OnCommand(cmd::Rename);
+    Pump();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("g"));
+    // The selection moves onto an item of the folder while its label is edited (the
+    // editor did not lose the focus, which would have ended the edit): the edit ends
+    // first, the renamed folder is read again, and the item that was to be selected is
+    // gone with it.
+    Tree().SelectItem(inner);
+    Pump();
+    EXPECT_TRUE(env.HostExists("g/n.txt"));
+    EXPECT_FALSE(env.HostExists("f"));
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(Tree().currentItem(), Item("g"));
+    EXPECT_NE(Item("g/inner"), nullptr);
+}
+
 TEST_F(TreeOperationsTest, CutAndPaste_MovesNoteIntoSelectedFolder)
 {
     env.WriteHostFile("a.txt", "a\r\n");
