@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
@@ -722,6 +723,7 @@ void RandomUseDriver::CheckTree(QTreeWidgetItem* container, const std::string& r
 void RandomUseDriver::CheckDetailPane()
 {
     MainFrame& frame = Frame();
+    std::u16string allowed = std::exchange(m_unshownEncrypted, std::u16string());
     if (!frame.TwoPaneMode())
         return;
     const std::optional<std::u16string>& open = frame.DetailView().GetURI();
@@ -733,14 +735,17 @@ void RandomUseDriver::CheckDetailPane()
     if (!frame.TreeView().GetURI(selected, uri))
         return;
     NoteURI note;
-    // Moving onto an encrypted note without the password shows nothing new by design:
-    // the pane keeps the note it had until the note is opened.
-    if (note.Init(uri) && note.IsLeaf() && !note.IsEncrypted()) {
-        std::u16string repository;
-        if (note.GetRepositoryName(repository) && repository == u"default") {
-            EXPECT_TRUE(note.IsSameItem(*open))
-                << "the tree selects " << ToQString(uri).toStdString()
-                << " but the detail pane shows " << ToQString(*open).toStdString();
-        }
+    std::u16string repository;
+    if (!note.Init(uri) || !note.IsLeaf() || !note.GetRepositoryName(repository)
+        || repository != u"default" || note.IsSameItem(*open))
+        return;
+    // By design, moving onto an encrypted note without the password shows nothing new:
+    // the pane keeps the note it had until the note is opened. That holds while the
+    // selection stays there, also after a password was given for something else.
+    if (note.IsEncrypted() && (!frame.Passwords().HasPassword() || uri == allowed)) {
+        m_unshownEncrypted = uri;
+        return;
     }
+    ADD_FAILURE() << "the tree selects " << ToQString(uri).toStdString()
+                  << " but the detail pane shows " << ToQString(*open).toStdString();
 }

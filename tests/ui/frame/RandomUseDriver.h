@@ -120,6 +120,8 @@ private:
     int m_modalTicks = 0;
     MessageBoxHandler m_previousBoxes;
     PasswordPromptHandler m_previousPrompt;
+    // The selected encrypted note the pane may leave unshown (see CheckDetailPane).
+    std::u16string m_unshownEncrypted;
     bool m_failed = false;
     bool m_trace = false; // every log line to standard error (a crash shows where)
 };
