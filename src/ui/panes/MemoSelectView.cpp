@@ -54,6 +54,8 @@ public:
             return nullptr;
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         editor->setObjectName(QStringLiteral("LabelEditor"));
+        editor->setProperty(
+            MemoSelectView::kLabelIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
         return editor;
     }
     void setModelData(

@@ -123,13 +123,13 @@ public:
     [[nodiscard]] bool OnSelChanging();
     // Called by the label editor when a new text was entered; true keeps it.
     bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
-    // Ends an open label edit (as leaving the editor would) before the selection moves:
-    // a folder's rename reads the folder again, and the item about to become current
-    // may go with it.
-    void EndLabelEdit();
+
     [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
+    // The label editor's property that holds the index of the item it edits.
+    static constexpr const char* kLabelIndexProperty = "labelIndex";
 
 protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -166,6 +166,8 @@ private:
     void DoDelete(QTreeWidgetItem* item);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
+    // The rename of a label edit that a selection change ended (run after the change).
+    void FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
     // The virtual folders' links to `oldUri` take the note's new address and label.
@@ -192,7 +194,6 @@ private:
     bool m_cut = false;
     Cause m_cause = Cause::Program;
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
-    bool m_endingEdit = false;
     int m_expanding = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;

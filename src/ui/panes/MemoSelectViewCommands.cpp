@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -107,18 +108,29 @@ void MemoSelectView::EditLabel(QTreeWidgetItem* item)
     }
 }
 
-void MemoSelectView::EndLabelEdit()
+void MemoSelectView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (m_endingEdit)
+    // The view would end an open label edit here, in the middle of the selection change.
+    // A folder's rename reads the folder again and could free the item becoming current
+    // (Qt still holds its index): the editor closes now, the rename runs after the change.
+    auto* editor = viewport()->findChild<QLineEdit*>(QStringLiteral("LabelEditor"));
+    if (editor && !editor->isHidden()) {
+        auto edited = editor->property(kLabelIndexProperty).value<QPersistentModelIndex>();
+        QString text = editor->text();
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QMetaObject::invokeMethod(
+            this, [this, edited, text] { FinishLabelEdit(edited, text); }, Qt::QueuedConnection);
+    }
+    QTreeWidget::currentChanged(current, previous);
+}
+
+void MemoSelectView::FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text)
+{
+    QTreeWidgetItem* item = edited.isValid() ? itemFromIndex(edited) : nullptr;
+    if (!item || text == item->text(0))
         return;
-    // An editor that was closed is hidden until it is deleted.
-    auto* editor = viewport()->findChild<QWidget*>(QStringLiteral("LabelEditor"));
-    if (!editor || editor->isHidden())
-        return;
-    m_endingEdit = true;
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    m_endingEdit = false;
+    if (OnEndLabelEdit(item, text) && edited.isValid())
+        model()->setData(edited, text, Qt::EditRole);
 }
 
 bool MemoSelectView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text)

@@ -114,8 +114,10 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
 bool TreeViewFolderItem::Rename(
     MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name)
 {
+    // This folder's own address: a label edit may end after the selection moved on.
+    std::u16string text;
     NoteURI uri;
-    if (!SelectedUri(view, uri) || IsTopLevelUri(uri))
+    if (!view.GetURI(ViewItem(), text) || !uri.Init(text) || IsTopLevelUri(uri))
         return false;
     if (!host.CloseWithQuestion())
         return false;

@@ -16,21 +16,15 @@ public:
 
     void setCurrentIndex(const QModelIndex& index, SelectionFlags command) override
     {
-        // Ending a label edit and the save question may rename, save or read a folder
-        // again, and so insert, move or drop rows: the target is held by a persistent
-        // index, which follows them.
+        // The save question may save the note and so insert or move rows: the target is
+        // held by a persistent index, which follows them.
         QPersistentModelIndex target(index);
-        bool valid = index.isValid();
-        if (index != currentIndex())
-            m_view.EndLabelEdit();
-        if (valid && !target.isValid())
-            return; // the item went away with the rename
-        if (target != currentIndex() && !m_view.OnSelChanging()) {
+        if (index != currentIndex() && !m_view.OnSelChanging()) {
             m_refused = true;
             return;
         }
         m_refused = false;
-        if (valid && !target.isValid())
+        if (index.isValid() && !target.isValid())
             return; // the item went away with the save
         m_inSetCurrent = true;
         QItemSelectionModel::setCurrentIndex(target, command);

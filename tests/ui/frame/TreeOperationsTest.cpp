@@ -101,7 +101,7 @@ TEST_F(TreeOperationsTest, RenameFolder_RenamesOnDisk)
     EXPECT_NE(Item("new/n"), nullptr);
 }
 
-TEST_F(TreeOperationsTest, RenamingAFolder_SelectionMovingInsideEndsTheEditFirst)
+TEST_F(TreeOperationsTest, RenamingAFolder_SelectionMovingInsideEndsTheEdit)
 {
     env.WriteHostFile("f/n.txt", "n\r\n");
     env.MakeHostDir("f/inner");
@@ -116,9 +116,8 @@ TEST_F(TreeOperationsTest, RenamingAFolder_SelectionMovingInsideEndsTheEditFirst
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("g"));
     // The selection moves onto an item of the folder while its label is edited (the
-    // editor did not lose the focus, which would have ended the edit): the edit ends
-    // first, the renamed folder is read again, and the item that was to be selected is
-    // gone with it.
+    // editor did not lose the focus, which would have ended the edit): the move ends the
+    // edit, and the folder is renamed (and read again) once the move is over.
     Tree().SelectItem(inner);
     Pump();
     EXPECT_TRUE(env.HostExists("g/n.txt"));
