@@ -579,6 +579,11 @@ bool MemoSelectView::OnSelChanging()
 {
     if (m_quietSelection || !m_host || !IsTwoPane())
         return true;
+    return AskBeforeLeavingNote();
+}
+
+bool MemoSelectView::AskBeforeLeavingNote()
+{
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
         std::u16string text

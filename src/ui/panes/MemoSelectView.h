@@ -121,6 +121,9 @@ public:
 
     // The selection veto (the save question before the selection moves).
     [[nodiscard]] bool OnSelChanging();
+    // The save question before another note replaces a modified one; false: it stays
+    // (Cancel, or the save failed, which is reported).
+    [[nodiscard]] bool AskBeforeLeavingNote();
     // Called by the label editor when a new text was entered; true keeps it.
     bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
 

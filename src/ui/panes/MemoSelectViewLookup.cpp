@@ -6,6 +6,7 @@
 #include "store/Repository.h"
 #include "store/URIIterator.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/TreeViewItem.h"
 
 bool MemoSelectView::GetURI(QTreeWidgetItem* item, std::u16string& uri) const
@@ -168,8 +169,12 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
         return nullptr;
     if (!current->isExpanded())
         ExpandItem(current);
-    if (select)
+    // A selection the user refused (Cancel at the save question) ends the showing.
+    if (select) {
         SelectItem(current);
+        if (currentItem() != current)
+            return nullptr;
+    }
     TreeViewItem* remembered = ObjectOf(current);
     bool lastIsLeaf = false;
     std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
@@ -197,8 +202,16 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
     }
     if (select) {
         SelectItem(current);
+        if (currentItem() != current)
+            return nullptr;
         scrollToItem(current);
     }
+    // Another note replaces a modified one only after the save question (in one pane the
+    // selection asked nothing).
+    if (remembered && !remembered->IsContainer() && m_host
+        && !m_host->IsCurrentNote(static_cast<TreeViewFileItem*>(remembered)->GetURI().GetFullURI())
+        && !AskBeforeLeavingNote())
+        return nullptr;
     if (remembered)
         remembered->OpenMemo(*this, open);
     return current;

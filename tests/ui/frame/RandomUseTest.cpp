@@ -80,6 +80,7 @@ const SeedRow kSeeds[] = {
     { 112863454764254, 100 }, // a new note's item went under a folder named like its own
     { 50477062098479, 190 }, // a new note beside a link whose folder was gone
     { 151967779937463, 130 }, // a label edit ended by a selection change freed the new item
+    { 238071587250166, 170 }, // a bookmark opened its note after Cancel at the save question
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),

@@ -209,6 +209,46 @@ TEST_F(TreeNavigationTest, QuickFilterResult_ListsLinksThatJumpToTheirNote)
     EXPECT_EQ(Tree().currentItem(), Item("apple"));
 }
 
+// Showing another note by its address (a bookmark, a jump, a found note) while the open
+// note has edits: the save question comes first, and Cancel keeps the note and its edits.
+class ShowOtherNoteTest : public FrameFixture, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(ShowOtherNoteTest, ModifiedNote_CancelKeepsItAndItsEdits)
+{
+    bool twoPanes = GetParam();
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    StartFrame();
+    if (twoPanes) {
+        ClickItem(Item("a"));
+    } else {
+        Frame().OnCommand(cmd::TwoPanes);
+        Pump();
+        DoubleClickItem(Item("a"));
+    }
+    ASSERT_EQ(EditorText(), QStringLiteral("a\n"));
+    Editor().setFocus();
+    Type(QStringLiteral("typed "));
+    boxes.Answer(IDCANCEL); // "Memo has been modified. Save changes?"
+    EXPECT_EQ(Tree().ShowItemByURI(u"vellu://default/b.txt", true, true), nullptr);
+    Pump();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Memo has been modified. Save changes?");
+    EXPECT_EQ(EditorText(), QStringLiteral("typed a\n"));
+    EXPECT_TRUE(Detail().IsModify());
+    std::u16string uri;
+    ASSERT_TRUE(Tree().GetURI(Item("a"), uri));
+    EXPECT_TRUE(Frame().Memos().IsCurrentNote(uri));
+    if (twoPanes) {
+        EXPECT_EQ(Tree().currentItem(), Item("a"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, ShowOtherNoteTest, ::testing::Bool(),
+    [](const auto& row) { return std::string(row.param ? "Two" : "One"); });
+
 // A note opened through a virtual folder's link and saved under a new headline: the link
 // follows it (the link is the selection when the note's own item is not read).
 class LinkFollowsTest : public FrameFixture, public ::testing::WithParamInterface<bool>
