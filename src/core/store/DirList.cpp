@@ -40,7 +40,9 @@ bool DirList::Init(uint32_t options, std::u16string_view uriPrefix)
 
 DirList::Span DirList::AppendToPool(std::u16string_view text)
 {
-    Span span { m_pool.size(), text.size() };
+    if (m_pool.size() + text.size() >= UINT32_MAX)
+        throw std::bad_alloc();
+    Span span { uint32_t(m_pool.size()), uint32_t(text.size()) };
     m_pool.append(text);
     m_pool.push_back(u'\0');
     return span;
@@ -76,43 +78,67 @@ bool DirList::Scan(std::u16string_view pattern)
         if (find.IsValid()) {
             const bool withURI = (m_options & (kWithURI | kWithHeadline)) != 0;
             const bool withHeadline = (m_options & kWithHeadline) != 0;
-            std::u16string uriText;
+            Repository& repository = Repository::Instance();
+            // A URI that starts with a valid one is valid, so a valid prefix vouches for
+            // every item's URI, and a headline the name gives needs no URI at all.
+            bool prefixValid = false;
+            if (withHeadline) {
+                NoteURI probe;
+                prefixValid = probe.Init(m_uriPrefix);
+            }
             std::u16string headline;
             bool leftovers = false;
             do {
-                if (IsDotEntry(data.name))
+                const std::u16string_view name = data.name;
+                if (IsDotEntry(name))
                     continue;
                 // Hidden names belong to other programs (".git") or are our staging.
-                if (IsHiddenName(data.name) || IsStagingFileName(data.name)) {
-                    leftovers |= IsStagingFileName(data.name);
+                if (IsHiddenName(name) || IsStagingFileName(name)) {
+                    leftovers |= IsStagingFileName(name);
                     continue;
                 }
                 Item item;
                 item.isFolder = (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 item.isLink = (data.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
                 if (!item.isFolder) {
-                    int kind = GetNoteFileKind(data.name);
+                    int kind = GetNoteFileKind(name);
                     if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
                         continue;
                 }
+                // The URI is the prefix, the name and a folder's slash: the name is kept
+                // once, inside it.
                 if (withURI) {
-                    uriText.assign(m_uriPrefix).append(data.name);
-                    if (item.isFolder)
-                        uriText.push_back(u'/');
-                    item.uri = AppendToPool(uriText);
+                    item.uri = AppendToPool(m_uriPrefix);
+                    m_pool.pop_back();
+                    item.name = AppendToPool(name);
+                    item.uri.length += item.name.length;
+                    if (item.isFolder) {
+                        m_pool.back() = u'/';
+                        m_pool.push_back(u'\0');
+                        ++item.uri.length;
+                    }
+                } else {
+                    item.name = AppendToPool(name);
                 }
                 if (withHeadline) {
-                    NoteURI uri;
-                    if (!uri.Init(uriText))
-                        return false;
-                    // A note that cannot be read (a damaged file, a cancelled password)
-                    // is listed by its file name; the rest of the folder still shows.
-                    if (!Repository::Instance().GetHeadline(uri, headline))
-                        headline.assign(data.name);
-                    item.headline = AppendToPool(headline);
+                    std::u16string_view known;
+                    if (prefixValid && repository.HeadlineOfName(name, item.isFolder, known)) {
+                        item.headline
+                            = Span { uint32_t(item.name.offset + (known.data() - name.data())),
+                                  uint32_t(known.size()) };
+                    } else {
+                        NoteURI uri;
+                        if (!uri.Init(View(item.uri)))
+                            return false;
+                        // A note that cannot be read (a damaged file, a cancelled
+                        // password) is listed by its file name; the rest of the folder
+                        // still shows.
+                        if (!repository.GetHeadline(uri, headline))
+                            headline.assign(name);
+                        item.headline = AppendToPool(headline);
+                    }
                 }
-                item.name = AppendToPool(data.name);
-                item.folded = AppendFolded(data.name);
+                item.folded = AppendFolded(name);
                 m_items.push_back(item);
             } while (FindNextFile(find, &data));
             find.Close();
@@ -134,23 +160,58 @@ bool DirList::Scan(std::u16string_view pattern)
 
 DirList::Span DirList::AppendFolded(std::u16string_view name)
 {
-    Span span { m_folded.size(), name.size() };
+    Span span { uint32_t(m_folded.size()), uint32_t(name.size()) };
     for (char16_t c : name)
         m_folded.push_back(FoldCase(c));
     return span;
+}
+
+std::u16string_view DirList::Folded(const Item& item) const
+{
+    return std::u16string_view(m_folded).substr(item.folded.offset, item.folded.length);
 }
 
 void DirList::Sort()
 {
     // Each name is folded once, not at every comparison: comparing the folded names
     // unit by unit is CompareNoCase's order. Names equal but for case (possible on
-    // this file system) keep a fixed order too.
-    std::u16string_view folded(m_folded);
-    std::sort(m_items.begin(), m_items.end(), [this, folded](const Item& a, const Item& b) {
+    // this file system) keep a fixed order too. Most comparisons are settled by a
+    // number: the four folded units after the prefix all names share (a missing unit
+    // counts 0, below any unit a name holds).
+    size_t shared = 0;
+    if (!m_items.empty()) {
+        std::u16string_view first = Folded(m_items.front());
+        shared = first.size();
+        for (const Item& item : m_items) {
+            std::u16string_view folded = Folded(item);
+            size_t n = std::min(shared, folded.size());
+            size_t k = 0;
+            while (k < n && folded[k] == first[k])
+                ++k;
+            shared = k;
+            if (shared == 0)
+                break;
+        }
+    }
+    constexpr size_t kKeyUnits = 4;
+    for (Item& item : m_items) {
+        std::u16string_view folded = Folded(item);
+        uint64_t key = 0;
+        for (size_t k = shared; k < shared + kKeyUnits; ++k)
+            key = (key << 16) | (k < folded.size() ? folded[k] : 0);
+        item.sortKey = key;
+    }
+    const size_t rest = shared + kKeyUnits;
+    std::sort(m_items.begin(), m_items.end(), [this, rest](const Item& a, const Item& b) {
         if (a.isFolder != b.isFolder)
             return a.isFolder;
-        int order = folded.substr(a.folded.offset, a.folded.length)
-                        .compare(folded.substr(b.folded.offset, b.folded.length));
+        if (a.sortKey != b.sortKey)
+            return a.sortKey < b.sortKey;
+        // Equal keys: both names reach past the key, or both end at the same unit.
+        std::u16string_view fa = Folded(a);
+        std::u16string_view fb = Folded(b);
+        int order
+            = fa.substr(std::min(rest, fa.size())).compare(fb.substr(std::min(rest, fb.size())));
         if (order != 0)
             return order < 0;
         return View(a.name) < View(b.name);
