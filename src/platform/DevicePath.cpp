@@ -158,8 +158,28 @@ std::u16string HostNameToWide(std::string_view hostName)
 std::string WideToHostName(std::u16string_view name)
 {
     std::string out;
-    out.reserve(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
+    AppendHostName(out, name);
+    return out;
+}
+
+void AppendHostName(std::string& out, std::u16string_view name)
+{
+    size_t i = 0;
+    // Plain ASCII, nearly every name, is copied in runs.
+    auto asciiRun = [&] {
+        size_t end = i;
+        while (end < name.size() && name[end] < 0x80)
+            ++end;
+        if (end > i) {
+            size_t at = out.size();
+            out.resize(at + (end - i));
+            for (size_t k = i; k < end; ++k)
+                out[at + (k - i)] = char(name[k]);
+            i = end;
+        }
+    };
+    out.reserve(out.size() + name.size());
+    for (asciiRun(); i < name.size(); ++i, asciiRun()) {
         char16_t u = name[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00
             && name[i + 1] <= 0xDFFF) {
@@ -173,7 +193,6 @@ std::string WideToHostName(std::u16string_view name)
             AppendUtf8(out, u);
         }
     }
-    return out;
 }
 
 std::string ToHostPath(std::u16string_view devicePath)
