@@ -12,15 +12,6 @@
 #include "store/StagingFiles.h"
 #include "store/StorePath.h"
 
-namespace {
-
-bool IsDotEntry(std::u16string_view name)
-{
-    return name == u"." || name == u"..";
-}
-
-} // namespace
-
 bool DirList::Init(uint32_t options, std::u16string_view uriPrefix)
 {
     try {
@@ -71,85 +62,85 @@ std::u16string_view DirList::GetHeadline(size_t i) const
 bool DirList::Scan(std::u16string_view pattern)
 {
     try {
-        FindData data;
+        const bool withURI = (m_options & (kWithURI | kWithHeadline)) != 0;
+        const bool withHeadline = (m_options & kWithHeadline) != 0;
+        const Repository& repository = Repository::Instance();
+        // A URI that starts with a valid one is valid, so a valid prefix vouches for
+        // every item's URI, and a headline the name gives needs no URI at all.
+        bool prefixValid = false;
+        if (withHeadline) {
+            NoteURI probe;
+            prefixValid = probe.Init(m_uriPrefix);
+        }
+        // Items whose headline the repository must read, after the folder is read.
+        std::vector<size_t> unnamed;
+        bool leftovers = false;
         // Only names and kinds are listed, so no entry needs a look of its own; the
         // listing is sorted here, so the platform need not sort it first.
-        FindHandle find = FindFirstFile(pattern, &data, FindDetail::KindOnly, FindOrder::Host);
-        if (find.IsValid()) {
-            const bool withURI = (m_options & (kWithURI | kWithHeadline)) != 0;
-            const bool withHeadline = (m_options & kWithHeadline) != 0;
-            Repository& repository = Repository::Instance();
-            // A URI that starts with a valid one is valid, so a valid prefix vouches for
-            // every item's URI, and a headline the name gives needs no URI at all.
-            bool prefixValid = false;
-            if (withHeadline) {
-                NoteURI probe;
-                prefixValid = probe.Init(m_uriPrefix);
-            }
-            std::u16string headline;
-            bool leftovers = false;
-            do {
-                const std::u16string_view name = data.name;
-                if (IsDotEntry(name))
-                    continue;
-                // Hidden names belong to other programs (".git") or are our staging.
-                if (IsHiddenName(name) || IsStagingFileName(name)) {
-                    leftovers |= IsStagingFileName(name);
-                    continue;
-                }
-                Item item;
-                item.isFolder = (data.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-                item.isLink = (data.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-                if (!item.isFolder) {
-                    int kind = GetNoteFileKind(name);
-                    if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
-                        continue;
-                }
-                // The URI is the prefix, the name and a folder's slash: the name is kept
-                // once, inside it.
-                if (withURI) {
-                    item.uri = AppendToPool(m_uriPrefix);
-                    m_pool.pop_back();
-                    item.name = AppendToPool(name);
-                    item.uri.length += item.name.length;
-                    if (item.isFolder) {
-                        m_pool.back() = u'/';
-                        m_pool.push_back(u'\0');
-                        ++item.uri.length;
-                    }
-                } else {
-                    item.name = AppendToPool(name);
-                }
-                if (withHeadline) {
-                    std::u16string_view known;
-                    if (prefixValid && repository.HeadlineOfName(name, item.isFolder, known)) {
-                        item.headline
-                            = Span { uint32_t(item.name.offset + (known.data() - name.data())),
-                                  uint32_t(known.size()) };
-                    } else {
-                        NoteURI uri;
-                        if (!uri.Init(View(item.uri)))
-                            return false;
-                        // A note that cannot be read (a damaged file, a cancelled
-                        // password) is listed by its file name; the rest of the folder
-                        // still shows.
-                        if (!repository.GetHeadline(uri, headline))
-                            headline.assign(name);
-                        item.headline = AppendToPool(headline);
-                    }
-                }
-                item.folded = AppendFolded(name);
-                m_items.push_back(item);
-            } while (FindNextFile(find, &data));
-            find.Close();
-            if (leftovers)
-                (void)CleanStagingLeftovers(FolderPrefix(pattern));
-        } else if (ErrorCode error = GetLastError(); error != ERROR_FILE_NOT_FOUND
-                   && error != ERROR_PATH_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+        bool listed
+            = ListFolderEntries(pattern, [&](std::u16string_view name, uint32_t attributes) {
+                  // Hidden names belong to other programs (".git") or are our staging.
+                  if (IsHiddenName(name) || IsStagingFileName(name)) {
+                      leftovers |= IsStagingFileName(name);
+                      return true;
+                  }
+                  Item item;
+                  item.isFolder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+                  item.isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+                  if (!item.isFolder) {
+                      int kind = GetNoteFileKind(name);
+                      if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
+                          return true;
+                  }
+                  // The URI is the prefix, the name and a folder's slash: the name is kept
+                  // once, inside it.
+                  if (withURI) {
+                      item.uri = AppendToPool(m_uriPrefix);
+                      m_pool.pop_back();
+                      item.name = AppendToPool(name);
+                      item.uri.length += item.name.length;
+                      if (item.isFolder) {
+                          m_pool.back() = u'/';
+                          m_pool.push_back(u'\0');
+                          ++item.uri.length;
+                      }
+                  } else {
+                      item.name = AppendToPool(name);
+                  }
+                  std::u16string_view known;
+                  if (withHeadline) {
+                      if (prefixValid && repository.HeadlineOfName(name, item.isFolder, known))
+                          item.headline
+                              = Span { uint32_t(item.name.offset + (known.data() - name.data())),
+                                    uint32_t(known.size()) };
+                      else
+                          unnamed.push_back(m_items.size());
+                  }
+                  item.folded = AppendFolded(name);
+                  m_items.push_back(item);
+                  return true;
+              });
+        if (!listed) {
             // A folder that cannot be listed (a path longer than the system takes) is
             // an error, never an empty folder.
-            return false;
+            ErrorCode error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
+                && error != ERROR_NO_MORE_FILES)
+                return false;
         }
+        std::u16string headline;
+        for (size_t i : unnamed) {
+            NoteURI uri;
+            if (!uri.Init(View(m_items[i].uri)))
+                return false;
+            // A note that cannot be read (a damaged file, a cancelled password) is
+            // listed by its file name; the rest of the folder still shows.
+            if (!Repository::Instance().GetHeadline(uri, headline))
+                headline.assign(View(m_items[i].name));
+            m_items[i].headline = AppendToPool(headline);
+        }
+        if (leftovers)
+            (void)CleanStagingLeftovers(FolderPrefix(pattern));
         Sort();
         return true;
     } catch (const std::bad_alloc&) {
