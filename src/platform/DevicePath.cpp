@@ -164,24 +164,26 @@ std::string WideToHostName(std::u16string_view name)
 
 void AppendHostName(std::string& out, std::u16string_view name)
 {
+    const size_t n = name.size();
     size_t i = 0;
-    // Plain ASCII, nearly every name, is copied in runs.
-    auto asciiRun = [&] {
+    while (i < n) {
+        // Plain ASCII, nearly every name, is copied in runs.
         size_t end = i;
-        while (end < name.size() && name[end] < 0x80)
+        while (end < n && name[end] < 0x80)
             ++end;
         if (end > i) {
             size_t at = out.size();
             out.resize(at + (end - i));
-            for (size_t k = i; k < end; ++k)
-                out[at + (k - i)] = char(name[k]);
+            char* to = out.data() + at;
+            const char16_t* from = name.data() + i;
+            for (size_t k = 0; k < end - i; ++k)
+                to[k] = char(from[k]);
             i = end;
+            if (i == n)
+                break;
         }
-    };
-    out.reserve(out.size() + name.size());
-    for (asciiRun(); i < name.size(); ++i, asciiRun()) {
         char16_t u = name[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && name[i + 1] >= 0xDC00
             && name[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (name[i + 1] - 0xDC00));
             ++i;
@@ -192,6 +194,7 @@ void AppendHostName(std::string& out, std::u16string_view name)
         } else {
             AppendUtf8(out, u);
         }
+        ++i;
     }
 }
 

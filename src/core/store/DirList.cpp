@@ -152,8 +152,16 @@ bool DirList::Scan(std::u16string_view pattern)
 DirList::Span DirList::AppendFolded(std::u16string_view name)
 {
     Span span { uint32_t(m_folded.size()), uint32_t(name.size()) };
-    for (char16_t c : name)
-        m_folded.push_back(FoldCase(c));
+    size_t at = m_folded.size();
+    m_folded.resize(at + name.size());
+    char16_t* to = m_folded.data() + at;
+    for (char16_t c : name) {
+        // FoldCase, with ASCII (nearly every name) folded here.
+        if (c < 0x80)
+            *to++ = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        else
+            *to++ = FoldCase(c);
+    }
     return span;
 }
 
