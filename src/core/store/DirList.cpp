@@ -174,10 +174,8 @@ void DirList::Sort()
 {
     // Each name is folded once, not at every comparison: comparing the folded names
     // unit by unit is CompareNoCase's order. Names equal but for case (possible on
-    // this file system) keep a fixed order too. Most comparisons are settled by a
-    // number: the four folded units after the prefix all names share (a missing unit
-    // counts 0, below any unit a name holds).
-    size_t shared = 0;
+    // this file system) keep a fixed order too.
+    size_t shared = 0; // folded units all names begin with
     if (!m_items.empty()) {
         std::u16string_view first = Folded(m_items.front());
         shared = first.size();
@@ -192,28 +190,49 @@ void DirList::Sort()
                 break;
         }
     }
-    constexpr size_t kKeyUnits = 4;
-    for (Item& item : m_items) {
-        std::u16string_view folded = Folded(item);
+    // Most comparisons are settled by a number: the next eight folded units after the
+    // shared start, a byte each. A unit beyond ASCII counts 0x80 and ends the number
+    // (zeros follow), as does the end of the name (units are never 0): a smaller number
+    // is a smaller name, and equal numbers leave the names to compare.
+    struct Order
+    {
+        uint64_t key;
+        uint32_t item;
+        bool file;
+    };
+    std::vector<Order> order;
+    order.reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        std::u16string_view folded = Folded(m_items[i]);
         uint64_t key = 0;
-        for (size_t k = shared; k < shared + kKeyUnits; ++k)
-            key = (key << 16) | (k < folded.size() ? folded[k] : 0);
-        item.sortKey = key;
+        size_t k = shared;
+        for (int byte = 0; byte < 8; ++byte, ++k) {
+            uint64_t unit = k < folded.size() ? folded[k] : 0;
+            if (unit >= 0x80) {
+                key = (key << 8) | 0x80;
+                key <<= 8 * (7 - byte);
+                break;
+            }
+            key = (key << 8) | unit;
+        }
+        order.push_back(Order { key, uint32_t(i), !m_items[i].isFolder });
     }
-    const size_t rest = shared + kKeyUnits;
-    std::sort(m_items.begin(), m_items.end(), [this, rest](const Item& a, const Item& b) {
-        if (a.isFolder != b.isFolder)
-            return a.isFolder;
-        if (a.sortKey != b.sortKey)
-            return a.sortKey < b.sortKey;
-        // Equal keys: both names reach past the key, or both end at the same unit.
-        std::u16string_view fa = Folded(a);
-        std::u16string_view fb = Folded(b);
-        int order
-            = fa.substr(std::min(rest, fa.size())).compare(fb.substr(std::min(rest, fb.size())));
-        if (order != 0)
-            return order < 0;
-        return View(a.name) < View(b.name);
+    std::sort(order.begin(), order.end(), [this, shared](const Order& a, const Order& b) {
+        if (a.file != b.file)
+            return b.file;
+        if (a.key != b.key)
+            return a.key < b.key;
+        const Item& x = m_items[a.item];
+        const Item& y = m_items[b.item];
+        int byFold = Folded(x).substr(shared).compare(Folded(y).substr(shared));
+        if (byFold != 0)
+            return byFold < 0;
+        return View(x.name) < View(y.name);
     });
+    std::vector<Item> sorted;
+    sorted.reserve(m_items.size());
+    for (const Order& at : order)
+        sorted.push_back(m_items[at.item]);
+    m_items.swap(sorted);
     m_folded.clear();
 }

@@ -55,7 +55,6 @@ private:
         Span uri;
         Span headline; // inside the name when the name gives it
         Span folded; // in m_folded, for sorting
-        uint64_t sortKey = 0; // the folded units after the prefix all names share
         bool isFolder = false;
         bool isLink = false;
     };
