@@ -1,6 +1,7 @@
 // ls, cat, new, encrypt and decrypt: the note store seen from the terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -109,11 +110,20 @@ bool ListFolder(
         bool folder = list.IsFolder(i);
         std::string& line = out.Line();
         line += folderPart;
+        const size_t nameAt = line.size();
         AppendHostName(line, name);
+        const size_t nameBytes = line.size() - nameAt;
         if (folder)
             line.push_back('/');
         line.push_back('\t');
-        AppendHostName(line, list.GetHeadline(i));
+        // Most headlines are the name without its extension: its bytes are there already.
+        std::u16string_view headline = list.GetHeadline(i);
+        std::u16string_view rest = name.substr(std::min(headline.size(), name.size()));
+        if (headline.size() <= name.size() && name.substr(0, headline.size()) == headline
+            && std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c < 0x80; }))
+            line.append(line, nameAt, nameBytes - rest.size());
+        else
+            AppendHostName(line, headline);
         if (!folder && GetNoteFileKind(name) == NOTE_FILE_ENCRYPTED)
             line += "\t(encrypted)";
         out.EndLine();
