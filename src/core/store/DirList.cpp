@@ -193,10 +193,13 @@ void DirList::Sort()
     // Most comparisons are settled by a number: the next eight folded units after the
     // shared start, a byte each. A unit beyond ASCII counts 0x80 and ends the number
     // (zeros follow), as does the end of the name (units are never 0): a smaller number
-    // is a smaller name, and equal numbers leave the names to compare.
+    // is a smaller name. Equal numbers were cut at the same unit, so the names compare
+    // on from there.
     struct Order
     {
         uint64_t key;
+        uint32_t rest; // offset in m_folded where the number ended
+        uint32_t restLength;
         uint32_t item;
         bool file;
     };
@@ -206,7 +209,8 @@ void DirList::Sort()
         std::u16string_view folded = Folded(m_items[i]);
         uint64_t key = 0;
         size_t k = shared;
-        for (int byte = 0; byte < 8; ++byte, ++k) {
+        int byte = 0;
+        for (; byte < 8; ++byte, ++k) {
             uint64_t unit = k < folded.size() ? folded[k] : 0;
             if (unit >= 0x80) {
                 key = (key << 8) | 0x80;
@@ -215,19 +219,21 @@ void DirList::Sort()
             }
             key = (key << 8) | unit;
         }
-        order.push_back(Order { key, uint32_t(i), !m_items[i].isFolder });
+        size_t rest = std::min(k, folded.size());
+        order.push_back(Order { key, uint32_t(m_items[i].folded.offset + rest),
+            uint32_t(folded.size() - rest), uint32_t(i), !m_items[i].isFolder });
     }
-    std::sort(order.begin(), order.end(), [this, shared](const Order& a, const Order& b) {
+    const char16_t* folded = m_folded.data();
+    std::sort(order.begin(), order.end(), [this, folded](const Order& a, const Order& b) {
         if (a.file != b.file)
             return b.file;
         if (a.key != b.key)
             return a.key < b.key;
-        const Item& x = m_items[a.item];
-        const Item& y = m_items[b.item];
-        int byFold = Folded(x).substr(shared).compare(Folded(y).substr(shared));
+        int byFold = std::u16string_view(folded + a.rest, a.restLength)
+                         .compare(std::u16string_view(folded + b.rest, b.restLength));
         if (byFold != 0)
             return byFold < 0;
-        return View(x.name) < View(y.name);
+        return View(m_items[a.item].name) < View(m_items[b.item].name);
     });
     std::vector<Item> sorted;
     sorted.reserve(m_items.size());
