@@ -4,8 +4,11 @@
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -167,20 +170,29 @@ void AppendHostName(std::string& out, std::u16string_view name)
     const size_t n = name.size();
     size_t i = 0;
     while (i < n) {
-        // Plain ASCII, nearly every name, is copied in runs.
-        size_t end = i;
-        while (end < n && name[end] < 0x80)
-            ++end;
-        if (end > i) {
-            size_t at = out.size();
-            out.resize(at + (end - i));
-            char* to = out.data() + at;
+        if (name[i] < 0x80) {
+            // Plain ASCII, nearly every name, is copied in runs, eight units at a time
+            // (and at most 64 per round, so that a name mixing scripts stays linear).
             const char16_t* from = name.data() + i;
-            for (size_t k = 0; k < end - i; ++k)
+            const size_t chunk = std::min<size_t>(n - i, 64);
+            const size_t at = out.size();
+            out.resize(at + chunk);
+            char* to = out.data() + at;
+            size_t k = 0;
+            for (; k + 8 <= chunk; k += 8) {
+                uint64_t low, high;
+                std::memcpy(&low, from + k, 8);
+                std::memcpy(&high, from + k + 4, 8);
+                if ((low | high) & 0xFF80FF80FF80FF80ull)
+                    break;
+                for (size_t j = 0; j < 8; ++j)
+                    to[k + j] = char(from[k + j]);
+            }
+            for (; k < chunk && from[k] < 0x80; ++k)
                 to[k] = char(from[k]);
-            i = end;
-            if (i == n)
-                break;
+            out.resize(at + k);
+            i += k;
+            continue;
         }
         char16_t u = name[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && name[i + 1] >= 0xDC00
