@@ -295,7 +295,7 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, std::u16str
     int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
     std::unique_ptr<TreeViewFileItem> object
         = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
-    if (!object->SetURI(noteUri))
+    if (!object->SetURI(std::move(noteUri)))
         return nullptr;
     auto* node = new TreeNode(std::move(object));
     node->setText(0, ToQString(label));
