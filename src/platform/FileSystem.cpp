@@ -21,8 +21,12 @@ FlushObserver& Observer()
 
 void ReportFlush(const std::string& hostPath)
 {
-    if (Observer())
-        Observer()(hostPath);
+    if (!Observer())
+        return;
+    std::string path = hostPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    Observer()(path);
 }
 
 // The name an open file has now, for the observer only.
