@@ -157,8 +157,8 @@ int main(int argc, char** argv)
             check, decoded && lossless ? "lossless" : "LOSSY");
     }
 
-    bool missed = open > kOpenTargetSeconds
-        || peak - baseMb > kPeakTargetFactor * double(megabytes) || !same;
+    bool missed = open > kOpenTargetSeconds || peak - baseMb > kPeakTargetFactor * double(megabytes)
+        || !same;
     std::printf("open a %zu MB note: %.2f s (target <= %.0f s), peak %.0f MB above the window's "
                 "%.0f MB (target <= %.0f MB; the process peak before the open was %.0f MB); "
                 "the editor's text for a save %.2f s: %s%s\n",

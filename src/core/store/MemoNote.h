@@ -47,8 +47,8 @@ public:
     // Encrypted notes only: writes a plain ".txt" copy under a free name and returns it;
     // `headline` gets its (numbered) headline. The encrypted file is left as it was.
     // With FolderFlush::Later the caller flushes the copy's folder (NoteFileWriter::Place).
-    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
-        std::u16string& headline, FolderFlush folderFlush) const;
+    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(
+        PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const;
     // Deletes the caret file (ignoring failure), then overwrites the note file with
     // zeros and deletes it.
     [[nodiscard]] virtual bool DeleteMemoData() const;

@@ -70,8 +70,8 @@ protected:
             if (note.named && flushed == Host(FolderOf(note.file->newPath)))
                 note.nameFlushed = true;
             if (!store.env.HostExists(note.file->oldPath)) {
-                EXPECT_TRUE(note.nameFlushed)
-                    << note.file->oldPath << " left before " << note.file->newPath << " was durable";
+                EXPECT_TRUE(note.nameFlushed) << note.file->oldPath << " left before "
+                                              << note.file->newPath << " was durable";
             }
         }
     }

@@ -296,7 +296,8 @@ TEST_F(MemoNoteTest, CryptedNote_DecryptWithKeepTitleNumbersAgainstExistingPlain
     store.env.WriteHostFile("f/plan.txt", "existing");
     store.prompt.Answer(u"pw");
     std::u16string headline;
-    std::unique_ptr<MemoNote> plain = FromPath(u"f\\plan.chi")->Decrypt(&store.passwords, headline, FolderFlush::Now);
+    std::unique_ptr<MemoNote> plain
+        = FromPath(u"f\\plan.chi")->Decrypt(&store.passwords, headline, FolderFlush::Now);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->IsEncrypted());
     EXPECT_EQ(plain->GetMemoPath(), u"f\\plan(1).txt");

@@ -22,8 +22,7 @@ struct LineEndRow
 };
 VELLU_PRINTABLE_ROW(LineEndRow)
 
-class NoteTextRoundTripTest : public FrameFixture,
-                              public ::testing::WithParamInterface<LineEndRow>
+class NoteTextRoundTripTest : public FrameFixture, public ::testing::WithParamInterface<LineEndRow>
 {
 protected:
     std::string EditorNoteText()
@@ -88,8 +87,8 @@ TEST_F(LargeNoteTest, LargeNote_OpensWhole_AndTheBusyCursorEnds)
     EXPECT_EQ(during, Qt::BusyCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     SecureWString text = Detail().GetMemo();
-    EXPECT_EQ(QString::fromUtf16(text.View().data(), qsizetype(text.View().size())).toStdString(),
-        file);
+    EXPECT_EQ(
+        QString::fromUtf16(text.View().data(), qsizetype(text.View().size())).toStdString(), file);
     EXPECT_EQ(Detail().ActiveEditor()->document()->blockCount(),
         int(std::count(file.begin(), file.end(), '\n')) + 1);
 }

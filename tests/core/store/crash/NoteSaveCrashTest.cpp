@@ -189,7 +189,8 @@ TEST_F(NoteSaveCrashTest, EncryptFolder_KilledAtEveryStepKeepsEveryNote)
             });
             URIOption option(URIOption::kEncryption);
             option.isEncrypted = true;
-            return store.Store().SetOption(NoteStoreEnvironment::Uri(u"vellu://default/f/"), option);
+            return store.Store().SetOption(
+                NoteStoreEnvironment::Uri(u"vellu://default/f/"), option);
         });
         ChildEnd end = Wait(pid);
         int encrypted = 0;
@@ -198,7 +199,8 @@ TEST_F(NoteSaveCrashTest, EncryptFolder_KilledAtEveryStepKeepsEveryNote)
             bool sealed = store.env.HostExists(note.encrypted);
             ASSERT_TRUE(plain || sealed) << note.plain << " lost, killed at step " << killAt;
             if (plain) {
-                EXPECT_EQ(store.env.ReadHostFile(note.plain), note.text) << "killed at step " << killAt;
+                EXPECT_EQ(store.env.ReadHostFile(note.plain), note.text)
+                    << "killed at step " << killAt;
             }
             if (sealed) {
                 EXPECT_EQ(store.ReadEncryptedFile(note.encrypted, "pw").View(), note.text)
