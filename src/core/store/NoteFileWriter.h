@@ -1,9 +1,10 @@
 #pragma once
 // How note files reach the disk without ever being half-written: the new content goes
 // to a staging file beside the target (named like the ".tmp" backup), is flushed, and
-// is then put in the target's place with one rename; the folder is flushed after it. At every
-// instant the target holds its complete old or its complete new content, also when the process dies
-// or the disk fills up; a failure removes the staging file and leaves the target as it was.
+// is then put in the target's place with one rename; the folder is flushed after it.
+// At every instant the target holds its complete old or its complete new content, also
+// when the process dies or the disk fills up; a failure removes the staging file and
+// leaves the target as it was.
 //
 // A staging file left by a crash is never overwritten before the next write of that
 // target succeeded: the next write stages under another free name and removes the
