@@ -2,9 +2,11 @@
 // Files and folders by device path (DevicePath.h). Every call that fails returns
 // false or an invalid handle and leaves the reason in GetLastError().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/LastError.h"
 #include "platform/Time.h"
@@ -74,9 +76,15 @@ private:
 
 // CopyFileW: with failIfExists an existing target fails with ERROR_FILE_EXISTS.
 [[nodiscard]] bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Whether a call that changes a folder's entries also flushes that folder. `Later`: the
+// caller flushes it (FlushDirectory) before anything relies on the new entry, so that
+// many changes in one folder share one flush.
+enum class FolderFlush { Now, Later };
+
 // MoveFileW: never overwrites; an existing target fails with ERROR_ALREADY_EXISTS.
 // Works for files and folders.
-[[nodiscard]] bool MoveFile(std::u16string_view from, std::u16string_view to);
+[[nodiscard]] bool MoveFile(
+    std::u16string_view from, std::u16string_view to, FolderFlush flush = FolderFlush::Now);
 // Atomically replaces `to` with `from` (rename over an existing file), then flushes the folder.
 [[nodiscard]] bool ReplaceFile(std::u16string_view from, std::u16string_view to);
 [[nodiscard]] bool DeleteFile(std::u16string_view path);
@@ -84,6 +92,12 @@ private:
 [[nodiscard]] bool RemoveDirectory(std::u16string_view path);
 // Flushes a folder's entries (after a create, rename or delete inside it).
 [[nodiscard]] bool FlushDirectory(std::u16string_view folderPath);
+
+// Test seam: told the host path of every file or folder these calls flushed, after the
+// flush succeeded (a file by the name it has then). No observer is installed in the
+// program. Returns the previous observer.
+using FlushObserver = std::function<void(const std::string& hostPath)>;
+FlushObserver SetFlushObserver(FlushObserver observer);
 
 // INVALID_FILE_ATTRIBUTES on failure. A file the user may not write is read-only.
 [[nodiscard]] uint32_t GetFileAttributes(std::u16string_view path);
@@ -138,6 +152,25 @@ enum class FindOrder { Stable, Host };
     FindDetail detail = FindDetail::Full, FindOrder order = FindOrder::Stable);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
+// Every entry the pattern finds, as FindFirstFile with FindDetail::KindOnly and
+// FindOrder::Host reports them, handed to `visit` one by one while the folder is read
+// (no entry is kept): the name and the attributes (only the kind for a plain file or
+// folder). "." and ".." are left out. `visit` returns false to stop. False (with the
+// error FindFirstFile would give) only when the folder cannot be listed; an empty folder
+// lists nothing and succeeds.
+using FolderEntryVisitor = bool (*)(void* context, std::u16string_view name, uint32_t attributes);
+[[nodiscard]] bool ListFolderEntries(
+    std::u16string_view pattern, FolderEntryVisitor visit, void* context);
+template <typename Visit>
+[[nodiscard]] bool ListFolderEntries(std::u16string_view pattern, Visit&& visit)
+{
+    return ListFolderEntries(
+        pattern,
+        [](void* context, std::u16string_view name, uint32_t attributes) {
+            return (*static_cast<std::remove_reference_t<Visit>*>(context))(name, attributes);
+        },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+}
 // What a full listing reports of one entry (attributes, times, size, name), for an entry
 // listed with FindDetail::KindOnly whose details are wanted later: the same rules (a
 // link reported as its target, with FILE_ATTRIBUTE_REPARSE_POINT). False (with the last

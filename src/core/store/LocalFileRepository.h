@@ -7,6 +7,7 @@
 
 struct RepositoryContext;
 class MemoNote;
+class PendingRemovals;
 
 class LocalFileRepository : public RepositoryImpl
 {
@@ -25,19 +26,28 @@ public:
     [[nodiscard]] bool Rename(
         const NoteURI& uri, std::u16string_view newName, URIOption& option) override;
     [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline) override;
+    [[nodiscard]] bool HeadlineOfName(
+        std::u16string_view name, bool isFolder, std::u16string_view& headline) const override;
     [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) override;
 
     [[nodiscard]] const std::u16string& RootFolder() const { return m_root; }
 
+    // Encrypts (option.isEncrypted) or decrypts one note, as SetOption does; with
+    // `removals` (a folder walk) the old file is handed to it instead of deleted at once.
+    [[nodiscard]] bool SetNoteEncryption(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
+
 private:
     [[nodiscard]] bool SaveInPlace(
         MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
         std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
-    [[nodiscard]] bool EncryptNote(std::u16string_view uriText, URIOption& option);
-    [[nodiscard]] bool DecryptNote(std::u16string_view uriText, URIOption& option);
+    [[nodiscard]] bool EncryptNote(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
+    [[nodiscard]] bool DecryptNote(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
     [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, bool encrypt);
 
     std::u16string m_root;
