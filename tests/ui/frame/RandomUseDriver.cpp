@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "crypt/PasswordManager.h"
+#include "platform/DevicePath.h"
 #include "platform/Time.h"
 #include "store/NoteURI.h"
 #include "ui/common/CommandIds.h"
@@ -714,7 +715,8 @@ void RandomUseDriver::CheckTree(QTreeWidgetItem* container, const std::string& r
             continue;
         ++shown;
         if (object->IsContainer())
-            CheckTree(child, relative + child->text(0).toStdString() + "/");
+            // The folder's name on disk: bytes that are no UTF-8 are escaped in labels.
+            CheckTree(child, relative + WideToHostName(FromQString(child->text(0))) + "/");
     }
     EXPECT_EQ(shown, onDisk) << "folder \"" << relative << "\": items" << labels << ", files"
                              << names;
