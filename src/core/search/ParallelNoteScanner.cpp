@@ -4,18 +4,35 @@
 #include <system_error>
 
 #include "platform/FileSystem.h"
+#include "platform/FolderReader.h"
 #include "platform/Process.h"
 #include "store/MemoNote.h"
 
 namespace {
 
-// Readers beyond this gain nothing: the walk feeding them becomes the limit.
-constexpr unsigned kMaxReaders = 16;
+// Every open and close takes the lock of the descriptor table all threads of the
+// process share: beyond about six readers they mostly wait for it, and the walk
+// feeding them is the limit anyway (measured on 15 cores: 6 beat 4, 8 and 16).
+constexpr unsigned kMaxReaders = 6;
 // Sleeping readers are woken once this many notes wait for them (or when the consumer
 // is about to wait itself), not for every note.
 constexpr uint64_t kWakeBatch = 16;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
+
+// A reader's buffer keeps its size from note to note; after a note this large it is
+// given back.
+constexpr size_t kKeptTextBytes = size_t(1) << 20;
+
+// What a reader read is wiped as soon as it is tested.
+void WipeText(SecureAString& text)
+{
+    SecureZero(text.Data(), text.Length());
+    if (text.Length() > kKeptTextBytes)
+        text.Clear();
+    else if (!text.IsNull())
+        text.Resize(0);
+}
 
 void CpuRelax()
 {
@@ -72,20 +89,21 @@ bool ParallelNoteScanner::Start(
     return true;
 }
 
-void ParallelNoteScanner::Submit(const MemoNote* note)
+void ParallelNoteScanner::Submit(const MemoNote* note, const FolderReader* folder)
 {
-    Publish(note, Answer {});
+    Publish(note, folder, Answer {});
 }
 
 void ParallelNoteScanner::SubmitAnswer(Answer answer)
 {
-    Publish(nullptr, answer);
+    Publish(nullptr, nullptr, answer);
 }
 
-void ParallelNoteScanner::Publish(const MemoNote* note, Answer answer)
+void ParallelNoteScanner::Publish(const MemoNote* note, const FolderReader* folder, Answer answer)
 {
     Slot& slot = m_slots[m_submitted & m_mask];
     slot.note = note;
+    slot.folder = folder;
     slot.answer = answer;
     // Encrypted notes may ask for a password: only the consumer's engine does that.
     slot.onConsumer = note && note->IsEncrypted();
@@ -112,7 +130,7 @@ void ParallelNoteScanner::WaitUntilDone(Slot& slot)
     // Rather than wait, the consumer tests notes further on itself; it only waits for
     // the one a reader is still on.
     while (!slot.done.load(std::memory_order_acquire)) {
-        if (TakeOne(*m_engine))
+        if (TakeOne(*m_engine, m_consumerText))
             continue;
         for (int i = 0; i < kSpins; ++i) {
             if (slot.done.load(std::memory_order_acquire))
@@ -159,13 +177,14 @@ ParallelNoteScanner::Answer ParallelNoteScanner::Next()
         WaitUntilDone(slot);
     Answer answer = slot.answer;
     if (slot.onConsumer)
-        Test(*m_engine, *slot.note, answer);
+        Test(*m_engine, slot, answer, m_consumerText);
     slot.note = nullptr;
+    slot.folder = nullptr;
     ++m_consumed;
     return answer;
 }
 
-bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
+bool ParallelNoteScanner::TakeOne(SearchEngine& engine, SecureAString& text)
 {
     uint64_t index = m_nextToTake.load(std::memory_order_relaxed);
     if (index >= m_published.load(std::memory_order_acquire))
@@ -174,7 +193,7 @@ bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
         return true; // another took it; there may be more
     Slot& slot = m_slots[index & m_mask];
     if (slot.note && !slot.onConsumer) {
-        Test(engine, *slot.note, slot.answer);
+        Test(engine, slot, slot.answer, text);
         slot.done.store(1);
         if (m_consumerWaiting.load()) {
             std::lock_guard<std::mutex> lock(m_answeredMutex);
@@ -184,8 +203,38 @@ bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
     return true;
 }
 
-void ParallelNoteScanner::Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const
+bool ParallelNoteScanner::TestInFolder(
+    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
 {
+    std::u16string_view path = slot.note->GetMemoPath();
+    size_t slash = path.rfind(u'\\');
+    FolderReader::Details details;
+    bool read = slot.folder->ReadWhole(slash == std::u16string_view::npos ? path : path.substr(slash + 1),
+        text, m_withDetails ? &details : nullptr);
+    if (read) {
+        if (m_withDetails) {
+            answer.lastWriteTime = details.lastWriteTime;
+            answer.creationTime = details.creationTime;
+            answer.size = details.size;
+        }
+        answer.result = engine.SearchText(text.CStr());
+        if (answer.result == MatchResult::Failed) {
+            answer.error = GetLastError();
+            answer.patternFailed = true;
+        }
+    }
+    WipeText(text);
+    return read;
+}
+
+void ParallelNoteScanner::Test(
+    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
+{
+    const MemoNote& note = *slot.note;
+    // Encrypted notes and file names are never read here.
+    if (slot.folder && !note.IsEncrypted() && !engine.IsFileNameMode()
+        && TestInFolder(engine, slot, answer, text))
+        return;
     if (m_withDetails) {
         FindData details;
         if (!GetEntryDetails(note.GetFullPath(), &details)) {
@@ -205,8 +254,9 @@ void ParallelNoteScanner::Test(SearchEngine& engine, const MemoNote& note, Answe
 
 void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
 {
+    SecureAString text;
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (!TakeOne(*engine) && !WaitForWork())
+        if (!TakeOne(*engine, text) && !WaitForWork())
             return;
     }
 }

@@ -20,6 +20,10 @@
 // caller's engine, in their turn. The consumer, Submit and Next are one thread; a
 // submitted note must stay alive and unchanged until its answer has been taken (or the
 // scanner stopped). The find filter (VFRegexFilter) and the tree search use it.
+//
+// A plain note submitted with the folder the walk holds open for it (FolderReader)
+// is read by its name in that folder, into a buffer each reader keeps; when that read
+// fails it is read the usual way, which reports the failure as before.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -30,9 +34,11 @@
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/SecureString.h"
 #include "platform/Time.h"
 #include "search/SearchEngine.h"
 
+class FolderReader;
 class MemoNote;
 
 class ParallelNoteScanner
@@ -67,8 +73,10 @@ public:
     [[nodiscard]] bool Start(
         SearchEngine& engine, bool withDetails = false, unsigned threads = 0, size_t window = 8192);
 
-    // Queues a note for testing; Full() must be false.
-    void Submit(const MemoNote* note);
+    // Queues a note for testing; Full() must be false. `folder`, when given, is the
+    // open folder holding the note's file; like the note it must stay alive until the
+    // answer has been taken.
+    void Submit(const MemoNote* note, const FolderReader* folder = nullptr);
     // Queues a known answer, given back in its turn (for a note that could not even be
     // made); Full() must be false.
     void SubmitAnswer(Answer answer);
@@ -89,23 +97,29 @@ private:
     struct Slot
     {
         const MemoNote* note = nullptr;
+        const FolderReader* folder = nullptr;
         bool onConsumer = false;
         Answer answer;
         std::atomic<uint32_t> done { 0 };
     };
 
-    void Publish(const MemoNote* note, Answer answer);
-    // Details (when asked for) and the test, on whichever thread runs it.
-    void Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const;
+    void Publish(const MemoNote* note, const FolderReader* folder, Answer answer);
+    // Details (when asked for) and the test, on whichever thread runs it; `text` is
+    // that thread's buffer for the notes it reads itself.
+    void Test(SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
+    // Reads the note by name in its folder and tests it; false when that read failed.
+    [[nodiscard]] bool TestInFolder(
+        SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
     void Reader(std::unique_ptr<SearchEngine> engine);
     [[nodiscard]] bool WaitForWork();
     // Tests the next untaken note, if any; false when none was waiting.
-    [[nodiscard]] bool TakeOne(SearchEngine& engine);
+    [[nodiscard]] bool TakeOne(SearchEngine& engine, SecureAString& text);
     void WakeReaders(bool all);
     void WaitUntilDone(Slot& slot);
     void Shutdown();
 
     SearchEngine* m_engine = nullptr;
+    SecureAString m_consumerText; // the consumer's buffer when it tests notes itself
     bool m_withDetails = false;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
