@@ -38,17 +38,17 @@ bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* detail
 {
     if (details && !g_noStatx.load(std::memory_order_relaxed)) {
         struct statx sx;
-        constexpr unsigned kFields = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+        constexpr unsigned kFields
+            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
         if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, kFields, &sx) == 0) {
             mode = sx.stx_mode;
             size = sx.stx_size;
             details->size = sx.stx_size;
             details->lastWriteTime = host_stat::ToFileTime(
                 timespec { time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec) });
-            details->creationTime = (sx.stx_mask & STATX_BTIME)
-                ? host_stat::ToFileTime(
-                      timespec { time_t(sx.stx_btime.tv_sec), long(sx.stx_btime.tv_nsec) })
-                : details->lastWriteTime;
+            details->creationTime = (sx.stx_mask & STATX_BTIME) ? host_stat::ToFileTime(timespec {
+                                        time_t(sx.stx_btime.tv_sec), long(sx.stx_btime.tv_nsec) })
+                                                                : details->lastWriteTime;
             return true;
         }
         if (errno != ENOSYS && errno != EPERM)

@@ -209,8 +209,9 @@ bool ParallelNoteScanner::TestInFolder(
     std::u16string_view path = slot.note->GetMemoPath();
     size_t slash = path.rfind(u'\\');
     FolderReader::Details details;
-    bool read = slot.folder->ReadWhole(slash == std::u16string_view::npos ? path : path.substr(slash + 1),
-        text, m_withDetails ? &details : nullptr);
+    bool read
+        = slot.folder->ReadWhole(slash == std::u16string_view::npos ? path : path.substr(slash + 1),
+            text, m_withDetails ? &details : nullptr);
     if (read) {
         if (m_withDetails) {
             answer.lastWriteTime = details.lastWriteTime;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include "crypt/PasswordManager.h"
@@ -334,7 +335,34 @@ TEST_F(VFPipelineTest, PipelineRunsAgain_SeeingTheFolderAsItIsNow)
 
 namespace {
 
-// Many notes over several folders, so that the readers run well ahead of the walk.
+// Keeps the calling thread (and the threads it starts) on one processor while it lives,
+// as `taskset -c 0` does for a whole process.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        m_saved = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OneProcessor()
+    {
+        if (m_saved)
+            (void)sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t m_before;
+    bool m_saved = false;
+};
+
+// Many notes over several folders, so that the readers run well ahead of the walk; on
+// one processor the walk's own thread reads them.
 TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWithTheirDetails)
 {
     for (int folder = 0; folder < 6; ++folder) {
@@ -353,19 +381,26 @@ TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWit
             expected.push_back(name);
     }
     for (bool invert : { false, true }) {
-        BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"needle", false, invert)));
-        std::vector<std::u16string> found = Run(*p.head, *p.store);
-        if (!invert) {
-            EXPECT_EQ(found, expected);
-            for (const auto& note : p.store->Results()) {
-                int i = std::stoi(
-                    std::string(note->displayName.begin() + 1, note->displayName.end()));
-                EXPECT_EQ(note->size, size_t(i) + 6);
-                EXPECT_EQ(FileTimeToU64(note->lastUpdate), UnixSecondsToFileTime(1700000000 + i));
-                EXPECT_FALSE(note->detailsPending);
+        for (bool oneProcessor : { false, true }) {
+            std::unique_ptr<OneProcessor> pinned;
+            if (oneProcessor)
+                pinned = std::make_unique<OneProcessor>();
+            BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"needle", false, invert)));
+            std::vector<std::u16string> found = Run(*p.head, *p.store);
+            if (!invert) {
+                EXPECT_EQ(found, expected);
+                for (const auto& note : p.store->Results()) {
+                    int i = std::stoi(
+                        std::string(note->displayName.begin() + 1, note->displayName.end()));
+                    EXPECT_EQ(note->size, size_t(i) + 6);
+                    EXPECT_EQ(
+                        FileTimeToU64(note->lastUpdate), UnixSecondsToFileTime(1700000000 + i));
+                    EXPECT_FALSE(note->detailsPending);
+                    EXPECT_FALSE(note->folder); // results keep no folder open
+                }
+            } else {
+                EXPECT_EQ(found.size(), 360u - expected.size());
             }
-        } else {
-            EXPECT_EQ(found.size(), 360u - expected.size());
         }
     }
 }
