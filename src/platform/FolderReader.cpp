@@ -18,6 +18,17 @@ constexpr int kMaxOpenFolders = 256;
 std::atomic<int> g_openFolders { 0 };
 // An old kernel or a sandbox without statx: fstat, without birth times.
 std::atomic<bool> g_noStatx { false };
+std::atomic<uint64_t> g_serials { 0 };
+
+// A thread with a table of its own (UsePrivateDescriptors) keeps the folder it reads
+// in open there: readers take notes in walk order, so they change folders rarely.
+struct PrivateTable
+{
+    bool active = false;
+    uint64_t serial = 0;
+    int folder = -1;
+};
+thread_local PrivateTable t_table;
 
 // The host form of one name; plain ASCII (nearly every note) is copied as it is.
 const char* HostName(std::u16string_view name, std::string& out)
@@ -69,10 +80,10 @@ bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* detail
 }
 
 // Closes on every way out.
-struct Descriptor
+struct OwnedFile
 {
     int fd;
-    ~Descriptor()
+    ~OwnedFile()
     {
         if (fd >= 0)
             close(fd);
@@ -95,9 +106,11 @@ std::shared_ptr<const FolderReader> FolderReader::Open(std::u16string_view folde
     }
     int fd = -1;
     try {
-        fd = open(ToHostPath(folderPath).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        std::string host = ToHostPath(folderPath);
+        fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0)
-            return std::shared_ptr<const FolderReader>(new FolderReader(fd));
+            return std::shared_ptr<const FolderReader>(
+                new FolderReader(fd, std::move(host), g_serials.fetch_add(1) + 1));
     } catch (const std::bad_alloc&) {
         if (fd >= 0)
             close(fd);
@@ -106,12 +119,43 @@ std::shared_ptr<const FolderReader> FolderReader::Open(std::u16string_view folde
     return nullptr;
 }
 
+bool FolderReader::UsePrivateDescriptors()
+{
+#ifdef CLOSE_RANGE_UNSHARE
+    if (t_table.active)
+        return true;
+    // A copy of the shared table, emptied: closing copies closes nothing for the others.
+    if (close_range(0, ~0U, CLOSE_RANGE_UNSHARE) != 0)
+        return false;
+    t_table.active = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
+int FolderReader::Descriptor() const
+{
+    if (!t_table.active)
+        return m_descriptor;
+    if (t_table.serial != m_serial) {
+        if (t_table.folder >= 0)
+            close(t_table.folder);
+        t_table.folder = open(m_hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        t_table.serial = m_serial;
+    }
+    return t_table.folder;
+}
+
 bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
 {
     thread_local std::string host;
-    Descriptor file { -1 };
+    int folder = Descriptor();
+    if (folder < 0)
+        return false;
+    OwnedFile file { -1 };
     try {
-        file.fd = openat(m_descriptor, HostName(name, host), O_RDONLY | O_CLOEXEC);
+        file.fd = openat(folder, HostName(name, host), O_RDONLY | O_CLOEXEC);
     } catch (const std::bad_alloc&) {
         return false;
     }

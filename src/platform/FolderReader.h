@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/SecureString.h"
 #include "platform/Time.h"
@@ -41,10 +43,24 @@ public:
     [[nodiscard]] bool ReadWhole(
         std::u16string_view name, SecureAString& text, Details* details = nullptr) const;
 
+    // Gives the calling thread a descriptor table of its own, empty, for a thread that
+    // only reads files it opens and closes itself: its opens and closes then no longer
+    // wait for the table every other thread shares (which limits parallel readers),
+    // and it opens each folder it reads in once, on its own. False where the system
+    // cannot; the thread then goes on with the shared table.
+    static bool UsePrivateDescriptors();
+
 private:
-    explicit FolderReader(int descriptor)
+    FolderReader(int descriptor, std::string hostPath, uint64_t serial)
         : m_descriptor(descriptor)
+        , m_hostPath(std::move(hostPath))
+        , m_serial(serial)
     { }
 
+    // This folder's descriptor in the calling thread's table; -1 when it cannot be had.
+    [[nodiscard]] int Descriptor() const;
+
     int m_descriptor;
+    std::string m_hostPath;
+    uint64_t m_serial; // tells folders apart in a thread's own table
 };

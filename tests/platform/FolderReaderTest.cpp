@@ -1,10 +1,12 @@
 #include "platform/FolderReader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,6 +85,39 @@ TEST_F(FolderReaderTest, KeepsReadingTheFolderItOpened_AfterItIsRenamed)
     SecureAString text;
     ASSERT_TRUE(folder->ReadWhole(u"a.txt", text));
     EXPECT_EQ(std::string(text.View()), "kept");
+}
+
+// A reader thread with its own table reads folders opened elsewhere through its own
+// descriptors; the process's descriptors stay as they were for everyone else.
+TEST_F(FolderReaderTest, ThreadWithItsOwnTable_ReadsAndLeavesTheSharedTableAlone)
+{
+    env.WriteHostFile("a/one.txt", "first folder");
+    env.WriteHostFile("b/one.txt", "second folder");
+    std::shared_ptr<const FolderReader> a = FolderReader::Open(env.DeviceRoot() + u"\\a");
+    std::shared_ptr<const FolderReader> b = FolderReader::Open(env.DeviceRoot() + u"\\b");
+    ASSERT_TRUE(a && b);
+    int shared = ::open((env.HostRoot() + "/a/one.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(shared, 0);
+    std::vector<std::string> read;
+    bool own = false, sharedVisible = true;
+    std::thread reader([&] {
+        own = FolderReader::UsePrivateDescriptors();
+        sharedVisible = ::fcntl(shared, F_GETFD) != -1;
+        SecureAString text;
+        for (const auto* folder : { a.get(), b.get(), a.get() })
+            read.push_back(folder->ReadWhole(u"one.txt", text) ? std::string(text.View()) : "-");
+    });
+    reader.join();
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(sharedVisible);
+    EXPECT_EQ(read, (std::vector<std::string> { "first folder", "second folder", "first folder" }));
+    char byte = 0;
+    EXPECT_EQ(::read(shared, &byte, 1), 1);
+    EXPECT_EQ(byte, 'f');
+    ::close(shared);
+    SecureAString text;
+    ASSERT_TRUE(b->ReadWhole(u"one.txt", text));
+    EXPECT_EQ(std::string(text.View()), "second folder");
 }
 
 TEST_F(FolderReaderTest, HoldsABoundedNumberOpen_AndMoreOnceSomeAreReleased)

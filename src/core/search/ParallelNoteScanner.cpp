@@ -255,6 +255,9 @@ void ParallelNoteScanner::Test(
 
 void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
 {
+    // Readers open and close a file per note: sharing the process's descriptor table,
+    // they would mostly wait for its lock.
+    (void)FolderReader::UsePrivateDescriptors();
     SecureAString text;
     while (!m_stop.load(std::memory_order_acquire)) {
         if (!TakeOne(*engine, text) && !WaitForWork())
