@@ -10,13 +10,15 @@
 
 namespace {
 
-// Every open and close takes the lock of the descriptor table all threads of the
-// process share: beyond about six readers they mostly wait for it, and the walk
-// feeding them is the limit anyway (measured on 15 cores: 6 beat 4, 8 and 16).
+// Beyond about six readers the walk feeding them is the limit, and more only add
+// cache traffic (measured on 15 cores: 6 beat 4, 10 and 14).
 constexpr unsigned kMaxReaders = 6;
-// Sleeping readers are woken once this many notes wait for them (or when the consumer
-// is about to wait itself), not for every note.
-constexpr uint64_t kWakeBatch = 16;
+// Notes are handed to the readers this many at a time (fewer only when the consumer is
+// about to wait, or at the end): handing them over one by one costs the walk more, in
+// cache traffic, than the readers save it.
+constexpr uint64_t kBatch = 16;
+// A reader takes a few of them, so that the next answers in order come from several.
+constexpr uint64_t kReaderTake = 4;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
 
@@ -65,7 +67,7 @@ bool ParallelNoteScanner::Start(
     try {
         m_slots = std::vector<Slot>(size);
         m_mask = size - 1;
-        m_submitted = m_consumed = 0;
+        m_submitted = m_handedOver = m_consumed = 0;
         m_published.store(0);
         m_nextToTake.store(0);
         m_stop.store(false);
@@ -109,8 +111,17 @@ void ParallelNoteScanner::Publish(const MemoNote* note, const FolderReader* fold
     slot.onConsumer = note && note->IsEncrypted();
     slot.done.store(note && !slot.onConsumer ? 0 : 1, std::memory_order_relaxed);
     ++m_submitted;
-    m_published.store(m_submitted);
-    if (m_sleepers.load() > 0 && m_submitted - m_nextToTake.load() >= kWakeBatch)
+    if (m_submitted - m_handedOver >= kBatch)
+        HandOver();
+}
+
+void ParallelNoteScanner::HandOver()
+{
+    if (m_handedOver == m_submitted)
+        return;
+    m_handedOver = m_submitted;
+    m_published.store(m_submitted, std::memory_order_release);
+    if (m_sleepers.load() > 0)
         WakeReaders(false);
 }
 
@@ -125,12 +136,13 @@ void ParallelNoteScanner::WakeReaders(bool all)
 
 void ParallelNoteScanner::WaitUntilDone(Slot& slot)
 {
+    HandOver();
     if (m_sleepers.load() > 0)
         WakeReaders(true);
     // Rather than wait, the consumer tests notes further on itself; it only waits for
     // the one a reader is still on.
     while (!slot.done.load(std::memory_order_acquire)) {
-        if (TakeOne(*m_engine, m_consumerText))
+        if (Take(*m_engine, m_consumerText, 1))
             continue;
         for (int i = 0; i < kSpins; ++i) {
             if (slot.done.load(std::memory_order_acquire))
@@ -184,15 +196,19 @@ ParallelNoteScanner::Answer ParallelNoteScanner::Next()
     return answer;
 }
 
-bool ParallelNoteScanner::TakeOne(SearchEngine& engine, SecureAString& text)
+bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64_t most)
 {
     uint64_t index = m_nextToTake.load(std::memory_order_relaxed);
-    if (index >= m_published.load(std::memory_order_acquire))
+    uint64_t waiting = m_published.load(std::memory_order_acquire) - index;
+    if (waiting == 0)
         return false;
-    if (!m_nextToTake.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
-        return true; // another took it; there may be more
-    Slot& slot = m_slots[index & m_mask];
-    if (slot.note && !slot.onConsumer) {
+    uint64_t count = waiting < most ? waiting : most;
+    if (!m_nextToTake.compare_exchange_weak(index, index + count, std::memory_order_acq_rel))
+        return true; // another took them; there may be more
+    for (uint64_t i = index; i < index + count; ++i) {
+        Slot& slot = m_slots[i & m_mask];
+        if (!slot.note || slot.onConsumer)
+            continue;
         Test(engine, slot, slot.answer, text);
         slot.done.store(1);
         if (m_consumerWaiting.load()) {
@@ -260,7 +276,7 @@ void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
     (void)FolderReader::UsePrivateDescriptors();
     SecureAString text;
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (!TakeOne(*engine, text) && !WaitForWork())
+        if (!Take(*engine, text, kReaderTake) && !WaitForWork())
             return;
     }
 }
@@ -278,7 +294,7 @@ void ParallelNoteScanner::Stop()
 void ParallelNoteScanner::Shutdown()
 {
     if (m_readers.empty()) {
-        m_submitted = m_consumed = 0;
+        m_submitted = m_handedOver = m_consumed = 0;
         return;
     }
     m_stop.store(true);
@@ -286,7 +302,7 @@ void ParallelNoteScanner::Shutdown()
     for (auto& reader : m_readers)
         reader.join();
     m_readers.clear();
-    m_submitted = m_consumed = 0;
+    m_submitted = m_handedOver = m_consumed = 0;
     m_published.store(0);
     m_nextToTake.store(0);
 }

@@ -82,7 +82,9 @@ public:
     void SubmitAnswer(Answer answer);
     [[nodiscard]] bool Full() const { return m_submitted - m_consumed >= m_slots.size(); }
     [[nodiscard]] size_t Pending() const { return size_t(m_submitted - m_consumed); }
-    // Whether the next answer in order is there without waiting.
+    // Whether the next answer in order is there without waiting. Notes reach the
+    // readers a few at a time, so it may stay false until more are submitted or Next
+    // is called (never wait on it).
     [[nodiscard]] bool Ready() const;
     // Waits for the next answer in order (Pending() must be non-zero).
     [[nodiscard]] Answer Next();
@@ -94,7 +96,8 @@ public:
     void Stop();
 
 private:
-    struct Slot
+    // One cache line each: neighbouring slots are written by different threads.
+    struct alignas(64) Slot
     {
         const MemoNote* note = nullptr;
         const FolderReader* folder = nullptr;
@@ -112,8 +115,11 @@ private:
         SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
     void Reader(std::unique_ptr<SearchEngine> engine);
     [[nodiscard]] bool WaitForWork();
-    // Tests the next untaken note, if any; false when none was waiting.
-    [[nodiscard]] bool TakeOne(SearchEngine& engine, SecureAString& text);
+    // Makes the notes submitted so far visible to the readers.
+    void HandOver();
+    // Takes the next untaken notes handed over, at most `most`, and tests them; false
+    // when none was waiting.
+    [[nodiscard]] bool Take(SearchEngine& engine, SecureAString& text, uint64_t most);
     void WakeReaders(bool all);
     void WaitUntilDone(Slot& slot);
     void Shutdown();
@@ -125,10 +131,12 @@ private:
     size_t m_mask = 0;
     // Written by the consumer only; readers read m_published.
     uint64_t m_submitted = 0;
+    uint64_t m_handedOver = 0; // what m_published was last set to
     uint64_t m_consumed = 0;
-    std::atomic<uint64_t> m_published { 0 };
-    std::atomic<uint64_t> m_nextToTake { 0 };
-    std::atomic<bool> m_stop { false };
+    // Apart, as the consumer writes the first and the readers the second.
+    alignas(64) std::atomic<uint64_t> m_published { 0 };
+    alignas(64) std::atomic<uint64_t> m_nextToTake { 0 };
+    alignas(64) std::atomic<bool> m_stop { false };
     std::vector<std::thread> m_readers;
     // Sleeping readers wait on m_work; a consumer waiting for an answer on m_answered.
     // The counters are checked before taking the locks, so that no wake-up costs a

@@ -177,7 +177,9 @@ private:
         }
         const MemoNote* submitted = note.get();
         const FolderReader* in = folder.get();
-        m_pending.push_back(Pending { m_context.pathBuffer, std::move(note), std::move(folder) });
+        // A note's path is the root's and its own: only a known answer keeps a copy.
+        m_pending.push_back(Pending { submitted ? std::u16string() : m_context.pathBuffer,
+            std::move(note), std::move(folder) });
         if (submitted)
             m_scanner.Submit(submitted, in);
         else
@@ -203,10 +205,10 @@ private:
         TreeSearchResult result = ToResult(answer.result);
         if (result == TreeSearchResult::Failed)
             result = PassOverUnreadable(answer.error, answer.patternFailed);
-        m_lastAnswered = std::move(done.path);
+        m_lastAnswered = std::move(done);
         m_answered = true;
         if (result != TreeSearchResult::NotFound)
-            m_context.pathBuffer = m_lastAnswered;
+            m_context.pathBuffer = PathOf(m_lastAnswered);
         return result;
     }
 
@@ -245,21 +247,32 @@ private:
     {
         m_scanner.Cancel();
         if (m_answered)
-            m_context.pathBuffer = std::move(m_lastAnswered);
+            m_context.pathBuffer = PathOf(m_lastAnswered);
         m_pending.clear();
         return TreeSearchResult::Cancelled;
     }
 
     struct Pending
     {
-        std::u16string path; // full path, as the path buffer held it
+        std::u16string path; // full path, as the path buffer held it (known answers only)
         std::unique_ptr<MemoNote> note; // null for a known answer
         std::shared_ptr<const FolderReader> folder; // where the readers open it, or null
     };
 
+    // The full path of an answered note, as the path buffer held it when it was queued.
+    [[nodiscard]] std::u16string PathOf(const Pending& done) const
+    {
+        if (!done.note)
+            return done.path;
+        std::u16string path(
+            std::u16string_view(m_context.pathBuffer).substr(0, m_context.rootLength + 1));
+        path += done.note->GetMemoPath();
+        return path;
+    }
+
     TreeSearchContext& m_context;
     bool m_parallel = false;
-    std::u16string m_lastAnswered; // the path of the note answered last
+    Pending m_lastAnswered; // the note answered last
     bool m_answered = false;
     std::deque<Pending> m_pending; // oldest first; the scanner points into the notes
     ParallelNoteScanner m_scanner; // destroyed (its readers ended) before the notes
