@@ -44,6 +44,11 @@ const char* HostName(std::u16string_view name, std::string& out)
     return out.c_str();
 }
 
+timespec ToTimespec(const statx_timestamp& ts)
+{
+    return timespec { time_t(ts.tv_sec), long(ts.tv_nsec) };
+}
+
 // The file's type and size, and with `details` what a listing reports of it.
 bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details)
 {
@@ -55,11 +60,10 @@ bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* detail
             mode = sx.stx_mode;
             size = sx.stx_size;
             details->size = sx.stx_size;
-            details->lastWriteTime = host_stat::ToFileTime(
-                timespec { time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec) });
-            details->creationTime = (sx.stx_mask & STATX_BTIME) ? host_stat::ToFileTime(timespec {
-                                        time_t(sx.stx_btime.tv_sec), long(sx.stx_btime.tv_nsec) })
-                                                                : details->lastWriteTime;
+            details->lastWriteTime = host_stat::ToFileTime(ToTimespec(sx.stx_mtime));
+            details->creationTime = (sx.stx_mask & STATX_BTIME)
+                ? host_stat::ToFileTime(ToTimespec(sx.stx_btime))
+                : details->lastWriteTime;
             return true;
         }
         if (errno != ENOSYS && errno != EPERM)
