@@ -19,6 +19,7 @@ constexpr unsigned kMaxReaders = 6;
 constexpr uint64_t kBatch = 16;
 // A reader takes a few of them, so that the next answers in order come from several.
 constexpr uint64_t kReaderTake = 4;
+constexpr size_t kInLineWindow = 64;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
 
@@ -61,6 +62,9 @@ bool ParallelNoteScanner::Start(
         threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
     if (threads > kMaxReaders)
         threads = kMaxReaders;
+    // Without readers, notes are tested as they are taken: a long queue only costs memory.
+    if (threads == 0 && window > kInLineWindow)
+        window = kInLineWindow;
     size_t size = 1;
     while (size < window)
         size <<= 1;

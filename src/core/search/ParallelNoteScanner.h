@@ -68,8 +68,9 @@ public:
     // then Next tests each note itself) with their own clones of `engine`, which is
     // borrowed and must outlive the scanner. `withDetails`: each answer also carries the
     // note file's listing details (see Answer). At most `window` notes are in flight
-    // (rounded up to a power of two). False (last error set) when the engine cannot be
-    // cloned or memory runs out. Fewer threads than asked is not a failure.
+    // (rounded up to a power of two; 64 at most without readers). False (last error set)
+    // when the engine cannot be cloned or memory runs out. Fewer threads than asked is
+    // not a failure.
     [[nodiscard]] bool Start(
         SearchEngine& engine, bool withDetails = false, unsigned threads = 0, size_t window = 8192);
 
@@ -101,10 +102,11 @@ private:
     {
         const MemoNote* note = nullptr;
         const FolderReader* folder = nullptr;
-        bool onConsumer = false;
         Answer answer;
         std::atomic<uint32_t> done { 0 };
+        bool onConsumer = false;
     };
+    static_assert(sizeof(Slot) == 64, "one cache line per slot");
 
     void Publish(const MemoNote* note, const FolderReader* folder, Answer answer);
     // Details (when asked for) and the test, on whichever thread runs it; `text` is

@@ -18,6 +18,7 @@
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"
+#include "support/OneProcessor.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -135,6 +136,10 @@ TEST_F(ParallelNoteScannerTest, NotesInAnOpenFolder_AreReadThere_AndByTheirPathW
     std::shared_ptr<const FolderReader> root = FolderReader::Open(env.DeviceRoot());
     ASSERT_TRUE(root);
     for (unsigned threads : { 4u, 0u }) {
+        // No readers on one processor: the consumer reads each note in its turn.
+        std::unique_ptr<OneProcessor> pinned;
+        if (threads == 0)
+            pinned = std::make_unique<OneProcessor>();
         ParallelNoteScanner scanner;
         std::vector<ParallelNoteScanner::Answer> answers
             = ScanAll(scanner, 32, true, root.get(), threads);

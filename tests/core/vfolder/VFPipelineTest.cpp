@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <limits>
 
-#include <sched.h>
 #include <unistd.h>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "support/OneProcessor.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
@@ -334,32 +334,6 @@ TEST_F(VFPipelineTest, PipelineRunsAgain_SeeingTheFolderAsItIsNow)
 } // namespace
 
 namespace {
-
-// Keeps the calling thread (and the threads it starts) on one processor while it lives,
-// as `taskset -c 0` does for a whole process.
-class OneProcessor
-{
-public:
-    OneProcessor()
-    {
-        m_saved = sched_getaffinity(0, sizeof m_before, &m_before) == 0;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
-        EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    }
-    ~OneProcessor()
-    {
-        if (m_saved)
-            (void)sched_setaffinity(0, sizeof m_before, &m_before);
-    }
-    OneProcessor(const OneProcessor&) = delete;
-    OneProcessor& operator=(const OneProcessor&) = delete;
-
-private:
-    cpu_set_t m_before;
-    bool m_saved = false;
-};
 
 // Many notes over several folders, so that the readers run well ahead of the walk; on
 // one processor the walk's own thread reads them.
