@@ -13,6 +13,33 @@
 
 namespace {
 
+FlushObserver& Observer()
+{
+    static FlushObserver observer;
+    return observer;
+}
+
+void ReportFlush(const std::string& hostPath)
+{
+    if (!Observer())
+        return;
+    std::string path = hostPath;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    Observer()(path);
+}
+
+// The name an open file has now, for the observer only.
+void ReportFlush(int fd)
+{
+    if (!Observer())
+        return;
+    char buffer[4096];
+    std::string link = "/proc/self/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), buffer, sizeof buffer);
+    Observer()(n > 0 ? std::string(buffer, size_t(n)) : link);
+}
+
 std::string ParentOf(const std::string& hostPath)
 {
     std::string path = hostPath;
@@ -70,6 +97,8 @@ bool FlushHostDirectory(const std::string& hostFolder)
     close(fd);
     if (!ok)
         SetLastError(ErrorFromErrno(err));
+    else
+        ReportFlush(hostFolder);
     return ok;
 }
 
@@ -164,6 +193,8 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         if (fsync(out) != 0) {
             SetLastErrorFromErrno();
             ok = false;
+        } else {
+            ReportFlush(out);
         }
     }
     destination.Close();
@@ -385,6 +416,7 @@ bool FlushFile(const FileHandle& file)
         SetLastErrorFromErrno();
         return false;
     }
+    ReportFlush(file.Fd());
     return true;
 }
 
@@ -393,7 +425,7 @@ bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExist
     return CopyHostFile(ToHostPath(from), ToHostPath(to), failIfExists);
 }
 
-bool MoveFile(std::u16string_view from, std::u16string_view to)
+bool MoveFile(std::u16string_view from, std::u16string_view to, FolderFlush flush)
 {
     std::string source = ToHostPath(from);
     std::string target = ToHostPath(to);
@@ -403,7 +435,8 @@ bool MoveFile(std::u16string_view from, std::u16string_view to)
         return false;
     }
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
-        FlushHostDirectory(ParentOf(target));
+        if (flush == FolderFlush::Now)
+            FlushHostDirectory(ParentOf(target));
         return true;
     }
     int err = errno;
@@ -521,6 +554,11 @@ bool RemoveDirectory(std::u16string_view path)
 bool FlushDirectory(std::u16string_view folderPath)
 {
     return FlushHostDirectory(ToHostPath(folderPath));
+}
+
+FlushObserver SetFlushObserver(FlushObserver observer)
+{
+    return std::exchange(Observer(), std::move(observer));
 }
 
 uint32_t GetFileAttributes(std::u16string_view path)

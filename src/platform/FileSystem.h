@@ -2,6 +2,7 @@
 // Files and folders by device path (DevicePath.h). Every call that fails returns
 // false or an invalid handle and leaves the reason in GetLastError().
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,9 +75,15 @@ private:
 
 // CopyFileW: with failIfExists an existing target fails with ERROR_FILE_EXISTS.
 [[nodiscard]] bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Whether a call that changes a folder's entries also flushes that folder. `Later`: the
+// caller flushes it (FlushDirectory) before anything relies on the new entry, so that
+// many changes in one folder share one flush.
+enum class FolderFlush { Now, Later };
+
 // MoveFileW: never overwrites; an existing target fails with ERROR_ALREADY_EXISTS.
 // Works for files and folders.
-[[nodiscard]] bool MoveFile(std::u16string_view from, std::u16string_view to);
+[[nodiscard]] bool MoveFile(
+    std::u16string_view from, std::u16string_view to, FolderFlush flush = FolderFlush::Now);
 // Atomically replaces `to` with `from` (rename over an existing file), then flushes the folder.
 [[nodiscard]] bool ReplaceFile(std::u16string_view from, std::u16string_view to);
 [[nodiscard]] bool DeleteFile(std::u16string_view path);
@@ -84,6 +91,12 @@ private:
 [[nodiscard]] bool RemoveDirectory(std::u16string_view path);
 // Flushes a folder's entries (after a create, rename or delete inside it).
 [[nodiscard]] bool FlushDirectory(std::u16string_view folderPath);
+
+// Test seam: told the host path of every file or folder these calls flushed, after the
+// flush succeeded (a file by the name it has then). No observer is installed in the
+// program. Returns the previous observer.
+using FlushObserver = std::function<void(const std::string& hostPath)>;
+FlushObserver SetFlushObserver(FlushObserver observer);
 
 // INVALID_FILE_ATTRIBUTES on failure. A file the user may not write is read-only.
 [[nodiscard]] uint32_t GetFileAttributes(std::u16string_view path);

@@ -78,7 +78,7 @@ bool CryptedMemoNote::SaveData(
 }
 
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
-    PasswordManager* passwordManager, std::u16string& headline) const
+    PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const
 {
     // The decrypted bytes are written as they are; only the first line is converted,
     // to name the new file.
@@ -101,7 +101,7 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     if (!plain || !plain->SetMemoPath(name.relativePath))
         return nullptr;
     if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
-            NoteFileWriter::Placement::CreateNew, {}, false))
+            NoteFileWriter::Placement::CreateNew, {}, false, folderFlush))
         return nullptr;
     headline = std::move(name.headline);
     return plain;

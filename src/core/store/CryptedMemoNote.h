@@ -17,7 +17,7 @@ public:
     // shows "Password doesn't match." and fails without touching the file.
     [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
         std::u16string_view fullPath) override;
-    [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(
-        PasswordManager* passwordManager, std::u16string& headline) const override;
+    [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
+        std::u16string& headline, FolderFlush folderFlush) const override;
     [[nodiscard]] bool IsEncrypted() const override { return true; }
 };

@@ -10,6 +10,7 @@
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
 #include "store/NoteURI.h"
+#include "store/PendingRemovals.h"
 #include "store/Repository.h"
 #include "store/RepositoryScanners.h"
 #include "store/StorePath.h"
@@ -32,18 +33,28 @@ bool SetNewURI(URIOption& option, std::u16string_view text)
 }
 
 // The end of encrypting or decrypting a note: `option` names the new note, the old
-// one is deleted (VELLU_ERR_OLD_FILE_NOT_DELETED when that fails).
-bool ReplaceOldNote(
-    const MemoNote& old, std::u16string_view newURI, std::u16string& headline, URIOption& option)
+// one is deleted (VELLU_ERR_OLD_FILE_NOT_DELETED when that fails) or, in a folder walk,
+// handed to `removals`, which deletes it after the new file's folder is flushed.
+bool ReplaceOldNote(std::unique_ptr<MemoNote> old, const MemoNote& successor,
+    std::u16string& headline, URIOption& option, PendingRemovals* removals)
 {
-    if (!SetNewURI(option, newURI))
+    if (!SetNewURI(option, successor.GetURI()))
         return false;
     option.newHeadline = std::move(headline);
-    if (!old.DeleteMemoData()) {
+    if (removals && removals->Add(old, successor.GetFullPath()))
+        return true;
+    if ((removals && !NoteFileWriter::FlushParentFolder(successor.GetFullPath()))
+        || !old->DeleteMemoData()) {
         SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
         return false;
     }
     return true;
+}
+
+// A folder walk flushes each folder once, after all its notes are placed.
+FolderFlush FlushFor(const PendingRemovals* removals)
+{
+    return removals ? FolderFlush::Later : FolderFlush::Now;
 }
 
 // Copy and Move: `source` must be a note or folder and `destination` a folder
@@ -398,10 +409,18 @@ bool LocalFileRepository::SetOption(const NoteURI& uri, URIOption& option)
     std::u16string_view text = uri.GetFullURI();
     if (IsFolderURI(text))
         return SetFolderEncryption(uri, option.isEncrypted);
-    return option.isEncrypted ? EncryptNote(text, option) : DecryptNote(text, option);
+    return SetNoteEncryption(text, option, nullptr);
 }
 
-bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& option)
+bool LocalFileRepository::SetNoteEncryption(
+    std::u16string_view uriText, URIOption& option, PendingRemovals* removals)
+{
+    return option.isEncrypted ? EncryptNote(uriText, option, removals)
+                              : DecryptNote(uriText, option, removals);
+}
+
+bool LocalFileRepository::EncryptNote(
+    std::u16string_view uriText, URIOption& option, PendingRemovals* removals)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uriText);
     if (!note)
@@ -441,22 +460,24 @@ bool LocalFileRepository::EncryptNote(std::u16string_view uriText, URIOption& op
         return false;
     text.Clear();
     if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,
-            NoteFileWriter::Placement::CreateNew, {}, false))
+            NoteFileWriter::Placement::CreateNew, {}, false, FlushFor(removals)))
         return false;
     bytes.Clear();
-    return ReplaceOldNote(*note, encrypted.GetURI(), headline, option);
+    return ReplaceOldNote(std::move(note), encrypted, headline, option, removals);
 }
 
-bool LocalFileRepository::DecryptNote(std::u16string_view uriText, URIOption& option)
+bool LocalFileRepository::DecryptNote(
+    std::u16string_view uriText, URIOption& option, PendingRemovals* removals)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uriText);
     if (!note)
         return false;
     std::u16string headline;
-    std::unique_ptr<MemoNote> plain = note->Decrypt(m_context->passwordManager, headline);
+    std::unique_ptr<MemoNote> plain
+        = note->Decrypt(m_context->passwordManager, headline, FlushFor(removals));
     if (!plain)
         return false;
-    return ReplaceOldNote(*note, plain->GetURI(), headline, option);
+    return ReplaceOldNote(std::move(note), *plain, headline, option, removals);
 }
 
 bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, bool encrypt)

@@ -7,6 +7,7 @@
 
 struct RepositoryContext;
 class MemoNote;
+class PendingRemovals;
 
 class LocalFileRepository : public RepositoryImpl
 {
@@ -31,13 +32,20 @@ public:
 
     [[nodiscard]] const std::u16string& RootFolder() const { return m_root; }
 
+    // Encrypts (option.isEncrypted) or decrypts one note, as SetOption does; with
+    // `removals` (a folder walk) the old file is handed to it instead of deleted at once.
+    [[nodiscard]] bool SetNoteEncryption(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
+
 private:
     [[nodiscard]] bool SaveInPlace(
         MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
         std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
-    [[nodiscard]] bool EncryptNote(std::u16string_view uriText, URIOption& option);
-    [[nodiscard]] bool DecryptNote(std::u16string_view uriText, URIOption& option);
+    [[nodiscard]] bool EncryptNote(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
+    [[nodiscard]] bool DecryptNote(
+        std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
     [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, bool encrypt);
 
     std::u16string m_root;

@@ -41,7 +41,7 @@ bool MemoNote::SaveData(PasswordManager*, std::string_view, std::u16string_view)
     return false;
 }
 
-std::unique_ptr<MemoNote> MemoNote::Decrypt(PasswordManager*, std::u16string&) const
+std::unique_ptr<MemoNote> MemoNote::Decrypt(PasswordManager*, std::u16string&, FolderFlush) const
 {
     SetLastError(ERROR_INVALID_FUNCTION);
     return nullptr;
@@ -157,8 +157,10 @@ bool WipeAndDeleteFile(std::u16string_view fullPath)
     }
     // The file leaves the note's name before it is touched, so that a kill during the
     // wipe never leaves a damaged note in sight; the hidden name is cleaned up later.
+    // The rename needs no flush of its own: the kernel orders it before the zeros for
+    // any process, and nothing waits for the hidden name to be durable.
     std::u16string aside = WipeAsidePath(fullPath);
-    if (!MoveFile(fullPath, aside))
+    if (!MoveFile(fullPath, aside, FolderFlush::Later))
         return false;
     {
         FileHandle file = OpenFile(aside, GENERIC_WRITE, 0, OPEN_EXISTING);

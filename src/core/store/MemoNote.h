@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/SecureString.h"
 
@@ -38,14 +39,16 @@ public:
     [[nodiscard]] virtual SecureWString GetMemoBody(PasswordManager* passwordManager) const;
     // The note's text in the system code page, without terminator in Length().
     [[nodiscard]] virtual SecureAString GetMemoBodyA(PasswordManager* passwordManager) const;
-    // Writes `bytes` (code-page text, no terminator) as the whole content of `fullPath`.
-    // The note's own path is not used, so a note can be written under a new name first.
+    // Writes `bytes` (code-page text, no terminator) as the whole content of `fullPath`
+    // and flushes it. The note's own path is not used, so a note can be written under a
+    // new name first.
     [[nodiscard]] virtual bool SaveData(
         PasswordManager* passwordManager, std::string_view bytes, std::u16string_view fullPath);
     // Encrypted notes only: writes a plain ".txt" copy under a free name and returns it;
     // `headline` gets its (numbered) headline. The encrypted file is left as it was.
+    // With FolderFlush::Later the caller flushes the copy's folder (NoteFileWriter::Place).
     [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(
-        PasswordManager* passwordManager, std::u16string& headline) const;
+        PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const;
     // Deletes the caret file (ignoring failure), then overwrites the note file with
     // zeros and deletes it.
     [[nodiscard]] virtual bool DeleteMemoData() const;

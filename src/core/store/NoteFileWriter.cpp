@@ -31,18 +31,6 @@ bool Exists(std::u16string_view path)
     return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Makes the staging file's content durable: SaveData may come from code that does not
-// flush (the cipher writer), so flush through a handle of our own.
-bool FlushExistingFile(std::u16string_view path)
-{
-    if (!NoteFileWriter::PassFaultPoint(StoreStep::Flush))
-        return false;
-    File file;
-    if (!file.Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING))
-        return false;
-    return file.Flush();
-}
-
 } // namespace
 
 StoreFaultHook SetStoreFaultHook(StoreFaultHook hook)
@@ -73,7 +61,7 @@ bool NoteFileWriter::FlushParentFolder(std::u16string_view fullPath)
     size_t slash = fullPath.find_last_of(u'\\');
     if (slash == std::u16string_view::npos)
         return true;
-    return FlushDirectory(fullPath.substr(0, slash + 1));
+    return PassFaultPoint(StoreStep::FlushFolder) && FlushDirectory(fullPath.substr(0, slash + 1));
 }
 
 bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view bytes)
@@ -98,7 +86,7 @@ bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view b
 
 bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     std::string_view bytes, std::u16string_view target, Placement placement,
-    std::u16string_view seedFrom, bool seedRequired)
+    std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush)
 {
     uint32_t attributes = GetFileAttributes(target);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -145,7 +133,8 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
         }
     }
 
-    if (!writer.SaveData(passwordManager, bytes, staging) || !FlushExistingFile(staging)) {
+    // Every SaveData flushes what it wrote: the content is durable before it is placed.
+    if (!writer.SaveData(passwordManager, bytes, staging)) {
         DeleteQuietly(staging);
         return false;
     }
@@ -163,11 +152,11 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
             return false;
         }
     } else {
-        if (!MoveFile(staging, target)) {
+        if (!MoveFile(staging, target, FolderFlush::Later)) {
             DeleteQuietly(staging);
             return false;
         }
-        if (!FlushParentFolder(target)) {
+        if (folderFlush == FolderFlush::Now && !FlushParentFolder(target)) {
             // The caller will keep the old file: do not leave a second copy behind.
             DeleteQuietly(target);
             return false;

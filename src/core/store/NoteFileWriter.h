@@ -1,9 +1,10 @@
 #pragma once
 // How note files reach the disk without ever being half-written: the new content goes
 // to a staging file beside the target (named like the ".tmp" backup), is flushed, and
-// is then put in the target's place with one rename. At every instant the target holds
-// its complete old or its complete new content, also when the process dies or the disk
-// fills up; a failure removes the staging file and leaves the target as it was.
+// is then put in the target's place with one rename; the folder is flushed after it.
+// At every instant the target holds its complete old or its complete new content, also
+// when the process dies or the disk fills up; a failure removes the staging file and
+// leaves the target as it was.
 //
 // A staging file left by a crash is never overwritten before the next write of that
 // target succeeded: the next write stages under another free name and removes the
@@ -13,11 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileSystem.h"
+
 class MemoNote;
 class PasswordManager;
 
 // The steps of a note write, for the fault hook.
-enum class StoreStep { Seed, Write, Truncate, Flush, Place, Cleanup, Remove };
+enum class StoreStep { Seed, Write, Truncate, Flush, Place, FlushFolder, Cleanup, Remove };
 
 // Test seam: consulted before every step of a note write. Returning false makes that
 // step fail (the hook sets the last error it wants reported); a hook may also end the
@@ -40,20 +43,24 @@ public:
     // no sharing), writes, cuts off a longer old content and flushes.
     [[nodiscard]] static bool WriteWhole(std::u16string_view fullPath, std::string_view bytes);
 
-    // Writes `bytes` through the note's SaveData (so an encrypted note is encrypted) to
-    // a private (owner-only), locked staging file and puts it at `target`. The placed
-    // file then gets the permissions of `seedFrom` when given (else the ordinary ones of
-    // a new file); with `seedRequired`, a seed that exists but cannot be read fails the
-    // write before anything is written (a missing seed is fine). A read-only target is
-    // refused (ERROR_ACCESS_DENIED).
+    // Writes `bytes` through the note's SaveData (so an encrypted note is encrypted; it
+    // flushes what it wrote) to a private (owner-only), locked staging file and puts it
+    // at `target`. The placed file then gets the permissions of `seedFrom` when given
+    // (else the ordinary ones of a new file); with `seedRequired`, a seed that exists
+    // but cannot be read fails the write before anything is written (a missing seed is
+    // fine). A read-only target is refused (ERROR_ACCESS_DENIED).
+    // A new name (CreateNew) with FolderFlush::Later is not flushed here: the caller
+    // flushes the target's folder (FlushParentFolder) before it removes anything the new
+    // file replaces. Replace always flushes the folder.
     [[nodiscard]] static bool Place(MemoNote& writer, PasswordManager* passwordManager,
         std::string_view bytes, std::u16string_view target, Placement placement,
-        std::u16string_view seedFrom, bool seedRequired);
+        std::u16string_view seedFrom, bool seedRequired,
+        FolderFlush folderFlush = FolderFlush::Now);
 
     // The backup name of a target: target + ".tmp"; later candidates target + ".n.tmp".
     [[nodiscard]] static std::u16string StagingPath(std::u16string_view target, unsigned n);
 
-    // Flushes the folder that holds `fullPath`.
+    // Flushes the folder that holds `fullPath` (a FlushFolder step).
     [[nodiscard]] static bool FlushParentFolder(std::u16string_view fullPath);
 
     // Asks the fault hook; true when no hook is installed.

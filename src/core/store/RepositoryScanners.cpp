@@ -134,7 +134,9 @@ bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view 
     m_uri.assign(folderURI);
     if (!Init(folderPath, 0))
         return false;
-    return Scan();
+    bool walked = Scan();
+    m_failures += m_removals.Finish();
+    return walked;
 }
 
 void EncryptionScanner::PreDirectory(std::u16string_view name)
@@ -146,6 +148,7 @@ void EncryptionScanner::PreDirectory(std::u16string_view name)
 void EncryptionScanner::PostDirectory(std::u16string_view name)
 {
     m_uri.resize(m_uri.size() - name.size() - 1);
+    m_failures += m_removals.Finish();
 }
 
 void EncryptionScanner::FoundFile(std::u16string_view name)
@@ -161,6 +164,6 @@ void EncryptionScanner::FoundFile(std::u16string_view name)
         return;
     URIOption change(URIOption::kEncryption);
     change.isEncrypted = m_encrypt;
-    if (!m_repository.SetOption(uri, change))
+    if (!m_repository.SetNoteEncryption(uri.GetFullURI(), change, &m_removals))
         ++m_failures;
 }

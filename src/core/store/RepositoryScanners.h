@@ -6,6 +6,7 @@
 
 #include "platform/LastError.h"
 #include "store/DirectoryScanner.h"
+#include "store/PendingRemovals.h"
 
 class LocalFileRepository;
 
@@ -59,7 +60,8 @@ private:
 };
 
 // Brings every note below a folder to one encryption state through the repository,
-// skipping notes that are in it already and counting the ones that fail.
+// skipping notes that are in it already and counting the ones that fail. The old files
+// go after each folder, once its new files are flushed by one folder flush.
 class EncryptionScanner : public DirectoryScanner
 {
 public:
@@ -80,4 +82,5 @@ private:
     bool m_encrypt;
     std::u16string m_uri;
     unsigned m_failures = 0;
+    PendingRemovals m_removals;
 };

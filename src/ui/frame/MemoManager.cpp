@@ -80,8 +80,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             return false;
         readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
     }
-    m_detailView->SetMemo(text.View(), caret, readOnly || lossy);
-    text.Clear();
+    m_detailView->SetMemo(std::move(text), caret, readOnly || lossy);
     m_detailView->SetURI(std::u16string(uri));
     RememberDiskState();
     m_lossless = !lossy;

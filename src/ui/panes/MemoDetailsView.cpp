@@ -1,7 +1,9 @@
 #include "ui/panes/MemoDetailsView.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -21,15 +23,66 @@
 
 namespace {
 
-// The editor holds line breaks as LF; the note keeps the line end it was written with
-// (CR LF unless it has bare LF breaks only).
-void SetEditorText(MemoEditor* editor, std::u16string_view text)
+// Above this many characters a change of the whole text shows the busy cursor.
+constexpr size_t kBusyCursorChars = 1 << 20;
+
+// The busy cursor while the editor takes in a large text (the window cannot answer
+// meanwhile: the text goes in with one call).
+class BusyWhileLarge
 {
-    QString qtext = ToQString(text);
-    qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+public:
+    explicit BusyWhileLarge(size_t chars)
+        : m_busy(chars >= kBusyCursorChars)
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~BusyWhileLarge()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyWhileLarge(const BusyWhileLarge&) = delete;
+    BusyWhileLarge& operator=(const BusyWhileLarge&) = delete;
+
+private:
+    bool m_busy;
+};
+
+// The editor holds line breaks as LF; the note keeps the line end it was written with
+// (CR LF unless it has bare LF breaks only). One pass, straight into the editor's
+// string: every CR LF becomes LF, a lone CR stays.
+QString EditorText(std::u16string_view text)
+{
+    QString out(qsizetype(text.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    const char16_t* from = text.data();
+    const char16_t* end = from + text.size();
+    char16_t* start = to;
+    while (from != end) {
+        char16_t c = *from++;
+        if (c == u'\r' && from != end && *from == u'\n')
+            continue;
+        *to++ = c;
+    }
+    out.truncate(qsizetype(to - start));
+    return out;
+}
+
+void WipeText(QString& text)
+{
+    if (!text.isEmpty())
+        SecureZero(text.data(), size_t(text.size()) * sizeof(QChar));
+}
+
+void SetEditorText(MemoEditor* editor, std::u16string_view text, SecureWString* owner)
+{
+    BusyWhileLarge busy(text.size());
+    QString qtext = EditorText(text);
+    if (owner)
+        owner->Clear();
     editor->setPlainText(qtext);
-    if (!qtext.isEmpty())
-        SecureZero(qtext.data(), size_t(qtext.size()) * sizeof(QChar));
+    WipeText(qtext);
     editor->document()->setModified(false);
 }
 
@@ -79,10 +132,10 @@ bool MemoDetailsView::SwitchWrap()
     MemoEditor* old = m_active;
     MemoEditor* next = old == m_wrap ? m_noWrap : m_wrap;
     bool modified = old->document()->isModified();
+    BusyWhileLarge busy(size_t(old->document()->characterCount()));
     QString text = old->toPlainText();
     next->setPlainText(text);
-    if (!text.isEmpty())
-        SecureZero(text.data(), size_t(text.size()) * sizeof(QChar));
+    WipeText(text);
     next->document()->setModified(modified);
     m_active = next;
     // The other editor keeps no copy of the note.
@@ -197,13 +250,25 @@ void MemoDetailsView::OnGetFocus()
 
 void MemoDetailsView::SetMemo(std::u16string_view text, int caret, bool readOnly)
 {
+    ShowMemo(text, nullptr, caret, readOnly);
+}
+
+void MemoDetailsView::SetMemo(SecureWString&& text, int caret, bool readOnly)
+{
+    SecureWString owned = std::move(text);
+    ShowMemo(owned.View(), &owned, caret, readOnly);
+}
+
+void MemoDetailsView::ShowMemo(
+    std::u16string_view text, SecureWString* owner, int caret, bool readOnly)
+{
     SetReadOnly(readOnly);
     m_initialCaret = caret;
     m_lineEnd = (text.find(u'\n') != std::u16string_view::npos
                     && text.find(u"\r\n") == std::u16string_view::npos)
         ? u"\n"
         : u"\r\n";
-    SetEditorText(m_active, text);
+    SetEditorText(m_active, text, owner); // `text` is gone now when it had an owner
     if (Property::Instance().keepCaret) {
         SetCaretPos(caret);
         QTimer::singleShot(0, m_active, [editor = m_active] { editor->ensureCursorVisible(); });
@@ -220,16 +285,15 @@ void MemoDetailsView::ReloadMemo(std::u16string_view text, bool readOnly)
                     && text.find(u"\r\n") == std::u16string_view::npos)
         ? u"\n"
         : u"\r\n";
-    QString qtext = ToQString(text);
-    qtext.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    BusyWhileLarge busy(text.size());
+    QString qtext = EditorText(text);
     SetReadOnly(readOnly);
     QTextCursor cursor(editor->document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(qtext);
     cursor.endEditBlock();
-    if (!qtext.isEmpty())
-        SecureZero(qtext.data(), size_t(qtext.size()) * sizeof(QChar));
+    WipeText(qtext);
     QTextCursor place = editor->textCursor();
     place.setPosition(std::min(caret, editor->document()->characterCount() - 1));
     editor->setTextCursor(place);
@@ -253,8 +317,7 @@ SecureWString MemoDetailsView::GetMemo() const
         }
     }
     out.Append(std::u16string_view(data + start, size_t(text.size()) - start));
-    if (!text.isEmpty())
-        SecureZero(text.data(), size_t(text.size()) * sizeof(QChar));
+    WipeText(text);
     return out;
 }
 

@@ -66,6 +66,9 @@ public:
     void OnGetFocus();
 
     void SetMemo(std::u16string_view text, int caret, bool readOnly);
+    // The same for a note's text the view may wipe and release as soon as the editor
+    // holds its own copy (a large note is then never in memory three times).
+    void SetMemo(SecureWString&& text, int caret, bool readOnly);
     // Puts another version of the open note in place as one undo step (Ctrl+Z brings
     // the text before back), keeping the caret and the scroll position where it can;
     // the result counts as unmodified.
@@ -103,6 +106,8 @@ public:
     void Undo();
 
 private:
+    // SetMemo's work; `owner` (when given) holds `text` and is released once converted.
+    void ShowMemo(std::u16string_view text, SecureWString* owner, int caret, bool readOnly);
     [[nodiscard]] int EditorPosition(int noteChars) const;
 
     std::unique_ptr<MemoDetailsViewCallback> m_callback;

@@ -136,8 +136,13 @@ TEST_F(PasswordChangeCrashTest, KilledAtEveryStep_EveryNoteOpensAndTheNextRunFin
         // and finishes the change with the same two passwords.
         std::optional<PasswordJournal> journal = ReadPasswordJournal();
         if (!journal) {
-            ASSERT_EQ(withNew, 0) << "no journal, killed at step " << killAt;
-            ASSERT_FALSE(fingerprintIsNew);
+            // Killed before the journal was in place, or after the finished change
+            // removed it (before its folder was flushed).
+            if (fingerprintIsNew) {
+                ASSERT_EQ(withNew, int(notes.size())) << "no journal, killed at step " << killAt;
+            } else {
+                ASSERT_EQ(withNew, 0) << "no journal, killed at step " << killAt;
+            }
             continue;
         }
         PasswordChange finish;
@@ -149,8 +154,9 @@ TEST_F(PasswordChangeCrashTest, KilledAtEveryStep_EveryNoteOpensAndTheNextRunFin
         ASSERT_LT(killAt, 200);
     }
     EXPECT_TRUE(sawHalfDone);
-    // Only a kill while the journal is being removed comes after the fingerprint.
-    EXPECT_LE(killsAfterFingerprint, 1);
+    // Only kills while the journal is being removed (before the delete, before the
+    // folder flush) come after the fingerprint.
+    EXPECT_LE(killsAfterFingerprint, 2);
     for (const std::string& name : store.env.ListHost("folder"))
         EXPECT_TRUE(name == "b.chi" || name == "1234567890123456.chs" || name.ends_with(".tmp"))
             << name;

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <random>
 #include <thread>
 
 #include "store/NoteFileWriter.h"
 #include "store/Repository.h"
+#include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
 
 namespace {
@@ -151,6 +153,69 @@ TEST_F(NoteSaveCrashTest, SaveUnderNewName_KilledAtEveryStepNeverLosesTheNote)
             break;
         }
         ASSERT_LT(killAt, 100);
+    }
+}
+
+// A folder encryption killed at any step of any note: every note is still there, as its
+// whole plain file or its whole encrypted one (for a moment both), never neither.
+TEST_F(NoteSaveCrashTest, EncryptFolder_KilledAtEveryStepKeepsEveryNote)
+{
+    struct Note
+    {
+        std::string plain, encrypted, text;
+    };
+    const std::vector<Note> notes = {
+        { "f/a.txt", "f/Alpha.chi", "Alpha\r\n" + std::string(70000, 'a') },
+        { "f/b.txt", "f/Beta.chi", "Beta\r\nshort" },
+        { "f/sub/c.txt", "f/sub/Gamma.chi", "Gamma\r\n" + std::string(300, 'c') },
+    };
+    // The password is held before the children start, as after a first encryption.
+    store.env.WriteHostFile("warm.txt", "warm");
+    store.prompt.Answer(u"pw");
+    URIOption warm(URIOption::kEncryption);
+    warm.isEncrypted = true;
+    ASSERT_TRUE(store.Store().SetOption(NoteStoreEnvironment::NoteUri(u"warm.txt"), warm));
+
+    for (int killAt = 1;; ++killAt) {
+        std::filesystem::remove_all(store.env.HostRoot() + "/f");
+        for (const Note& note : notes)
+            store.env.WriteHostFile(note.plain, note.text);
+        pid_t pid = Spawn([this, killAt] {
+            int steps = 0;
+            SetStoreFaultHook([&steps, killAt](StoreStep) {
+                if (++steps == killAt)
+                    raise(SIGKILL);
+                return true;
+            });
+            URIOption option(URIOption::kEncryption);
+            option.isEncrypted = true;
+            return store.Store().SetOption(
+                NoteStoreEnvironment::Uri(u"vellu://default/f/"), option);
+        });
+        ChildEnd end = Wait(pid);
+        int encrypted = 0;
+        for (const Note& note : notes) {
+            bool plain = store.env.HostExists(note.plain);
+            bool sealed = store.env.HostExists(note.encrypted);
+            ASSERT_TRUE(plain || sealed) << note.plain << " lost, killed at step " << killAt;
+            if (plain) {
+                EXPECT_EQ(store.env.ReadHostFile(note.plain), note.text)
+                    << "killed at step " << killAt;
+            }
+            if (sealed) {
+                EXPECT_EQ(store.ReadEncryptedFile(note.encrypted, "pw").View(), note.text)
+                    << "killed at step " << killAt;
+                ++encrypted;
+            }
+        }
+        if (!end.killed) {
+            ASSERT_EQ(end.exitCode, kSaved);
+            EXPECT_EQ(encrypted, int(notes.size()));
+            EXPECT_EQ(store.env.ListHost("f"), (Names { "Alpha.chi", "Beta.chi", "sub" }));
+            EXPECT_EQ(store.env.ListHost("f/sub"), Names { "Gamma.chi" });
+            break;
+        }
+        ASSERT_LT(killAt, 200);
     }
 }
 

@@ -1,0 +1,43 @@
+#include "store/PendingRemovals.h"
+
+#include <map>
+#include <new>
+
+#include "platform/LastError.h"
+#include "store/MemoNote.h"
+#include "store/NoteFileWriter.h"
+
+PendingRemovals::PendingRemovals() = default;
+PendingRemovals::~PendingRemovals() = default;
+
+bool PendingRemovals::Add(std::unique_ptr<MemoNote>& old, std::u16string_view newFullPath)
+{
+    try {
+        m_entries.push_back({ nullptr, std::u16string(newFullPath) });
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    m_entries.back().old = std::move(old);
+    return true;
+}
+
+unsigned PendingRemovals::Finish()
+{
+    std::vector<Entry> entries = std::move(m_entries);
+    m_entries.clear();
+    // Folder (with its trailing backslash) -> whether its flush succeeded.
+    std::map<std::u16string, bool, std::less<>> flushed;
+    unsigned kept = 0;
+    for (const Entry& entry : entries) {
+        std::u16string_view path = entry.newFullPath;
+        std::u16string_view folder = path.substr(0, path.find_last_of(u'\\') + 1);
+        auto found = flushed.find(folder);
+        if (found == flushed.end())
+            found = flushed.emplace(folder, NoteFileWriter::FlushParentFolder(path)).first;
+        // Without the flush the successor might vanish with a crash: keep the old file.
+        if (!found->second || !entry.old->DeleteMemoData())
+            ++kept;
+    }
+    return kept;
+}

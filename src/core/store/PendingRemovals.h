@@ -1,0 +1,41 @@
+#pragma once
+// The old files of notes that a folder walk has written anew under other names
+// (encrypted or decrypted). Removing an old file is safe only once its successor's name
+// is durable, which takes a flush of the successor's folder: collecting the removals
+// lets one folder flush serve every note of the folder instead of one flush per note.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class MemoNote;
+
+class PendingRemovals
+{
+public:
+    PendingRemovals();
+    ~PendingRemovals();
+    PendingRemovals(const PendingRemovals&) = delete;
+    PendingRemovals& operator=(const PendingRemovals&) = delete;
+
+    // `old` is to be removed once the folder of `newFullPath` (its successor, already
+    // flushed and in place) is flushed. False (ERROR_NOT_ENOUGH_MEMORY) when it cannot
+    // be kept; `old` is then left to the caller.
+    [[nodiscard]] bool Add(std::unique_ptr<MemoNote>& old, std::u16string_view newFullPath);
+
+    // Flushes each folder that got a successor, once, then removes (wipes) the old
+    // files whose successor's folder was flushed. Returns how many old notes are still
+    // there: their folder could not be flushed, or the removal failed. A removal that
+    // never runs (no Finish) leaves the old file: both versions stay, nothing is lost.
+    [[nodiscard]] unsigned Finish();
+
+    [[nodiscard]] bool Empty() const { return m_entries.empty(); }
+
+private:
+    struct Entry
+    {
+        std::unique_ptr<MemoNote> old;
+        std::u16string newFullPath;
+    };
+    std::vector<Entry> m_entries;
+};
