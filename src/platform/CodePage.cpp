@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,27 +156,77 @@ ThreadConverters& Converters(const CodePageInfo& info)
 using WideBuffer = WipingVector<char16_t>;
 using ByteBuffer = WipingVector<char>;
 
-bool DecodeUtf8(std::string_view in, WideBuffer& out)
+// Length of the all-ASCII run at the start of `in`, tested eight bytes at a time: most
+// notes are mostly ASCII, and a 200 MB note is decoded twice (length, then text).
+size_t AsciiRun(std::string_view in)
+{
+    size_t i = 0;
+    for (; i + 8 <= in.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (i < in.size() && static_cast<unsigned char>(in[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+// Walks `in` as UTF-8, handing ASCII runs to `ascii(bytes, n)` and every other UTF-16
+// unit to `unit(u)`; a malformed sequence becomes one U+FFFD.
+template <typename Ascii, typename Unit> void WalkUtf8(std::string_view in, Ascii ascii, Unit unit)
 {
     size_t i = 0;
     while (i < in.size()) {
+        if (size_t run = AsciiRun(in.substr(i))) {
+            ascii(in.data() + i, run);
+            i += run;
+            continue;
+        }
         char32_t c;
         size_t bad = 1;
         size_t len = utf8::Decode(in.substr(i), &c, &bad);
         if (len == 0) {
-            out.push_back(0xFFFD);
+            unit(char16_t(0xFFFD));
             i += bad;
             continue;
         }
         i += len;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(char16_t(0xD800 + (c >> 10)));
-            out.push_back(char16_t(0xDC00 + (c & 0x3FF)));
+            unit(char16_t(0xD800 + (c >> 10)));
+            unit(char16_t(0xDC00 + (c & 0x3FF)));
         } else {
-            out.push_back(char16_t(c));
+            unit(char16_t(c));
         }
     }
+}
+
+size_t Utf8Units(std::string_view in)
+{
+    size_t units = 0;
+    WalkUtf8(
+        in, [&](const char*, size_t n) { units += n; }, [&](char16_t) { ++units; });
+    return units;
+}
+
+// Writes the units Utf8Units counted into `out`.
+void DecodeUtf8Into(std::string_view in, char16_t* out)
+{
+    WalkUtf8(
+        in,
+        [&](const char* p, size_t n) {
+            for (size_t k = 0; k < n; ++k)
+                out[k] = static_cast<unsigned char>(p[k]);
+            out += n;
+        },
+        [&](char16_t u) { *out++ = u; });
+}
+
+bool DecodeUtf8(std::string_view in, WideBuffer& out)
+{
+    out.resize(Utf8Units(in));
+    DecodeUtf8Into(in, out.data());
     return true;
 }
 
@@ -370,8 +421,25 @@ int MultiByteToWideChar(const char* bytes, int n, char16_t* out, int outCapacity
         return 0;
     }
     size_t length = n < 0 ? std::strlen(bytes) + 1 : size_t(n);
+    std::string_view input(bytes, length);
+    if (Info()->kind == CodePageKind::Utf8) {
+        // Straight into the caller's buffer: no copy of a large note's text.
+        size_t units = Utf8Units(input);
+        if (units > size_t(INT32_MAX)) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return 0;
+        }
+        if (!out || outCapacity == 0)
+            return int(units);
+        if (size_t(outCapacity) < units) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        DecodeUtf8Into(input, out);
+        return int(units);
+    }
     WideBuffer result;
-    if (!Decode(std::string_view(bytes, length), result))
+    if (!Decode(input, result))
         return 0;
     return Deliver(result, out, outCapacity);
 }

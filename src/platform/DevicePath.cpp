@@ -4,8 +4,11 @@
 #include "platform/Utf8.h"
 #include "platform/XdgDirs.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -158,10 +161,41 @@ std::u16string HostNameToWide(std::string_view hostName)
 std::string WideToHostName(std::u16string_view name)
 {
     std::string out;
-    out.reserve(name.size());
-    for (size_t i = 0; i < name.size(); ++i) {
+    AppendHostName(out, name);
+    return out;
+}
+
+void AppendHostName(std::string& out, std::u16string_view name)
+{
+    const size_t n = name.size();
+    size_t i = 0;
+    while (i < n) {
+        if (name[i] < 0x80) {
+            // Plain ASCII, nearly every name, is copied in runs, eight units at a time
+            // (and at most 64 per round, so that a name mixing scripts stays linear).
+            const char16_t* from = name.data() + i;
+            const size_t chunk = std::min<size_t>(n - i, 64);
+            const size_t at = out.size();
+            out.resize(at + chunk);
+            char* to = out.data() + at;
+            size_t k = 0;
+            for (; k + 8 <= chunk; k += 8) {
+                uint64_t low, high;
+                std::memcpy(&low, from + k, 8);
+                std::memcpy(&high, from + k + 4, 8);
+                if ((low | high) & 0xFF80FF80FF80FF80ull)
+                    break;
+                for (size_t j = 0; j < 8; ++j)
+                    to[k + j] = char(from[k + j]);
+            }
+            for (; k < chunk && from[k] < 0x80; ++k)
+                to[k] = char(from[k]);
+            out.resize(at + k);
+            i += k;
+            continue;
+        }
         char16_t u = name[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < name.size() && name[i + 1] >= 0xDC00
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && name[i + 1] >= 0xDC00
             && name[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (name[i + 1] - 0xDC00));
             ++i;
@@ -172,8 +206,8 @@ std::string WideToHostName(std::u16string_view name)
         } else {
             AppendUtf8(out, u);
         }
+        ++i;
     }
-    return out;
 }
 
 std::string ToHostPath(std::u16string_view devicePath)

@@ -16,6 +16,8 @@
 // UTF-8 (with surrogate escapes for bad bytes) <-> UTF-16, as used for host names.
 [[nodiscard]] std::u16string HostNameToWide(std::string_view hostName);
 [[nodiscard]] std::string WideToHostName(std::u16string_view name);
+// WideToHostName appended to `out`.
+void AppendHostName(std::string& out, std::u16string_view name);
 
 // A path typed by the user or read from a stored path setting: "/" becomes "\".
 [[nodiscard]] std::u16string NormalizeExternalPath(std::u16string_view path);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/LastError.h"
 #include "platform/Time.h"
@@ -151,6 +152,25 @@ enum class FindOrder { Stable, Host };
     FindDetail detail = FindDetail::Full, FindOrder order = FindOrder::Stable);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
+// Every entry the pattern finds, as FindFirstFile with FindDetail::KindOnly and
+// FindOrder::Host reports them, handed to `visit` one by one while the folder is read
+// (no entry is kept): the name and the attributes (only the kind for a plain file or
+// folder). "." and ".." are left out. `visit` returns false to stop. False (with the
+// error FindFirstFile would give) only when the folder cannot be listed; an empty folder
+// lists nothing and succeeds.
+using FolderEntryVisitor = bool (*)(void* context, std::u16string_view name, uint32_t attributes);
+[[nodiscard]] bool ListFolderEntries(
+    std::u16string_view pattern, FolderEntryVisitor visit, void* context);
+template <typename Visit>
+[[nodiscard]] bool ListFolderEntries(std::u16string_view pattern, Visit&& visit)
+{
+    return ListFolderEntries(
+        pattern,
+        [](void* context, std::u16string_view name, uint32_t attributes) {
+            return (*static_cast<std::remove_reference_t<Visit>*>(context))(name, attributes);
+        },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+}
 // What a full listing reports of one entry (attributes, times, size, name), for an entry
 // listed with FindDetail::KindOnly whose details are wanted later: the same rules (a
 // link reported as its target, with FILE_ATTRIBUTE_REPARSE_POINT). False (with the last

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -271,30 +273,83 @@ bool ReportNext(FindHandle::State& state, FindData* data)
     return false;
 }
 
-} // namespace
-
-FindHandle FindFirstFile(
-    std::u16string_view pattern, FindData* data, FindDetail detail, FindOrder order)
+// Opens the folder of a pattern and gives its last part; null with the error a listing
+// reports when the folder cannot be listed.
+DIR* OpenPatternFolder(std::u16string_view pattern, std::u16string_view& last)
 {
     size_t slash = pattern.rfind(u'\\');
     std::u16string_view folder = slash == std::u16string_view::npos ? std::u16string_view()
         : slash == 0                                                ? std::u16string_view(u"\\")
                                                                     : pattern.substr(0, slash);
-    std::u16string_view last
-        = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
+    last = slash == std::u16string_view::npos ? pattern : pattern.substr(slash + 1);
     if (last.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
-        return FindHandle();
+        return nullptr;
     }
     std::string hostFolder = folder.empty() ? std::string(".") : ToHostPath(folder);
-
-    auto state = std::make_unique<FindHandle::State>();
-    state->dir = opendir(hostFolder.c_str());
-    if (!state->dir) {
+    DIR* dir = opendir(hostFolder.c_str());
+    if (!dir)
         SetLastError(
             errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
-        return FindHandle();
+    return dir;
+}
+
+} // namespace
+
+bool ListFolderEntries(std::u16string_view pattern, FolderEntryVisitor visit, void* context)
+{
+    std::u16string_view last;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(OpenPatternFolder(pattern, last), closedir);
+    if (!dir)
+        return false;
+    const bool executablesOnly = EqualsIgnoreCase(last, u"*.exe");
+    std::u16string_view effective = executablesOnly ? std::u16string_view(u"*") : last;
+    const bool everyName = effective == u"*" || effective == u"*.*";
+    // Asked only when an entry needs a look of its own (a link, an unknown type).
+    std::optional<host_stat::UserIds> user;
+    bool useStatx = true;
+    std::u16string name;
+    while (dirent* found = readdir(dir.get())) {
+        std::string_view hostName = found->d_name;
+        if (hostName == "." || hostName == "..")
+            continue;
+        if (std::memchr(hostName.data(), '\\', hostName.size()))
+            continue; // no device path can reach it
+        name.clear();
+        AppendWideName(name, hostName);
+        if (!everyName && !NameMatches(name, effective))
+            continue;
+        uint32_t attributes;
+        if (!executablesOnly && (found->d_type == DT_DIR || found->d_type == DT_REG)) {
+            attributes = found->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        } else {
+            EntryInfo info;
+            if (!ReadEntryInfo(dirfd(dir.get()), useStatx, found->d_name, found->d_type, info))
+                continue; // vanished since the listing, or a dangling link
+            if (!user)
+                user = host_stat::UserIds::Current();
+            if (executablesOnly && !S_ISDIR(info.mode)
+                && !host_stat::IsExecutable(info.mode, info.uid, info.gid, *user))
+                continue;
+            FindData data;
+            FillDetails(info, *user, &data);
+            attributes = data.attributes;
+        }
+        if (!visit(context, name, attributes))
+            break;
     }
+    return true;
+}
+
+FindHandle FindFirstFile(
+    std::u16string_view pattern, FindData* data, FindDetail detail, FindOrder order)
+{
+    std::u16string_view last;
+    DIR* dir = OpenPatternFolder(pattern, last);
+    if (!dir)
+        return FindHandle();
+    auto state = std::make_unique<FindHandle::State>();
+    state->dir = dir;
     state->user = host_stat::UserIds::Current();
     state->executablesOnly = EqualsIgnoreCase(last, u"*.exe");
     std::u16string_view effective = state->executablesOnly ? std::u16string_view(u"*") : last;

@@ -127,6 +127,21 @@ TEST_F(CodePageTest, BytesTheCodePageCannotDecodeBecomeItsDefaultCharacter)
     EXPECT_EQ(ToBytes(wide), "\x81");
 }
 
+// ASCII runs are taken eight bytes at a time: a character or a bad byte at every offset
+// of a run, and at its ends, must decode as alone.
+TEST_F(CodePageTest, Utf8InsideAsciiRunsAtEveryOffset)
+{
+    for (std::string_view odd : { "\xC3\xA9", "\xF0\x9F\x93\x9D", "\xFF", "\xE3\x81" }) {
+        std::u16string oddWide = ToWide(odd);
+        for (size_t before = 0; before <= 17; ++before) {
+            SCOPED_TRACE(before);
+            std::string bytes = std::string(before, 'a') + std::string(odd) + std::string(9, 'b');
+            EXPECT_EQ(
+                ToWide(bytes), std::u16string(before, u'a') + oddWide + std::u16string(9, u'b'));
+        }
+    }
+}
+
 TEST_F(CodePageTest, NegativeLengthIncludesTheTerminator)
 {
     char16_t out[8] = {};

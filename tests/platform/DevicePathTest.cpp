@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "support/TestEnvironment.h"
@@ -117,6 +120,41 @@ TEST_F(DevicePathTest, HostNameConversionRejectsOverlongAndSurrogateForms)
         EXPECT_EQ(WideToHostName(wide), bytes);
     }
     EXPECT_EQ(HostNameToWide("\xF0\x9F\x93\x9D"), u"\U0001F4DD");
+}
+
+// Long ASCII runs are copied in pieces; whatever the mix of runs, letters beyond ASCII,
+// surrogate pairs, lone surrogates and escaped bytes, each piece comes out as its bytes.
+TEST_F(DevicePathTest, HostNamesOfMixedRunsConvertPieceByPiece)
+{
+    const std::vector<std::pair<std::u16string, std::string>> pieces = {
+        { u"a", "a" },
+        { u"0123456", "0123456" },
+        { u"01234567", "01234567" },
+        { u"012345678", "012345678" },
+        { std::u16string(70, u'x'), std::string(70, 'x') },
+        { u"\u00e9", "\xc3\xa9" },
+        { u"\u65e5", "\xe6\x97\xa5" },
+        { u"\U0001F4DD", "\xf0\x9f\x93\x9d" },
+        { u"\xD800-", "\xef\xbf\xbd-" }, // a lone high surrogate
+        { u"\xDFFF", "\xef\xbf\xbd" }, // a lone low one (no piece ends in a high one)
+        { u"\xDCFF", "\xff" }, // escaped bytes of a name that is not UTF-8
+        { u"\xDC80", "\x80" },
+    };
+    uint32_t state = 7;
+    for (int round = 0; round < 300; ++round) {
+        std::u16string name;
+        std::string expected = "kept:";
+        for (int k = 0; k < 12; ++k) {
+            state = state * 1103515245u + 12345u;
+            const auto& piece = pieces[(state >> 16) % pieces.size()];
+            name += piece.first;
+            expected += piece.second;
+        }
+        std::string out = "kept:";
+        AppendHostName(out, name);
+        ASSERT_EQ(out, expected) << round;
+        ASSERT_EQ(WideToHostName(name), expected.substr(5)) << round;
+    }
 }
 
 TEST_F(DevicePathTest, ProgramFolderIsCreatedBelowDataHome)

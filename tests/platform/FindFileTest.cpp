@@ -162,3 +162,68 @@ TEST_F(FindFileTest, KindOnlyListingTellsFoldersFilesAndLinksLikeTheFullOne)
 }
 
 } // namespace
+
+namespace {
+
+// The entries one listing call hands over, sorted, with their kind bits.
+using Entries = std::vector<std::pair<std::u16string, uint32_t>>;
+constexpr uint32_t kKindBits = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+
+TEST_F(FindFileTest, FolderEntriesAreWhatTheListingFindsWithoutDotEntries)
+{
+    ASSERT_EQ(
+        symlink((env.HostRoot() + "/Folder").c_str(), (env.HostRoot() + "/linked").c_str()), 0);
+    ASSERT_EQ(
+        symlink((env.HostRoot() + "/gone").c_str(), (env.HostRoot() + "/dangling").c_str()), 0);
+    ASSERT_EQ(
+        symlink((env.HostRoot() + "/b.txt").c_str(), (env.HostRoot() + "/link.txt").c_str()), 0);
+    env.WriteHostFile("back\\slash.txt", "");
+    for (std::u16string_view pattern :
+        { u"*.*", u"*", u"*.txt", u"?.*", u"*.exe", u"noext.*", u"B.TXT", u"*.zzz" }) {
+        SCOPED_TRACE(std::string(pattern.begin(), pattern.end()));
+        Entries expected;
+        FindData data;
+        FindHandle handle
+            = FindFirstFile(env.DeviceRoot() + u"\\" + std::u16string(pattern), &data);
+        if (handle.IsValid()) {
+            do
+                if (data.name != u"." && data.name != u"..")
+                    expected.emplace_back(data.name, data.attributes & kKindBits);
+            while (FindNextFile(handle, &data));
+        }
+        Entries visited;
+        EXPECT_TRUE(ListFolderEntries(env.DeviceRoot() + u"\\" + std::u16string(pattern),
+            [&](std::u16string_view name, uint32_t attributes) {
+                visited.emplace_back(std::u16string(name), attributes & kKindBits);
+                return true;
+            }));
+        std::sort(visited.begin(), visited.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(visited, expected);
+    }
+}
+
+TEST_F(FindFileTest, FolderEntriesStopWhenAskedAndTellAMissingFolder)
+{
+    size_t calls = 0;
+    EXPECT_TRUE(ListFolderEntries(env.DeviceRoot() + u"\\*.*", [&](std::u16string_view, uint32_t) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1u);
+
+    calls = 0;
+    auto count = [&](std::u16string_view, uint32_t) {
+        ++calls;
+        return true;
+    };
+    EXPECT_TRUE(ListFolderEntries(env.DeviceRoot() + u"\\Folder\\*.*", count));
+    EXPECT_EQ(calls, 0u);
+    EXPECT_FALSE(ListFolderEntries(env.DeviceRoot() + u"\\nowhere\\*.*", count));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(ListFolderEntries(env.DeviceRoot() + u"\\b.txt\\*.*", count));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(calls, 0u);
+}
+
+} // namespace

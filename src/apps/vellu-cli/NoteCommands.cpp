@@ -1,6 +1,7 @@
 // ls, cat, new, encrypt and decrypt: the note store seen from the terminal.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
@@ -8,6 +9,7 @@
 #include "Commands.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
 #include "store/MemoNote.h"
@@ -50,11 +52,42 @@ std::u16string ListingPattern(const CliSession& session, const std::u16string& r
     return session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
 }
 
+// Lines go out in large writes: a listing may hold a hundred thousand of them.
+class ListingOutput
+{
+public:
+    ListingOutput() { m_buffer.reserve(kFlushAt + 4096); }
+    ~ListingOutput() { Flush(); }
+    ListingOutput(const ListingOutput&) = delete;
+    ListingOutput& operator=(const ListingOutput&) = delete;
+
+    // The line being written, without its line end.
+    [[nodiscard]] std::string& Line() { return m_buffer; }
+    void EndLine()
+    {
+        m_buffer.push_back('\n');
+        if (m_buffer.size() >= kFlushAt)
+            Flush();
+    }
+    // Before an error goes out, so that the lines before it are out first.
+    void Flush()
+    {
+        std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout);
+        m_buffer.clear();
+    }
+
+private:
+    static constexpr size_t kFlushAt = 64 * 1024;
+    std::string m_buffer;
+};
+
 // One folder's items in the tree's order; false after printing the reason.
-bool ListFolder(CliSession& session, const std::u16string& relative, bool recursive)
+bool ListFolder(
+    CliSession& session, const std::u16string& relative, bool recursive, ListingOutput& out)
 {
     NoteURI folderURI;
     if (!session.MakeURI(relative, true, folderURI)) {
+        out.Flush();
         PrintErrorText(u"Not a folder: " + relative);
         return false;
     }
@@ -63,21 +96,41 @@ bool ListFolder(CliSession& session, const std::u16string& relative, bool recurs
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
         || !list.Scan(pattern)) {
         ErrorCode error = GetLastError();
+        out.Flush();
         PrintError(
             kMsgCantOpenMemo, ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(error) + ")");
         return false;
     }
+    // "folder/name<TAB>headline": the folder's part is converted once for all its items.
+    std::string folderPart;
+    if (!relative.empty())
+        folderPart = ToUtf8(ForDisplay(relative, true));
     for (size_t i = 0; i < list.GetCount(); ++i) {
-        std::u16string path = Join(relative, list.GetFileName(i));
+        std::u16string_view name = list.GetFileName(i);
         bool folder = list.IsFolder(i);
-        std::u16string line
-            = ForDisplay(path, folder) + u"\t" + std::u16string(list.GetHeadline(i));
-        if (!folder && GetNoteFileKind(list.GetFileName(i)) == NOTE_FILE_ENCRYPTED)
-            line += u"\t(encrypted)";
-        PrintLine(line);
+        std::string& line = out.Line();
+        line += folderPart;
+        const size_t nameAt = line.size();
+        AppendHostName(line, name);
+        const size_t nameBytes = line.size() - nameAt;
+        if (folder)
+            line.push_back('/');
+        line.push_back('\t');
+        // Most headlines are the name without its extension: its bytes are there already.
+        std::u16string_view headline = list.GetHeadline(i);
+        std::u16string_view rest = name.substr(std::min(headline.size(), name.size()));
+        if (headline.size() <= name.size() && name.substr(0, headline.size()) == headline
+            && std::all_of(rest.begin(), rest.end(), [](char16_t c) { return c < 0x80; }))
+            line.append(line, nameAt, nameBytes - rest.size());
+        else
+            AppendHostName(line, headline);
+        if (!folder && GetNoteFileKind(name) == NOTE_FILE_ENCRYPTED)
+            line += "\t(encrypted)";
+        out.EndLine();
         // As ls -R does, a linked folder is shown but not descended into: a link loop
         // would never end.
-        if (folder && recursive && !list.IsLink(i) && !ListFolder(session, path, true))
+        if (folder && recursive && !list.IsLink(i)
+            && !ListFolder(session, Join(relative, name), true, out))
             return false;
     }
     return true;
@@ -122,7 +175,8 @@ int RunList(CliSession& session, const Arguments& args)
         PrintErrorText(u"Not a folder: " + relative);
         return kExitError;
     }
-    return ListFolder(session, relative, recursive) ? kExitOk : kExitError;
+    ListingOutput out;
+    return ListFolder(session, relative, recursive, out) ? kExitOk : kExitError;
 }
 
 int RunCat(CliSession& session, const Arguments& args)

@@ -43,16 +43,17 @@ public:
     [[nodiscard]] bool IsLink(size_t i) const { return m_items[i].isLink; }
 
 private:
+    // Offsets into a pool; a listing never holds 4 G units of text (AppendToPool checks).
     struct Span
     {
-        size_t offset = 0;
-        size_t length = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
     };
     struct Item
     {
-        Span name;
+        Span name; // inside the URI when there is one
         Span uri;
-        Span headline;
+        Span headline; // inside the name when the name gives it
         Span folded; // in m_folded, for sorting
         bool isFolder = false;
         bool isLink = false;
@@ -61,6 +62,7 @@ private:
     [[nodiscard]] Span AppendToPool(std::u16string_view text);
     [[nodiscard]] Span AppendFolded(std::u16string_view name);
     [[nodiscard]] std::u16string_view View(Span span) const;
+    [[nodiscard]] std::u16string_view Folded(const Item& item) const;
     void Sort();
 
     uint32_t m_options = 0;

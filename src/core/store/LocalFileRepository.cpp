@@ -138,27 +138,39 @@ bool LocalFileRepository::GetHeadline(const NoteURI& uri, std::u16string& headli
             headline = u"[root]";
             return true;
         }
-        if (IsFolderURI(text))
-            return uri.GetBaseName(headline);
-        if (EndsWith(text, u".chs")) {
-            std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
-            if (!note)
-                return false;
-            SecureWString body = note->GetMemoBody(m_context->passwordManager);
-            if (body.IsNull())
-                return false;
-            return GetHeadlineFromText(body.View(), headline);
-        }
         std::u16string name;
         if (!uri.GetBaseName(name))
             return false;
-        if (name.size() > 4)
-            name.resize(name.size() - 4);
-        headline = std::move(name);
+        std::u16string_view known;
+        if (HeadlineOfName(name, IsFolderURI(text), known)) {
+            headline.assign(known);
+            return true;
+        }
+        std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
+        if (!note)
+            return false;
+        SecureWString body = note->GetMemoBody(m_context->passwordManager);
+        if (body.IsNull())
+            return false;
+        return GetHeadlineFromText(body.View(), headline);
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    return true;
+}
+
+bool LocalFileRepository::HeadlineOfName(
+    std::u16string_view name, bool isFolder, std::u16string_view& headline) const
+{
+    // A random-named note's headline is its first line; any other note's is its name
+    // without the extension.
+    if (isFolder)
+        headline = name;
+    else if (EndsWith(name, u".chs"))
+        return false;
+    else
+        headline = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
     return true;
 }
 

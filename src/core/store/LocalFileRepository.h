@@ -26,6 +26,8 @@ public:
     [[nodiscard]] bool Rename(
         const NoteURI& uri, std::u16string_view newName, URIOption& option) override;
     [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline) override;
+    [[nodiscard]] bool HeadlineOfName(
+        std::u16string_view name, bool isFolder, std::u16string_view& headline) const override;
     [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool SetOption(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) override;

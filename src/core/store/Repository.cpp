@@ -86,6 +86,12 @@ bool Repository::GetHeadline(const NoteURI& uri, std::u16string& headline)
     return CheckOpen() && m_impl->GetHeadline(uri, headline);
 }
 
+bool Repository::HeadlineOfName(
+    std::u16string_view name, bool isFolder, std::u16string_view& headline) const
+{
+    return m_impl && m_impl->HeadlineOfName(name, isFolder, headline);
+}
+
 bool Repository::GetOption(const NoteURI& uri, URIOption& option)
 {
     return CheckOpen() && m_impl->GetOption(uri, option);

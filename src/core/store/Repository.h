@@ -110,6 +110,11 @@ public:
     // The display headline: a ".chs" note's first line (decrypting it), another note's
     // file name without extension, a folder's name, "[root]" for the root.
     [[nodiscard]] bool GetHeadline(const NoteURI& uri, std::u16string& headline);
+    // GetHeadline of an item a folder listing found, when its name alone gives it (a view
+    // into `name`, no URI needed); false when the note must be read (or no store is open):
+    // then GetHeadline answers.
+    [[nodiscard]] bool HeadlineOfName(
+        std::u16string_view name, bool isFolder, std::u16string_view& headline) const;
     // Fills the fields that option.flags ask for. Always true.
     [[nodiscard]] bool GetOption(const NoteURI& uri, URIOption& option);
     // With kEncryption: encrypts (isEncrypted true) or decrypts a note, or every note

@@ -27,6 +27,16 @@ public:
         const NoteURI& uri, std::u16string_view newName, URIOption& option)
         = 0;
     [[nodiscard]] virtual bool GetHeadline(const NoteURI& uri, std::u16string& headline) = 0;
+    // GetHeadline of a listed item when its name alone gives it (a view into `name`);
+    // false when the note itself must be read.
+    [[nodiscard]] virtual bool HeadlineOfName(
+        std::u16string_view name, bool isFolder, std::u16string_view& headline) const
+    {
+        (void)name;
+        (void)isFolder;
+        (void)headline;
+        return false;
+    }
     [[nodiscard]] virtual bool GetOption(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool SetOption(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool GetPhysicalPath(const NoteURI& uri, std::u16string& path) = 0;

@@ -285,7 +285,7 @@ QTreeWidgetItem* MemoSelectView::InsertNode(
     return node;
 }
 
-QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
+QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, std::u16string_view uri,
     std::u16string_view label, bool direct, bool link)
 {
     NoteURI noteUri;
@@ -295,11 +295,11 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, const std::
     int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
     std::unique_ptr<TreeViewFileItem> object
         = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
-    if (!object->SetURI(noteUri))
+    if (!object->SetURI(std::move(noteUri)))
         return nullptr;
     auto* node = new TreeNode(std::move(object));
     node->setText(0, ToQString(label));
-    node->setIcon(0, TreeImage(picture));
+    node->SetPicture(picture);
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     return InsertNode(parent, node, direct);
 }

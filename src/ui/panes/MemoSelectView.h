@@ -43,7 +43,7 @@ public:
 
     void InitTree(VFManager* vfManager);
     void DeleteAllItem();
-    QTreeWidgetItem* InsertFile(QTreeWidgetItem* parent, const std::u16string& uri,
+    QTreeWidgetItem* InsertFile(QTreeWidgetItem* parent, std::u16string_view uri,
         std::u16string_view label, bool direct, bool link);
     QTreeWidgetItem* InsertItem(QTreeWidgetItem* parent, std::u16string_view label,
         std::unique_ptr<TreeViewItem> object, bool direct);

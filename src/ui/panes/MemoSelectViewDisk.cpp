@@ -162,7 +162,7 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
                 InsertItem(
                     folder, list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), false);
         } else if (!shownNotes.count(std::u16string(list.GetURI(i)))) {
-            InsertFile(folder, std::u16string(list.GetURI(i)), list.GetHeadline(i), false, false);
+            InsertFile(folder, list.GetURI(i), list.GetHeadline(i), false, false);
         }
     }
 }

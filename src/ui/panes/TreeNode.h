@@ -1,9 +1,11 @@
 #pragma once
 // The tree control's item: it owns the TreeViewItem object that says what the item is.
 #include <QTreeWidgetItem>
+#include <QVariant>
 
 #include <memory>
 
+#include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeViewItem.h"
 
 // A tree item owning its TreeViewItem; a placeholder has none.
@@ -20,6 +22,18 @@ public:
     [[nodiscard]] TreeViewItem* Object() const { return m_object.get(); }
     std::unique_ptr<TreeViewItem> Release() { return std::move(m_object); }
 
+    // The picture (a TreeImage index) shown until an icon is set: a folder of thousands
+    // of notes then stores no icon per item.
+    void SetPicture(int picture) { m_picture = picture; }
+    [[nodiscard]] QVariant data(int column, int role) const override
+    {
+        QVariant value = QTreeWidgetItem::data(column, role);
+        if (role == Qt::DecorationRole && column == 0 && m_picture >= 0 && !value.isValid())
+            return TreeImage(m_picture);
+        return value;
+    }
+
 private:
     std::unique_ptr<TreeViewItem> m_object;
+    int m_picture = -1;
 };

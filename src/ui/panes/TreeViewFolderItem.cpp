@@ -277,8 +277,7 @@ bool TreeViewFolderItem::Expand(MemoSelectView& view)
         if (list.IsFolder(i)) {
             view.InsertItem(
                 ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);
-        } else if (!view.InsertFile(ViewItem(), std::u16string(list.GetURI(i)), list.GetHeadline(i),
-                       true, false)) {
+        } else if (!view.InsertFile(ViewItem(), list.GetURI(i), list.GetHeadline(i), true, false)) {
             return false;
         }
     }

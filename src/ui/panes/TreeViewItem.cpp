@@ -1,5 +1,7 @@
 #include "ui/panes/TreeViewItem.h"
 
+#include <utility>
+
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -48,10 +50,10 @@ bool TreeViewItem::LoadMemo(MemoSelectView&, bool)
 
 // ---- notes ----
 
-bool TreeViewFileItem::SetURI(const NoteURI& uri)
+bool TreeViewFileItem::SetURI(NoteURI uri)
 {
-    m_uri = uri;
     m_encrypted = Repository::Instance().IsEncrypted(uri);
+    m_uri = std::move(uri);
     return true;
 }
 

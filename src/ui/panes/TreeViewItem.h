@@ -87,8 +87,8 @@ public:
         : TreeViewItem(false)
     { }
 
-    // Copies the URI and caches whether the note is encrypted.
-    [[nodiscard]] bool SetURI(const NoteURI& uri);
+    // Takes the URI and caches whether the note is encrypted.
+    [[nodiscard]] bool SetURI(NoteURI uri);
     [[nodiscard]] const NoteURI& GetURI() const { return m_uri; }
     [[nodiscard]] bool IsEncrypted() const { return m_encrypted; }
 

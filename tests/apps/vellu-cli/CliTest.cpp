@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -164,6 +165,39 @@ TEST_F(CliTest, ListsInTreeOrderWithHeadlinesAndRecursion)
     EXPECT_EQ(missing.status, 2);
     EXPECT_TRUE(Lines(missing.out).empty());
     EXPECT_EQ(Run({ "ls", "../.." }).status, 2);
+}
+
+// Names beyond ASCII and bytes that are not UTF-8 come out as the host has them, an
+// encrypted note is marked, a linked folder is shown but not entered, and a listing
+// longer than one write keeps its lines whole and in order.
+TEST_F(CliTest, ListingOfManyAndUnusualNamesKeepsEveryLineInOrder)
+{
+    env.WriteHostFile("u/\xc3\x84pfel.txt", "x");
+    env.WriteHostFile("u/\xc3\xa4pfel.txt", "x");
+    env.WriteHostFile("u/bad\xff name.txt", "x");
+    env.WriteHostFile("u/\xe6\x97\xa5\xe6\x9c\xac.txt", "x");
+    env.WriteHostFile("u/secret.txt", "secret\r\n");
+    env.MakeHostDir("u/Zed");
+    ASSERT_EQ(
+        ::symlink((env.HostRoot() + "/work").c_str(), (env.HostRoot() + "/u/linked").c_str()), 0);
+    ASSERT_EQ(Run({ "encrypt", "u/secret.txt" }, {}, "pw").status, 0);
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Note %04d", i);
+        env.WriteHostFile(std::string("u/Zed/") + name + ".txt", "n");
+        many.push_back(std::string("u/Zed/") + name + ".txt\t" + name);
+    }
+    CliResult listed = Run({ "ls", "-R", "u" });
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    std::vector<std::string> expected = { "u/linked/\tlinked", "u/Zed/\tZed" };
+    expected.insert(expected.end(), many.begin(), many.end());
+    for (const char* line :
+        { "u/bad\xff name.txt\tbad\xff name", "u/secret.chi\tsecret\t(encrypted)",
+            "u/\xc3\x84pfel.txt\t\xc3\x84pfel", "u/\xc3\xa4pfel.txt\t\xc3\xa4pfel",
+            "u/\xe6\x97\xa5\xe6\x9c\xac.txt\t\xe6\x97\xa5\xe6\x9c\xac" })
+        expected.push_back(line);
+    EXPECT_EQ(Lines(listed.out), expected);
 }
 
 TEST_F(CliTest, CatPrintsUtf8WhateverTheCodePage)

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
+#include "store/NoCaseCompare.h"
 #include "store/Repository.h"
+#include "support/NoteStoreEnvironment.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -150,6 +155,105 @@ TEST_F(DirListTest, ManyItemsKeepTheirTexts)
         ASSERT_EQ(list.GetFileName(i), name);
         ASSERT_EQ(list.GetURI(i), u"vellu://default/many/" + name);
     }
+}
+
+// Random names, many alike at the start, beyond ASCII and differing only in case: the
+// listing's order is folders first, then CompareNoCase, then the exact name.
+TEST_F(DirListTest, OrderOfManyAlikeNamesIsTheCaseFoldedOrder)
+{
+    const std::vector<std::string> pieces = { "a", "A", "b", "B", "z", "0", "1", "9", " ", "-", "_",
+        "\xc3\xa9", "\xc3\x89", "\xcf\x89", "\xce\xa9", "\xe6\x97\xa5", "note ", "Note 0" };
+    std::mt19937 random(20261222);
+    for (const char* start : { "", "note 0", "Note 00a", "\xc3\xa9t\xc3\xa9 " }) {
+        SCOPED_TRACE(start);
+        std::string folder = std::string("set") + std::to_string(random() % 100000);
+        std::vector<std::pair<bool, std::u16string>> expected;
+        for (int i = 0; i < 120; ++i) {
+            std::string name = start;
+            int parts = 1 + int(random() % 6);
+            for (int k = 0; k < parts; ++k)
+                name += pieces[random() % pieces.size()];
+            bool isFolder = random() % 5 == 0;
+            std::string file = isFolder ? name : name + ".txt";
+            if (name.back() == ' ' || name.front() == ' '
+                || std::any_of(expected.begin(), expected.end(),
+                    [&](const auto& e) { return Utf8(e.second) == file; }))
+                continue;
+            if (isFolder)
+                env.MakeHostDir(folder + "/" + file);
+            else
+                env.WriteHostFile(folder + "/" + file, "");
+            expected.emplace_back(isFolder, U16(file));
+        }
+        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return a.first;
+            int order = CompareNoCase(a.second, b.second);
+            return order != 0 ? order < 0 : a.second < b.second;
+        });
+        DirList list;
+        ASSERT_TRUE(list.Init(0));
+        ASSERT_TRUE(list.Scan(Pattern(folder)));
+        std::vector<std::pair<bool, std::u16string>> listed;
+        for (size_t i = 0; i < list.GetCount(); ++i)
+            listed.emplace_back(list.IsFolder(i), std::u16string(list.GetFileName(i)));
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct Listed
+{
+    std::string name;
+    std::string uri;
+    std::string headline;
+    bool operator==(const Listed&) const = default;
+};
+
+std::vector<Listed> ListWithHeadlines(std::u16string_view pattern)
+{
+    std::vector<Listed> listed;
+    DirList list;
+    EXPECT_TRUE(list.Init(DirList::kWithHeadline, u"vellu://default/f/"));
+    EXPECT_TRUE(list.Scan(pattern));
+    for (size_t i = 0; i < list.GetCount(); ++i)
+        listed.push_back(
+            { Utf8(list.GetFileName(i)), Utf8(list.GetURI(i)), Utf8(list.GetHeadline(i)) });
+    return listed;
+}
+
+// Most headlines follow from the name; a random-named note's is its first line (read
+// after the folder, with one password prompt), and one that cannot be read shows its name.
+TEST(DirListHeadlineTest, NamesGiveHeadlinesAndRandomNamedNotesAreRead)
+{
+    NoteStoreEnvironment store;
+    store.WriteEncryptedFile("f/1234123412341234.chs", "Random first\r\nr", "pw");
+    store.env.WriteHostFile("f/5678567856785678.chs", "not a cipher image");
+    store.WriteEncryptedFile("f/b.chi", "cipher", "pw");
+    store.env.WriteHostFile("f/c.txt", "plain");
+    store.env.WriteHostFile("f/x.TXT", "");
+    store.env.MakeHostDir("f/sub.txt");
+    store.prompt.Answer(u"pw");
+    std::u16string pattern = store.env.DeviceRoot() + u"\\f\\*.*";
+    EXPECT_EQ(ListWithHeadlines(pattern),
+        (std::vector<Listed> {
+            { "sub.txt", "vellu://default/f/sub.txt/", "sub.txt" },
+            { "1234123412341234.chs", "vellu://default/f/1234123412341234.chs", "Random first" },
+            { "5678567856785678.chs", "vellu://default/f/5678567856785678.chs",
+                "5678567856785678.chs" },
+            { "b.chi", "vellu://default/f/b.chi", "b" },
+            { "c.txt", "vellu://default/f/c.txt", "c" },
+            { "x.TXT", "vellu://default/f/x.TXT", "x" },
+        }));
+    EXPECT_EQ(store.prompt.CallCount(), 1);
+
+    // With no store open no headline can be asked for: each item shows its file name.
+    Repository::Instance().ResetForTests();
+    EXPECT_EQ(
+        ListWithHeadlines(pattern)[4], (Listed { "c.txt", "vellu://default/f/c.txt", "c.txt" }));
 }
 
 } // namespace
