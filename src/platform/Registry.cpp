@@ -58,11 +58,16 @@ struct RegistryKey::Impl
 {
     SqliteDatabase db;
     std::string key;
+    bool reading = false; // inside BeginRead
 
     // BEGIN IMMEDIATE waits (busy timeout) for other writers, so concurrent processes
     // take turns instead of failing or interleaving.
     bool Begin()
     {
+        if (reading) { // a write ends a BeginRead: it must see the newest state
+            db.Execute("COMMIT");
+            reading = false;
+        }
         int rc = db.Execute("BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) {
             SetLastError(ErrorFromSqlite(rc));
@@ -175,6 +180,21 @@ bool RegistryKey::Create(std::u16string_view subKey)
     m_impl = std::move(impl);
     SetLastError(ERROR_SUCCESS);
     return true;
+}
+
+void RegistryKey::BeginRead()
+{
+    // A failed BEGIN only costs the speed: each query then takes its own locks.
+    if (m_impl && !m_impl->reading)
+        m_impl->reading = m_impl->db.Execute("BEGIN") == SQLITE_OK;
+}
+
+void RegistryKey::EndRead()
+{
+    if (m_impl && m_impl->reading) {
+        m_impl->db.Execute("COMMIT");
+        m_impl->reading = false;
+    }
 }
 
 bool RegistryKey::IsOpen() const

@@ -39,6 +39,12 @@ public:
     [[nodiscard]] bool DeleteValue(std::u16string_view name);
     void Close(); // RegCloseKey
 
+    // Many QueryValue calls in a row between these see one state of the database and
+    // take its file locks once (the settings read at every start are dozens of values).
+    // A SetValue or DeleteValue ends the read. EndRead without a BeginRead does nothing.
+    void BeginRead();
+    void EndRead();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;

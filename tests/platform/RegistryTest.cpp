@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -193,6 +194,37 @@ TEST_F(RegistryTest, ValuesSurviveReopenAndDeleteRemovesThem)
     size = 4;
     EXPECT_FALSE(key.QueryValue(u"A", nullptr, out, &size));
     EXPECT_TRUE(key.QueryValue(u"B", nullptr, out, &size));
+}
+
+// Between BeginRead and EndRead a key reads one state; its own write ends that, so the
+// write lands and later reads see what others wrote meanwhile.
+TEST_F(RegistryTest, ReadScopeSeesOneStateUntilItsOwnWrite)
+{
+    auto dword = [](unsigned char v) { return std::array<unsigned char, 4> { v, 0, 0, 0 }; };
+    auto read = [](RegistryKey& key) {
+        unsigned char out[4] = {};
+        uint32_t size = 4;
+        EXPECT_TRUE(key.QueryValue(u"A", nullptr, out, &size));
+        return int(out[0]);
+    };
+    RegistryKey reader;
+    RegistryKey writer;
+    ASSERT_TRUE(reader.Create());
+    ASSERT_TRUE(writer.Create());
+    ASSERT_TRUE(writer.SetValue(u"A", REG_DWORD, dword(1).data(), 4));
+
+    reader.BeginRead();
+    EXPECT_EQ(read(reader), 1);
+    ASSERT_TRUE(writer.SetValue(u"A", REG_DWORD, dword(2).data(), 4)); // not blocked
+    EXPECT_EQ(read(reader), 1);
+    ASSERT_TRUE(reader.SetValue(u"B", REG_DWORD, dword(3).data(), 4));
+    EXPECT_EQ(read(reader), 2);
+    reader.EndRead();
+
+    reader.BeginRead();
+    reader.EndRead();
+    reader.EndRead(); // a second end does nothing
+    EXPECT_EQ(read(reader), 2);
 }
 
 TEST_F(RegistryTest, ClosedKeyFailsWithInvalidHandle)

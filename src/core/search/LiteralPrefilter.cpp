@@ -224,6 +224,28 @@ bool LiteralPrefilter::Init(std::string_view pattern, bool ignoreCase, bool asci
     return true;
 }
 
+namespace {
+
+// A-Z to a-z, sixteen bytes at a time (the compiler does not vectorise the plain loop).
+void FoldAscii(const char* text, size_t count, char* out)
+{
+    using Bytes = unsigned char __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + sizeof(Bytes) <= count; i += sizeof(Bytes)) {
+        Bytes v;
+        std::memcpy(&v, text + i, sizeof v);
+        Bytes upper = Bytes((v - 'A') < 26);
+        v += upper & 32;
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        out[i] = char(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+    }
+}
+
+} // namespace
+
 bool LiteralPrefilter::MayMatch(const char* text, size_t length) const
 {
     if (m_literals.empty())
@@ -244,11 +266,7 @@ bool LiteralPrefilter::MayMatch(const char* text, size_t length) const
     size_t start = 0;
     while (!found && start < length) {
         size_t count = length - start < kBlock ? length - start : kBlock;
-        const auto* in = reinterpret_cast<const unsigned char*>(text + start);
-        for (size_t i = 0; i < count; ++i) {
-            unsigned char c = in[i];
-            folded[i] = char(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
-        }
+        FoldAscii(text + start, count, folded);
         for (const std::string& literal : m_literals) {
             if (memmem(folded, count, literal.data(), literal.size())) {
                 found = true;

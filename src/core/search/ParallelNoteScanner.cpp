@@ -4,18 +4,38 @@
 #include <system_error>
 
 #include "platform/FileSystem.h"
+#include "platform/FolderReader.h"
 #include "platform/Process.h"
 #include "store/MemoNote.h"
 
 namespace {
 
-// Readers beyond this gain nothing: the walk feeding them becomes the limit.
-constexpr unsigned kMaxReaders = 16;
-// Sleeping readers are woken once this many notes wait for them (or when the consumer
-// is about to wait itself), not for every note.
-constexpr uint64_t kWakeBatch = 16;
+// Beyond about six readers the walk feeding them is the limit, and more only add
+// cache traffic (measured on 15 cores: 6 beat 4, 10 and 14).
+constexpr unsigned kMaxReaders = 6;
+// Notes are handed to the readers this many at a time (fewer only when the consumer is
+// about to wait, or at the end): handing them over one by one costs the walk more, in
+// cache traffic, than the readers save it.
+constexpr uint64_t kBatch = 16;
+// A reader takes a few of them, so that the next answers in order come from several.
+constexpr uint64_t kReaderTake = 4;
+constexpr size_t kInLineWindow = 64;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
+
+// A reader's buffer keeps its size from note to note; after a note this large it is
+// given back.
+constexpr size_t kKeptTextBytes = size_t(1) << 20;
+
+// What a reader read is wiped as soon as it is tested.
+void WipeText(SecureAString& text)
+{
+    SecureZero(text.Data(), text.Length());
+    if (text.Length() > kKeptTextBytes)
+        text.Clear();
+    else if (!text.IsNull())
+        text.Resize(0);
+}
 
 void CpuRelax()
 {
@@ -42,13 +62,16 @@ bool ParallelNoteScanner::Start(
         threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
     if (threads > kMaxReaders)
         threads = kMaxReaders;
+    // Without readers, notes are tested as they are taken: a long queue only costs memory.
+    if (threads == 0 && window > kInLineWindow)
+        window = kInLineWindow;
     size_t size = 1;
     while (size < window)
         size <<= 1;
     try {
         m_slots = std::vector<Slot>(size);
         m_mask = size - 1;
-        m_submitted = m_consumed = 0;
+        m_submitted = m_handedOver = m_consumed = 0;
         m_published.store(0);
         m_nextToTake.store(0);
         m_stop.store(false);
@@ -72,27 +95,37 @@ bool ParallelNoteScanner::Start(
     return true;
 }
 
-void ParallelNoteScanner::Submit(const MemoNote* note)
+void ParallelNoteScanner::Submit(const MemoNote* note, const FolderReader* folder)
 {
-    Publish(note, Answer {});
+    Publish(note, folder, Answer {});
 }
 
 void ParallelNoteScanner::SubmitAnswer(Answer answer)
 {
-    Publish(nullptr, answer);
+    Publish(nullptr, nullptr, answer);
 }
 
-void ParallelNoteScanner::Publish(const MemoNote* note, Answer answer)
+void ParallelNoteScanner::Publish(const MemoNote* note, const FolderReader* folder, Answer answer)
 {
     Slot& slot = m_slots[m_submitted & m_mask];
     slot.note = note;
+    slot.folder = folder;
     slot.answer = answer;
     // Encrypted notes may ask for a password: only the consumer's engine does that.
     slot.onConsumer = note && note->IsEncrypted();
     slot.done.store(note && !slot.onConsumer ? 0 : 1, std::memory_order_relaxed);
     ++m_submitted;
-    m_published.store(m_submitted);
-    if (m_sleepers.load() > 0 && m_submitted - m_nextToTake.load() >= kWakeBatch)
+    if (m_submitted - m_handedOver >= kBatch)
+        HandOver();
+}
+
+void ParallelNoteScanner::HandOver()
+{
+    if (m_handedOver == m_submitted)
+        return;
+    m_handedOver = m_submitted;
+    m_published.store(m_submitted, std::memory_order_release);
+    if (m_sleepers.load() > 0)
         WakeReaders(false);
 }
 
@@ -107,12 +140,13 @@ void ParallelNoteScanner::WakeReaders(bool all)
 
 void ParallelNoteScanner::WaitUntilDone(Slot& slot)
 {
+    HandOver();
     if (m_sleepers.load() > 0)
         WakeReaders(true);
     // Rather than wait, the consumer tests notes further on itself; it only waits for
     // the one a reader is still on.
     while (!slot.done.load(std::memory_order_acquire)) {
-        if (TakeOne(*m_engine))
+        if (Take(*m_engine, m_consumerText, 1))
             continue;
         for (int i = 0; i < kSpins; ++i) {
             if (slot.done.load(std::memory_order_acquire))
@@ -159,22 +193,27 @@ ParallelNoteScanner::Answer ParallelNoteScanner::Next()
         WaitUntilDone(slot);
     Answer answer = slot.answer;
     if (slot.onConsumer)
-        Test(*m_engine, *slot.note, answer);
+        Test(*m_engine, slot, answer, m_consumerText);
     slot.note = nullptr;
+    slot.folder = nullptr;
     ++m_consumed;
     return answer;
 }
 
-bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
+bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64_t most)
 {
     uint64_t index = m_nextToTake.load(std::memory_order_relaxed);
-    if (index >= m_published.load(std::memory_order_acquire))
+    uint64_t waiting = m_published.load(std::memory_order_acquire) - index;
+    if (waiting == 0)
         return false;
-    if (!m_nextToTake.compare_exchange_weak(index, index + 1, std::memory_order_acq_rel))
-        return true; // another took it; there may be more
-    Slot& slot = m_slots[index & m_mask];
-    if (slot.note && !slot.onConsumer) {
-        Test(engine, *slot.note, slot.answer);
+    uint64_t count = waiting < most ? waiting : most;
+    if (!m_nextToTake.compare_exchange_weak(index, index + count, std::memory_order_acq_rel))
+        return true; // another took them; there may be more
+    for (uint64_t i = index; i < index + count; ++i) {
+        Slot& slot = m_slots[i & m_mask];
+        if (!slot.note || slot.onConsumer)
+            continue;
+        Test(engine, slot, slot.answer, text);
         slot.done.store(1);
         if (m_consumerWaiting.load()) {
             std::lock_guard<std::mutex> lock(m_answeredMutex);
@@ -184,8 +223,39 @@ bool ParallelNoteScanner::TakeOne(SearchEngine& engine)
     return true;
 }
 
-void ParallelNoteScanner::Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const
+bool ParallelNoteScanner::TestInFolder(
+    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
 {
+    std::u16string_view path = slot.note->GetMemoPath();
+    size_t slash = path.rfind(u'\\');
+    FolderReader::Details details;
+    bool read
+        = slot.folder->ReadWhole(slash == std::u16string_view::npos ? path : path.substr(slash + 1),
+            text, m_withDetails ? &details : nullptr);
+    if (read) {
+        if (m_withDetails) {
+            answer.lastWriteTime = details.lastWriteTime;
+            answer.creationTime = details.creationTime;
+            answer.size = details.size;
+        }
+        answer.result = engine.SearchText(text.CStr());
+        if (answer.result == MatchResult::Failed) {
+            answer.error = GetLastError();
+            answer.patternFailed = true;
+        }
+    }
+    WipeText(text);
+    return read;
+}
+
+void ParallelNoteScanner::Test(
+    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
+{
+    const MemoNote& note = *slot.note;
+    // Encrypted notes and file names are never read here.
+    if (slot.folder && !note.IsEncrypted() && !engine.IsFileNameMode()
+        && TestInFolder(engine, slot, answer, text))
+        return;
     if (m_withDetails) {
         FindData details;
         if (!GetEntryDetails(note.GetFullPath(), &details)) {
@@ -205,8 +275,12 @@ void ParallelNoteScanner::Test(SearchEngine& engine, const MemoNote& note, Answe
 
 void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
 {
+    // Readers open and close a file per note: sharing the process's descriptor table,
+    // they would mostly wait for its lock.
+    (void)FolderReader::UsePrivateDescriptors();
+    SecureAString text;
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (!TakeOne(*engine) && !WaitForWork())
+        if (!Take(*engine, text, kReaderTake) && !WaitForWork())
             return;
     }
 }
@@ -224,7 +298,7 @@ void ParallelNoteScanner::Stop()
 void ParallelNoteScanner::Shutdown()
 {
     if (m_readers.empty()) {
-        m_submitted = m_consumed = 0;
+        m_submitted = m_handedOver = m_consumed = 0;
         return;
     }
     m_stop.store(true);
@@ -232,7 +306,7 @@ void ParallelNoteScanner::Shutdown()
     for (auto& reader : m_readers)
         reader.join();
     m_readers.clear();
-    m_submitted = m_consumed = 0;
+    m_submitted = m_handedOver = m_consumed = 0;
     m_published.store(0);
     m_nextToTake.store(0);
 }

@@ -20,6 +20,10 @@
 // caller's engine, in their turn. The consumer, Submit and Next are one thread; a
 // submitted note must stay alive and unchanged until its answer has been taken (or the
 // scanner stopped). The find filter (VFRegexFilter) and the tree search use it.
+//
+// A plain note submitted with the folder the walk holds open for it (FolderReader)
+// is read by its name in that folder, into a buffer each reader keeps; when that read
+// fails it is read the usual way, which reports the failure as before.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -30,9 +34,11 @@
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/SecureString.h"
 #include "platform/Time.h"
 #include "search/SearchEngine.h"
 
+class FolderReader;
 class MemoNote;
 
 class ParallelNoteScanner
@@ -62,19 +68,24 @@ public:
     // then Next tests each note itself) with their own clones of `engine`, which is
     // borrowed and must outlive the scanner. `withDetails`: each answer also carries the
     // note file's listing details (see Answer). At most `window` notes are in flight
-    // (rounded up to a power of two). False (last error set) when the engine cannot be
-    // cloned or memory runs out. Fewer threads than asked is not a failure.
+    // (rounded up to a power of two; 64 at most without readers). False (last error set)
+    // when the engine cannot be cloned or memory runs out. Fewer threads than asked is
+    // not a failure.
     [[nodiscard]] bool Start(
         SearchEngine& engine, bool withDetails = false, unsigned threads = 0, size_t window = 8192);
 
-    // Queues a note for testing; Full() must be false.
-    void Submit(const MemoNote* note);
+    // Queues a note for testing; Full() must be false. `folder`, when given, is the
+    // open folder holding the note's file; like the note it must stay alive until the
+    // answer has been taken.
+    void Submit(const MemoNote* note, const FolderReader* folder = nullptr);
     // Queues a known answer, given back in its turn (for a note that could not even be
     // made); Full() must be false.
     void SubmitAnswer(Answer answer);
     [[nodiscard]] bool Full() const { return m_submitted - m_consumed >= m_slots.size(); }
     [[nodiscard]] size_t Pending() const { return size_t(m_submitted - m_consumed); }
-    // Whether the next answer in order is there without waiting.
+    // Whether the next answer in order is there without waiting. Notes reach the
+    // readers a few at a time, so it may stay false until more are submitted or Next
+    // is called (never wait on it).
     [[nodiscard]] bool Ready() const;
     // Waits for the next answer in order (Pending() must be non-zero).
     [[nodiscard]] Answer Next();
@@ -86,35 +97,48 @@ public:
     void Stop();
 
 private:
-    struct Slot
+    // One cache line each: neighbouring slots are written by different threads.
+    struct alignas(64) Slot
     {
         const MemoNote* note = nullptr;
-        bool onConsumer = false;
+        const FolderReader* folder = nullptr;
         Answer answer;
         std::atomic<uint32_t> done { 0 };
+        bool onConsumer = false;
     };
+    static_assert(sizeof(Slot) == 64, "one cache line per slot");
 
-    void Publish(const MemoNote* note, Answer answer);
-    // Details (when asked for) and the test, on whichever thread runs it.
-    void Test(SearchEngine& engine, const MemoNote& note, Answer& answer) const;
+    void Publish(const MemoNote* note, const FolderReader* folder, Answer answer);
+    // Details (when asked for) and the test, on whichever thread runs it; `text` is
+    // that thread's buffer for the notes it reads itself.
+    void Test(SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
+    // Reads the note by name in its folder and tests it; false when that read failed.
+    [[nodiscard]] bool TestInFolder(
+        SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
     void Reader(std::unique_ptr<SearchEngine> engine);
     [[nodiscard]] bool WaitForWork();
-    // Tests the next untaken note, if any; false when none was waiting.
-    [[nodiscard]] bool TakeOne(SearchEngine& engine);
+    // Makes the notes submitted so far visible to the readers.
+    void HandOver();
+    // Takes the next untaken notes handed over, at most `most`, and tests them; false
+    // when none was waiting.
+    [[nodiscard]] bool Take(SearchEngine& engine, SecureAString& text, uint64_t most);
     void WakeReaders(bool all);
     void WaitUntilDone(Slot& slot);
     void Shutdown();
 
     SearchEngine* m_engine = nullptr;
+    SecureAString m_consumerText; // the consumer's buffer when it tests notes itself
     bool m_withDetails = false;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     // Written by the consumer only; readers read m_published.
     uint64_t m_submitted = 0;
+    uint64_t m_handedOver = 0; // what m_published was last set to
     uint64_t m_consumed = 0;
-    std::atomic<uint64_t> m_published { 0 };
-    std::atomic<uint64_t> m_nextToTake { 0 };
-    std::atomic<bool> m_stop { false };
+    // Apart, as the consumer writes the first and the readers the second.
+    alignas(64) std::atomic<uint64_t> m_published { 0 };
+    alignas(64) std::atomic<uint64_t> m_nextToTake { 0 };
+    alignas(64) std::atomic<bool> m_stop { false };
     std::vector<std::thread> m_readers;
     // Sleeping readers wait on m_work; a consumer waiting for an answer on m_answered.
     // The counters are checked before taking the locks, so that no wake-up costs a

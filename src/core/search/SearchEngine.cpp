@@ -170,12 +170,16 @@ MatchResult SearchEngine::Search(const MemoNote& note)
     SecureAString body = note.GetMemoBodyA(m_passwordManager);
     if (body.IsNull())
         return MatchResult::Failed;
-    // The holder wipes the whole body when it goes out of scope. Only the answer is
-    // needed here, so the pattern may answer branch by branch.
+    // The holder wipes the whole body when it goes out of scope.
+    return SearchText(body.CStr());
+}
+
+MatchResult SearchEngine::SearchText(const char* text)
+{
+    // Only the answer is needed here, so the pattern may answer branch by branch.
     m_lastSearchFailed = false;
     if (!m_pattern.IsCompiled())
         return MatchResult::Matched;
-    const char* text = body.CStr();
     switch (m_pattern.Contains(text, std::strlen(text))) {
     case RegexPattern::Outcome::Found:
         return MatchResult::Matched;

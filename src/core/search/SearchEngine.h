@@ -53,6 +53,9 @@ public:
     // (read error, no password, wrong password) with the note's last error, or when the
     // engine gave up on the text.
     [[nodiscard]] MatchResult Search(const MemoNote& note);
+    // The same answer for a note whose code-page text (up to its first NUL) the
+    // caller has read itself: Failed only when the engine gave up.
+    [[nodiscard]] MatchResult SearchText(const char* text);
 
     // A new engine with the same pattern and options, or null (last error set).
     [[nodiscard]] std::unique_ptr<SearchEngine> Clone() const;

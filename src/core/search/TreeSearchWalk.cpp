@@ -5,6 +5,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/FolderReader.h"
 #include "search/ParallelNoteScanner.h"
 #include "search/SearchEngine.h"
 #include "store/DirList.h"
@@ -57,6 +58,11 @@ public:
         // Until an entry is written, the buffer names this folder, never a pattern.
         buffer.resize(position);
 
+        // Held open from this folder's first note on, for the readers (null: they read
+        // by full path).
+        std::shared_ptr<const FolderReader> folder;
+        bool folderTried = false;
+
         const ptrdiff_t count = ptrdiff_t(list.GetCount());
         const ptrdiff_t step = m_context.forward ? 1 : -1;
         ptrdiff_t index = m_context.forward ? 0 : count - 1;
@@ -96,7 +102,11 @@ public:
                 buffer.push_back(u'\\');
                 result = Walk({}, buffer.size());
             } else {
-                result = TestNote();
+                if (!folderTried && m_parallel) {
+                    folderTried = true;
+                    folder = FolderReader::Open(std::u16string_view(buffer).substr(0, position));
+                }
+                result = TestNote(folder);
             }
             if (result != TreeSearchResult::NotFound)
                 return result;
@@ -115,7 +125,7 @@ private:
         return -1;
     }
 
-    TreeSearchResult TestNote()
+    TreeSearchResult TestNote(const std::shared_ptr<const FolderReader>& folder)
     {
         if (m_context.skipFirst) {
             m_context.skipFirst = false;
@@ -128,7 +138,7 @@ private:
             ParallelNoteScanner::Answer failed;
             failed.result = MatchResult::Failed;
             failed.error = GetLastError();
-            return Queue(nullptr, failed);
+            return Queue(nullptr, nullptr, failed);
         }
         if (!note)
             return TreeSearchResult::NotFound;
@@ -139,7 +149,7 @@ private:
                 return PassOverUnreadable(GetLastError(), m_context.engine->LastSearchFailed());
             return ToResult(match);
         }
-        return Queue(std::move(note), {});
+        return Queue(std::move(note), folder, {});
     }
 
     static TreeSearchResult ToResult(MatchResult match)
@@ -157,7 +167,8 @@ private:
 
     // Hands the note at the path buffer's path to the readers (or its known answer when
     // it could not be made), then takes the answers that are ready.
-    TreeSearchResult Queue(std::unique_ptr<MemoNote> note, ParallelNoteScanner::Answer known)
+    TreeSearchResult Queue(std::unique_ptr<MemoNote> note,
+        std::shared_ptr<const FolderReader> folder, ParallelNoteScanner::Answer known)
     {
         while (m_scanner.Full()) {
             TreeSearchResult result = TakeAnswer();
@@ -165,9 +176,12 @@ private:
                 return result;
         }
         const MemoNote* submitted = note.get();
-        m_pending.push_back(Pending { m_context.pathBuffer, std::move(note) });
+        const FolderReader* in = folder.get();
+        // A note's path is the root's and its own: only a known answer keeps a copy.
+        m_pending.push_back(Pending { submitted ? std::u16string() : m_context.pathBuffer,
+            std::move(note), std::move(folder) });
         if (submitted)
-            m_scanner.Submit(submitted);
+            m_scanner.Submit(submitted, in);
         else
             m_scanner.SubmitAnswer(known);
         while (m_scanner.Ready()) {
@@ -191,10 +205,10 @@ private:
         TreeSearchResult result = ToResult(answer.result);
         if (result == TreeSearchResult::Failed)
             result = PassOverUnreadable(answer.error, answer.patternFailed);
-        m_lastAnswered = std::move(done.path);
+        m_lastAnswered = std::move(done);
         m_answered = true;
         if (result != TreeSearchResult::NotFound)
-            m_context.pathBuffer = m_lastAnswered;
+            m_context.pathBuffer = PathOf(m_lastAnswered);
         return result;
     }
 
@@ -233,20 +247,32 @@ private:
     {
         m_scanner.Cancel();
         if (m_answered)
-            m_context.pathBuffer = std::move(m_lastAnswered);
+            m_context.pathBuffer = PathOf(m_lastAnswered);
         m_pending.clear();
         return TreeSearchResult::Cancelled;
     }
 
     struct Pending
     {
-        std::u16string path; // full path, as the path buffer held it
+        std::u16string path; // full path, as the path buffer held it (known answers only)
         std::unique_ptr<MemoNote> note; // null for a known answer
+        std::shared_ptr<const FolderReader> folder; // where the readers open it, or null
     };
+
+    // The full path of an answered note, as the path buffer held it when it was queued.
+    [[nodiscard]] std::u16string PathOf(const Pending& done) const
+    {
+        if (!done.note)
+            return done.path;
+        std::u16string path(
+            std::u16string_view(m_context.pathBuffer).substr(0, m_context.rootLength + 1));
+        path += done.note->GetMemoPath();
+        return path;
+    }
 
     TreeSearchContext& m_context;
     bool m_parallel = false;
-    std::u16string m_lastAnswered; // the path of the note answered last
+    Pending m_lastAnswered; // the note answered last
     bool m_answered = false;
     std::deque<Pending> m_pending; // oldest first; the scanner points into the notes
     ParallelNoteScanner m_scanner; // destroyed (its readers ended) before the notes

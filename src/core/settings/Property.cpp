@@ -129,6 +129,7 @@ bool Property::Load()
     RegistryKey key;
     if (!OpenKey(key))
         return false;
+    key.BeginRead();
 
     complete = true;
     if (rootOverride) {
@@ -199,6 +200,7 @@ bool Property::Load()
         extApp2.clear();
     readFlag(u"UseSafeFileName", useSafeFileName, 0);
 
+    key.EndRead();
     key.Close();
     return true;
 }

@@ -46,15 +46,20 @@ std::u16string WithoutTrailingBackslashes(std::u16string_view path)
 
 bool HasDotSegment(std::u16string_view path)
 {
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find_first_of(u"/\\", start);
-        if (end == std::u16string_view::npos)
-            end = path.size();
-        std::u16string_view part = path.substr(start, end - start);
-        if (part == u"." || part == u"..")
-            return true;
-        start = end + 1;
+    // One pass: every note a walk finds is checked.
+    size_t dots = 0;
+    bool onlyDots = true;
+    for (char16_t c : path) {
+        if (c == u'/' || c == u'\\') {
+            if (onlyDots && (dots == 1 || dots == 2))
+                return true;
+            dots = 0;
+            onlyDots = true;
+        } else if (c == u'.') {
+            ++dots;
+        } else {
+            onlyDots = false;
+        }
     }
-    return false;
+    return onlyDots && (dots == 1 || dots == 2);
 }

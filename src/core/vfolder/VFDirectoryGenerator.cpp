@@ -1,6 +1,7 @@
 #include "vfolder/VFDirectoryGenerator.h"
 
 #include <new>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "store/DirectoryScanner.h"
@@ -32,11 +33,16 @@ public:
     [[nodiscard]] ErrorCode StopError() const { return m_error; }
 
 protected:
+    void InitialScan() override { m_folders.emplace_back(); }
+
     void PreDirectory(std::u16string_view) override
     {
+        m_folders.emplace_back();
         if (Cancelled())
             Stop(ERROR_CANCELLED);
     }
+
+    void PostDirectory(std::u16string_view) override { m_folders.pop_back(); }
 
     void FoundFile(std::u16string_view name) override
     {
@@ -66,6 +72,8 @@ protected:
             record->created = entry.creationTime;
             record->size = entry.size;
             record->detailsPending = m_detailsLater;
+            if (m_detailsLater)
+                record->folder = CurrentFolder(name);
             if (!m_successor.Accept(std::move(record)))
                 Stop(GetLastError());
         } catch (const std::bad_alloc&) {
@@ -80,6 +88,26 @@ protected:
     }
 
 private:
+    // The folder being listed, held open from its first note on for the stage that
+    // reads the notes; null when it cannot be (the stage then reads by full path).
+    struct OpenedFolder
+    {
+        bool tried = false;
+        std::shared_ptr<const FolderReader> reader;
+    };
+
+    std::shared_ptr<const FolderReader> CurrentFolder(std::u16string_view name)
+    {
+        OpenedFolder& folder = m_folders.back();
+        if (!folder.tried) {
+            folder.tried = true;
+            const std::u16string& path = GetPath(); // the note's full path
+            folder.reader = FolderReader::Open(
+                std::u16string_view(path).substr(0, path.size() - name.size()));
+        }
+        return folder.reader;
+    }
+
     [[nodiscard]] bool Cancelled() const
     {
         return m_cancel && m_cancel->load(std::memory_order_relaxed);
@@ -97,6 +125,7 @@ private:
     bool m_checkEncrypt;
     bool m_detailsLater;
     ErrorCode m_error = ERROR_SUCCESS;
+    std::vector<OpenedFolder> m_folders; // the root, then each subfolder entered
 };
 
 } // namespace

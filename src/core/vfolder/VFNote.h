@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/FolderReader.h"
 #include "platform/Time.h"
 #include "store/MemoNote.h"
 
@@ -18,4 +19,7 @@ struct VFNote
     // The walk left size and times to a later stage (VFStream::FillsNoteDetails), which
     // sets them before the note goes further.
     bool detailsPending = false;
+    // The folder holding the note's file, kept open by the walk for the stage that
+    // reads the note (by name in it); that stage drops it once the note is read.
+    std::shared_ptr<const FolderReader> folder;
 };

@@ -4,7 +4,6 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
-#include "platform/Process.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
 #include "vfolder/VFStore.h"
@@ -101,6 +100,7 @@ bool VFRegexFilter::DeliverNext()
     ParallelNoteScanner::Answer answer = m_scanner.Next();
     std::unique_ptr<VFNote> note = std::move(m_pending.front());
     m_pending.pop_front();
+    note->folder.reset(); // read: the walk may close it
     if (note->detailsPending) {
         if (answer.gone)
             return true; // as a full listing would, the walk leaves it out
@@ -123,6 +123,7 @@ bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
 {
     // A file name is tested at once; reading the texts is what the readers are for.
     if (m_fileNameMode) {
+        note->folder.reset();
         MatchResult result = m_engine->Search(*note->note);
         return Pass(std::move(note), result, m_engine->LastSearchFailed());
     }
@@ -136,7 +137,7 @@ bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
             return false;
     const MemoNote* memo = note->note.get();
     m_pending.push_back(std::move(note));
-    m_scanner.Submit(memo);
+    m_scanner.Submit(memo, m_pending.back()->folder.get());
     while (m_scanner.Ready())
         if (!DeliverNext())
             return false;
@@ -145,8 +146,8 @@ bool VFRegexFilter::Accept(std::unique_ptr<VFNote> note)
 
 bool VFRegexFilter::FillsNoteDetails() const
 {
-    // On one processor there are no readers to hand the look at each file to.
-    return !m_fileNameMode && UsableProcessorCount() > 1;
+    // The note is opened to be read anyway: its details come with it.
+    return !m_fileNameMode;
 }
 
 bool VFRegexFilter::Flush()

@@ -62,7 +62,8 @@ public:
     // True for a stage that fetches each note's size and times itself (while it reads
     // the note anyway) before passing it on, so that the walk before it need not ask
     // the file system about every entry. Notes whose file is gone by then are dropped,
-    // as a listing would have left them out.
+    // as a listing would have left them out. The walk then also hands such a stage the
+    // note's folder held open (VFNote::folder) to read the note in.
     [[nodiscard]] virtual bool FillsNoteDetails() const { return false; }
 
     // The flag another thread sets to stop the run (null: none), given to this stage

@@ -87,6 +87,29 @@ TEST(LiteralPrefilterTest, IgnoreCase_FoldsAsciiOnlyAcrossBlockBoundaries)
     EXPECT_TRUE(filter.MayMatch("\xc3\xa9T\xc3\xa9", 6));
 }
 
+// Texts shorter and longer than the sixteen bytes folded at a time, the literal at every
+// offset; bytes just outside A-Z, and their high-bit twins, never fold into it.
+TEST(LiteralPrefilterTest, IgnoreCase_FindsTheLiteralAtEveryOffset)
+{
+    LiteralPrefilter filter;
+    ASSERT_TRUE(filter.Init("hArbor", true, true));
+    const std::string filler = "@[\xc1\xc8\xe1`{HARBO";
+    for (size_t length = 0; length <= 50; ++length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += filler[i % filler.size()];
+        EXPECT_FALSE(filter.MayMatch(text.data(), text.size())) << length;
+        for (size_t at = 0; at + 6 <= length; ++at) {
+            std::string with = text;
+            with.replace(at, 6, at % 2 ? "HARBOR" : "haRBor");
+            EXPECT_TRUE(filter.MayMatch(with.data(), with.size())) << length << " at " << at;
+            // One byte off the letter range in its place: no match.
+            with[at + 3] = char('B' + 0x80);
+            EXPECT_FALSE(filter.MayMatch(with.data(), with.size())) << length << " at " << at;
+        }
+    }
+}
+
 // The filter only ever answers "cannot match" when the engine agrees.
 struct AgreementRow
 {

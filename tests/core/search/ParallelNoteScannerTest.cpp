@@ -11,11 +11,14 @@
 
 #include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
+#include "platform/FileSystem.h"
+#include "platform/FolderReader.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"
+#include "support/OneProcessor.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -61,15 +64,16 @@ protected:
 
     // Every answer in submission order, through a small window so that the caller must
     // take answers before it may submit more.
-    std::vector<ParallelNoteScanner::Answer> ScanAll(
-        ParallelNoteScanner& scanner, size_t window, bool withDetails = false)
+    // `folder`: every note is submitted as being in it; `threads` 0 tests in line.
+    std::vector<ParallelNoteScanner::Answer> ScanAll(ParallelNoteScanner& scanner, size_t window,
+        bool withDetails = false, const FolderReader* folder = nullptr, unsigned threads = 4)
     {
         std::vector<ParallelNoteScanner::Answer> answers;
-        EXPECT_TRUE(scanner.Start(engine, withDetails, 4, window));
+        EXPECT_TRUE(scanner.Start(engine, withDetails, threads, window));
         for (const auto& note : notes) {
             while (scanner.Full())
                 answers.push_back(scanner.Next());
-            scanner.Submit(note.get());
+            scanner.Submit(note.get(), folder);
             while (scanner.Ready())
                 answers.push_back(scanner.Next());
         }
@@ -117,6 +121,55 @@ TEST_F(ParallelNoteScannerTest, Details_CarrySizeAndSayWhenTheFileIsGone)
     EXPECT_EQ(answers[10].size, std::string("note 10 with a hit").size());
     EXPECT_EQ(answers[10].result, MatchResult::Matched);
     EXPECT_NE(FileTimeToU64(answers[11].lastWriteTime), 0u);
+}
+
+// Read by name in the folder given with them, by readers and in line alike; a note
+// that cannot be read there is read by its path, which reports what it always did.
+TEST_F(ParallelNoteScannerTest, NotesInAnOpenFolder_AreReadThere_AndByTheirPathWhenThatFails)
+{
+    WriteNotes(300);
+    ASSERT_EQ(::unlink((env.HostRoot() + "/n123.txt").c_str()), 0);
+    ASSERT_EQ(::unlink((env.HostRoot() + "/n12.txt").c_str()), 0);
+    std::vector<MatchResult> expected;
+    for (const auto& note : notes)
+        expected.push_back(engine.Search(*note));
+    std::shared_ptr<const FolderReader> root = FolderReader::Open(env.DeviceRoot());
+    ASSERT_TRUE(root);
+    for (unsigned threads : { 4u, 0u }) {
+        // No readers on one processor: the consumer reads each note in its turn.
+        std::unique_ptr<OneProcessor> pinned;
+        if (threads == 0)
+            pinned = std::make_unique<OneProcessor>();
+        ParallelNoteScanner scanner;
+        std::vector<ParallelNoteScanner::Answer> answers
+            = ScanAll(scanner, 32, true, root.get(), threads);
+        ASSERT_EQ(answers.size(), notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            // A file gone is not tested: the walk leaves it out.
+            EXPECT_EQ(answers[i].gone, i == 12 || i == 123) << "note " << i;
+            if (answers[i].gone)
+                continue;
+            EXPECT_EQ(answers[i].result, expected[i]) << "note " << i << ", " << threads;
+            FindData listed;
+            ASSERT_TRUE(GetEntryDetails(notes[i]->GetFullPath(), &listed));
+            EXPECT_EQ(answers[i].size, listed.size) << "note " << i;
+            EXPECT_EQ(FileTimeToU64(answers[i].lastWriteTime), FileTimeToU64(listed.lastWriteTime));
+            EXPECT_EQ(FileTimeToU64(answers[i].creationTime), FileTimeToU64(listed.creationTime));
+        }
+    }
+
+    // The folder given is the one read: here another folder, with the note's name
+    // holding other text for one note and missing for the rest.
+    env.WriteHostFile("other/n3.txt", "no match here");
+    std::shared_ptr<const FolderReader> other = FolderReader::Open(env.DeviceRoot() + u"\\other");
+    ASSERT_TRUE(other);
+    ParallelNoteScanner scanner;
+    std::vector<ParallelNoteScanner::Answer> answers = ScanAll(scanner, 32, false, other.get());
+    ASSERT_EQ(answers.size(), notes.size());
+    EXPECT_EQ(answers[3].result, MatchResult::NotMatched);
+    EXPECT_EQ(answers[10].result, MatchResult::Matched);
+    EXPECT_EQ(answers[123].result, MatchResult::Failed);
+    EXPECT_EQ(answers[123].error, ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(ParallelNoteScannerTest, KnownAnswers_ComeBackInTheirTurn)

@@ -9,6 +9,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "support/OneProcessor.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
@@ -334,7 +335,8 @@ TEST_F(VFPipelineTest, PipelineRunsAgain_SeeingTheFolderAsItIsNow)
 
 namespace {
 
-// Many notes over several folders, so that the readers run well ahead of the walk.
+// Many notes over several folders, so that the readers run well ahead of the walk; on
+// one processor the walk's own thread reads them.
 TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWithTheirDetails)
 {
     for (int folder = 0; folder < 6; ++folder) {
@@ -353,19 +355,26 @@ TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWit
             expected.push_back(name);
     }
     for (bool invert : { false, true }) {
-        BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"needle", false, invert)));
-        std::vector<std::u16string> found = Run(*p.head, *p.store);
-        if (!invert) {
-            EXPECT_EQ(found, expected);
-            for (const auto& note : p.store->Results()) {
-                int i = std::stoi(
-                    std::string(note->displayName.begin() + 1, note->displayName.end()));
-                EXPECT_EQ(note->size, size_t(i) + 6);
-                EXPECT_EQ(FileTimeToU64(note->lastUpdate), UnixSecondsToFileTime(1700000000 + i));
-                EXPECT_FALSE(note->detailsPending);
+        for (bool oneProcessor : { false, true }) {
+            std::unique_ptr<OneProcessor> pinned;
+            if (oneProcessor)
+                pinned = std::make_unique<OneProcessor>();
+            BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"needle", false, invert)));
+            std::vector<std::u16string> found = Run(*p.head, *p.store);
+            if (!invert) {
+                EXPECT_EQ(found, expected);
+                for (const auto& note : p.store->Results()) {
+                    int i = std::stoi(
+                        std::string(note->displayName.begin() + 1, note->displayName.end()));
+                    EXPECT_EQ(note->size, size_t(i) + 6);
+                    EXPECT_EQ(
+                        FileTimeToU64(note->lastUpdate), UnixSecondsToFileTime(1700000000 + i));
+                    EXPECT_FALSE(note->detailsPending);
+                    EXPECT_FALSE(note->folder); // results keep no folder open
+                }
+            } else {
+                EXPECT_EQ(found.size(), 360u - expected.size());
             }
-        } else {
-            EXPECT_EQ(found.size(), 360u - expected.size());
         }
     }
 }

@@ -1,0 +1,191 @@
+#include "platform/FolderReader.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/DevicePath.h"
+#include "platform/HostStat.h"
+
+namespace {
+
+// Far below the usual limit of 1024 descriptors per process.
+constexpr int kMaxOpenFolders = 256;
+std::atomic<int> g_openFolders { 0 };
+// An old kernel or a sandbox without statx: fstat, without birth times.
+std::atomic<bool> g_noStatx { false };
+std::atomic<uint64_t> g_serials { 0 };
+
+// A thread with a table of its own (UsePrivateDescriptors) keeps the folder it reads
+// in open there: readers take notes in walk order, so they change folders rarely.
+struct PrivateTable
+{
+    bool active = false;
+    uint64_t serial = 0;
+    int folder = -1;
+};
+thread_local PrivateTable t_table;
+
+// The host form of one name; plain ASCII (nearly every note) is copied as it is.
+const char* HostName(std::u16string_view name, std::string& out)
+{
+    out.clear();
+    for (char16_t c : name) {
+        if (c >= 0x80 || c == 0) {
+            out = WideToHostName(name);
+            return out.c_str();
+        }
+        out.push_back(char(c));
+    }
+    return out.c_str();
+}
+
+timespec ToTimespec(const statx_timestamp& ts)
+{
+    return timespec { time_t(ts.tv_sec), long(ts.tv_nsec) };
+}
+
+// The file's type and size, and with `details` what a listing reports of it.
+bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details)
+{
+    if (details && !g_noStatx.load(std::memory_order_relaxed)) {
+        struct statx sx;
+        constexpr unsigned kFields
+            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+        if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, kFields, &sx) == 0) {
+            mode = sx.stx_mode;
+            size = sx.stx_size;
+            details->size = sx.stx_size;
+            details->lastWriteTime = host_stat::ToFileTime(ToTimespec(sx.stx_mtime));
+            details->creationTime = (sx.stx_mask & STATX_BTIME)
+                ? host_stat::ToFileTime(ToTimespec(sx.stx_btime))
+                : details->lastWriteTime;
+            return true;
+        }
+        if (errno != ENOSYS && errno != EPERM)
+            return false;
+        g_noStatx.store(true, std::memory_order_relaxed);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    mode = st.st_mode;
+    size = uint64_t(st.st_size);
+    if (details) {
+        details->size = size;
+        details->lastWriteTime = host_stat::ToFileTime(st.st_mtim);
+        details->creationTime = details->lastWriteTime;
+    }
+    return true;
+}
+
+// Closes on every way out.
+struct OwnedFile
+{
+    int fd;
+    ~OwnedFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+} // namespace
+
+FolderReader::~FolderReader()
+{
+    close(m_descriptor);
+    g_openFolders.fetch_sub(1, std::memory_order_relaxed);
+}
+
+std::shared_ptr<const FolderReader> FolderReader::Open(std::u16string_view folderPath)
+{
+    if (g_openFolders.fetch_add(1, std::memory_order_relaxed) >= kMaxOpenFolders) {
+        g_openFolders.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    int fd = -1;
+    try {
+        std::string host = ToHostPath(folderPath);
+        fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+            return std::shared_ptr<const FolderReader>(
+                new FolderReader(fd, std::move(host), g_serials.fetch_add(1) + 1));
+    } catch (const std::bad_alloc&) {
+        if (fd >= 0)
+            close(fd);
+    }
+    g_openFolders.fetch_sub(1, std::memory_order_relaxed);
+    return nullptr;
+}
+
+bool FolderReader::UsePrivateDescriptors()
+{
+#ifdef CLOSE_RANGE_UNSHARE
+    if (t_table.active)
+        return true;
+    // A copy of the shared table, emptied: closing copies closes nothing for the others.
+    if (close_range(0, ~0U, CLOSE_RANGE_UNSHARE) != 0)
+        return false;
+    t_table.active = true;
+    return true;
+#else
+    return false;
+#endif
+}
+
+int FolderReader::Descriptor() const
+{
+    if (!t_table.active)
+        return m_descriptor;
+    if (t_table.serial != m_serial) {
+        if (t_table.folder >= 0)
+            close(t_table.folder);
+        t_table.folder = open(m_hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        t_table.serial = m_serial;
+    }
+    return t_table.folder;
+}
+
+bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
+{
+    thread_local std::string host;
+    int folder = Descriptor();
+    if (folder < 0)
+        return false;
+    OwnedFile file { -1 };
+    try {
+        file.fd = openat(folder, HostName(name, host), O_RDONLY | O_CLOEXEC);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (file.fd < 0)
+        return false;
+    mode_t mode = 0;
+    uint64_t size = 0;
+    if (!Examine(file.fd, mode, size, details) || !S_ISREG(mode) || size >= uint64_t(INT_MAX))
+        return false;
+    try {
+        text.Resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = read(file.fd, text.Data() + done, size_t(size) - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            break; // it shrank since it was opened
+        done += size_t(got);
+    }
+    text.Resize(done);
+    return true;
+}
