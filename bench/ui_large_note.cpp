@@ -20,10 +20,10 @@
 
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
-#include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
+#include "support/WindowSettings.h"
 #include "text/CodePageText.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MemoManager.h"
@@ -72,22 +72,6 @@ std::string MakeText(size_t bytes)
     return text;
 }
 
-void WriteSettings(std::u16string_view root)
-{
-    Property& property = Property::Instance();
-    property.ResetForTests();
-    property.rootFolder = std::u16string(root);
-    property.useTwoPane = 1;
-    property.wrapText = 1;
-    property.tabstop = 8;
-    property.selectViewFont.size = -1;
-    property.detailsViewFont.size = -1;
-    if (!property.Save())
-        std::abort();
-    property.ResetForTests();
-    Repository::Instance().ResetForTests();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,7 +95,7 @@ int main(int argc, char** argv)
     const size_t bytes = megabytes << 20;
     const std::string expected = MakeText(bytes);
     std::ofstream(root.HostRoot() + "/large.txt", std::ios::binary) << expected;
-    WriteSettings(root.DeviceRoot());
+    WriteWindowSettings(root.DeviceRoot());
 
     auto frame = std::make_unique<MainFrame>();
     frame->resize(800, 600);

@@ -14,10 +14,10 @@
 
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
-#include "settings/Property.h"
 #include "store/DirList.h"
 #include "store/Repository.h"
 #include "support/NoteTreeGenerator.h"
+#include "support/WindowSettings.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/panes/MemoSelectView.h"
 
@@ -56,23 +56,6 @@ Store& TheStore()
     return store;
 }
 
-void WriteSettings(std::u16string_view root)
-{
-    Property& property = Property::Instance();
-    property.ResetForTests();
-    property.rootFolder = std::u16string(root);
-    property.passTimeOut = 5;
-    property.useTwoPane = 1;
-    property.wrapText = 1;
-    property.tabstop = 8;
-    property.selectViewFont.size = -1;
-    property.detailsViewFont.size = -1;
-    if (!property.Save())
-        std::abort();
-    property.ResetForTests();
-    Repository::Instance().ResetForTests();
-}
-
 double Ms(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -81,7 +64,7 @@ double Ms(std::chrono::steady_clock::duration d)
 void BM_WindowFirstFrame(benchmark::State& state)
 {
     Store& store = TheStore();
-    WriteSettings(store.tree.DeviceRoot());
+    WriteWindowSettings(store.tree.DeviceRoot());
     double worst = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -107,7 +90,7 @@ void BM_WindowFirstFrame(benchmark::State& state)
 void BM_ExpandFolderOf10000(benchmark::State& state)
 {
     Store& store = TheStore();
-    WriteSettings(store.flat.DeviceRoot());
+    WriteWindowSettings(store.flat.DeviceRoot());
     auto frame = std::make_unique<MainFrame>();
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
@@ -139,7 +122,7 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
 void BM_ListFolderOf10000(benchmark::State& state)
 {
     Store& store = TheStore();
-    WriteSettings(store.flat.DeviceRoot());
+    WriteWindowSettings(store.flat.DeviceRoot());
     if (!Repository::Instance().Init(store.flat.DeviceRoot(), RepositoryOptions {}))
         std::abort();
     double worst = 0;
