@@ -223,13 +223,6 @@ void DecodeUtf8Into(std::string_view in, char16_t* out)
         [&](char16_t u) { *out++ = u; });
 }
 
-bool DecodeUtf8(std::string_view in, WideBuffer& out)
-{
-    out.resize(Utf8Units(in));
-    DecodeUtf8Into(in, out.data());
-    return true;
-}
-
 bool IsHigh(char16_t u)
 {
     return u >= 0xD800 && u <= 0xDBFF;
@@ -337,20 +330,15 @@ bool EncodeIconv(const CodePageInfo& info, std::u16string_view in, ByteBuffer& o
     return RunIconv(cd, inPtr, inLeft, take, replace);
 }
 
-bool Decode(std::string_view in, WideBuffer& out)
+// The code pages other than UTF-8, which MultiByteToWideChar decodes in place.
+bool DecodeNonUtf8(const CodePageInfo& info, std::string_view in, WideBuffer& out)
 {
-    auto info = Info();
     out.reserve(in.size() + 1);
-    switch (info->kind) {
-    case CodePageKind::Utf8:
-        return DecodeUtf8(in, out);
-    case CodePageKind::SingleByte:
-        for (char c : in)
-            out.push_back(info->decode[static_cast<unsigned char>(c)]);
-        return true;
-    default:
-        return DecodeIconv(*info, in, out);
-    }
+    if (info.kind != CodePageKind::SingleByte)
+        return DecodeIconv(info, in, out);
+    for (char c : in)
+        out.push_back(info.decode[static_cast<unsigned char>(c)]);
+    return true;
 }
 
 bool Encode(std::u16string_view in, ByteBuffer& out)
@@ -422,7 +410,8 @@ int MultiByteToWideChar(const char* bytes, int n, char16_t* out, int outCapacity
     }
     size_t length = n < 0 ? std::strlen(bytes) + 1 : size_t(n);
     std::string_view input(bytes, length);
-    if (Info()->kind == CodePageKind::Utf8) {
+    auto info = Info();
+    if (info->kind == CodePageKind::Utf8) {
         // Straight into the caller's buffer: no copy of a large note's text.
         size_t units = Utf8Units(input);
         if (units > size_t(INT32_MAX)) {
@@ -439,7 +428,7 @@ int MultiByteToWideChar(const char* bytes, int n, char16_t* out, int outCapacity
         return int(units);
     }
     WideBuffer result;
-    if (!Decode(input, result))
+    if (!DecodeNonUtf8(*info, input, result))
         return 0;
     return Deliver(result, out, outCapacity);
 }
