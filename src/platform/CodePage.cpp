@@ -210,9 +210,11 @@ size_t Utf8Units(std::string_view in)
     return units;
 }
 
-// Writes the units Utf8Units counted into `out`.
-void DecodeUtf8Into(std::string_view in, char16_t* out)
+// Writes the units Utf8Units counts into `out` and returns their number; never more
+// than the bytes of `in`.
+size_t DecodeUtf8Into(std::string_view in, char16_t* out)
 {
+    char16_t* const start = out;
     WalkUtf8(
         in,
         [&](const char* p, size_t n) {
@@ -221,6 +223,7 @@ void DecodeUtf8Into(std::string_view in, char16_t* out)
             out += n;
         },
         [&](char16_t u) { *out++ = u; });
+    return size_t(out - start);
 }
 
 bool IsHigh(char16_t u)
@@ -412,7 +415,10 @@ int MultiByteToWideChar(const char* bytes, int n, char16_t* out, int outCapacity
     std::string_view input(bytes, length);
     auto info = Info();
     if (info->kind == CodePageKind::Utf8) {
-        // Straight into the caller's buffer: no copy of a large note's text.
+        // Straight into the caller's buffer: no copy of a large note's text, and no
+        // count first when the buffer holds a unit per byte.
+        if (out && size_t(outCapacity) >= length)
+            return int(DecodeUtf8Into(input, out));
         size_t units = Utf8Units(input);
         if (units > size_t(INT32_MAX)) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
