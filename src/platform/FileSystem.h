@@ -152,6 +152,20 @@ enum class FindOrder { Stable, Host };
     FindDetail detail = FindDetail::Full, FindOrder order = FindOrder::Stable);
 // False with ERROR_NO_MORE_FILES at the end.
 [[nodiscard]] bool FindNextFile(FindHandle& handle, FindData* data);
+// The names of the entries a listing is still to report that the folder listing itself
+// says are folders (not links, not entries of an unknown type), in the order they are
+// to be reported: for a walk that lists them ahead of entering them.
+using ListedFolderVisitor = void (*)(void* context, std::u16string_view name);
+void VisitListedFolders(const FindHandle& handle, ListedFolderVisitor visit, void* context);
+template <typename Visit> void VisitListedFolders(const FindHandle& handle, Visit&& visit)
+{
+    VisitListedFolders(
+        handle,
+        [](void* context, std::u16string_view name) {
+            (*static_cast<std::remove_reference_t<Visit>*>(context))(name);
+        },
+        const_cast<void*>(static_cast<const void*>(&visit)));
+}
 // Every entry the pattern finds, as FindFirstFile with FindDetail::KindOnly and
 // FindOrder::Host reports them, handed to `visit` one by one while the folder is read
 // (no entry is kept): the name and the attributes (only the kind for a plain file or

@@ -411,6 +411,16 @@ bool FindNextFile(FindHandle& handle, FindData* data)
     return true;
 }
 
+void VisitListedFolders(const FindHandle& handle, ListedFolderVisitor visit, void* context)
+{
+    if (!handle.IsValid())
+        return;
+    const FindHandle::State& state = *handle.state;
+    for (size_t i = state.next; i < state.entries.size(); ++i)
+        if (state.entries[i].type == DT_DIR && state.entries[i].rank == 2)
+            visit(context, state.WideName(state.entries[i]));
+}
+
 bool GetEntryDetails(std::u16string_view path, FindData* data)
 {
     std::string host = ToHostPath(path);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <set>
 
 #include "CliSession.h"
@@ -12,11 +13,13 @@
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
+#include "store/DirListTask.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
+#include "store/WorkAhead.h"
 
 namespace {
 
@@ -81,26 +84,80 @@ private:
     std::string m_buffer;
 };
 
-// One folder's items in the tree's order; false after printing the reason.
-bool ListFolder(
-    CliSession& session, const std::u16string& relative, bool recursive, ListingOutput& out)
+// A folder's listing as ls prints it; null when the folder has no URI.
+std::unique_ptr<DirListTask> MakeListing(CliSession& session, const std::u16string& relative)
 {
     NoteURI folderURI;
-    if (!session.MakeURI(relative, true, folderURI)) {
+    if (!session.MakeURI(relative, true, folderURI))
+        return nullptr;
+    return std::make_unique<DirListTask>(DirList::kWithURI | DirList::kWithHeadline,
+        folderURI.GetFullURI(), ListingPattern(session, relative));
+}
+
+// The subfolders' listings of one folder, made ahead while the folder is printed;
+// those not taken are given up when the folder is done.
+class SubfolderListings
+{
+public:
+    explicit SubfolderListings(WorkAhead& ahead)
+        : m_ahead(ahead)
+    { }
+    ~SubfolderListings()
+    {
+        for (auto& listing : m_listings)
+            if (listing)
+                m_ahead.Drop(*listing);
+    }
+    SubfolderListings(const SubfolderListings&) = delete;
+    SubfolderListings& operator=(const SubfolderListings&) = delete;
+
+    void Queue(CliSession& session, const std::u16string& relative, const DirList& list)
+    {
+        m_listings.resize(list.GetCount());
+        std::vector<WorkAhead::Task*> tasks;
+        for (size_t i = 0; i < list.GetCount(); ++i) {
+            if (list.IsFolder(i) && !list.IsLink(i)) {
+                m_listings[i] = MakeListing(session, Join(relative, list.GetFileName(i)));
+                if (m_listings[i])
+                    tasks.push_back(m_listings[i].get());
+            }
+        }
+        m_ahead.Submit(tasks);
+    }
+    // The listing of item `i`, null when it has no URI.
+    std::unique_ptr<DirListTask> Take(size_t i)
+    {
+        if (i >= m_listings.size() || !m_listings[i])
+            return nullptr;
+        m_ahead.Take(*m_listings[i]);
+        return std::move(m_listings[i]);
+    }
+
+private:
+    WorkAhead& m_ahead;
+    std::vector<std::unique_ptr<DirListTask>> m_listings;
+};
+
+// One folder's items in the tree's order; false after printing the reason. `listing`
+// is the folder's, taken already (null: the folder has no URI).
+bool ListFolder(CliSession& session, const std::u16string& relative,
+    std::unique_ptr<DirListTask> listing, bool recursive, WorkAhead& ahead, ListingOutput& out)
+{
+    if (!listing) {
         out.Flush();
         PrintErrorText(u"Not a folder: " + relative);
         return false;
     }
-    DirList list;
-    std::u16string pattern = ListingPattern(session, relative);
-    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, folderURI.GetFullURI())
-        || !list.Scan(pattern)) {
-        ErrorCode error = GetLastError();
+    if (!listing->Listed()) {
         out.Flush();
-        PrintError(
-            kMsgCantOpenMemo, ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(error) + ")");
+        PrintError(kMsgCantOpenMemo,
+            ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(listing->Error()) + ")");
         return false;
     }
+    const DirList& list = listing->List();
+    SubfolderListings subfolders(ahead);
+    if (recursive)
+        subfolders.Queue(session, relative, list);
     // "folder/name<TAB>headline": the folder's part is converted once for all its items.
     std::string folderPart;
     if (!relative.empty())
@@ -130,7 +187,7 @@ bool ListFolder(
         // As ls -R does, a linked folder is shown but not descended into: a link loop
         // would never end.
         if (folder && recursive && !list.IsLink(i)
-            && !ListFolder(session, Join(relative, name), true, out))
+            && !ListFolder(session, Join(relative, name), subfolders.Take(i), true, ahead, out))
             return false;
     }
     return true;
@@ -176,7 +233,12 @@ int RunList(CliSession& session, const Arguments& args)
         return kExitError;
     }
     ListingOutput out;
-    return ListFolder(session, relative, recursive, out) ? kExitOk : kExitError;
+    WorkAhead ahead;
+    std::unique_ptr<DirListTask> listing = MakeListing(session, relative);
+    if (listing)
+        ahead.Take(*listing);
+    return ListFolder(session, relative, std::move(listing), recursive, ahead, out) ? kExitOk
+                                                                                    : kExitError;
 }
 
 int RunCat(CliSession& session, const Arguments& args)

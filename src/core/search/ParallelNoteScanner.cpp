@@ -10,9 +10,10 @@
 
 namespace {
 
-// Beyond about six readers the walk feeding them is the limit, and more only add
-// cache traffic (measured on 15 cores: 6 beat 4, 10 and 14).
-constexpr unsigned kMaxReaders = 6;
+// Beyond about eight readers the walk feeding them is the limit, and more only add
+// cache traffic (measured on 15 cores, with the folders listed ahead of the walk: 8
+// beat 6 and 10).
+constexpr unsigned kMaxReaders = 8;
 // Notes are handed to the readers this many at a time (fewer only when the consumer is
 // about to wait, or at the end): handing them over one by one costs the walk more, in
 // cache traffic, than the readers save it.

@@ -1,6 +1,8 @@
 #include "store/DirectoryScanner.h"
 
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "store/StorePath.h"
@@ -22,6 +24,96 @@ bool IsLinkedFolder(std::u16string_view folderPath)
     uint32_t attributes = GetFileAttributes(folderPath);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
+
+} // namespace
+
+// One folder's listing, made on a helper ahead of the walk.
+class DirectoryScanner::Listing : public WorkAhead::Task
+{
+public:
+    Listing(std::u16string_view folderPath, std::u16string_view name, FindDetail detail)
+        : m_name(name)
+        , m_detail(detail)
+    {
+        m_pattern.reserve(folderPath.size() + name.size() + 4);
+        m_pattern.append(folderPath).append(name).append(u"\\*.*");
+    }
+
+    [[nodiscard]] std::u16string_view Name() const { return m_name; }
+
+    FindHandle handle;
+    FindData first;
+    ErrorCode error = ERROR_SUCCESS;
+
+protected:
+    void Run() override
+    {
+        try {
+            handle = FindFirstFile(m_pattern, &first, m_detail);
+            error = handle.IsValid() ? ERROR_SUCCESS : GetLastError();
+        } catch (const std::bad_alloc&) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        }
+    }
+
+private:
+    std::u16string m_name;
+    std::u16string m_pattern;
+    FindDetail m_detail;
+};
+
+namespace {
+
+// The listings queued for one folder's subfolders, in the order the walk meets them;
+// the ones the walk does not enter are given up when it leaves the folder.
+class AheadListings
+{
+public:
+    using Listing = std::unique_ptr<WorkAhead::Task>;
+
+    explicit AheadListings(WorkAhead* ahead)
+        : m_ahead(ahead)
+    { }
+    ~AheadListings()
+    {
+        if (m_ahead)
+            for (size_t i = m_next; i < m_tasks.size(); ++i)
+                m_ahead->Drop(*m_tasks[i]);
+    }
+    AheadListings(const AheadListings&) = delete;
+    AheadListings& operator=(const AheadListings&) = delete;
+
+    [[nodiscard]] WorkAhead* Ahead() const { return m_ahead; }
+    void Add(Listing task) { m_tasks.push_back(std::move(task)); }
+    void Submit()
+    {
+        std::vector<WorkAhead::Task*> tasks;
+        tasks.reserve(m_tasks.size());
+        for (const Listing& task : m_tasks)
+            tasks.push_back(task.get());
+        m_ahead->Submit(tasks);
+    }
+    // The task of the next listed folder for which `matches` holds, once done; those
+    // before it are given up (their folders were not entered). Null when none is queued.
+    template <typename Matches> Listing Take(Matches&& matches)
+    {
+        for (size_t i = m_next; i < m_tasks.size(); ++i) {
+            if (!matches(*m_tasks[i]))
+                continue;
+            for (; m_next < i; ++m_next)
+                m_ahead->Drop(*m_tasks[m_next]);
+            m_ahead->Take(*m_tasks[i]);
+            ++m_next;
+            return std::move(m_tasks[i]);
+        }
+        return nullptr;
+    }
+
+private:
+    WorkAhead* m_ahead;
+    std::vector<Listing> m_tasks;
+    size_t m_next = 0;
+};
 
 } // namespace
 
@@ -52,28 +144,49 @@ bool DirectoryScanner::Scan()
     m_continue = true;
     m_walkError = ERROR_SUCCESS;
     InitialScan();
-    if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path)))
-        WalkFolder();
+    if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path))) {
+        if ((m_flags & kListAhead) && !(m_flags & kSkipFolders))
+            m_ahead = std::make_unique<WorkAhead>();
+        WalkFolder(nullptr);
+        m_ahead.reset();
+    }
     AfterScan();
     return m_continue;
 }
 
-void DirectoryScanner::WalkFolder()
+void DirectoryScanner::WalkFolder(Listing* listed)
 {
     const size_t end = m_path.size();
-    m_path.append(u"*.*");
+    const FindDetail detail = (m_flags & kKindOnly) ? FindDetail::KindOnly : FindDetail::Full;
     FindData data;
-    FindHandle find = FindFirstFile(
-        m_path, &data, (m_flags & kKindOnly) ? FindDetail::KindOnly : FindDetail::Full);
-    m_path.resize(end);
+    FindHandle find;
+    ErrorCode listingError = ERROR_SUCCESS;
+    if (listed) {
+        find = std::move(listed->handle);
+        data = std::move(listed->first);
+        listingError = listed->error;
+    } else {
+        m_path.append(u"*.*");
+        find = FindFirstFile(m_path, &data, detail);
+        m_path.resize(end);
+        if (!find.IsValid())
+            listingError = GetLastError();
+    }
     if (!find.IsValid()) {
         // An empty or vanished folder is done; one that cannot be listed (a path
         // longer than the system takes, no permission) is work not done.
-        ErrorCode error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
-            && error != ERROR_NO_MORE_FILES)
-            OnWalkError(error);
+        if (listingError != ERROR_FILE_NOT_FOUND && listingError != ERROR_PATH_NOT_FOUND
+            && listingError != ERROR_NO_MORE_FILES)
+            OnWalkError(listingError);
         return;
+    }
+    AheadListings ahead(m_ahead.get());
+    if (ahead.Ahead()) {
+        VisitListedFolders(find, [&](std::u16string_view name) {
+            if (!IsHiddenName(name))
+                ahead.Add(std::make_unique<Listing>(m_path, name, detail));
+        });
+        ahead.Submit();
     }
     do {
         if (IsDotEntry(data.name))
@@ -92,8 +205,14 @@ void DirectoryScanner::WalkFolder()
             if (!(m_flags & kSkipFolders)) {
                 m_path.append(data.name).push_back(u'\\');
                 PreDirectory(data.name);
-                if (m_continue && !(data.attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-                    WalkFolder();
+                if (m_continue && !(data.attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                    std::unique_ptr<WorkAhead::Task> task;
+                    if (ahead.Ahead())
+                        task = ahead.Take([&data](const WorkAhead::Task& listing) {
+                            return static_cast<const Listing&>(listing).Name() == data.name;
+                        });
+                    WalkFolder(static_cast<Listing*>(task.get()));
+                }
                 m_entry = data;
                 PostDirectory(data.name);
                 m_path.resize(end);

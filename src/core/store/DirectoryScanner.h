@@ -14,11 +14,13 @@
 // programs (".git", ".stversions") or are our own staging files, and are reported only
 // through FoundHidden.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "store/WorkAhead.h"
 
 class DirectoryScanner
 {
@@ -33,6 +35,10 @@ public:
     // plain file or folder carries only its kind, no size, times or read-only bit (a
     // link is still looked at); for walks that fetch what they need later.
     static constexpr uint32_t kKindOnly = 8;
+    // Subfolders are listed on helper threads ahead of the walk entering them, for walks
+    // that only read: the hooks then see each folder as listed a little earlier (the
+    // order and everything reported stay as without).
+    static constexpr uint32_t kListAhead = 16;
 
     DirectoryScanner() = default;
     virtual ~DirectoryScanner() = default;
@@ -82,11 +88,14 @@ protected:
     }
 
 private:
-    void WalkFolder();
+    class Listing;
+    // `listed`: the folder's listing made ahead, or null to list it here.
+    void WalkFolder(Listing* listed);
 
     std::u16string m_path;
     FindData m_entry;
     uint32_t m_flags = 0;
     bool m_continue = true;
     ErrorCode m_walkError = ERROR_SUCCESS;
+    std::unique_ptr<WorkAhead> m_ahead; // during a walk with kListAhead
 };

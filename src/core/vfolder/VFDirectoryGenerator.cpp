@@ -165,7 +165,8 @@ bool VFDirectoryGenerator::Run(const std::atomic<bool>* cancel)
         // The walk only reads: a source folder that is itself a link (or a root folder
         // kept as one) is listed, while links below it are not followed.
         if (!walker.Init(StartPath(root, m_folder),
-                DirectoryScanner::kWalkLinkedStart | walker.ListingFlags()))
+                DirectoryScanner::kWalkLinkedStart | DirectoryScanner::kListAhead
+                    | walker.ListingFlags()))
             return false;
         if (walker.Scan())
             return true;

@@ -200,6 +200,48 @@ TEST_F(CliTest, ListingOfManyAndUnusualNamesKeepsEveryLineInOrder)
     EXPECT_EQ(Lines(listed.out), expected);
 }
 
+// Folders several levels deep, listed ahead of the walk: ls -R keeps the tree's order
+// (folders first, names ignoring case) and grep the file system's, at every level.
+TEST_F(CliTest, DeepTreesListAndSearchInWalkOrder)
+{
+    std::vector<std::string> listed;
+    std::vector<std::string> found;
+    std::function<void(const std::string&, int)> make = [&](const std::string& at, int depth) {
+        std::string prefix = at.empty() ? "" : at + "/";
+        auto folders
+            = depth < 3 ? std::vector<std::string> { "a", "B", "c" } : std::vector<std::string> {};
+        for (std::string name : { "m", "Z" })
+            env.WriteHostFile("deep/" + prefix + name + ".txt", "milk\r\n");
+        // The tree's order
+        for (const std::string& folder : folders) {
+            listed.push_back("deep/" + prefix + folder + "/\t" + folder);
+            make(prefix + folder, depth + 1);
+        }
+        for (std::string name : { "m", "Z" })
+            listed.push_back("deep/" + prefix + name + ".txt\t" + name);
+    };
+    make("", 0);
+    // The file system's order, as the host's code units sort: capitals first.
+    std::function<void(const std::string&, int)> walk = [&](const std::string& at, int depth) {
+        std::string prefix = at.empty() ? "" : at + "/";
+        for (std::string name : { "B", "Z.txt", "a", "c", "m.txt" }) {
+            bool folder = name.find('.') == std::string::npos;
+            if (!folder)
+                found.push_back("deep/" + prefix + name);
+            else if (depth < 3)
+                walk(prefix + name, depth + 1);
+        }
+    };
+    walk("", 0);
+
+    CliResult ls = Run({ "ls", "-R", "deep" });
+    EXPECT_EQ(ls.status, 0) << ls.err;
+    EXPECT_EQ(Lines(ls.out), listed);
+    CliResult grep = Run({ "grep", "-l", "milk", "deep" });
+    EXPECT_EQ(grep.status, 0) << grep.err;
+    EXPECT_EQ(Lines(grep.out), found);
+}
+
 TEST_F(CliTest, CatPrintsUtf8WhateverTheCodePage)
 {
     env.WriteHostFile("jp.txt", "\x82\xa0\x82\xa2\r\n"); // "あい" in Shift_JIS

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -32,6 +34,11 @@ protected:
         events.push_back("file " + Utf8(name) + " " + Utf8(GetPath()));
         if (Utf8(name) == stopAtFile)
             StopScan();
+    }
+    void FoundHidden(std::u16string_view name, bool isFolder) override
+    {
+        events.push_back(std::string(isFolder ? "hidden folder " : "hidden ") + Utf8(name) + " "
+            + Utf8(GetPath()));
     }
 };
 
@@ -197,6 +204,62 @@ TEST_F(DirectoryScannerTest, LongPathsBeyondOldLimitAreWalked)
     bool found = std::any_of(scanner.events.begin(), scanner.events.end(),
         [](const std::string& e) { return e.rfind("file far.txt ", 0) == 0; });
     EXPECT_TRUE(found);
+}
+
+// Folders listed ahead on helper threads: every hook sees exactly the walk made without,
+// in the same order, on a tree wide and deep enough to keep the helpers busy (hidden
+// folders, a linked folder, empty folders, a stop deep inside).
+class ListAheadTest : public DirectoryScannerTest
+{
+protected:
+    void SetUp() override
+    {
+        DirectoryScannerTest::SetUp();
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 4; ++b) {
+                std::string folder = "wide/a" + std::to_string(a) + "/b" + std::to_string(b);
+                env.MakeHostDir(folder + "/empty");
+                for (int f = 0; f < 3; ++f)
+                    env.WriteHostFile(folder + "/n" + std::to_string(f) + ".txt", "x");
+                env.WriteHostFile(folder + "/.hidden/in.txt", "x");
+            }
+        ASSERT_EQ(::symlink((env.HostRoot() + "/wide/a0").c_str(),
+                      (env.HostRoot() + "/wide/link").c_str()),
+            0);
+    }
+
+    std::vector<std::string> Walk(
+        uint32_t flags, const std::string& stopAt = {}, bool* ok = nullptr)
+    {
+        RecordingScanner scanner;
+        scanner.stopAtFile = stopAt;
+        EXPECT_TRUE(scanner.Init(env.DeviceRoot(), flags));
+        bool scanned = scanner.Scan();
+        if (ok)
+            *ok = scanned;
+        return scanner.events;
+    }
+};
+
+TEST_F(ListAheadTest, ReportsExactlyTheWalkWithout)
+{
+    for (uint32_t flags : { 0u, DirectoryScanner::kKindOnly, DirectoryScanner::kSkipFiles }) {
+        std::vector<std::string> plain = Walk(flags);
+        EXPECT_GT(plain.size(), 100u);
+        EXPECT_EQ(Walk(flags | DirectoryScanner::kListAhead), plain) << "flags " << flags;
+    }
+}
+
+TEST_F(ListAheadTest, StopInHookEndsTheWalkAsWithout)
+{
+    for (const char* stopAt : { "top.txt", "n1.txt", "deep.txt" }) {
+        bool plainOk = true;
+        bool aheadOk = true;
+        std::vector<std::string> plain = Walk(0, stopAt, &plainOk);
+        EXPECT_EQ(Walk(DirectoryScanner::kListAhead, stopAt, &aheadOk), plain) << stopAt;
+        EXPECT_FALSE(plainOk);
+        EXPECT_FALSE(aheadOk);
+    }
 }
 
 } // namespace
