@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -59,6 +60,8 @@ struct RegistryKey::Impl
     SqliteDatabase db;
     std::string key;
     bool reading = false; // inside BeginRead
+    std::mutex selectMutex; // the one prepared query, for whichever thread reads
+    SqliteStatement select;
 
     // BEGIN IMMEDIATE waits (busy timeout) for other writers, so concurrent processes
     // take turns instead of failing or interleaving.
@@ -218,8 +221,18 @@ bool RegistryKey::QueryValue(
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
-    SqliteStatement query
-        = m_impl->db.Prepare("SELECT type, data FROM value WHERE key = ?1 AND name = ?2");
+    // Settings are read dozens at a time: the query is prepared once per key.
+    std::lock_guard lock(m_impl->selectMutex);
+    if (!m_impl->select.IsValid())
+        m_impl->select
+            = m_impl->db.Prepare("SELECT type, data FROM value WHERE key = ?1 AND name = ?2");
+    SqliteStatement& query = m_impl->select;
+    // Reset at once after each use: a statement left stepping holds its read lock.
+    struct ResetAfterUse
+    {
+        SqliteStatement& statement;
+        ~ResetAfterUse() { statement.Reset(); }
+    } reset { query };
     query.BindText(1, m_impl->key);
     query.BindText(2, ToUtf8(name));
     int rc = query.Step();
