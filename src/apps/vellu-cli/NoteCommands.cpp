@@ -94,50 +94,6 @@ std::unique_ptr<DirListTask> MakeListing(CliSession& session, const std::u16stri
         folderURI.GetFullURI(), ListingPattern(session, relative));
 }
 
-// The subfolders' listings of one folder, made ahead while the folder is printed;
-// those not taken are given up when the folder is done.
-class SubfolderListings
-{
-public:
-    explicit SubfolderListings(WorkAhead& ahead)
-        : m_ahead(ahead)
-    { }
-    ~SubfolderListings()
-    {
-        for (auto& listing : m_listings)
-            if (listing)
-                m_ahead.Drop(*listing);
-    }
-    SubfolderListings(const SubfolderListings&) = delete;
-    SubfolderListings& operator=(const SubfolderListings&) = delete;
-
-    void Queue(CliSession& session, const std::u16string& relative, const DirList& list)
-    {
-        m_listings.resize(list.GetCount());
-        std::vector<WorkAhead::Task*> tasks;
-        for (size_t i = 0; i < list.GetCount(); ++i) {
-            if (list.IsFolder(i) && !list.IsLink(i)) {
-                m_listings[i] = MakeListing(session, Join(relative, list.GetFileName(i)));
-                if (m_listings[i])
-                    tasks.push_back(m_listings[i].get());
-            }
-        }
-        m_ahead.Submit(tasks);
-    }
-    // The listing of item `i`, null when it has no URI.
-    std::unique_ptr<DirListTask> Take(size_t i)
-    {
-        if (i >= m_listings.size() || !m_listings[i])
-            return nullptr;
-        m_ahead.Take(*m_listings[i]);
-        return std::move(m_listings[i]);
-    }
-
-private:
-    WorkAhead& m_ahead;
-    std::vector<std::unique_ptr<DirListTask>> m_listings;
-};
-
 // One folder's items in the tree's order; false after printing the reason. `listing`
 // is the folder's, taken already (null: the folder has no URI).
 bool ListFolder(CliSession& session, const std::u16string& relative,
@@ -155,9 +111,11 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
         return false;
     }
     const DirList& list = listing->List();
+    // The subfolders are listed ahead while this folder is printed.
     SubfolderListings subfolders(ahead);
     if (recursive)
-        subfolders.Queue(session, relative, list);
+        subfolders.Queue(list,
+            [&](size_t i) { return MakeListing(session, Join(relative, list.GetFileName(i))); });
     // "folder/name<TAB>headline": the folder's part is converted once for all its items.
     std::string folderPart;
     if (!relative.empty())

@@ -9,6 +9,7 @@
 #include "search/ParallelNoteScanner.h"
 #include "search/SearchEngine.h"
 #include "store/DirList.h"
+#include "store/DirListTask.h"
 #include "store/MemoNote.h"
 
 namespace {
@@ -45,16 +46,22 @@ public:
         return TreeSearchResult::NotFound;
     }
 
-    TreeSearchResult Walk(std::u16string_view rest, size_t position)
+    // `listed`: this folder's listing, made ahead (null: listed here).
+    TreeSearchResult Walk(
+        std::u16string_view rest, size_t position, std::unique_ptr<DirListTask> listed = nullptr)
     {
         std::u16string& buffer = m_context.pathBuffer;
-        DirList list;
-        if (!list.Init(0))
-            return WalkFailed();
         buffer.resize(position);
         buffer.append(u"*.*");
-        if (!list.Scan(buffer))
+        if (!listed) {
+            listed = std::make_unique<DirListTask>(0, std::u16string_view(), buffer);
+            m_ahead.Take(*listed);
+        }
+        if (!listed->Listed()) {
+            SetLastError(listed->Error());
             return WalkFailed();
+        }
+        const DirList& list = listed->List();
         // Until an entry is written, the buffer names this folder, never a pattern.
         buffer.resize(position);
 
@@ -88,6 +95,19 @@ public:
             }
         }
 
+        // The subfolders ahead are listed while the notes before them are read.
+        SubfolderListings subfolders(m_ahead);
+        if (index >= 0 && index < count)
+            subfolders.Queue(
+                list,
+                [&](size_t i) {
+                    buffer.resize(position);
+                    buffer.append(list.GetFileName(i)).append(u"\\*.*");
+                    return std::make_unique<DirListTask>(0, std::u16string_view(), buffer);
+                },
+                size_t(index), !m_context.forward);
+        buffer.resize(position);
+
         for (; index >= 0 && index < count; index += step) {
             if (m_context.cancel.load(std::memory_order_relaxed))
                 return Cancelled();
@@ -100,7 +120,7 @@ public:
             TreeSearchResult result;
             if (list.IsFolder(size_t(index))) {
                 buffer.push_back(u'\\');
-                result = Walk({}, buffer.size());
+                result = Walk({}, buffer.size(), subfolders.Take(size_t(index)));
             } else {
                 if (!folderTried && m_parallel) {
                     folderTried = true;
@@ -275,6 +295,7 @@ private:
     Pending m_lastAnswered; // the note answered last
     bool m_answered = false;
     std::deque<Pending> m_pending; // oldest first; the scanner points into the notes
+    WorkAhead m_ahead; // lists the folders the walk is about to enter
     ParallelNoteScanner m_scanner; // destroyed (its readers ended) before the notes
 };
 

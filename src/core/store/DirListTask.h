@@ -1,8 +1,12 @@
 #pragma once
 // A folder's DirList, made as a WorkAhead task: a walk through listings queues the
-// listings of the folders it is about to enter and takes each as it gets there.
+// listings of the folders it is about to enter (SubfolderListings) and takes each as it
+// gets there.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "store/DirList.h"
@@ -38,4 +42,42 @@ private:
     DirList m_list;
     bool m_listed = false;
     ErrorCode m_error = ERROR_SUCCESS;
+};
+
+// The listings of one listed folder's subfolders, queued in the order a walk enters them
+// and taken as it does; those not taken are given up when this goes.
+class SubfolderListings
+{
+public:
+    explicit SubfolderListings(WorkAhead& ahead)
+        : m_ahead(ahead)
+    { }
+    ~SubfolderListings();
+    SubfolderListings(const SubfolderListings&) = delete;
+    SubfolderListings& operator=(const SubfolderListings&) = delete;
+
+    // For each item of `list` that is a folder and not a link, from item `from` on
+    // (towards the end, or the start when `backward`): the task `make(i)` gives, queued
+    // in that order; a null task is none.
+    template <typename Make>
+    void Queue(const DirList& list, Make&& make, size_t from = 0, bool backward = false)
+    {
+        m_listings.resize(list.GetCount());
+        std::vector<WorkAhead::Task*> tasks;
+        const ptrdiff_t step = backward ? -1 : 1;
+        for (ptrdiff_t i = ptrdiff_t(from); i >= 0 && i < ptrdiff_t(list.GetCount()); i += step) {
+            if (!list.IsFolder(size_t(i)) || list.IsLink(size_t(i)))
+                continue;
+            m_listings[size_t(i)] = make(size_t(i));
+            if (m_listings[size_t(i)])
+                tasks.push_back(m_listings[size_t(i)].get());
+        }
+        m_ahead.Submit(tasks);
+    }
+    // The listing of item `i`, made; null when none was queued for it.
+    [[nodiscard]] std::unique_ptr<DirListTask> Take(size_t i);
+
+private:
+    WorkAhead& m_ahead;
+    std::vector<std::unique_ptr<DirListTask>> m_listings;
 };

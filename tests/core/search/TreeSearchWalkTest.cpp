@@ -123,6 +123,23 @@ TEST_F(TreeSearchWalkTest, Backward_IsTheExactReverse)
     EXPECT_EQ(Sequence("", false), reverse);
 }
 
+// Enough folders for their listings to be made ahead of the walk, in either direction.
+TEST_F(TreeSearchWalkTest, ManyFolders_KeepTheTreeOrderBothWays)
+{
+    // After A and B, before the notes of the root.
+    std::vector<std::string> expected(kForward.begin(), kForward.begin() + 3);
+    for (const char* top : { "f0", "F1", "f2", "f3" })
+        for (const char* sub : { "g0", "G1", "g2" }) {
+            std::string note = std::string("wide/") + top + "/" + sub + "/x.txt";
+            env.WriteHostFile(note, "note");
+            env.MakeHostDir(std::string("wide/") + top + "/" + sub + "/empty");
+            expected.push_back(Utf8(Device(note)));
+        }
+    expected.insert(expected.end(), kForward.begin() + 3, kForward.end());
+    EXPECT_EQ(Sequence("", true), expected);
+    EXPECT_EQ(Sequence("", false), std::vector<std::string>(expected.rbegin(), expected.rend()));
+}
+
 TEST_F(TreeSearchWalkTest, LinkedFoldersAreNotWalkedSoALoopEnds)
 {
     // A link back to the root inside A, and one to an outside folder holding a match.
