@@ -212,7 +212,9 @@ bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64
         return true; // another took them; there may be more
     for (uint64_t i = index; i < index + count; ++i) {
         Slot& slot = m_slots[i & m_mask];
-        if (!slot.note || slot.onConsumer)
+        // Answered already (a known answer, or one the consumer tests itself): the
+        // consumer may be taking it right now, so nothing else of it is looked at.
+        if (slot.done.load(std::memory_order_acquire) != 0)
             continue;
         Test(engine, slot, slot.answer, text);
         slot.done.store(1);
