@@ -145,8 +145,11 @@ bool DirectoryScanner::Scan()
     m_walkError = ERROR_SUCCESS;
     InitialScan();
     if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path))) {
-        if ((m_flags & kListAhead) && !(m_flags & kSkipFolders))
+        if ((m_flags & kListAhead) && !(m_flags & kSkipFolders)) {
             m_ahead = std::make_unique<WorkAhead>();
+            if (!m_ahead->HasHelpers())
+                m_ahead.reset(); // a single processor lists each folder as it comes
+        }
         WalkFolder(nullptr);
         m_ahead.reset();
     }

@@ -54,6 +54,8 @@ public:
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;
 
+    // Whether tasks can be queued at all: without helpers a walk need not make them.
+    [[nodiscard]] bool HasHelpers() const { return m_threads > 0; }
     // Queues the leading tasks, in their order, ahead of everything queued; as many as
     // the bound leaves room for (none without helpers). Returns how many were queued:
     // the rest are done when taken.
