@@ -223,6 +223,7 @@ ScriptedPasswordPrompt::ScriptedPasswordPrompt()
         = SetPasswordPromptHandler([this](const PasswordRequest& request, SecureWString& out) {
               std::lock_guard lock(m_mutex);
               m_requests.push_back(request);
+              m_threads.push_back(std::this_thread::get_id());
               if (m_answers.empty()) {
                   ADD_FAILURE() << "unscripted password prompt (confirm=" << request.confirm << ")";
                   return false;
@@ -263,6 +264,12 @@ const std::vector<PasswordRequest>& ScriptedPasswordPrompt::Requests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+std::vector<std::thread::id> ScriptedPasswordPrompt::Threads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_threads;
 }
 
 size_t ScriptedPasswordPrompt::PendingAnswers() const

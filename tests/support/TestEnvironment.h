@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/Ports.h"
@@ -91,11 +92,14 @@ public:
     // An unqueued call: ADD_FAILURE, answers "cancelled".
     int CallCount() const;
     const std::vector<PasswordRequest>& Requests() const;
+    // The thread each call came from, in order.
+    std::vector<std::thread::id> Threads() const;
     size_t PendingAnswers() const;
 
 private:
     mutable std::mutex m_mutex;
     std::deque<std::optional<SecureWString>> m_answers; // nullopt = cancel
     std::vector<PasswordRequest> m_requests;
+    std::vector<std::thread::id> m_threads;
     PasswordPromptHandler m_previous;
 };

@@ -193,8 +193,10 @@ int RunList(CliSession& session, const Arguments& args)
     ListingOutput out;
     WorkAhead ahead;
     std::unique_ptr<DirListTask> listing = MakeListing(session, relative);
-    if (listing)
+    if (listing) {
         ahead.Take(*listing);
+        listing->Complete();
+    }
     return ListFolder(session, relative, std::move(listing), recursive, ahead, out) ? kExitOk
                                                                                     : kExitError;
 }

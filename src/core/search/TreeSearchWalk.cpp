@@ -56,6 +56,7 @@ public:
         if (!listed) {
             listed = std::make_unique<DirListTask>(0, std::u16string_view(), buffer);
             m_ahead.Take(*listed);
+            listed->Complete();
         }
         if (!listed->Listed()) {
             SetLastError(listed->Error());

@@ -16,6 +16,7 @@ bool DirList::Init(uint32_t options, std::u16string_view uriPrefix)
 {
     try {
         m_options = options;
+        m_needsNoteReads = false;
         m_uriPrefix.assign(uriPrefix);
         m_items.clear();
         m_pool.clear();
@@ -127,6 +128,11 @@ bool DirList::Scan(std::u16string_view pattern)
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND
                 && error != ERROR_NO_MORE_FILES)
                 return false;
+        }
+        if (!unnamed.empty() && (m_options & kNoNoteReads)) {
+            m_needsNoteReads = true;
+            SetLastError(ERROR_MORE_DATA);
+            return false;
         }
         std::u16string headline;
         for (size_t i : unnamed) {

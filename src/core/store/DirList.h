@@ -17,6 +17,9 @@ public:
     // Options
     static constexpr uint32_t kWithURI = 1; // record each item's URI
     static constexpr uint32_t kWithHeadline = 2; // record each item's headline (implies a URI)
+    // With kWithHeadline: no note is read for a headline its name does not give (such a
+    // read may ask for the password); Scan then stops, false with NeedsNoteReads().
+    static constexpr uint32_t kNoNoteReads = 4;
 
     DirList() = default;
     DirList(const DirList&) = delete;
@@ -41,6 +44,8 @@ public:
     [[nodiscard]] bool IsFolder(size_t i) const { return m_items[i].isFolder; }
     // True for an item that is a symbolic link (to a folder or to a note file).
     [[nodiscard]] bool IsLink(size_t i) const { return m_items[i].isLink; }
+    // After a failed Scan with kNoNoteReads: it stopped for a note to read.
+    [[nodiscard]] bool NeedsNoteReads() const { return m_needsNoteReads; }
 
 private:
     // Offsets into a pool; a listing never holds 4 G units of text (AppendToPool checks).
@@ -66,6 +71,7 @@ private:
     void Sort();
 
     uint32_t m_options = 0;
+    bool m_needsNoteReads = false;
     std::u16string m_uriPrefix;
     std::vector<Item> m_items;
     // Texts are kept in one pool and addressed by offset, so growing it moves nothing

@@ -22,7 +22,17 @@ public:
         , m_pattern(pattern)
     { }
 
-    // Once the task is taken: the listing, and whether it was made (else the error
+    // Once the task is taken, on the thread that took it: a listing that needed a note
+    // read for a headline (which may ask for the password, so never on a helper) is
+    // made again here, reading it.
+    void Complete()
+    {
+        if (m_list.NeedsNoteReads()) {
+            m_ahead = false;
+            Run();
+        }
+    }
+    // Once taken and completed: the listing, and whether it was made (else the error
     // Init or Scan left).
     [[nodiscard]] const DirList& List() const { return m_list; }
     [[nodiscard]] bool Listed() const { return m_listed; }
@@ -31,7 +41,8 @@ public:
 protected:
     void Run() override
     {
-        m_listed = m_list.Init(m_options, m_uriPrefix) && m_list.Scan(m_pattern);
+        const uint32_t options = m_ahead ? m_options | DirList::kNoNoteReads : m_options;
+        m_listed = m_list.Init(options, m_uriPrefix) && m_list.Scan(m_pattern);
         m_error = m_listed ? ERROR_SUCCESS : GetLastError();
     }
 
@@ -40,6 +51,7 @@ private:
     std::u16string m_uriPrefix;
     std::u16string m_pattern;
     DirList m_list;
+    bool m_ahead = true; // not yet completed: no note is read
     bool m_listed = false;
     ErrorCode m_error = ERROR_SUCCESS;
 };
@@ -74,7 +86,7 @@ public:
         }
         m_ahead.Submit(tasks);
     }
-    // The listing of item `i`, made; null when none was queued for it.
+    // The listing of item `i`, made and completed; null when none was queued for it.
     [[nodiscard]] std::unique_ptr<DirListTask> Take(size_t i);
 
 private:

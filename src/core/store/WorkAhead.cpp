@@ -55,9 +55,10 @@ size_t WorkAhead::Submit(std::span<Task* const> tasks)
                 return 0;
         }
     }
+    // Queued first: if that runs out of memory, nothing has changed.
+    m_queue.insert(m_queue.begin(), tasks.begin(), tasks.begin() + ptrdiff_t(count));
     for (size_t i = 0; i < count; ++i)
         tasks[i]->m_state = Task::State::Queued;
-    m_queue.insert(m_queue.begin(), tasks.begin(), tasks.begin() + ptrdiff_t(count));
     m_outstanding += count;
     lock.unlock();
     if (count == 1)

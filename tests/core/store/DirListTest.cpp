@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "store/DirList.h"
+#include "store/DirListTask.h"
 #include "store/NoCaseCompare.h"
 #include "store/Repository.h"
+#include "store/WorkAhead.h"
 #include "support/NoteStoreEnvironment.h"
 #include "support/TestEnvironment.h"
 
@@ -254,6 +259,47 @@ TEST(DirListHeadlineTest, NamesGiveHeadlinesAndRandomNamedNotesAreRead)
     Repository::Instance().ResetForTests();
     EXPECT_EQ(
         ListWithHeadlines(pattern)[4], (Listed { "c.txt", "vellu://default/f/c.txt", "c.txt" }));
+}
+
+// Listed ahead on helpers, a folder whose random-named note must be read for its
+// headline is listed again by the thread that takes it: the password is asked there,
+// once, and never from a helper.
+TEST(DirListHeadlineTest, ListedAhead_NotesAreReadOnlyOnTheTakingThread)
+{
+    NoteStoreEnvironment store;
+    for (const std::string folder : { "a", "b", "c", "d" })
+        store.WriteEncryptedFile(
+            "f/" + folder + "/1234123412341234.chs", "First " + folder + "\r\nr", "pw");
+    store.env.WriteHostFile("f/d/plain.txt", "p");
+    store.prompt.Answer(u"pw");
+    const std::u16string folder = store.env.DeviceRoot() + u"\\f\\";
+    DirList top;
+    ASSERT_TRUE(top.Init(0));
+    ASSERT_TRUE(top.Scan(folder + u"*.*"));
+    ASSERT_EQ(top.GetCount(), 4u);
+
+    WorkAhead ahead;
+    SubfolderListings subfolders(ahead);
+    subfolders.Queue(top, [&](size_t i) {
+        std::u16string name(top.GetFileName(i));
+        return std::make_unique<DirListTask>(
+            DirList::kWithHeadline, u"vellu://default/f/" + name + u"/", folder + name + u"\\*.*");
+    });
+    // Time for the helpers to take them all up (the test holds whether they did or not).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<std::string> headlines;
+    for (size_t i = 0; i < top.GetCount(); ++i) {
+        std::unique_ptr<DirListTask> listing = subfolders.Take(i);
+        ASSERT_TRUE(listing);
+        ASSERT_TRUE(listing->Listed()) << listing->Error();
+        for (size_t item = 0; item < listing->List().GetCount(); ++item)
+            headlines.push_back(Utf8(listing->List().GetHeadline(item)));
+    }
+    EXPECT_EQ(headlines,
+        (std::vector<std::string> { "First a", "First b", "First c", "First d", "plain" }));
+    EXPECT_EQ(store.prompt.CallCount(), 1);
+    for (std::thread::id asked : store.prompt.Threads())
+        EXPECT_EQ(asked, std::this_thread::get_id());
 }
 
 } // namespace
