@@ -127,6 +127,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 MemoSelectView::~MemoSelectView()
 {
     ++m_quietSelection;
+    m_destroying = true;
     DeleteAllItem();
 }
 

@@ -197,6 +197,7 @@ private:
     bool m_cut = false;
     Cause m_cause = Cause::Program;
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
+    bool m_destroying = false; // the items go with the view: no rename is made any more
     int m_expanding = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;

@@ -136,7 +136,9 @@ void MemoSelectView::FinishLabelEdit(const QPersistentModelIndex& edited, const 
 bool MemoSelectView::OnEndLabelEdit(QTreeWidgetItem* item, const QString& text)
 {
     TreeViewItem* object = ObjectOf(item);
-    if (!object)
+    // A name still being typed when the window goes is dropped, as Esc would: taking the
+    // tree down must not rename, nor ask about the open note from inside a destructor.
+    if (!object || m_destroying)
         return false;
     return object->Rename(*m_host, *this, FromQString(text));
 }
