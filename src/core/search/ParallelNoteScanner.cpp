@@ -21,6 +21,10 @@ constexpr uint64_t kBatch = 16;
 // A reader takes a few of them, so that the next answers in order come from several.
 constexpr uint64_t kReaderTake = 4;
 constexpr size_t kInLineWindow = 64;
+// A slot's state (Slot::done): waiting for a reader, taken by one, answered.
+constexpr uint32_t kNeedsReader = 0;
+constexpr uint32_t kClaimed = 2;
+constexpr uint32_t kAnswered = 1;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
 
@@ -114,7 +118,8 @@ void ParallelNoteScanner::Publish(const MemoNote* note, const FolderReader* fold
     slot.answer = answer;
     // Encrypted notes may ask for a password: only the consumer's engine does that.
     slot.onConsumer = note && note->IsEncrypted();
-    slot.done.store(note && !slot.onConsumer ? 0 : 1, std::memory_order_relaxed);
+    // Released after the fields: a reader that claims the slot sees them.
+    slot.done.store(note && !slot.onConsumer ? kNeedsReader : kAnswered, std::memory_order_release);
     ++m_submitted;
     if (m_submitted - m_handedOver >= kBatch)
         HandOver();
@@ -146,17 +151,17 @@ void ParallelNoteScanner::WaitUntilDone(Slot& slot)
         WakeReaders(true);
     // Rather than wait, the consumer tests notes further on itself; it only waits for
     // the one a reader is still on.
-    while (!slot.done.load(std::memory_order_acquire)) {
+    while (slot.done.load(std::memory_order_acquire) != kAnswered) {
         if (Take(*m_engine, m_consumerText, 1))
             continue;
         for (int i = 0; i < kSpins; ++i) {
-            if (slot.done.load(std::memory_order_acquire))
+            if (slot.done.load(std::memory_order_acquire) == kAnswered)
                 return;
             CpuRelax();
         }
         std::unique_lock<std::mutex> lock(m_answeredMutex);
         m_consumerWaiting.store(true);
-        while (!slot.done.load())
+        while (slot.done.load() != kAnswered)
             m_answered.wait(lock);
         m_consumerWaiting.store(false);
     }
@@ -184,13 +189,13 @@ bool ParallelNoteScanner::Ready() const
 {
     if (m_consumed == m_submitted)
         return false;
-    return m_slots[m_consumed & m_mask].done.load(std::memory_order_acquire) != 0;
+    return m_slots[m_consumed & m_mask].done.load(std::memory_order_acquire) == kAnswered;
 }
 
 ParallelNoteScanner::Answer ParallelNoteScanner::Next()
 {
     Slot& slot = m_slots[m_consumed & m_mask];
-    if (slot.done.load(std::memory_order_acquire) == 0)
+    if (slot.done.load(std::memory_order_acquire) != kAnswered)
         WaitUntilDone(slot);
     Answer answer = slot.answer;
     if (slot.onConsumer)
@@ -212,12 +217,14 @@ bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64
         return true; // another took them; there may be more
     for (uint64_t i = index; i < index + count; ++i) {
         Slot& slot = m_slots[i & m_mask];
-        // Answered already (a known answer, or one the consumer tests itself): the
-        // consumer may be taking it right now, so nothing else of it is looked at.
-        if (slot.done.load(std::memory_order_acquire) != 0)
+        // Claimed first: a slot answered at submission (which the consumer may be taking
+        // right now) is left alone, and so is one the consumer has already passed and
+        // submitted again while this reader was held up (its new reader tests it).
+        uint32_t expected = kNeedsReader;
+        if (!slot.done.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel))
             continue;
         Test(engine, slot, slot.answer, text);
-        slot.done.store(1);
+        slot.done.store(kAnswered, std::memory_order_release);
         if (m_consumerWaiting.load()) {
             std::lock_guard<std::mutex> lock(m_answeredMutex);
             m_answered.notify_one();
