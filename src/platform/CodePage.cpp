@@ -210,20 +210,25 @@ size_t Utf8Units(std::string_view in)
     return units;
 }
 
-// Writes the units Utf8Units counts into `out` and returns their number; never more
-// than the bytes of `in`.
-size_t DecodeUtf8Into(std::string_view in, char16_t* out)
+// Writes the units Utf8Units counts into `out`, at most `capacity` of them, and returns
+// how many there are: more than `capacity` when they did not all fit.
+size_t DecodeUtf8Into(std::string_view in, char16_t* out, size_t capacity)
 {
-    char16_t* const start = out;
+    size_t units = 0;
     WalkUtf8(
         in,
         [&](const char* p, size_t n) {
-            for (size_t k = 0; k < n; ++k)
-                out[k] = static_cast<unsigned char>(p[k]);
-            out += n;
+            const size_t fit = units < capacity ? std::min(n, capacity - units) : 0;
+            for (size_t k = 0; k < fit; ++k)
+                out[units + k] = static_cast<unsigned char>(p[k]);
+            units += n;
         },
-        [&](char16_t u) { *out++ = u; });
-    return size_t(out - start);
+        [&](char16_t u) {
+            if (units < capacity)
+                out[units] = u;
+            ++units;
+        });
+    return units;
 }
 
 bool IsHigh(char16_t u)
@@ -415,22 +420,21 @@ int MultiByteToWideChar(const char* bytes, int n, char16_t* out, int outCapacity
     std::string_view input(bytes, length);
     auto info = Info();
     if (info->kind == CodePageKind::Utf8) {
-        // Straight into the caller's buffer: no copy of a large note's text, and no
-        // count first when the buffer holds a unit per byte.
-        if (out && size_t(outCapacity) >= length)
-            return int(DecodeUtf8Into(input, out));
-        size_t units = Utf8Units(input);
-        if (units > size_t(INT32_MAX)) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return 0;
-        }
-        if (!out || outCapacity == 0)
+        // Straight into the caller's buffer: no copy of a large note's text, and one
+        // walk over it.
+        if (!out || outCapacity == 0) {
+            size_t units = Utf8Units(input);
+            if (units > size_t(INT32_MAX)) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return 0;
+            }
             return int(units);
-        if (size_t(outCapacity) < units) {
+        }
+        size_t units = DecodeUtf8Into(input, out, size_t(outCapacity));
+        if (units > size_t(outCapacity)) {
             SetLastError(ERROR_INSUFFICIENT_BUFFER);
             return 0;
         }
-        DecodeUtf8Into(input, out);
         return int(units);
     }
     WideBuffer result;

@@ -273,6 +273,17 @@ bool ReportNext(FindHandle::State& state, FindData* data)
     return false;
 }
 
+// The folder's next entry, or null at its end; `error` gets the errno of a read that
+// failed on the way (a listing cut short is not a whole one).
+dirent* NextEntry(DIR* dir, int& error)
+{
+    errno = 0;
+    dirent* found = readdir(dir);
+    if (!found)
+        error = errno;
+    return found;
+}
+
 // Opens the folder of a pattern and gives its last part; null with the error a listing
 // reports when the folder cannot be listed.
 DIR* OpenPatternFolder(std::u16string_view pattern, std::u16string_view& last)
@@ -309,7 +320,8 @@ bool ListFolderEntries(std::u16string_view pattern, FolderEntryVisitor visit, vo
     std::optional<host_stat::UserIds> user;
     bool useStatx = true;
     std::u16string name;
-    while (dirent* found = readdir(dir.get())) {
+    int readError = 0;
+    while (dirent* found = NextEntry(dir.get(), readError)) {
         std::string_view hostName = found->d_name;
         if (hostName == "." || hostName == "..")
             continue;
@@ -336,7 +348,11 @@ bool ListFolderEntries(std::u16string_view pattern, FolderEntryVisitor visit, vo
             attributes = data.attributes;
         }
         if (!visit(context, name, attributes))
-            break;
+            return true;
+    }
+    if (readError != 0) {
+        SetLastError(ErrorFromErrno(readError));
+        return false;
     }
     return true;
 }
@@ -358,8 +374,8 @@ FindHandle FindFirstFile(
     std::string& hostNames = state->hostNames;
     std::u16string& wideNames = state->wideNames;
     std::vector<FindHandle::State::Entry>& entries = state->entries;
-    errno = 0;
-    while (dirent* found = readdir(state->dir)) {
+    int readError = 0;
+    while (dirent* found = NextEntry(state->dir, readError)) {
         std::string_view hostName = found->d_name;
         if (std::memchr(hostName.data(), '\\', hostName.size()))
             continue; // no device path can reach it
@@ -377,6 +393,10 @@ FindHandle FindFirstFile(
         entry.type = found->d_type;
         entry.rank = name == u"." ? 0 : name == u".." ? 1 : 2;
         entries.push_back(entry);
+    }
+    if (readError != 0) {
+        SetLastError(ErrorFromErrno(readError));
+        return FindHandle();
     }
     // "." and ".." first, then the rest in a stable order (the host's order is arbitrary).
     const FindHandle::State& listing = *state;

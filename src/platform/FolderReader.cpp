@@ -30,20 +30,6 @@ struct PrivateTable
 };
 thread_local PrivateTable t_table;
 
-// The host form of one name; plain ASCII (nearly every note) is copied as it is.
-const char* HostName(std::u16string_view name, std::string& out)
-{
-    out.clear();
-    for (char16_t c : name) {
-        if (c >= 0x80 || c == 0) {
-            out = WideToHostName(name);
-            return out.c_str();
-        }
-        out.push_back(char(c));
-    }
-    return out.c_str();
-}
-
 timespec ToTimespec(const statx_timestamp& ts)
 {
     return timespec { time_t(ts.tv_sec), long(ts.tv_nsec) };
@@ -98,7 +84,8 @@ struct OwnedFile
 
 FolderReader::~FolderReader()
 {
-    close(m_descriptor);
+    if (m_descriptor >= 0)
+        close(m_descriptor);
     g_openFolders.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -108,19 +95,24 @@ std::shared_ptr<const FolderReader> FolderReader::Open(std::u16string_view folde
         g_openFolders.fetch_sub(1, std::memory_order_relaxed);
         return nullptr;
     }
-    int fd = -1;
+    FolderReader* made = nullptr;
     try {
-        std::string host = ToHostPath(folderPath);
-        fd = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            return std::shared_ptr<const FolderReader>(
-                new FolderReader(fd, std::move(host), g_serials.fetch_add(1) + 1));
+        made = new FolderReader(-1, ToHostPath(folderPath), g_serials.fetch_add(1) + 1);
     } catch (const std::bad_alloc&) {
-        if (fd >= 0)
-            close(fd);
+        g_openFolders.fetch_sub(1, std::memory_order_relaxed);
+        return nullptr;
     }
-    g_openFolders.fetch_sub(1, std::memory_order_relaxed);
-    return nullptr;
+    // From here on the reader's destructor gives back its place (and its descriptor).
+    std::shared_ptr<FolderReader> reader;
+    try {
+        reader.reset(made);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // reset deleted it
+    }
+    made->m_descriptor = open(made->m_hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (made->m_descriptor < 0)
+        return nullptr;
+    return reader;
 }
 
 bool FolderReader::UsePrivateDescriptors()
@@ -159,7 +151,9 @@ bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Deta
         return false;
     OwnedFile file { -1 };
     try {
-        file.fd = openat(folder, HostName(name, host), O_RDONLY | O_CLOEXEC);
+        host.clear();
+        AppendHostName(host, name);
+        file.fd = openat(folder, host.c_str(), O_RDONLY | O_CLOEXEC);
     } catch (const std::bad_alloc&) {
         return false;
     }

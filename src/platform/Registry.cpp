@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
@@ -60,8 +59,7 @@ struct RegistryKey::Impl
     SqliteDatabase db;
     std::string key;
     bool reading = false; // inside BeginRead
-    std::mutex selectMutex; // the one prepared query, for whichever thread reads
-    SqliteStatement select;
+    SqliteStatement select; // the value query, prepared once
 
     // BEGIN IMMEDIATE waits (busy timeout) for other writers, so concurrent processes
     // take turns instead of failing or interleaving.
@@ -222,7 +220,6 @@ bool RegistryKey::QueryValue(
         return false;
     }
     // Settings are read dozens at a time: the query is prepared once per key.
-    std::lock_guard lock(m_impl->selectMutex);
     if (!m_impl->select.IsValid())
         m_impl->select
             = m_impl->db.Prepare("SELECT type, data FROM value WHERE key = ?1 AND name = ?2");

@@ -157,6 +157,17 @@ TEST_F(CodePageTest, TooSmallBufferFailsWithInsufficientBuffer)
     char16_t out[1];
     EXPECT_EQ(MultiByteToWideChar("ab", 2, out, 1), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    // Fewer units than bytes, one short; a surrogate pair that would be cut in two.
+    char16_t two[2];
+    EXPECT_EQ(MultiByteToWideChar("\xC3\xA9"
+                                  "ab",
+                  4, two, 2),
+        0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(MultiByteToWideChar("\xF0\x9F\x98\x80", 4, out, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(MultiByteToWideChar("\xF0\x9F\x98\x80", 4, two, 2), 2);
+    EXPECT_EQ(std::u16string(two, 2), u"\U0001F600");
     char bytes[2];
     EXPECT_EQ(WideCharToMultiByte(u"あ", 1, bytes, 2), 0);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
