@@ -130,7 +130,9 @@ void ParallelNoteScanner::HandOver()
     if (m_handedOver == m_submitted)
         return;
     m_handedOver = m_submitted;
-    m_published.store(m_submitted, std::memory_order_release);
+    // Sequentially consistent, as is the readers' count of sleepers: a reader going to
+    // sleep either sees these notes or is counted here.
+    m_published.store(m_submitted);
     if (m_sleepers.load() > 0)
         WakeReaders(false);
 }
@@ -209,9 +211,10 @@ ParallelNoteScanner::Answer ParallelNoteScanner::Next()
 bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64_t most)
 {
     uint64_t index = m_nextToTake.load(std::memory_order_relaxed);
-    uint64_t waiting = m_published.load(std::memory_order_acquire) - index;
-    if (waiting == 0)
+    uint64_t published = m_published.load(std::memory_order_acquire);
+    if (published <= index) // none waiting (or an older count seen): never past it
         return false;
+    uint64_t waiting = published - index;
     uint64_t count = waiting < most ? waiting : most;
     if (!m_nextToTake.compare_exchange_weak(index, index + count, std::memory_order_acq_rel))
         return true; // another took them; there may be more
@@ -224,7 +227,9 @@ bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64
         if (!slot.done.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel))
             continue;
         Test(engine, slot, slot.answer, text);
-        slot.done.store(kAnswered, std::memory_order_release);
+        // Sequentially consistent: a consumer going to sleep on this slot either sees it
+        // answered or is seen waiting here.
+        slot.done.store(kAnswered);
         if (m_consumerWaiting.load()) {
             std::lock_guard<std::mutex> lock(m_answeredMutex);
             m_answered.notify_one();

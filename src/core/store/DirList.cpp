@@ -129,7 +129,7 @@ bool DirList::Scan(std::u16string_view pattern)
                 && error != ERROR_NO_MORE_FILES)
                 return false;
         }
-        if (!unnamed.empty() && (m_options & kNoNoteReads)) {
+        if (!unnamed.empty() && (m_options & kOnlyList)) {
             m_needsNoteReads = true;
             SetLastError(ERROR_MORE_DATA);
             return false;
@@ -145,7 +145,7 @@ bool DirList::Scan(std::u16string_view pattern)
                 headline.assign(View(m_items[i].name));
             m_items[i].headline = AppendToPool(headline);
         }
-        if (leftovers)
+        if (leftovers && !(m_options & kOnlyList))
             (void)CleanStagingLeftovers(FolderPrefix(pattern));
         Sort();
         return true;

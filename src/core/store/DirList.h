@@ -17,9 +17,11 @@ public:
     // Options
     static constexpr uint32_t kWithURI = 1; // record each item's URI
     static constexpr uint32_t kWithHeadline = 2; // record each item's headline (implies a URI)
-    // With kWithHeadline: no note is read for a headline its name does not give (such a
-    // read may ask for the password); Scan then stops, false with NeedsNoteReads().
-    static constexpr uint32_t kNoNoteReads = 4;
+    // Only the listing, for one made on another thread ahead of a walk: no staging
+    // leftover is removed, and with kWithHeadline no note is read for a headline its name
+    // does not give (such a read may ask for the password); Scan then stops, false with
+    // NeedsNoteReads().
+    static constexpr uint32_t kOnlyList = 4;
 
     DirList() = default;
     DirList(const DirList&) = delete;
@@ -44,7 +46,7 @@ public:
     [[nodiscard]] bool IsFolder(size_t i) const { return m_items[i].isFolder; }
     // True for an item that is a symbolic link (to a folder or to a note file).
     [[nodiscard]] bool IsLink(size_t i) const { return m_items[i].isLink; }
-    // After a failed Scan with kNoNoteReads: it stopped for a note to read.
+    // After a failed Scan with kOnlyList: it stopped for a note to read.
     [[nodiscard]] bool NeedsNoteReads() const { return m_needsNoteReads; }
 
 private:

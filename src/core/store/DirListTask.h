@@ -22,15 +22,13 @@ public:
         , m_pattern(pattern)
     { }
 
-    // Once the task is taken, on the thread that took it: a listing that needed a note
-    // read for a headline (which may ask for the password, so never on a helper) is
-    // made again here, reading it.
+    // Once the task is taken, on the thread that took it: a listing made ahead that
+    // needed a note read for a headline (which may ask for the password, so never on a
+    // helper) is made again here, reading it.
     void Complete()
     {
-        if (m_list.NeedsNoteReads()) {
-            m_ahead = false;
-            Run();
-        }
+        if (m_list.NeedsNoteReads())
+            Run(false);
     }
     // Once taken and completed: the listing, and whether it was made (else the error
     // Init or Scan left).
@@ -39,9 +37,9 @@ public:
     [[nodiscard]] ErrorCode Error() const { return m_error; }
 
 protected:
-    void Run() override
+    void Run(bool ahead) override
     {
-        const uint32_t options = m_ahead ? m_options | DirList::kNoNoteReads : m_options;
+        const uint32_t options = ahead ? m_options | DirList::kOnlyList : m_options;
         m_listed = m_list.Init(options, m_uriPrefix) && m_list.Scan(m_pattern);
         m_error = m_listed ? ERROR_SUCCESS : GetLastError();
     }
@@ -51,7 +49,6 @@ private:
     std::u16string m_uriPrefix;
     std::u16string m_pattern;
     DirList m_list;
-    bool m_ahead = true; // not yet completed: no note is read
     bool m_listed = false;
     ErrorCode m_error = ERROR_SUCCESS;
 };

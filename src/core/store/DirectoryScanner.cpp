@@ -46,7 +46,7 @@ public:
     ErrorCode error = ERROR_SUCCESS;
 
 protected:
-    void Run() override
+    void Run(bool) override
     {
         try {
             handle = FindFirstFile(m_pattern, &first, m_detail);

@@ -158,7 +158,9 @@ bool WipeAndDeleteFile(std::u16string_view fullPath)
     // The file leaves the note's name before it is touched, so that a kill during the
     // wipe never leaves a damaged note in sight; the hidden name is cleaned up later.
     // The rename needs no flush of its own: the kernel orders it before the zeros for
-    // any process, and nothing waits for the hidden name to be durable.
+    // any process, and the wipe's flush of the file commits the rename with it (the
+    // rename changed the file's own inode; so ext4, XFS and btrfs do), so the zeros are
+    // never durable under the note's name.
     std::u16string aside = WipeAsidePath(fullPath);
     if (!MoveFile(fullPath, aside, FolderFlush::Later))
         return false;

@@ -89,7 +89,7 @@ void WorkAhead::Finish(Task& task, std::unique_lock<std::mutex>& lock, bool run)
         if (run) {
             task.m_state = Task::State::Taken;
             lock.unlock();
-            task.Run();
+            task.Run(false);
         }
         return;
     case Task::State::Queued:
@@ -98,7 +98,7 @@ void WorkAhead::Finish(Task& task, std::unique_lock<std::mutex>& lock, bool run)
         if (run) {
             task.m_state = Task::State::Running;
             lock.unlock();
-            task.Run();
+            task.Run(false);
             lock.lock();
         }
         break;
@@ -123,7 +123,7 @@ void WorkAhead::Helper()
         m_queue.pop_front();
         task->m_state = Task::State::Running;
         lock.unlock();
-        task->Run();
+        task->Run(true);
         lock.lock();
         task->m_state = Task::State::Done;
         m_done.notify_all();

@@ -37,8 +37,8 @@ public:
         Task& operator=(const Task&) = delete;
 
     protected:
-        // Once, on a helper or on the thread that takes the task.
-        virtual void Run() = 0;
+        // Once, on a helper (`ahead`) or on the thread that takes the task.
+        virtual void Run(bool ahead) = 0;
 
     private:
         friend class WorkAhead;

@@ -54,6 +54,23 @@ protected:
     TestEnvironment env;
 };
 
+// A listing made only to list (ahead of a walk, on another thread) removes nothing; the
+// walk's own listing clears an interrupted copy's leftover.
+TEST_F(DirListTest, OnlyList_LeavesStagingLeftoversThatAFullListingRemoves)
+{
+    env.WriteHostFile("x/a.txt", "a");
+    env.WriteHostFile("x/.vellu-copy-0123456789ab", "half a copy");
+    DirList list;
+    ASSERT_TRUE(list.Init(DirList::kOnlyList));
+    ASSERT_TRUE(list.Scan(Pattern("x")));
+    EXPECT_EQ(Names(list), (std::vector<std::string> { "f:a.txt" }));
+    EXPECT_TRUE(env.HostExists("x/.vellu-copy-0123456789ab"));
+    ASSERT_TRUE(list.Init(0));
+    ASSERT_TRUE(list.Scan(Pattern("x")));
+    EXPECT_EQ(Names(list), (std::vector<std::string> { "f:a.txt" }));
+    EXPECT_FALSE(env.HostExists("x/.vellu-copy-0123456789ab"));
+}
+
 TEST_F(DirListTest, FoldersFirstThenNamesIgnoringCaseWithoutCaretFiles)
 {
     env.WriteHostFile("x/b.txt", "b");

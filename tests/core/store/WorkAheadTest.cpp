@@ -50,11 +50,13 @@ public:
     { }
 
     std::thread::id ranOn;
+    bool ranAhead = false;
     int runs = 0;
 
 protected:
-    void Run() override
+    void Run(bool ahead) override
     {
+        ranAhead = ahead;
         ranOn = std::this_thread::get_id();
         ++runs;
         m_journal.Add(m_name);
@@ -108,6 +110,7 @@ TEST_F(WorkAheadTest, LaterSubmissionsRunFirst_InTheirOwnOrder)
         ahead.Take(*task);
         EXPECT_EQ(task->runs, 1);
         EXPECT_NE(task->ranOn, std::this_thread::get_id());
+        EXPECT_TRUE(task->ranAhead);
     }
     EXPECT_EQ(journal.ran, (std::vector<std::string> { "blocker", "c", "d", "a", "b" }));
 }
@@ -119,6 +122,7 @@ TEST_F(WorkAheadTest, TakeRunsAQueuedTaskHereAndDropNeverRunsIt)
     ahead.Take(wanted); // the helper is still held up
     EXPECT_EQ(wanted.runs, 1);
     EXPECT_EQ(wanted.ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(wanted.ranAhead);
     ahead.Drop(unwanted);
     ahead.Take(wanted);
     journal.Release();
@@ -145,6 +149,7 @@ TEST_F(WorkAheadTest, TasksPastTheBoundRunWhenTaken)
     for (size_t i = 0; i < tasks.size(); ++i) {
         EXPECT_EQ(tasks[i]->runs, 1) << i;
         EXPECT_EQ(tasks[i]->ranOn == std::this_thread::get_id(), i >= 7) << i;
+        EXPECT_EQ(tasks[i]->ranAhead, i < 7) << i;
     }
 }
 
