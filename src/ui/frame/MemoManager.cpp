@@ -189,9 +189,12 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
     // A virtual folder holds no files, and the folder of a link's note may be gone: new
     // notes go to the root folder then.
     std::u16string folderPath;
+    auto isFolder = [&folderPath] {
+        uint32_t attributes = GetFileAttributes(folderPath);
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
     if (repository != u"default" || !Repository::Instance().GetPhysicalPath(folderUri, folderPath)
-        || GetFileAttributes(folderPath) == INVALID_FILE_ATTRIBUTES
-        || !(GetFileAttributes(folderPath) & FILE_ATTRIBUTE_DIRECTORY)) {
+        || !isFolder()) {
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
     }

@@ -58,18 +58,10 @@ public:
             MemoSelectView::kLabelIndexProperty, QVariant::fromValue(QPersistentModelIndex(index)));
         return editor;
     }
-    void setModelData(
-        QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        QTreeWidgetItem* item = m_view.itemFromIndex(index);
-        if (!line || !item)
-            return;
-        QString text = line->text();
-        if (text == item->text(0))
-            return;
-        if (m_view.OnEndLabelEdit(item, text))
-            model->setData(index, text, Qt::EditRole);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            m_view.FinishLabelEdit(QPersistentModelIndex(index), line->text());
     }
 
 private:

@@ -126,6 +126,9 @@ public:
     [[nodiscard]] bool AskBeforeLeavingNote();
     // Called by the label editor when a new text was entered; true keeps it.
     bool OnEndLabelEdit(QTreeWidgetItem* item, const QString& text);
+    // The end of a label edit: the rename when the text changed, and the new label when
+    // it was made (also run after a selection change that ended the edit).
+    void FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text);
 
     [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
     // The label editor's property that holds the index of the item it edits.
@@ -169,8 +172,6 @@ private:
     void DoDelete(QTreeWidgetItem* item);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
-    // The rename of a label edit that a selection change ended (run after the change).
-    void FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
     // The virtual folders' links to `oldUri` take the note's new address and label.

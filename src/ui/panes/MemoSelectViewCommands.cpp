@@ -43,6 +43,8 @@ bool MemoSelectView::TransferItem(TreeViewItem* object, bool move)
 {
     std::u16string error;
     bool done;
+    // A failure that sets no error must not read as an earlier Cancel.
+    SetLastError(ERROR_SUCCESS);
     if (move) {
         done = object->Move(*m_host, *this, error);
         if (done)

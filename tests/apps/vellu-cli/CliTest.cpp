@@ -188,9 +188,19 @@ TEST_F(CliTest, ListingOfManyAndUnusualNamesKeepsEveryLineInOrder)
         env.WriteHostFile(std::string("u/Zed/") + name + ".txt", "n");
         many.push_back(std::string("u/Zed/") + name + ".txt\t" + name);
     }
-    CliResult listed = Run({ "ls", "-R", "u" });
+    // A random-named note in a folder listed ahead: its headline is read (with the
+    // password) by the walk.
+    {
+        CryptManager crypt;
+        crypt.Init("pw");
+        SecureAString image = crypt.EncryptBuffer("Random first\r\nr");
+        ASSERT_FALSE(image.IsNull());
+        env.WriteHostFile("u/Zed/1234123412341234.chs", image.View());
+    }
+    CliResult listed = Run({ "ls", "-R", "u" }, {}, "pw");
     EXPECT_EQ(listed.status, 0) << listed.err;
-    std::vector<std::string> expected = { "u/linked/\tlinked", "u/Zed/\tZed" };
+    std::vector<std::string> expected = { "u/linked/\tlinked", "u/Zed/\tZed",
+        "u/Zed/1234123412341234.chs\tRandom first\t(encrypted)" };
     expected.insert(expected.end(), many.begin(), many.end());
     for (const char* line :
         { "u/bad\xff name.txt\tbad\xff name", "u/secret.chi\tsecret\t(encrypted)",

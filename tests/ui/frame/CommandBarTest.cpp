@@ -19,7 +19,6 @@
 #include "ui/common/CommandIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/panes/TreeImages.h"
-#include "vfolder/VFManager.h"
 
 namespace {
 
@@ -334,10 +333,8 @@ TEST_F(ContextMenuEntriesTest, VirtualFolderAndItsLink_FollowTheirRules)
 {
     env.WriteHostFile("apple.txt", "apple pie\r\n");
     StartFrame();
-    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
-        nullptr);
-    ASSERT_TRUE(Tree().InsertVirtualFolder());
-    QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
+    QTreeWidgetItem* folder = InsertGrepFolder(u"apple");
+    ASSERT_NE(folder, nullptr);
     ExpectMenu(folder,
         {
             { 40043, "Cut", false },

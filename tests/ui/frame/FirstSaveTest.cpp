@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "ui/common/CommandIds.h"
-#include "vfolder/VFManager.h"
 
 namespace {
 
@@ -97,10 +96,8 @@ TEST_F(FirstSaveTest, NewNoteBesideALinkWhoseFolderIsGone_GoesToTheRoot)
 {
     env.WriteHostFile("a/b/apple.txt", "apple\r\n");
     StartFrame();
-    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
-        nullptr);
-    ASSERT_TRUE(Tree().InsertVirtualFolder());
-    QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
+    QTreeWidgetItem* folder = InsertGrepFolder(u"apple");
+    ASSERT_NE(folder, nullptr);
     Tree().ExpandItem(folder);
     ASSERT_EQ(folder->childCount(), 1);
     ASSERT_NE(Item("a/b"), nullptr);

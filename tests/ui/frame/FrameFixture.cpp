@@ -5,6 +5,7 @@
 #include "messages/MessageManager.h"
 #include "store/Repository.h"
 #include "ui/frame/WindowTestSettings.h"
+#include "vfolder/VFManager.h"
 
 void FrameFixture::SetUp()
 {
@@ -54,6 +55,15 @@ void FrameFixture::Pump()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+QTreeWidgetItem* FrameFixture::InsertGrepFolder(const char16_t* pattern)
+{
+    if (!Frame().VirtualFolders()->CreateGrepFolder(u"", pattern, false, false, false, false)
+        || !Tree().InsertVirtualFolder())
+        return nullptr;
+    QTreeWidgetItem* root = Tree().VirtualRootItem();
+    return root && root->childCount() > 0 ? root->child(root->childCount() - 1) : nullptr;
 }
 
 QTreeWidgetItem* FrameFixture::Item(const QString& path)

@@ -43,6 +43,9 @@ protected:
 
     // The item at a label path below "Root" ("work/plan"), expanding on the way.
     QTreeWidgetItem* Item(const QString& path);
+    // A grep folder over the whole tree for `pattern`, put into the tree: its item (the
+    // virtual root's last), or null.
+    QTreeWidgetItem* InsertGrepFolder(const char16_t* pattern);
     // Clicks an item as a user does (a selection by mouse).
     void ClickItem(QTreeWidgetItem* item);
     void DoubleClickItem(QTreeWidgetItem* item);

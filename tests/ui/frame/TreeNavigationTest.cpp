@@ -261,10 +261,8 @@ TEST_P(LinkFollowsTest, SavingUnderANewHeadline_TheLinkTakesTheNewName)
     env.WriteHostFile("apple.txt", "apple pie\r\n");
     env.WriteHostFile("other.txt", "nothing\r\n");
     StartFrame();
-    ASSERT_NE(Frame().VirtualFolders()->CreateGrepFolder(u"", u"apple", false, false, false, false),
-        nullptr);
-    ASSERT_TRUE(Tree().InsertVirtualFolder());
-    QTreeWidgetItem* folder = Tree().VirtualRootItem()->child(0);
+    QTreeWidgetItem* folder = InsertGrepFolder(u"apple");
+    ASSERT_NE(folder, nullptr);
     Tree().ExpandItem(folder);
     ASSERT_EQ(folder->childCount(), 1);
     QTreeWidgetItem* link = folder->child(0);
