@@ -13,5 +13,10 @@ case "$kind" in
     core) dir="$here/build-core"; flags=(-DCMAKE_BUILD_TYPE=Debug -DVELLU_BUILD_UI=OFF -DVELLU_BUILD_BENCH=OFF) ;;
     *) echo "usage: $0 [release|sanitize|core] [cmake options]" >&2; exit 2 ;;
 esac
+# ccache, where installed, makes rebuilds in other checkouts of the tree cheap.
+if command -v ccache >/dev/null && [ "${VELLU_CCACHE:-1}" != 0 ]; then
+    export CCACHE_BASEDIR="$here"
+    flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${VELLU_JOBS:-$(nproc)}"
