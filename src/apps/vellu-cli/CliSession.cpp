@@ -4,8 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "CliOutput.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
@@ -13,6 +16,7 @@
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
+#include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
@@ -316,11 +320,20 @@ void PrintLine(std::u16string_view text)
 {
     std::string line = ToUtf8(text);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    CliOutput::Instance().Write(line);
+}
+
+void PrintPath(std::u16string_view path)
+{
+    CliOutput& output = CliOutput::Instance();
+    output.WritePath(ToUtf8(path));
+    output.EndPath();
 }
 
 void PrintErrorText(std::u16string_view text, std::string_view detail)
 {
+    // What was printed before the error comes before it.
+    CliOutput::Instance().Flush();
     std::string line = "vellu-cli: " + ToUtf8(text);
     if (!detail.empty()) {
         line += ": ";
@@ -333,6 +346,110 @@ void PrintErrorText(std::u16string_view text, std::string_view detail)
 void PrintError(unsigned message, std::string_view detail)
 {
     PrintErrorText(MessageManager::Instance().GetView(message), detail);
+}
+
+namespace {
+
+// The errno value behind a last-error code, where there is one.
+int ErrnoFor(ErrorCode code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_NOT_SUPPORTED:
+        return EOPNOTSUPP;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_GEN_FAILURE:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string ReasonFor(ErrorCode code)
+{
+    if (code == ERROR_INVALID_PASSWORD)
+        return ToUtf8(MessageManager::Instance().GetView(kMsgCliWrongPassword));
+    if (int err = ErrnoFor(code))
+        return std::strerror(err);
+    return "error " + std::to_string(code);
+}
+
+void PrintPathError(unsigned message, std::u16string_view relative, std::string_view reason)
+{
+    std::string detail = ToUtf8(ForDisplay(std::u16string(relative), false));
+    if (!reason.empty()) {
+        detail += ": ";
+        detail += reason;
+    }
+    PrintError(message, detail);
+}
+
+int RefuseCommandLine(unsigned message, std::string_view detail)
+{
+    std::u16string text(MessageManager::Instance().GetView(message));
+    size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, HostNameToWide(detail));
+    PrintErrorText(text);
+    std::string hint = ToUtf8(MessageManager::Instance().GetView(kMsgCliTryHelp)) + "\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    return kExitError;
+}
+
+int RefuseOperand(std::string_view extra)
+{
+    return extra.empty() ? RefuseCommandLine(kMsgCliMissingOperand)
+                         : RefuseCommandLine(kMsgCliExtraOperand, extra);
+}
+
+std::string ReasonNoteIsUnreadable(const CliSession& session, std::u16string_view relative)
+{
+    std::string host = ToHostPath(session.Root() + u"\\" + std::u16string(relative));
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    char byte = 0;
+    ssize_t n = ::read(fd, &byte, 1);
+    int err = errno;
+    ::close(fd);
+    if (n < 0)
+        return std::strerror(err);
+    if (GetNoteFileKind(relative) == NOTE_FILE_ENCRYPTED)
+        return ToUtf8(MessageManager::Instance().GetView(kMsgCliNotDecrypted));
+    return ReasonFor(ERROR_INVALID_DATA);
 }
 
 SecureWString DecodeNoteInput(std::string_view bytes)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
 #include "messages/MessageManager.h"
@@ -22,15 +23,22 @@ class PrintingSink : public LiveFilterSink
 public:
     void OnBatch(std::vector<LiveFilterHit> hits, size_t) override
     {
+        CliOutput& output = CliOutput::Instance();
         for (LiveFilterHit& hit : hits) {
             for (char16_t& c : hit.path)
                 if (c == u'\\')
                     c = u'/';
-            PrintLine(hit.path + u"\t" + hit.headline);
+            // "path<TAB>headline"; with -0 the path alone, ended by a NUL.
+            output.WritePath(ToUtf8(hit.path));
+            if (!output.NullSeparated()) {
+                output.Write("\t");
+                output.WritePath(ToUtf8(hit.headline));
+            }
+            output.EndPath();
         }
         matched += hits.size();
         // Each batch is on the terminal at once, not when the buffer fills.
-        std::fflush(stdout);
+        output.Flush();
     }
     void OnFinished(LiveFilterOutcome, size_t, size_t notRead, ErrorCode code) override
     {
@@ -47,37 +55,23 @@ public:
 
 int RunFind(CliSession& session, const Arguments& args)
 {
-    bool encrypted = false;
-    bool optionsDone = false;
+    bool encrypted = args.Has(Opt::Encrypted);
     std::string field;
     for (const auto& arg : args) {
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--encrypted") {
-            encrypted = true;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            PrintErrorText(u"unknown find option " + std::u16string(FromUtf8Secure(arg).View()));
-            return kExitError;
-        } else {
-            if (!field.empty())
-                field.push_back(' ');
-            field += arg;
-        }
+        if (!field.empty())
+            field.push_back(' ');
+        field += arg;
     }
-    if (field.empty()) {
-        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
-        return kExitError;
-    }
+    if (field.empty())
+        return RefuseOperand({});
     auto query = std::make_shared<LiveFilterQuery>();
     std::string errorText;
     if (!query->Parse(FromUtf8Secure(field).View(), errorText)) {
         PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
         return kExitError;
     }
-    if (query->IsEmpty()) {
-        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
-        return kExitError;
-    }
+    if (query->IsEmpty())
+        return RefuseOperand({});
 
     LiveFilterRequest request;
     request.query = query;

@@ -77,7 +77,7 @@ int Register(CliSession& session, const Passwords& passwords)
         std::vector<std::u16string> others
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
-            PrintLine(ForDisplay(note, false));
+            PrintPath(ForDisplay(note, false));
             PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
         }
         return others.empty() ? kExitOk : kExitError;
@@ -110,7 +110,7 @@ int RunChange(PasswordChange& change)
     PasswordChange::Status status = change.Run(&progress);
     change.Commit();
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
-        PrintLine(ForDisplay(note.path, false));
+        PrintPath(ForDisplay(note.path, false));
         PrintErrorText(ForDisplay(note.path, false),
             note.reason == PasswordChange::Reason::NotOpened
                 ? "left unchanged: the current password does not open it"
@@ -135,10 +135,8 @@ int RunChange(PasswordChange& change)
 
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
 {
-    if (!args.empty()) {
-        PrintErrorText(u"usage: vellu-cli passwd");
-        return kExitError;
-    }
+    if (!args.empty())
+        return RefuseOperand(args[0]);
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal && GetLastError() == ERROR_INVALID_DATA)
