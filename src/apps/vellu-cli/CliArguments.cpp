@@ -234,16 +234,16 @@ void AppendOptions(std::string& out, std::span<const OptionSpec> options)
 
 } // namespace
 
-std::string ProgramHelp()
+std::string ProgramHelp(std::span<const OptionSpec> global, std::span<const CommandSpec> commands)
 {
     std::string out = "usage: vellu-cli [OPTION]... COMMAND [ARG]...\n"
                       "Read, search, capture and protect notes from a terminal.\n"
                       "\n"
                       "commands:\n";
-    for (const CommandSpec& command : Commands())
+    for (const CommandSpec& command : commands)
         AppendRow(out, std::string(command.name) + " " + command.operands, command.summary);
     out += "\noptions (anywhere on the line):\n";
-    AppendOptions(out, GlobalOptions());
+    AppendOptions(out, global);
     out += "\n'vellu-cli COMMAND --help' lists a command's own options.\n"
            "Paths are relative to the root folder; '/' and '\\' both separate folders.\n"
            "grep and find exit 0 when something matched, 1 when nothing did, 2 on an error;\n"
@@ -251,7 +251,7 @@ std::string ProgramHelp()
     return out;
 }
 
-std::string CommandHelp(const CommandSpec& command)
+std::string CommandHelp(const CommandSpec& command, std::span<const OptionSpec> global)
 {
     std::string out = std::string("usage: vellu-cli ") + command.name;
     if (!command.options.empty())
@@ -262,6 +262,6 @@ std::string CommandHelp(const CommandSpec& command)
         AppendOptions(out, command.options);
     }
     out += "\nglobal options:\n";
-    AppendOptions(out, GlobalOptions());
+    AppendOptions(out, global);
     return out;
 }

@@ -106,5 +106,7 @@ struct ArgumentError
 // The option's spelling for the help: "-i, --ignore-case" or "--root=DIR".
 [[nodiscard]] std::string OptionSyntax(const OptionSpec& option);
 // `vellu-cli --help` and `vellu-cli COMMAND --help`.
-[[nodiscard]] std::string ProgramHelp();
-[[nodiscard]] std::string CommandHelp(const CommandSpec& command);
+[[nodiscard]] std::string ProgramHelp(
+    std::span<const OptionSpec> global, std::span<const CommandSpec> commands);
+[[nodiscard]] std::string CommandHelp(
+    const CommandSpec& command, std::span<const OptionSpec> global);

@@ -53,12 +53,11 @@ void CliOutput::Write(std::string_view bytes)
 
 void CliOutput::WritePath(std::string_view path)
 {
-    if (m_null) {
+    if (m_null || !HasControlCharacter(path)) {
         Write(path);
         return;
     }
-    std::string quoted = QuoteControlCharacters(path);
-    Write(quoted.empty() ? path : std::string_view(quoted));
+    Write(QuoteControlCharacters(path));
 }
 
 void CliOutput::Flush()
@@ -116,14 +115,21 @@ void AppendEscape(std::string& out, unsigned char c)
 
 } // namespace
 
+bool HasControlCharacter(std::string_view name)
+{
+    size_t length = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (IsControl(name, i, length))
+            return true;
+    }
+    return false;
+}
+
 std::string QuoteControlCharacters(std::string_view name)
 {
-    bool any = false;
-    size_t length = 0;
-    for (size_t i = 0; i < name.size() && !any; ++i)
-        any = IsControl(name, i, length);
-    if (!any)
+    if (!HasControlCharacter(name))
         return std::string(name);
+    size_t length = 0;
     std::string out = "'";
     bool escaping = false; // inside $'...'
     for (size_t i = 0; i < name.size(); i += length) {

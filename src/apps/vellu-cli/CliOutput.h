@@ -41,6 +41,8 @@ private:
     bool m_null = false;
 };
 
+// Whether `name` holds a C0 or C1 control character or DEL.
+[[nodiscard]] bool HasControlCharacter(std::string_view name);
 // `name` quoted as a shell word with $'...' escapes when it holds a control character
 // ("a\nb" becomes 'a'$'\n''b'); unchanged otherwise.
 [[nodiscard]] std::string QuoteControlCharacters(std::string_view name);

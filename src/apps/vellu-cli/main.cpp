@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     if (!ParseArguments(table, words, args, error))
         return RefuseCommandLine(error.message, error.option);
     if (args.Has(Opt::Help)) {
-        output.Write(command ? CommandHelp(*command) : ProgramHelp());
+        output.Write(command ? CommandHelp(*command, GlobalOptions())
+                             : ProgramHelp(GlobalOptions(), Commands()));
         return output.Finish(kExitOk);
     }
     if (args.Has(Opt::Version)) {
