@@ -22,6 +22,11 @@ CliOutput::CliOutput()
     m_buffer.reserve(kCapacity);
 }
 
+CliOutput::~CliOutput()
+{
+    SecureZero(m_buffer.data(), m_buffer.size());
+}
+
 void CliOutput::WriteOut(const char* data, size_t size)
 {
     while (size > 0 && !m_error) {

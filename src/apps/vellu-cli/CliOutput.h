@@ -33,6 +33,7 @@ public:
 
 private:
     CliOutput();
+    ~CliOutput();
     void WriteOut(const char* data, size_t size);
 
     static constexpr size_t kCapacity = 64 * 1024;

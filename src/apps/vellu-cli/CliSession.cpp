@@ -84,6 +84,56 @@ int TerminalMessageBox(
 
 } // namespace
 
+namespace {
+
+// The errno value behind a last-error code, where there is one.
+int ErrnoFor(ErrorCode code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_NOT_SUPPORTED:
+        return EOPNOTSUPP;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_GEN_FAILURE:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 CliSession::CliSession(const CliOptions& options)
     : m_options(options)
 {
@@ -146,7 +196,9 @@ bool CliSession::Open()
 
     uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        PrintErrorText(u"Root folder not found: " + m_root);
+        int err = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoFor(GetLastError()) : ENOTDIR;
+        PrintErrorText(u"Root folder not found: " + HostNameToWide(ToHostPath(m_root)),
+            err ? std::strerror(err) : "");
         return false;
     }
 
@@ -154,7 +206,8 @@ bool CliSession::Open()
     RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {
-        PrintErrorText(u"Cannot open the note store " + m_root);
+        PrintErrorText(u"Cannot open the note store " + HostNameToWide(ToHostPath(m_root)),
+            ReasonFor(GetLastError()));
         return false;
     }
     repository.SetPasswordManager(&m_passwords);
@@ -347,56 +400,6 @@ void PrintError(unsigned message, std::string_view detail)
 {
     PrintErrorText(MessageManager::Instance().GetView(message), detail);
 }
-
-namespace {
-
-// The errno value behind a last-error code, where there is one.
-int ErrnoFor(ErrorCode code)
-{
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    case ERROR_ACCESS_DENIED:
-        return EACCES;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
-    case ERROR_NOT_ENOUGH_MEMORY:
-        return ENOMEM;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EBUSY;
-    case ERROR_NOT_SUPPORTED:
-        return EOPNOTSUPP;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_INVALID_PARAMETER:
-        return EINVAL;
-    case ERROR_BROKEN_PIPE:
-        return EPIPE;
-    case ERROR_DISK_FULL:
-        return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DIR_NOT_EMPTY:
-        return ENOTEMPTY;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_GEN_FAILURE:
-        return EIO;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 std::string ReasonFor(ErrorCode code)
 {

@@ -9,6 +9,7 @@
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
@@ -140,9 +141,11 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal && GetLastError() == ERROR_INVALID_DATA)
-        PrintErrorText(PasswordJournalPath(), "damaged journal of an earlier change, ignored");
+        PrintErrorText(HostNameToWide(ToHostPath(PasswordJournalPath())),
+            "damaged journal of an earlier change, ignored");
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of " + journal->root
+        PrintErrorText(u"An interrupted password change of "
+            + HostNameToWide(ToHostPath(journal->root))
             + u" is not finished; run passwd with that root folder to finish it.");
         return kExitError;
     }

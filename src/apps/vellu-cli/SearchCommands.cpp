@@ -394,7 +394,8 @@ int RunVFolder(CliSession& session, const Arguments& args)
         if (!manager.LastReadIncomplete())
             return false;
         const VFolderXmlParseError& error = manager.LastReadError();
-        std::u16string text = VFManager::DefinitionFilePath() + u": not read completely";
+        std::u16string text = HostNameToWide(ToHostPath(VFManager::DefinitionFilePath()))
+            + u": not read completely";
         if (error.code != 0) {
             text += u" (" + HostNameToWide(error.text) + u", line "
                 + HostNameToWide(std::to_string(error.line)) + u", column "

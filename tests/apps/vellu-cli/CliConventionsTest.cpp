@@ -214,6 +214,23 @@ TEST_F(CliConventionsTest, ErrorsSayNoteAndTheSystemsReason)
     }
 }
 
+// Paths outside the tree are printed as the host has them, never in the store's form.
+TEST_F(CliConventionsTest, PathsOutsideTheTreeAreHostPaths)
+{
+    CliResult missingRoot = Run({ "--root", "{root}/nowhere", "ls" });
+    EXPECT_EQ(missingRoot.status, 2);
+    EXPECT_EQ(missingRoot.err,
+        "vellu-cli: Root folder not found: " + env.HostRoot()
+            + "/nowhere: No such file or directory\n");
+
+    env.MakeHostDir("../data/vellu");
+    env.WriteHostFile("../data/vellu/vfolder.xml", "<folders><vfolder name='a'><src");
+    CliResult damaged = Run({ "--root", "{root}", "vfolder" });
+    EXPECT_EQ(damaged.status, 2);
+    std::string file = env.HostDir() + "/data/vellu/vfolder.xml: not read completely";
+    EXPECT_EQ(damaged.err.rfind("vellu-cli: " + file, 0), 0u) << damaged.err;
+}
+
 // Output that cannot be written fails the run with the reason; a reader that went away
 // ends it quietly by the pipe's signal, as it ends GNU tools.
 TEST_F(CliConventionsTest, OutputThatCannotBeWrittenFailsTheRun)
