@@ -1,7 +1,7 @@
 // vellu-cli's command line and its quoting of printed paths: any words (split at NUL
-// bytes) parse without fault, every operand is one of the words, everything after "--"
-// is an operand; a quoted path holds no control character and reads back, by the
-// shell's rules, as the path it came from.
+// bytes) parse without fault, the operands are words of the line in their order, and
+// after "--" every word is an operand; a quoted path holds no control character and reads back, by
+// the shell's rules, as the path it came from.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,22 +94,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Arguments args;
     ArgumentError error;
     if (ParseArguments(table, words, args, error)) {
-        if (error.message != 0 || args.operands.size() + args.options.size() > words.size())
+        if (error.message != 0)
             std::abort();
-        size_t dashes = 0;
-        while (dashes < words.size() && words[dashes] != "--")
-            ++dashes;
-        // The words after the first "--" are the last operands, in their order.
-        size_t after = dashes < words.size() ? words.size() - dashes - 1 : 0;
-        if (args.operands.size() < after)
-            std::abort();
-        for (size_t k = 0; k < after; ++k) {
-            if (args.operands[args.operands.size() - after + k] != words[dashes + 1 + k])
+        // The operands are words of the line, in their order.
+        size_t next = 0;
+        for (const std::string& operand : args.operands) {
+            while (next < words.size() && words[next] != operand)
+                ++next;
+            if (next++ >= words.size())
                 std::abort();
         }
     } else if (error.message == 0) {
         std::abort();
     }
+    // After "--" every word is an operand, whatever it looks like.
+    std::vector<std::string> ended = { "--" };
+    ended.insert(ended.end(), words.begin(), words.end());
+    Arguments all;
+    if (!ParseArguments(table, ended, all, error) || !all.options.empty() || all.operands != words)
+        std::abort();
 
     std::string quoted = QuoteControlCharacters(input);
     if (!HasControlCharacter(input)) {

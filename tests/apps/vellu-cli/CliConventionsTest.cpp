@@ -272,9 +272,9 @@ TEST_F(CliConventionsTest, OutputThatCannotBeWrittenFailsTheRun)
     }
 }
 
-// With standard output closed, the settings' database must not take descriptor 1:
-// what `new` prints would be written into it.
-TEST_F(CliConventionsTest, ClosedOutputNeverLandsInTheSettings)
+// With standard output closed, the note is stored but the path it would print is not:
+// that is a write error, not a success.
+TEST_F(CliConventionsTest, NewWithClosedOutput_StoresTheNoteAndFails)
 {
     CliResult stored = RunCli({ "--root", env.HostRoot(), "new", "Work" }, "Fresh idea\n",
         std::nullopt, CliStdout::Closed);
