@@ -455,6 +455,13 @@ std::string ReasonNoteIsUnreadable(const CliSession& session, std::u16string_vie
     return ReasonFor(ERROR_INVALID_DATA);
 }
 
+std::string ReasonForNote(const CliSession& session, std::u16string_view relative, ErrorCode code)
+{
+    if (code == ERROR_INVALID_PASSWORD || ErrnoFor(code))
+        return ReasonFor(code);
+    return ReasonNoteIsUnreadable(session, relative);
+}
+
 SecureWString DecodeNoteInput(std::string_view bytes)
 {
     SecureWString text = FromUtf8Secure(bytes);

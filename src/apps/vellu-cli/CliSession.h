@@ -90,6 +90,9 @@ void PrintPathError(unsigned message, std::u16string_view relative, std::string_
 // not open, else that it does not decrypt (an encrypted note) or its read error.
 [[nodiscard]] std::string ReasonNoteIsUnreadable(
     const CliSession& session, std::u16string_view relative);
+// ReasonFor(code) when the system has words for it, else ReasonNoteIsUnreadable.
+[[nodiscard]] std::string ReasonForNote(
+    const CliSession& session, std::u16string_view relative, ErrorCode code);
 // UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).
 [[nodiscard]] SecureWString FromUtf8Secure(std::string_view bytes);
 // The text of `new` from its standard input: UTF-8, lone line feeds become CR LF (the

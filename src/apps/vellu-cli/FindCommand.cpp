@@ -7,6 +7,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
-constexpr unsigned kMsgGeneratePatternFailed = 110; // "Generate pattern failed"
-constexpr unsigned kMsgSearchFailed = 80; // "Search failed(%d)."
 
 class PrintingSink : public LiveFilterSink
 {
@@ -84,7 +83,7 @@ int RunFind(CliSession& session, const Arguments& args)
             return kExitError;
         request.password = HeldPasswordForSearch(session.Passwords());
         if (request.password.IsNull()) {
-            PrintError(22); // "Password doesn't match."
+            PrintError(kMsgPasswordMismatch);
             return kExitError;
         }
     }
@@ -92,13 +91,7 @@ int RunFind(CliSession& session, const Arguments& args)
     LiveFilterOutcome outcome = RunLiveFilter(std::move(request), sink);
     if (outcome != LiveFilterOutcome::Complete) {
         ErrorCode error = outcome == LiveFilterOutcome::Failed ? sink.error : GetLastError();
-        std::u16string text(MessageManager::Instance().GetView(kMsgSearchFailed));
-        size_t at = text.find(u"%d");
-        if (at != std::u16string::npos) {
-            std::string digits = std::to_string(error);
-            text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
-        }
-        PrintErrorText(text);
+        PrintError(kMsgCliSearchFailed, ReasonFor(error));
         return kExitError;
     }
     if (sink.unreadable)

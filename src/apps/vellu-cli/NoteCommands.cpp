@@ -41,18 +41,6 @@ std::string ReasonNotFolder(const CliSession& session, const std::u16string& rel
     return std::strerror(ENOTDIR);
 }
 
-// "%d" of a message filled with a number.
-std::u16string FormatNumber(std::u16string_view text, long value)
-{
-    std::u16string out(text);
-    size_t pos = out.find(u"%d");
-    if (pos != std::u16string::npos) {
-        std::string digits = std::to_string(value);
-        out.replace(pos, 2, std::u16string(digits.begin(), digits.end()));
-    }
-    return out;
-}
-
 std::u16string Join(std::u16string_view folder, std::u16string_view name)
 {
     if (folder.empty())
@@ -267,8 +255,7 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string prefix = folder.empty() ? folder : folder + u"\\";
     if (!GetHeadlineFromText(text.View(), headline)
         || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }
     NoteURI uri;
@@ -276,8 +263,7 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
         || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }
     std::u16string path;
@@ -330,9 +316,8 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
             PrintError(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt,
                 ToUtf8(ForDisplay(relative, false)));
         else
-            PrintErrorText(FormatNumber(
-                MessageManager::Instance().GetView(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),
-                long(error)));
+            PrintPathError(encrypt ? kMsgCliCantEncrypt : kMsgCliCantDecrypt, relative,
+                folder ? ReasonFor(error) : ReasonForNote(session, relative, error));
         return kExitError;
     }
     return kExitOk;

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 304> kBuiltinMessages = {
+const std::array<std::u16string_view, 308> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -311,4 +311,8 @@ const std::array<std::u16string_view, 304> kBuiltinMessages = {
     /* 301 */ u"missing operand"sv,
     /* 302 */ u"it does not decrypt"sv,
     /* 303 */ u"cannot list folder"sv,
+    /* 304 */ u"cannot store note"sv,
+    /* 305 */ u"cannot encrypt"sv,
+    /* 306 */ u"cannot decrypt"sv,
+    /* 307 */ u"search failed"sv,
 };

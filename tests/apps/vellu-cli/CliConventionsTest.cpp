@@ -31,14 +31,15 @@ protected:
         env.WriteHostFile("new\nline.txt", "Line\r\nbudget\r\n");
     }
     // "{root}" in an argument stands for the root folder.
-    CliResult Run(std::vector<std::string> args, CliStdout stdoutTo = CliStdout::Pipe)
+    CliResult Run(std::vector<std::string> args, CliStdout stdoutTo = CliStdout::Pipe,
+        const std::optional<std::string>& password = std::nullopt)
     {
         for (std::string& arg : args) {
             size_t at = arg.find("{root}");
             if (at != std::string::npos)
                 arg.replace(at, 6, env.HostRoot());
         }
-        return RunCli(args, {}, std::nullopt, stdoutTo);
+        return RunCli(args, {}, password, stdoutTo);
     }
 
     TestEnvironment env;
@@ -191,6 +192,7 @@ TEST_F(CliConventionsTest, PathsAreNulSeparatedOrQuoted)
 
 TEST_F(CliConventionsTest, ErrorsSayNoteAndTheSystemsReason)
 {
+    env.WriteHostFile("bad.chi", std::string(64, 'x'));
     const std::vector<Row> rows = {
         { "missing note", { "cat", "Work/nope.txt" }, 2, "",
             "vellu-cli: cannot open note: Work/nope.txt: No such file or directory\n" },
@@ -202,12 +204,14 @@ TEST_F(CliConventionsTest, ErrorsSayNoteAndTheSystemsReason)
             "vellu-cli: not a folder: Work/plan.txt: Not a directory\n" },
         { "encrypt a missing note", { "encrypt", "Work/nope.txt" }, 2, "",
             "vellu-cli: cannot open note: Work/nope.txt: No such file or directory\n" },
+        { "a damaged encrypted note", { "decrypt", "bad.chi" }, 2, "",
+            "vellu-cli: cannot decrypt: bad.chi: it does not decrypt\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> args = { "--root", "{root}" };
         args.insert(args.end(), row.args.begin(), row.args.end());
-        CliResult result = Run(args);
+        CliResult result = Run(args, CliStdout::Pipe, "pw");
         EXPECT_EQ(result.status, row.status);
         EXPECT_EQ(result.out, row.out);
         EXPECT_EQ(result.err, row.err);
