@@ -174,7 +174,6 @@ CliSession::~CliSession()
 
 bool CliSession::Open()
 {
-    MessageManager::Instance().Load();
     Property& property = Property::Instance();
     if (m_options.root)
         property.SetRootOverride(m_options.root->data(), m_options.root->size());

@@ -31,8 +31,9 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    // Loads the settings, picks the root folder and opens the note store. False with a
-    // message on standard error.
+    // Loads the settings, picks the root folder and opens the note store (the message
+    // table is loaded already, before the command line is read). False with a message on
+    // standard error.
     [[nodiscard]] bool Open();
 
     [[nodiscard]] PasswordManager* Passwords() { return &m_passwords; }

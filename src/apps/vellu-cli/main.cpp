@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     DisableCoreDumps();
     GuardStandardDescriptors();
     SRand(unsigned(std::time(nullptr)));
+    // The texts first: a refused command line is said in them.
     MessageManager::Instance().Load();
     CliOutput& output = CliOutput::Instance();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliRunner.h"
+#include "messages/MessageIds.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -233,6 +234,26 @@ TEST_F(CliConventionsTest, PathsOutsideTheTreeAreHostPaths)
     EXPECT_EQ(damaged.status, 2);
     std::string file = env.HostDir() + "/data/vellu/vfolder.xml: not read completely";
     EXPECT_EQ(damaged.err.rfind("vellu-cli: " + file, 0), 0u) << damaged.err;
+}
+
+// The refusals are the message table's texts: a message file replaces them, and one
+// that cannot be used is reported once.
+TEST_F(CliConventionsTest, RefusalsSpeakTheMessageFile)
+{
+    env.MakeHostDir("../data/vellu");
+    std::string file;
+    for (unsigned n = 1; n < kMsgCliUnrecognizedOption; ++n)
+        file += "\r\n";
+    file += "unbekannte Option '%s'\r\n";
+    env.WriteHostFile("../data/vellu/VelluMsg.txt", file);
+    CliResult translated = Run({ "ls", "--bogus" });
+    EXPECT_EQ(translated.status, 2);
+    EXPECT_EQ(Lines(translated.err)[0], "vellu-cli: unbekannte Option '--bogus'");
+
+    env.WriteHostFile("../data/vellu/VelluMsg.txt", "\xff\r\n");
+    CliResult ignored = Run({ "--root", "{root}", "ls", "Work" });
+    EXPECT_EQ(ignored.status, 0);
+    EXPECT_EQ(Lines(ignored.err).size(), 1u) << ignored.err;
 }
 
 // Output that cannot be written fails the run with the reason; a reader that went away
