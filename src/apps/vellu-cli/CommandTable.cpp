@@ -65,7 +65,7 @@ int RunPasswdCommand(CliSession& session, const Arguments& args)
 
 constexpr CommandSpec kCommands[] = {
     { "ls", "[FOLDER]", "list a folder in the tree's order (path, headline)", kList, RunList },
-    { "cat", "NOTE", "print a note's text (decrypting it)", {}, RunCat },
+    { "cat", "NOTE...", "print the notes' texts (decrypting them)", {}, RunCat },
     { "grep", "PATTERN [NOTE|FOLDER]...",
         "print the lines of the notes that match a regular expression", kGrep, RunGrep },
     { "find", "WORDS...|/REGEX", "notes holding every word in name or text, as the window's filter",

@@ -10,7 +10,7 @@
 class CliSession;
 
 int RunList(CliSession& session, const Arguments& args); // ls [-R] [FOLDER]
-int RunCat(CliSession& session, const Arguments& args); // cat NOTE
+int RunCat(CliSession& session, const Arguments& args); // cat NOTE...
 int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [NOTE|FOLDER]...

@@ -199,16 +199,17 @@ int RunList(CliSession& session, const Arguments& args)
                                                                                     : kExitError;
 }
 
-int RunCat(CliSession& session, const Arguments& args)
+namespace {
+
+// One note's text on standard output; false after saying why it cannot be read.
+bool PrintNote(CliSession& session, const std::string& argument)
 {
-    if (args.size() != 1)
-        return args.empty() ? RefuseOperand({}) : RefuseOperand(args[1]);
-    std::u16string relative = CliSession::RelativePath(args[0]);
+    std::u16string relative = CliSession::RelativePath(argument);
     std::unique_ptr<MemoNote> note;
     if (!MemoNoteFromPath(relative, note) || !note || !session.Exists(relative)) {
         PrintPathError(kMsgCliCantOpenNote, relative,
             CliSession::IsInsideRoot(relative) ? ReasonNoteIsUnreadable(session, relative) : "");
-        return kExitError;
+        return false;
     }
     SecureWString text = note->GetMemoBody(session.Passwords());
     if (text.IsNull()) {
@@ -216,11 +217,27 @@ int RunCat(CliSession& session, const Arguments& args)
         PrintPathError(kMsgCliCantOpenNote, relative,
             error == ERROR_INVALID_PASSWORD ? ReasonFor(error)
                                             : ReasonNoteIsUnreadable(session, relative));
-        return kExitError;
+        return false;
     }
     SecureAString utf8 = ToUtf8Secure(text.View());
     CliOutput::Instance().Write(utf8.View());
-    return kExitOk;
+    return true;
+}
+
+} // namespace
+
+int RunCat(CliSession& session, const Arguments& args)
+{
+    if (args.empty())
+        return RefuseOperand({});
+    // As cat does: every note in turn, one that cannot be read said and skipped.
+    bool ok = true;
+    for (const std::string& argument : args) {
+        ok = PrintNote(session, argument) && ok;
+        if (CliOutput::Instance().Failed())
+            break;
+    }
+    return ok ? kExitOk : kExitError;
 }
 
 int RunNew(CliSession& session, const Arguments& args)

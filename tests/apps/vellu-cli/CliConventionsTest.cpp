@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ TEST_F(CliConventionsTest, ArgumentsAreReadAsGnuToolsReadThem)
         { "extra operand", { "--root", "{root}", "ls", "Work", "Other" }, 2, "",
             Refused("extra operand 'Other'") },
         { "missing operand", { "--root", "{root}", "cat" }, 2, "", Refused("missing operand") },
+        { "cat takes many notes, as xargs gives them",
+            { "--root", "{root}", "cat", "Work/plan.txt", "nope.txt", "--", "-dash.txt" }, 2,
+            "Plan\r\nbudget 2027\r\nno budget\r\nDash\r\n",
+            "vellu-cli: cannot open note: nope.txt: No such file or directory\n" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -189,6 +194,22 @@ TEST_F(CliConventionsTest, PathsAreNulSeparatedOrQuoted)
         EXPECT_EQ(result.out, row.out);
         EXPECT_EQ(result.err, row.err);
     }
+}
+
+// The pipeline -0 is for: every matching note reaches the next program as one
+// argument, the one whose name holds a line feed too.
+TEST_F(CliConventionsTest, NulSeparatedNamesGoThroughXargs)
+{
+    std::string cli = std::string("'") + VELLU_CLI_PATH + "' --root '" + env.HostRoot() + "'";
+    std::string command = cli + " grep -l0 budget | xargs -0 " + cli + " cat";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0);
+    EXPECT_EQ(out, "Alpha\r\nbudget\r\nPlan\r\nbudget 2027\r\nno budget\r\nLine\r\nbudget\r\n");
 }
 
 TEST_F(CliConventionsTest, ErrorsSayNoteAndTheSystemsReason)
