@@ -236,9 +236,10 @@ int PrintResults(const CliSession& session, VFolderDef& def)
 namespace {
 
 // One target of grep: a folder is searched through the quick filter's pipeline, a note
-// through the same filter alone. The observer prints each note that passes.
-bool GrepTarget(CliSession& session, const std::u16string& target, bool isFolder,
-    std::u16string_view pattern, const GrepSettings& settings,
+// through the same filter alone. The observer prints each note that passes; `failed`
+// is set after a failure was said.
+void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder,
+    const SecureWString& pattern, const GrepSettings& settings,
     const std::function<bool(const VFNote&)>& observer, size_t& matched, bool& failed)
 {
     std::u16string unreadable; // the note whose lines could not be printed
@@ -255,31 +256,31 @@ bool GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
     bool ran = false;
     if (isFolder) {
         (void)manager.Init();
-        VFolderDef* grep = manager.CreateGrepFolder(target.c_str(), std::u16string(pattern).c_str(),
-            settings.caseSensitive, settings.includeEncrypted, settings.fileNameMode,
-            settings.invert);
+        VFolderDef* grep
+            = manager.CreateGrepFolder(target.c_str(), pattern.CStr(), settings.caseSensitive,
+                settings.includeEncrypted, settings.fileNameMode, settings.invert);
         if (!grep) {
             PrintError(kMsgCreateVFolderFailed, ReasonFor(GetLastError()));
             failed = true;
-            return false;
+            return;
         }
         store = grep->store;
         store->SetObserver(printing);
         ran = RunPipeline(*grep->head);
     } else {
-        std::unique_ptr<VFRegexFilter> filter
-            = VFRegexFilter::Create(pattern, settings.caseSensitive, settings.includeEncrypted,
-                settings.fileNameMode, settings.invert, session.Passwords());
+        std::unique_ptr<VFRegexFilter> filter = VFRegexFilter::Create(pattern.View(),
+            settings.caseSensitive, settings.includeEncrypted, settings.fileNameMode,
+            settings.invert, session.Passwords());
         auto note = std::make_unique<VFNote>();
         if (!MemoNoteFromPath(target, note->note) || !note->note) {
             PrintPathError(kMsgCliCantOpenNote, target, ReasonFor(ERROR_INVALID_NAME));
             failed = true;
-            return true;
+            return;
         }
         if (!filter) {
             PrintError(kMsgCreateVFolderFailed, ReasonFor(GetLastError()));
             failed = true;
-            return false;
+            return;
         }
         auto owned = std::make_unique<VFStore>();
         store = owned.get();
@@ -289,7 +290,7 @@ bool GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
         single = std::move(filter);
     }
     if (CliOutput::Instance().Failed())
-        return false;
+        return; // said at the end
     if (!ran) {
         if (!unreadable.empty())
             PrintPathError(
@@ -297,12 +298,11 @@ bool GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
         else
             PrintPipelineFailure();
         failed = true;
-        return false;
+        return;
     }
     // Like grep: what matched is printed, a note that could not be read is an error.
     failed = ReportUnreadable(session, *store) || failed;
     matched += store->GetCount();
-    return true;
 }
 
 } // namespace
@@ -368,9 +368,8 @@ int RunGrep(CliSession& session, const Arguments& args)
             failed = true;
             continue;
         }
-        if (!GrepTarget(
-                session, relative, isFolder, pattern.View(), settings, observer, matched, failed)
-            && CliOutput::Instance().Failed())
+        GrepTarget(session, relative, isFolder, pattern, settings, observer, matched, failed);
+        if (CliOutput::Instance().Failed())
             break;
     }
     if (failed)
