@@ -196,8 +196,10 @@ bool CliSession::Open()
     uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         int err = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoFor(GetLastError()) : ENOTDIR;
-        PrintErrorText(u"Root folder not found: " + HostNameToWide(ToHostPath(m_root)),
-            err ? std::strerror(err) : "");
+        std::string detail = ToHostPath(m_root);
+        if (err)
+            detail += std::string(": ") + std::strerror(err);
+        PrintError(kMsgCliRootNotFound, detail);
         return false;
     }
 
@@ -205,8 +207,7 @@ bool CliSession::Open()
     RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {
-        PrintErrorText(u"Cannot open the note store " + HostNameToWide(ToHostPath(m_root)),
-            ReasonFor(GetLastError()));
+        PrintError(kMsgCliCantOpenStore, ToHostPath(m_root) + ": " + ReasonFor(GetLastError()));
         return false;
     }
     repository.SetPasswordManager(&m_passwords);

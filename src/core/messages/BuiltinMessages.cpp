@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 308> kBuiltinMessages = {
+const std::array<std::u16string_view, 310> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -315,4 +315,6 @@ const std::array<std::u16string_view, 308> kBuiltinMessages = {
     /* 305 */ u"cannot encrypt"sv,
     /* 306 */ u"cannot decrypt"sv,
     /* 307 */ u"search failed"sv,
+    /* 308 */ u"root folder not found"sv,
+    /* 309 */ u"cannot open the note store"sv,
 };

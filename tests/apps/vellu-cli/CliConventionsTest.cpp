@@ -246,7 +246,7 @@ TEST_F(CliConventionsTest, PathsOutsideTheTreeAreHostPaths)
     CliResult missingRoot = Run({ "--root", "{root}/nowhere", "ls" });
     EXPECT_EQ(missingRoot.status, 2);
     EXPECT_EQ(missingRoot.err,
-        "vellu-cli: Root folder not found: " + env.HostRoot()
+        "vellu-cli: root folder not found: " + env.HostRoot()
             + "/nowhere: No such file or directory\n");
 
     env.MakeHostDir("../data/vellu");
