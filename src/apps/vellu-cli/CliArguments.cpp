@@ -86,8 +86,8 @@ bool ParseArguments(std::span<const OptionSpec> table, const std::vector<std::st
         if (arg[1] == '-') {
             size_t equals = arg.find('=');
             std::string_view name = std::string_view(arg).substr(2, equals - 2);
-            LongMatch match = MatchLong(name, each);
-            std::string typed = arg.substr(0, equals);
+            LongMatch match = name.empty() ? LongMatch {} : MatchLong(name, each);
+            std::string typed = name.empty() ? arg : arg.substr(0, equals);
             if (match.ambiguous)
                 return fail(kMsgCliOptionAmbiguous, typed);
             if (!match.option)

@@ -83,6 +83,7 @@ TEST_F(CliConventionsTest, ArgumentsAreReadAsGnuToolsReadThem)
             Refused("option '--root' requires an argument") },
         { "value not allowed", { "ls", "--recursive=yes" }, 2, "",
             Refused("option '--recursive' doesn't allow an argument") },
+        { "no name", { "ls", "--=x" }, 2, "", Refused("unrecognized option '--=x'") },
         { "ambiguous prefix", { "grep", "--files", "budget" }, 2, "",
             Refused("option '--files' is ambiguous") },
         { "unknown command", { "frobnicate" }, 2, "", Refused("unknown command 'frobnicate'") },
