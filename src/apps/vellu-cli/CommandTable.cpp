@@ -31,7 +31,7 @@ constexpr OptionSpec kGrep[] = {
     { Opt::FilesWithMatches, 'l', "files-with-matches", nullptr, "print only the matching notes" },
     { Opt::FilesWithoutMatch, 'L', "files-without-match", nullptr,
         "print only the notes that do not match" },
-    { Opt::Count, 'c', "count", nullptr, "print each matching note with its count of lines" },
+    { Opt::Count, 'c', "count", nullptr, "print each note with its count of matching lines" },
     { Opt::NoFilename, 'h', "no-filename", nullptr, "never print the note's path before a line" },
     { Opt::WithFilename, 'H', "with-filename", nullptr, "always print the note's path" },
     { Opt::Quiet, 'q', "quiet", nullptr, "print nothing; the exit status tells" },

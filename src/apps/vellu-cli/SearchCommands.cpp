@@ -35,6 +35,8 @@ struct GrepSettings
     bool includeEncrypted = false;
     bool fileNameMode = false;
     bool invert = false;
+    // -c: every note is handed over (no filter) and its matching lines counted.
+    bool everyNote = false;
 };
 
 std::u16string DisplayPath(std::u16string path)
@@ -120,9 +122,12 @@ bool ForEachMatchingLine(
 enum class GrepShows { Lines, Count, Names, Nothing };
 
 // Prints one note's part of grep's output; false when its text could not be read.
+// `matched` tells whether the note counts as a match (with -c every note is counted,
+// those with no matching line too).
 bool PrintGrepResult(const MemoNote& note, GrepShows shows, bool withPath, bool lineNumbers,
-    SearchEngine& engine, PasswordManager* passwords)
+    SearchEngine& engine, PasswordManager* passwords, bool& matched)
 {
+    matched = true;
     CliOutput& output = CliOutput::Instance();
     std::string path = ToUtf8(DisplayPath(note));
     // "path:" before a line or a count; with -0 the path ends with a NUL instead.
@@ -146,6 +151,7 @@ bool PrintGrepResult(const MemoNote& note, GrepShows shows, bool withPath, bool 
                 return true;
             }))
             return false;
+        matched = count > 0;
         writePrefix();
         output.Write(std::to_string(count));
         output.EndLine();
@@ -240,7 +246,7 @@ namespace {
 // is set after a failure was said.
 void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder,
     const SecureWString& pattern, const GrepSettings& settings,
-    const std::function<bool(const VFNote&)>& observer, size_t& matched, bool& failed)
+    const std::function<bool(const VFNote&)>& observer, bool& failed)
 {
     std::u16string unreadable; // the note whose lines could not be printed
     auto printing = [&](const VFNote& result) {
@@ -252,9 +258,28 @@ void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
     };
     VFManager manager;
     VFStore* store = nullptr;
-    std::unique_ptr<VFStream> single;
+    std::unique_ptr<VFStream> pipeline; // a pipeline made here, alive until its store is read
     bool ran = false;
-    if (isFolder) {
+    if (settings.everyNote) {
+        auto owned = std::make_unique<VFStore>();
+        store = owned.get();
+        store->SetObserver(printing);
+        if (isFolder) {
+            auto head = std::make_unique<VFDirectoryGenerator>(target, settings.includeEncrypted);
+            head->SetSuccessor(std::move(owned));
+            ran = RunPipeline(*head);
+            pipeline = std::move(head);
+        } else {
+            auto note = std::make_unique<VFNote>();
+            if (!MemoNoteFromPath(target, note->note) || !note->note) {
+                PrintPathError(kMsgCliCantOpenNote, target, ReasonFor(ERROR_INVALID_NAME));
+                failed = true;
+                return;
+            }
+            ran = owned->Accept(std::move(note));
+            pipeline = std::move(owned);
+        }
+    } else if (isFolder) {
         (void)manager.Init();
         VFolderDef* grep
             = manager.CreateGrepFolder(target.c_str(), pattern.CStr(), settings.caseSensitive,
@@ -287,7 +312,7 @@ void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
         filter->SetSuccessor(std::move(owned));
         store->SetObserver(printing);
         ran = filter->Prepare() && filter->Accept(std::move(note)) && filter->Flush();
-        single = std::move(filter);
+        pipeline = std::move(filter);
     }
     if (CliOutput::Instance().Failed())
         return; // said at the end
@@ -302,7 +327,6 @@ void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder
     }
     // Like grep: what matched is printed, a note that could not be read is an error.
     failed = ReportUnreadable(session, *store) || failed;
-    matched += store->GetCount();
 }
 
 } // namespace
@@ -325,6 +349,7 @@ int RunGrep(CliSession& session, const Arguments& args)
         shows = GrepShows::Names;
     else if (args.Has(Opt::Count))
         shows = GrepShows::Count;
+    settings.everyNote = shows == GrepShows::Count;
 
     // The targets: the root when none is given; each a folder or a note.
     std::vector<std::pair<std::u16string, bool>> targets;
@@ -351,14 +376,16 @@ int RunGrep(CliSession& session, const Arguments& args)
     }
 
     StreamingOutput output;
+    size_t matched = 0;
     auto observer = [&](const VFNote& result) {
+        bool match = false;
         if (!PrintGrepResult(
-                *result.note, shows, withPath, lineNumbers, lineEngine, session.Passwords()))
+                *result.note, shows, withPath, lineNumbers, lineEngine, session.Passwords(), match))
             return false;
+        matched += match;
         output.Printed();
         return true;
     };
-    size_t matched = 0;
     bool failed = false;
     for (const auto& [relative, isFolder] : targets) {
         if (!isFolder && !session.Exists(relative)) {
@@ -368,7 +395,7 @@ int RunGrep(CliSession& session, const Arguments& args)
             failed = true;
             continue;
         }
-        GrepTarget(session, relative, isFolder, pattern, settings, observer, matched, failed);
+        GrepTarget(session, relative, isFolder, pattern, settings, observer, failed);
         if (CliOutput::Instance().Failed())
             break;
     }

@@ -144,6 +144,10 @@ TEST_F(CliConventionsTest, GrepPrintsLinesNamesAndCountsAsGrepDoes)
             "budget\nbudget 2027\nno budget\n", "" },
         { "-c", { "grep", "-c", "budget", "Work" }, 0, "Work/Sub dir/a.txt:1\nWork/plan.txt:2\n",
             "" },
+        { "-c counts the notes without a match too", { "grep", "-c", "2027", "Work" }, 0,
+            "Work/Sub dir/a.txt:0\nWork/plan.txt:1\n", "" },
+        { "-c on a note without a match", { "grep", "-c", "cheese", "Work/plan.txt" }, 1, "0\n",
+            "" },
         { "-l", { "grep", "-l", "2027" }, 0, "Work/plan.txt\n", "" },
         { "-L", { "grep", "-L", "budget" }, 0, "-dash.txt\n", "" },
         { "--not is -L", { "grep", "--not", "budget" }, 0, "-dash.txt\n", "" },
@@ -178,9 +182,11 @@ TEST_F(CliConventionsTest, PathsAreNulSeparatedOrQuoted)
             "Work/Sub dir/a.txt\0Work/plan.txt\0new\nline.txt\0"s, "" },
         { "grep -L --null", { "grep", "-L", "--null", "budget" }, 0,
             "-dash.txt\0Work/tab\there'.txt\0"s, "" },
-        { "grep -c -0", { "grep", "-c0", "2027" }, 0,
-            "Work/plan.txt\0"s
-            "1\n",
+        { "grep -c -0", { "grep", "-c0", "2027", "Work" }, 0,
+            "Work/Sub dir/a.txt\0"s
+            "0\nWork/plan.txt\0"s
+            "1\nWork/tab\there'.txt\0"s
+            "0\n",
             "" },
         { "grep lines quote", { "grep", "-l", "Tab", "Work" }, 0,
             "'Work/tab'$'\\t''here'\\''.txt'\n", "" },
