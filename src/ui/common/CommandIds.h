@@ -41,6 +41,14 @@ inline constexpr CommandId EditBookmark = 40062;
 inline constexpr CommandId Refresh = 40063;
 // Shows the live filter's field at the top of the tree pane (Ctrl+K, its button).
 inline constexpr CommandId LiveFilter = 40064;
+// The notes opened before and after the open one in this session (Alt+Left, Alt+Right).
+inline constexpr CommandId GoBack = 40065;
+inline constexpr CommandId GoForward = 40066;
+// Prints the open note (Ctrl+Shift+P).
+inline constexpr CommandId Print = 40067;
+// File > Recent: the notes opened last, from this id on.
+inline constexpr CommandId FirstRecent = 40100;
+inline constexpr CommandId LastRecent = 40109;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

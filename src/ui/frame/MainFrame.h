@@ -24,6 +24,7 @@ class MainFrameTreeCallback;
 class MemoDetailsView;
 class MemoManager;
 class MemoSelectView;
+class NoteNavigation;
 class PasswordCheckTimer;
 class PasswordManager;
 class VFManager;
@@ -111,6 +112,7 @@ public:
     [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
     [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
+    [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
@@ -146,6 +148,11 @@ private:
     void OnAddBookmark();
     void OnEditBookmarks();
     void OnVirtualFolder();
+    void OnPrint();
+    // Back, forward, File > Recent and Print in the File menu.
+    void CreateNavigation();
+    // Tells the navigation about the note the editor holds now.
+    void NoteOpened();
     void PostQuit(int code);
     void PlaceBarsAndStatus();
 
@@ -167,6 +174,7 @@ private:
     FrameExtensions m_extensions;
     std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
     std::unique_ptr<MainFrameSearchHost> m_searchHost;
+    std::unique_ptr<NoteNavigation> m_navigation;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;

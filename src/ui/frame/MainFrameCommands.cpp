@@ -14,6 +14,7 @@
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/MemoManager.h"
+#include "ui/frame/NoteNavigation.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/LiveFilterPane.h"
@@ -32,6 +33,8 @@ void MainFrame::OnCommand(CommandId id)
     if (handled)
         return;
     if (OnFrameCommand(id))
+        return;
+    if (m_navigation && m_navigation->OnCommand(id))
         return;
     if (id >= cmd::FirstBookmark && m_extensions.bookmarks) {
         std::optional<std::u16string> uri = m_extensions.bookmarks->UriOf(id);
@@ -112,6 +115,9 @@ bool MainFrame::OnFrameCommand(CommandId id)
         return true;
     case cmd::Refresh:
         m_treeView->RefreshExpanded();
+        return true;
+    case cmd::Print:
+        OnPrint();
         return true;
     default:
         return false;

@@ -1,0 +1,61 @@
+// The frame's part in going back and forth, File > Recent and printing.
+#include "ui/frame/MainFrame.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "messages/MessageIds.h"
+#include "store/NoteFileNaming.h"
+#include "store/NoteURI.h"
+#include "store/Repository.h"
+#include "ui/common/QtText.h"
+#include "ui/frame/CommandBarManager.h"
+#include "ui/frame/NoteNavigation.h"
+#include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoEditor.h"
+#include "ui/panes/MemoSelectView.h"
+#include "ui/panes/NotePrinter.h"
+
+void MainFrame::CreateNavigation()
+{
+    QMenu* fileMenu = m_bars->MenuBar()->findChild<QMenu*>(QStringLiteral("Menu0"));
+    QAction* before = m_bars->MenuAction(cmd::About);
+    NoteNavigation::Host host;
+    host.show = [this](std::u16string_view uri) { m_treeView->ShowItemByURI(uri, true, true); };
+    host.label = [](std::u16string_view text) {
+        NoteURI uri;
+        std::u16string headline;
+        if (uri.Init(text) && Repository::Instance().GetHeadline(uri, headline))
+            return ToQString(headline);
+        std::u16string name;
+        return ToQString(uri.GetBaseName(name) ? name : std::u16string(text));
+    };
+    m_navigation = std::make_unique<NoteNavigation>(this, fileMenu, before, std::move(host));
+    if (fileMenu) {
+        auto* print = new QAction(MessageText(kMsgPrint), fileMenu);
+        print->setObjectName(QString::number(cmd::Print));
+        connect(print, &QAction::triggered, this, [this] { OnCommand(cmd::Print); });
+        fileMenu->insertAction(before, print);
+        fileMenu->insertSeparator(before);
+    }
+}
+
+void MainFrame::NoteOpened()
+{
+    const std::optional<std::u16string>& uri = m_detailView->GetURI();
+    if (m_navigation && uri)
+        m_navigation->Opened(*uri);
+}
+
+void MainFrame::OnPrint()
+{
+    MemoEditor* editor = m_detailView->ActiveEditor();
+    if (!editor)
+        return;
+    QString text = editor->toPlainText();
+    std::u16string headline;
+    if (!GetHeadlineFromText(FromQString(text), headline) || headline.empty())
+        headline = u"Vellu";
+    PrintNoteWithDialog(this, text, editor->font(), ToQString(headline));
+}
