@@ -9,7 +9,7 @@ packages=(
     libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
-    xvfb xdotool strace
+    xvfb xdotool strace poppler-utils
     desktop-file-utils appstream man-db groff-base dpkg-dev file
 )
 

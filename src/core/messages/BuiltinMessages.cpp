@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 316> kBuiltinMessages = {
+const std::array<std::u16string_view, 315> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -317,10 +317,9 @@ const std::array<std::u16string_view, 316> kBuiltinMessages = {
     /* 307 */ u"search failed"sv,
     /* 308 */ u"root folder not found"sv,
     /* 309 */ u"cannot open the note store"sv,
-    /* 310 */ u"Back\tAlt+Left"sv,
-    /* 311 */ u"Forward\tAlt+Right"sv,
-    /* 312 */ u"Recent"sv,
-    /* 313 */ u"Print...\tCtrl+Shift+P"sv,
-    /* 314 */ u"(no recent notes)"sv,
-    /* 315 */ u"Cannot open the link \u201C%s\u201D."sv,
+    /* 310 */ u"&Back\tAlt+Left"sv,
+    /* 311 */ u"F&orward\tAlt+Right"sv,
+    /* 312 */ u"Recen&t"sv,
+    /* 313 */ u"&Print...\tCtrl+Shift+P"sv,
+    /* 314 */ u"Cannot open the link \u201C%s\u201D."sv,
 };

@@ -37,7 +37,7 @@ NoteNavigation::NoteNavigation(
         m_forward = AddItem(fileMenu, before, kMsgGoForward, cmd::GoForward, run);
         m_recentMenu = new QMenu(MessageText(kMsgRecentMenu), fileMenu);
         m_recentMenu->setObjectName(QStringLiteral("RecentMenu"));
-        m_recentMenu->setAccessibleName(MessageText(kMsgRecentMenu));
+        m_recentMenu->setAccessibleName(MessageText(kMsgRecentMenu).remove(u'&'));
         fileMenu->insertMenu(before, m_recentMenu);
         connect(m_recentMenu, &QMenu::aboutToShow, this, [this] { RebuildRecentMenu(); });
         fileMenu->insertSeparator(before);
@@ -58,6 +58,7 @@ void NoteNavigation::Opened(std::u16string_view uri)
     m_recent.Add(uri);
     // Written at once: vellu-cli reads it while the window runs, and a crash keeps it.
     (void)SaveRecentNoteList(m_recent.Entries());
+    RebuildRecentMenu();
     UpdateCommands();
 }
 
@@ -94,11 +95,7 @@ void NoteNavigation::RebuildRecentMenu()
         return;
     m_recentMenu->clear();
     m_shownRecent = m_recent.Present();
-    if (m_shownRecent.empty()) {
-        QAction* none = m_recentMenu->addAction(MessageText(kMsgRecentEmpty));
-        none->setEnabled(false);
-        return;
-    }
+    m_recentMenu->menuAction()->setEnabled(!m_shownRecent.empty());
     for (size_t i = 0; i < m_shownRecent.size(); ++i) {
         CommandId id = CommandId(cmd::FirstRecent + i);
         QString label = m_host.label ? m_host.label(m_shownRecent[i]) : QString();

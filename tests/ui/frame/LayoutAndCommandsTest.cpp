@@ -262,7 +262,16 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
     EXPECT_EQ(titles, (QStringList { "&File", "&Edit", "&BookMark", "&Search", "&Tools" }));
     EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo\tCtrl+N"));
     EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Prev\tF3"));
-    EXPECT_EQ(popups[0]->menu()->actions().size(), 9);
+    // File: the nine commands of its own, with back, forward, Recent and Print between
+    // Save and About.
+    QStringList file;
+    for (QAction* action : popups[0]->menu()->actions())
+        file << (action->isSeparator() ? QStringLiteral("-")
+                : action->menu()       ? action->menu()->objectName()
+                                       : action->objectName());
+    EXPECT_EQ(file,
+        (QStringList { "40019", "40035", "40054", "40030", "-", "40045", "-", "40065", "40066",
+            "RecentMenu", "-", "40067", "-", "40023", "40003" }));
     EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
 }
 
