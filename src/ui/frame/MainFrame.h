@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ class PasswordManager;
 class VFManager;
 class QLocalServer;
 class QTreeWidgetItem;
+class QUrl;
 
 class MainFrame : public QWidget
 {
@@ -113,6 +115,8 @@ public:
     [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
     [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
+    // Where links that are not notes go (the desktop's opener unless replaced).
+    void SetUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
@@ -149,7 +153,7 @@ private:
     void OnEditBookmarks();
     void OnVirtualFolder();
     void OnPrint();
-    // Back, forward, File > Recent and Print in the File menu.
+    // Back, forward, File > Recent and Print in the File menu; the editors' links.
     void CreateNavigation();
     // Tells the navigation about the note the editor holds now.
     void NoteOpened();
@@ -175,6 +179,7 @@ private:
     std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
     std::unique_ptr<MainFrameSearchHost> m_searchHost;
     std::unique_ptr<NoteNavigation> m_navigation;
+    std::function<bool(const QUrl&)> m_openUrl;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;

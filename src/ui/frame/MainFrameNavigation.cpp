@@ -1,17 +1,21 @@
 // The frame's part in going back and forth, File > Recent and printing.
 #include "ui/frame/MainFrame.h"
 
+#include <QDesktopServices>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
 #include "messages/MessageIds.h"
+#include "platform/Ports.h"
+#include "settings/RecentNotes.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/NoteNavigation.h"
+#include "ui/panes/LinkOpener.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
@@ -39,6 +43,24 @@ void MainFrame::CreateNavigation()
         fileMenu->insertAction(before, print);
         fileMenu->insertSeparator(before);
     }
+
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    LinkOpener::Ports ports;
+    ports.openExternal = [this](const QUrl& url) { return m_openUrl && m_openUrl(url); };
+    ports.openNote = [this](const std::u16string& uri) {
+        // A gone note is said; a switch the user refused at the save question is not.
+        if (uri.back() != u'/' && !NoteFileExists(uri))
+            return false;
+        m_treeView->ShowItemByURI(uri, true, true);
+        return true;
+    };
+    ports.failed = [this](const QString& link) {
+        ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgCantOpenLink, link)),
+            u"Vellu", MB_OK | MB_ICONWARNING);
+    };
+    for (MemoEditor* editor : { m_detailView->WrapEditor(), m_detailView->NoWrapEditor() })
+        if (editor)
+            new LinkOpener(*editor, ports);
 }
 
 void MainFrame::NoteOpened()

@@ -1,0 +1,58 @@
+#pragma once
+// Links in the editor: shown underlined in the palette's link colour, opened by
+// Ctrl+click or Ctrl+Enter on one (a plain click keeps editing). A note link opens the
+// note in the tree; any other goes to the desktop (xdg-open through QDesktopServices).
+#include <QObject>
+#include <QSyntaxHighlighter>
+
+#include <functional>
+#include <string>
+
+class QPlainTextEdit;
+class QTextCursor;
+class QUrl;
+
+class LinkHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+
+public:
+    // Formats the document of `editor`, in the colour of its palette.
+    explicit LinkHighlighter(QPlainTextEdit& editor);
+
+protected:
+    void highlightBlock(const QString& text) override;
+
+private:
+    QPlainTextEdit& m_editor;
+};
+
+class LinkOpener : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Ports
+    {
+        // Hands an address to the desktop; false when nothing could open it.
+        std::function<bool(const QUrl& url)> openExternal;
+        // Opens a note (or folder) of the tree by its "vellu://default/..." address;
+        // false when there is no such note.
+        std::function<bool(const std::u16string& uri)> openNote;
+        // A link that could not be opened (its text).
+        std::function<void(const QString& link)> failed;
+    };
+
+    // Watches `editor` (and its viewport) and gives it a LinkHighlighter.
+    LinkOpener(QPlainTextEdit& editor, Ports ports);
+
+    // Opens the link at the cursor's position; false when there is none there.
+    bool OpenLinkAt(const QTextCursor& cursor);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPlainTextEdit& m_editor;
+    Ports m_ports;
+};
