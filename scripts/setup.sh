@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-svg-dev libgl-dev
-    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
+    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
     xvfb xdotool strace poppler-utils
