@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 315> kBuiltinMessages = {
+const std::array<std::u16string_view, 321> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -322,4 +322,10 @@ const std::array<std::u16string_view, 315> kBuiltinMessages = {
     /* 312 */ u"Recen&t"sv,
     /* 313 */ u"&Print...\tCtrl+Shift+P"sv,
     /* 314 */ u"Cannot open the link \u201C%s\u201D."sv,
+    /* 315 */ u"Spe&lling"sv,
+    /* 316 */ u"&Check spelling"sv,
+    /* 317 */ u"&Add to dictionary"sv,
+    /* 318 */ u"&Ignore"sv,
+    /* 319 */ u"(no suggestions)"sv,
+    /* 320 */ u"(&no dictionary installed)"sv,
 };

@@ -23,6 +23,7 @@
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/NoteNavigation.h"
+#include "ui/panes/Spelling.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WindowPlacement.h"

@@ -26,6 +26,7 @@ class MemoDetailsView;
 class MemoManager;
 class MemoSelectView;
 class NoteNavigation;
+class Spelling;
 class PasswordCheckTimer;
 class PasswordManager;
 class VFManager;
@@ -117,6 +118,7 @@ public:
     [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
     // Where links that are not notes go (the desktop's opener unless replaced).
     void SetUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
+    [[nodiscard]] Spelling& Spell() { return *m_spelling; }
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
@@ -180,6 +182,7 @@ private:
     std::unique_ptr<MainFrameSearchHost> m_searchHost;
     std::unique_ptr<NoteNavigation> m_navigation;
     std::function<bool(const QUrl&)> m_openUrl;
+    std::unique_ptr<Spelling> m_spelling;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;

@@ -6,7 +6,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
+#include <cstdlib>
+
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/Ports.h"
 #include "settings/RecentNotes.h"
 #include "store/NoteFileNaming.h"
@@ -19,7 +22,9 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/NoteHighlighter.h"
 #include "ui/panes/NotePrinter.h"
+#include "ui/panes/Spelling.h"
 
 void MainFrame::CreateNavigation()
 {
@@ -58,9 +63,20 @@ void MainFrame::CreateNavigation()
         ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgCantOpenLink, link)),
             u"Vellu", MB_OK | MB_ICONWARNING);
     };
-    for (MemoEditor* editor : { m_detailView->WrapEditor(), m_detailView->NoWrapEditor() })
-        if (editor)
-            new LinkOpener(*editor, ports);
+    const char* locale = nullptr;
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        if (!locale || !*locale)
+            locale = std::getenv(name);
+    m_spelling = std::make_unique<Spelling>(DefaultDictionaryFolders(),
+        ToHostPath(ProgramFolder() + u"SpellWords.txt"), locale ? locale : "");
+    m_spelling->AddMenu(m_bars->MenuBar()->findChild<QMenu*>(QStringLiteral("Menu4")),
+        m_bars->MenuAction(cmd::Options));
+    for (MemoEditor* editor : { m_detailView->WrapEditor(), m_detailView->NoWrapEditor() }) {
+        if (!editor)
+            continue;
+        auto* links = new LinkOpener(*editor, ports);
+        m_spelling->Attach(*m_detailView, *editor, links->Highlighter());
+    }
 }
 
 void MainFrame::NoteOpened()

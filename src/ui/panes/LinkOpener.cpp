@@ -9,6 +9,7 @@
 
 #include "text/NoteLinks.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/NoteHighlighter.h"
 
 namespace {
 
@@ -19,29 +20,12 @@ std::u16string_view View(const QString& text)
 
 } // namespace
 
-LinkHighlighter::LinkHighlighter(QPlainTextEdit& editor)
-    : QSyntaxHighlighter(editor.document())
-    , m_editor(editor)
-{ }
-
-void LinkHighlighter::highlightBlock(const QString& text)
-{
-    // Most lines hold no ':' and so no link: they cost one scan.
-    if (!text.contains(u':'))
-        return;
-    QTextCharFormat format;
-    format.setForeground(m_editor.palette().color(QPalette::Link));
-    format.setFontUnderline(true);
-    for (const NoteLink& link : FindNoteLinks(View(text)))
-        setFormat(int(link.start), int(link.length), format);
-}
-
 LinkOpener::LinkOpener(QPlainTextEdit& editor, Ports ports)
     : QObject(&editor)
     , m_editor(editor)
     , m_ports(std::move(ports))
+    , m_highlighter(new NoteHighlighter(editor))
 {
-    new LinkHighlighter(editor);
     editor.installEventFilter(this);
     editor.viewport()->installEventFilter(this);
 }

@@ -3,29 +3,14 @@
 // Ctrl+click or Ctrl+Enter on one (a plain click keeps editing). A note link opens the
 // note in the tree; any other goes to the desktop (xdg-open through QDesktopServices).
 #include <QObject>
-#include <QSyntaxHighlighter>
 
 #include <functional>
 #include <string>
 
+class NoteHighlighter;
 class QPlainTextEdit;
 class QTextCursor;
 class QUrl;
-
-class LinkHighlighter : public QSyntaxHighlighter
-{
-    Q_OBJECT
-
-public:
-    // Formats the document of `editor`, in the colour of its palette.
-    explicit LinkHighlighter(QPlainTextEdit& editor);
-
-protected:
-    void highlightBlock(const QString& text) override;
-
-private:
-    QPlainTextEdit& m_editor;
-};
 
 class LinkOpener : public QObject
 {
@@ -43,8 +28,10 @@ public:
         std::function<void(const QString& link)> failed;
     };
 
-    // Watches `editor` (and its viewport) and gives it a LinkHighlighter.
+    // Watches `editor` (and its viewport) and gives it a NoteHighlighter.
     LinkOpener(QPlainTextEdit& editor, Ports ports);
+
+    [[nodiscard]] NoteHighlighter& Highlighter() const { return *m_highlighter; }
 
     // Opens the link at the cursor's position; false when there is none there.
     bool OpenLinkAt(const QTextCursor& cursor);
@@ -55,4 +42,5 @@ protected:
 private:
     QPlainTextEdit& m_editor;
     Ports m_ports;
+    NoteHighlighter* m_highlighter;
 };

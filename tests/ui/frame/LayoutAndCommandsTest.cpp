@@ -272,7 +272,15 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
     EXPECT_EQ(file,
         (QStringList { "40019", "40035", "40054", "40030", "-", "40045", "-", "40065", "40066",
             "RecentMenu", "-", "40067", "-", "40023", "40003" }));
-    EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
+    // Tools: its own ten entries, with Spelling before Options.
+    QStringList tools;
+    for (QAction* action : popups[4]->menu()->actions())
+        tools << (action->isSeparator() ? QStringLiteral("-")
+                : action->menu()        ? action->menu()->objectName()
+                                        : action->objectName());
+    EXPECT_EQ(tools,
+        (QStringList { "40049", "40050", "40057", "-", "40024", "40025", "-", "40036", "-",
+            "SpellingMenu", "40031" }));
 }
 
 class ContextMenuTest : public FrameFixture
