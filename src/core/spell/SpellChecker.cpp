@@ -193,6 +193,7 @@ bool SpellChecker::Open(const SpellDictionary& dictionary)
 
 void SpellChecker::Close()
 {
+    m_answers.clear();
     m_hunspell.reset();
     m_language.clear();
 }
@@ -239,11 +240,17 @@ bool SpellChecker::Check(std::u16string_view word) const
 {
     if (!m_hunspell || word.empty() || m_accepted.count(std::u16string(word)))
         return true;
+    std::u16string key(word);
+    if (auto known = m_answers.find(key); known != m_answers.end())
+        return known->second;
     std::string encoded;
     // A word the dictionary's encoding cannot hold is none of its words to judge.
-    if (!Encode(word, encoded))
-        return true;
-    return m_hunspell->spell(encoded);
+    bool right = !Encode(word, encoded) || m_hunspell->spell(encoded);
+    // Bounded: a note of random letters must not grow it without end.
+    if (m_answers.size() > 200000)
+        m_answers.clear();
+    m_answers.emplace(std::move(key), right);
+    return right;
 }
 
 std::vector<std::u16string> SpellChecker::Suggest(std::u16string_view word) const

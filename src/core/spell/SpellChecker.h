@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -65,6 +66,9 @@ private:
     bool m_utf8 = true;
     std::string m_personalPath;
     std::unordered_set<std::u16string> m_accepted; // personal and ignored words
+    // The dictionary's answers so far: a note repeats its words, and Hunspell takes
+    // microseconds a word. Emptied when the dictionary changes.
+    mutable std::unordered_map<std::u16string, bool> m_answers;
 };
 
 // The words of a line for checking: runs of letters (an apostrophe inside a word

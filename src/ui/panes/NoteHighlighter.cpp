@@ -44,7 +44,13 @@ NoteHighlighter::NoteHighlighter(QPlainTextEdit& editor)
             if (dy != 0 || rect.contains(m_editor.viewport()->rect()))
                 later();
         });
-    connect(editor.document(), &QTextDocument::contentsChange, this, later);
+    // One character typed is formatted with its line; a load, a paste or a new line may
+    // bring unchecked lines into view.
+    connect(editor.document(), &QTextDocument::contentsChange, this,
+        [later](int, int removed, int added) {
+            if (removed + added > 1)
+                later();
+        });
     editor.viewport()->installEventFilter(this);
     UpdateViewRange();
 }
