@@ -41,10 +41,12 @@ for file in /usr/share/doc/vellu/copyright /usr/share/doc/vellu/changelog.gz \
     /usr/share/man/man1/vellu.1.gz /usr/share/man/man1/vellu-cli.1.gz; do
     grep -qx "$file" "$work/contents" || fail "$(basename "$deb") has no $file"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vellu/copyright >"$work/copyright"
-grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
-    "$work/copyright" || fail "the copyright file is not in the machine-readable format"
-grep -qx 'License: GPL-3+' "$work/copyright" || fail "the copyright file names no GPL-3+"
+if grep -qx /usr/share/doc/vellu/copyright "$work/contents"; then
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/vellu/copyright >"$work/copyright"
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+        "$work/copyright" || fail "the copyright file is not in the machine-readable format"
+    grep -qx 'License: GPL-3+' "$work/copyright" || fail "the copyright file names no GPL-3+"
+fi
 
 # -I shows the information tags too; the report below lists all of them.
 lintian_status=0
