@@ -3,11 +3,11 @@
 # every file in its place, the desktop entry and the AppStream data valid under the
 # distribution's own validators, the manual pages rendering without warnings, the icon
 # sizes right, vellu-cli running from there and its bash completion working.
-#   check_install.sh BUILD_DIR WITH_UI(ON|OFF) [HOMEPAGE_URL]
+#   check_install.sh BUILD_DIR WITH_UI(ON|OFF) [PROJECT_PAGE]
 set -euo pipefail
 build=$1
 with_ui=$2
-homepage=${3:-}
+page=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -78,7 +78,7 @@ if [ "$with_ui" = ON ]; then
     grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" \
         || fail "the metainfo does not name the project's licence"
     # Without a published project page the data names no web address at all.
-    if [ -z "$homepage" ] && grep -q 'https\?://' "$metainfo"; then
+    if [ -z "$page" ] && grep -q 'https\?://' "$metainfo"; then
         fail "the metainfo names a web address: $(grep -o 'https\?://[^<"]*' "$metainfo" | head -1)"
     fi
 fi
