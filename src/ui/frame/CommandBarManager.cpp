@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "messages/MessageIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/StatusBar.h"
@@ -161,11 +162,13 @@ void CommandBarManager::BuildMenus()
     const Popup popups[5] = {
         { 156,
             { { cmd::NewMemo, 157, false }, { cmd::NewFolder, 158, false },
-                { cmd::Rename, 159, false }, { cmd::Delete, 160, false }, { kSeparator, 0, false },
+                { cmd::Rename, 159, false }, { cmd::Delete, 160, false },
+                { cmd::DeleteForGood, kMsgMenuDeleteForGood, false }, { kSeparator, 0, false },
                 { cmd::Save, 161, false }, { kSeparator, 0, false }, { cmd::About, 188, false },
                 { cmd::Exit, 162, false } } },
         { 163,
-            { { cmd::Cut, 164, false }, { cmd::Copy, 165, false }, { cmd::Paste, 166, false },
+            { { cmd::UndoDelete, kMsgMenuUndoDelete, false }, { kSeparator, 0, false },
+                { cmd::Cut, 164, false }, { cmd::Copy, 165, false }, { cmd::Paste, 166, false },
                 { kSeparator, 0, false }, { cmd::SelectAll, 167, false }, { kSeparator, 0, false },
                 { cmd::InsertDate1, 172, false }, { cmd::InsertDate2, 173, false } } },
         { 174,

@@ -18,6 +18,7 @@
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/DeleteUndo.h"
 #include "ui/frame/LiveFilterFrameCallback.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
@@ -48,6 +49,7 @@ MainFrame::~MainFrame()
     if (Repository::Instance().GetPasswordManager() == m_passwordManager.get())
         Repository::Instance().SetPasswordManager(nullptr);
     // The tree's items refer to the memo manager: they go first.
+    m_deleteUndo.reset();
     delete m_treeView;
     m_treeView = nullptr;
 }
@@ -170,6 +172,8 @@ bool MainFrame::OnCreate()
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
     m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
     m_treeView->SetCallback(m_treeCallback.get());
+    m_deleteUndo = std::make_unique<DeleteUndo>(Repository::Instance(), *m_treeView, this);
+    m_bars->EnableCommand(cmd::UndoDelete, false);
     m_treeView->InitTree(m_vfManager.get());
     m_liveFilter
         = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));

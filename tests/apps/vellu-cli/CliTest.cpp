@@ -671,7 +671,7 @@ TEST_F(CliTest, Failures_SayWhatIsWrong)
         { "descriptor not open", [] {}, { "--password-fd", "9", "cat", "b.txt" }, std::nullopt,
             "--password-fd 9: the descriptor is not open" },
         { "decryption failure", [&] { env.WriteHostFile("bad.chi", std::string(64, 'x')); },
-            { "decrypt", "bad.chi" }, std::string("pw"), "Decryption faield." },
+            { "decrypt", "bad.chi" }, std::string("pw"), "Decryption failed." },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

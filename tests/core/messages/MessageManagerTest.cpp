@@ -64,15 +64,16 @@ TEST_P(MessageManagerBuiltinTest, HoldsExactText)
 INSTANTIATE_TEST_SUITE_P(Rows, MessageManagerBuiltinTest,
     ::testing::Values(BuiltinRow { 1, u"English"sv }, BuiltinRow { 15, u"Save memo failed(%d)."sv },
         BuiltinRow { 30, u"Memo has been modified. Save changes?"sv },
-        BuiltinRow { 48, u"Decryption faield.(%d)"sv },
-        BuiltinRow { 66, u"Can't set root folder as '\\'"sv }, BuiltinRow { 92, u"Filter ype"sv },
-        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv }, BuiltinRow { 170, u"Find Next\tShift+F3"sv },
+        BuiltinRow { 48, u"Decryption failed.(%d)"sv },
+        BuiltinRow { 66, u"Can't set root folder as '\\'"sv }, BuiltinRow { 92, u"Filter type"sv },
+        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv }, BuiltinRow { 169, u"Find Next\tF3"sv },
+        BuiltinRow { 170, u"Find Prev\tShift+F3"sv },
         BuiltinRow { 276,
             u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n"
             u"*NOT DELETE* it. Please check yourself before encryption whether backup "
             u"file exists or not."sv },
         BuiltinRow { 278, u"app(*.exe)\0*.exe\0all(*.*)\0*.*"sv },
-        BuiltinRow { 283, u"Disable save daialog"sv },
+        BuiltinRow { 283, u"Disable save dialog"sv },
         BuiltinRow { 287, u"When encrypting, generate file name by random number."sv }),
     [](const auto& p) { return "Text" + std::to_string(p.param.number); });
 
@@ -98,9 +99,9 @@ TEST_F(MessageManagerTest, Get_OutOfRangeIsNull)
     MessageManager& messages = MessageManager::Instance();
     messages.Load();
     EXPECT_EQ(messages.Get(0), nullptr);
-    EXPECT_EQ(messages.Get(288), nullptr);
+    EXPECT_EQ(messages.Get(MessageManager::kCount + 1), nullptr);
     EXPECT_EQ(messages.Get(100000), nullptr);
-    EXPECT_TRUE(messages.GetView(288).empty());
+    EXPECT_TRUE(messages.GetView(MessageManager::kCount + 1).empty());
     ASSERT_NE(messages.Get(1), nullptr);
     EXPECT_EQ(std::u16string_view(messages.Get(1)), u"English");
     EXPECT_EQ(std::u16string_view(messages.Get(287)),
@@ -190,25 +191,27 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
     EXPECT_EQ(table.GetFull(279), Builtin(279));
 }
 
-TEST_F(MessageManagerTest, MoreThan287Lines_RestIgnored)
+TEST_F(MessageManagerTest, MoreLinesThanMessages_RestIgnored)
 {
+    constexpr unsigned kLast = MessageManager::kCount;
     std::string file;
-    for (int i = 1; i <= 300; ++i)
+    for (unsigned i = 1; i <= kLast + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    EXPECT_EQ(table.GetFull(287), u"line287");
-    EXPECT_EQ(table.Get(288), nullptr);
+    EXPECT_EQ(table.GetFull(kLast), u"line" + U16(std::to_string(kLast)));
+    EXPECT_EQ(table.Get(kLast + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
     std::string file;
-    for (int i = 1; i <= 287; ++i)
+    constexpr unsigned kLast = MessageManager::kCount;
+    for (unsigned i = 1; i <= kLast; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    EXPECT_EQ(table.GetFull(287), u"m287");
+    EXPECT_EQ(table.GetFull(kLast), u"m" + U16(std::to_string(kLast)));
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)

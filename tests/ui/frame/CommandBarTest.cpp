@@ -48,7 +48,7 @@ const PopupRow kPopups[] = {
     { "BookMark", "&BookMark",
         { { 40061, "&Add bookmark" }, { 40062, "&Edit bookmark" }, { 0, "" } } },
     { "Search", "&Search",
-        { { 40051, "&Find\tCtrl+F" }, { 40052, "Find Prev\tF3" }, { 40053, "Find Next\tShift+F3" },
+        { { 40051, "&Find\tCtrl+F" }, { 40052, "Find Next\tF3" }, { 40053, "Find Prev\tShift+F3" },
             { 0, "" }, { 40058, "Quick filter\tCtrl+G" }, { 40059, "Virtual folder" } } },
     { "Tools", "&Tools",
         { { 40049, "Wrap Text", true }, { 40050, "Two panes", true }, { 40057, "Status bar", true },

@@ -261,7 +261,7 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
         titles << popup->text();
     EXPECT_EQ(titles, (QStringList { "&File", "&Edit", "&BookMark", "&Search", "&Tools" }));
     EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo\tCtrl+N"));
-    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Prev\tF3"));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Next\tF3"));
     EXPECT_EQ(popups[0]->menu()->actions().size(), 9);
     EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
 }
