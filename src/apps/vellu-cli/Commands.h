@@ -12,6 +12,7 @@ using Arguments = std::vector<std::string>;
 int RunList(CliSession& session, const Arguments& args); // ls [-R] [FOLDER]
 int RunCat(CliSession& session, const Arguments& args); // cat NOTE
 int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
+int RunRemove(CliSession& session, const Arguments& args); // rm [--for-good] PATH...
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
 int RunFind(CliSession& session, const Arguments& args); // find [--encrypted] WORDS...

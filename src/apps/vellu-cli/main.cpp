@@ -29,6 +29,8 @@ constexpr const char* kUsage
       "                             notes holding every word in name or text, as you type\n"
       "  vfolder [NAME]             list the virtual folders, or run one\n"
       "  new [FOLDER]               store standard input as a new note\n"
+      "  rm [--for-good] PATH...    move notes or folders to the desktop trash\n"
+      "                             (--for-good: delete them, no way back)\n"
       "  encrypt NOTE|FOLDER        protect notes with the password\n"
       "  decrypt NOTE|FOLDER        turn protected notes back into plain ones\n"
       "  passwd                     register the password, or change it for every\n"
@@ -134,6 +136,8 @@ int main(int argc, char** argv)
         runner = RunVFolder;
     else if (command == "new")
         runner = RunNew;
+    else if (command == "rm")
+        runner = RunRemove;
     else if (command == "encrypt")
         runner = [](CliSession& s, const Arguments& a) { return RunEncrypt(s, a, true); };
     else if (command == "decrypt")

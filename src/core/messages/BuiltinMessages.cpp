@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 295> kBuiltinMessages = {
+const std::array<std::u16string_view, 296> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -302,4 +302,5 @@ const std::array<std::u16string_view, 295> kBuiltinMessages = {
     /* 292 */ u"Undo delete failed: %s"sv,
     /* 293 */ u"Delete for &good\tShift+Del"sv,
     /* 294 */ u"&Undo delete\tCtrl+Z"sv,
+    /* 295 */ u"The root folder cannot be deleted."sv,
 };

@@ -112,3 +112,4 @@ inline constexpr unsigned kMsgTrashFailed = 291; // "Move to the trash failed: %
 inline constexpr unsigned kMsgUndoDeleteFailed = 292; // "Undo delete failed: %s"
 inline constexpr unsigned kMsgMenuDeleteForGood = 293; // "Delete for &good\tShift+Del"
 inline constexpr unsigned kMsgMenuUndoDelete = 294; // "&Undo delete\tCtrl+Z"
+inline constexpr unsigned kMsgRootNotDeleted = 295; // "The root folder cannot be deleted."
