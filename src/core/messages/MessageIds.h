@@ -113,3 +113,4 @@ inline constexpr unsigned kMsgUndoDeleteFailed = 292; // "Undo delete failed: %s
 inline constexpr unsigned kMsgMenuDeleteForGood = 293; // "Delete for &good\tShift+Del"
 inline constexpr unsigned kMsgMenuUndoDelete = 294; // "&Undo delete\tCtrl+Z"
 inline constexpr unsigned kMsgRootNotDeleted = 295; // "The root folder cannot be deleted."
+inline constexpr unsigned kMsgProgramUsage = 296; // "usage: vellu [--new-note] [-root=FOLDER]..."
