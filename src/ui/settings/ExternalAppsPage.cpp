@@ -60,8 +60,8 @@ void ExternalAppsPage::Init(QWidget& page)
         = { { kAssocCheck, 273 }, { kApp1Label, 274 }, { kApp2Label, 275 } };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QCheckBox>(&page, kAssocCheck)->setChecked(m_settings.useSoftwareAssoc != 0);
-    FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(m_settings.extApp1));
-    FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(m_settings.extApp2));
+    FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp1)));
+    FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp2)));
     FindControl<QPlainTextEdit>(&page, kCaution)
         ->setPlainText(
             MessageText(kMsgBackupCaution).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -78,7 +78,7 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     if (start.empty())
         start = m_settings.rootFolder;
     if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe", start) == IDOK)
-        edit->setText(ToQString(chooser.ChosenPath()));
+        edit->setText(ToQString(ToDisplayPath(chooser.ChosenPath())));
     chooser.Release();
     return true;
 }

@@ -238,7 +238,8 @@ TEST_F(PropertyPagesTest, MemoPage_ShowsHistoryFirstAndTheCheckBoxes)
         QWidget* page = SheetPage(sheet, kMemoPage);
         auto* combo = FindControl<QComboBox>(page, 1002);
         EXPECT_EQ(combo->count(), 2);
-        EXPECT_EQ(combo->currentText(), QStringLiteral("\\old\\one"));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("/old/one"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("/old/two"));
         EXPECT_FALSE(FindControl<QCheckBox>(page, 1021)->isChecked());
         EXPECT_TRUE(FindControl<QCheckBox>(page, 1037)->isChecked());
         EXPECT_EQ(
@@ -251,9 +252,31 @@ TEST_F(PropertyPagesTest, EmptyHistory_ShowsTheCurrentRootFolder)
 {
     RunSheet([&](QWidget* sheet) {
         auto* combo = FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002);
-        EXPECT_EQ(combo->currentText(), ToQString(env.DeviceRoot()));
+        EXPECT_EQ(combo->currentText(), QString::fromStdString(env.HostRoot()));
         ClickControl(sheet, IDCANCEL);
     });
+}
+
+// The first-run sheet offers the default root as the Linux folder it stands for.
+TEST_F(PropertyPagesTest, DefaultRoot_IsShownAsTheLinuxDocumentsFolder)
+{
+    Property::Instance().rootFolder = u"\\My Documents\\VelluRoot";
+    RunSheet([&](QWidget* sheet) {
+        auto* combo = FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002);
+        EXPECT_EQ(combo->currentText().toStdString(), env.HostDir() + "/documents/VelluRoot");
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(PropertyPagesTest, TildePath_IsTheHomeFolder)
+{
+    env.SetVariable("HOME", env.HostRoot().c_str());
+    env.MakeHostDir("Notes");
+    RunSheet([&](QWidget* sheet) {
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, QStringLiteral("~/Notes"));
+        ClickControl(sheet, IDOK);
+    });
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\Notes");
 }
 
 // ---- Security page: the time-out ----
@@ -527,7 +550,7 @@ TEST_F(PropertyPagesTest, BrowseButton_PutsTheChosenFolderIntoTheRootFolderBox)
             sheet);
         ClickControl(SheetPage(sheet, kMemoPage), 1003);
         EXPECT_EQ(FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002)->currentText(),
-            ToQString(env.DeviceRoot() + u"\\picked\\"));
+            QString::fromStdString(env.HostRoot() + "/picked/"));
         ClickControl(sheet, IDOK);
     });
     EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\picked");
