@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 297> kBuiltinMessages = {
+const std::array<std::u16string_view, 301> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -305,4 +305,8 @@ const std::array<std::u16string_view, 297> kBuiltinMessages = {
     /* 295 */ u"The root folder cannot be deleted."sv,
     /* 296 */
     u"usage: vellu [--new-note] [-root=FOLDER]\n\n  --new-note      open the window with a new note ready to type\n  -root=FOLDER    take FOLDER as the root folder this time\n  --help          print this text\n  --version       print the version\n"sv,
+    /* 297 */ u"Filter notes as you type\t(Ctrl+K)"sv,
+    /* 298 */ u"Browse"sv,
+    /* 299 */ u"Size:"sv,
+    /* 300 */ u"More buttons"sv,
 };

@@ -106,10 +106,14 @@ bool CommandBarManager::Create(QWidget* frame, std::function<void(CommandId)> di
 
     m_buttonBar = new QToolBar(m_bands);
     m_buttonBar->setObjectName(QString::number(kButtonBandId));
+    m_buttonBar->setAccessibleName(WithoutKey(MessageText(kMsgToolbar)));
     m_buttonBar->setIconSize(QSize(16, 16));
     m_buttonBar->setMovable(false);
     m_buttonBar->setFloatable(false);
     BuildButtons();
+    // The ">>" button a narrow window shows for the buttons that do not fit.
+    if (auto* more = m_buttonBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(MessageText(kMsgMoreButtons));
 
     m_bands->addWidget(m_menuBand);
     m_bands->addWidget(m_buttonBar);
@@ -138,7 +142,8 @@ bool CommandBarManager::Create(QWidget* frame, std::function<void(CommandId)> di
 
 QAction* CommandBarManager::AddMenuItem(QMenu* menu, CommandId id, unsigned messageId, bool checked)
 {
-    QAction* action = menu->addAction(MessageText(messageId));
+    QAction* action = menu->addAction(QString());
+    SetMenuItemText(*action, MessageText(messageId));
     action->setObjectName(QString::number(id));
     if (checked) {
         action->setCheckable(true);
@@ -217,10 +222,14 @@ void CommandBarManager::BuildButtons()
         if (entry.id == cmd::TwoPanes)
             button->setCheckable(true);
         auto it = m_menuItems.find(entry.id);
+        // The picture says nothing to a screen reader: the button is named as its item.
+        QString name = it != m_menuItems.end() ? WithoutKey(it->second->text())
+                                               : WithoutKey(MessageText(kMsgLiveFilterButton));
+        button->setAccessibleName(name);
         if (it != m_menuItems.end())
-            button->setToolTip(WithoutKey(it->second->text()));
+            button->setToolTip(name);
         else if (entry.id == cmd::LiveFilter)
-            button->setToolTip(tr("Filter notes as you type (Ctrl+K)"));
+            button->setToolTip(MessageText(kMsgLiveFilterButton).replace(u'\t', u' '));
         CommandId id = entry.id;
         connect(button, &QToolButton::clicked, this, [this, id] {
             if (m_dispatch)

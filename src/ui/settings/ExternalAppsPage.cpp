@@ -43,6 +43,7 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
         layout->addWidget(MakeControl<QLabel>(&page, rows[i][0]), 1 + 2 * i, 0, 1, 3);
         layout->addWidget(MakeControl<QLineEdit>(&page, rows[i][1]), 2 + 2 * i, 0, 1, 2);
         auto* browse = MakeControl<QPushButton>(&page, rows[i][2], QStringLiteral("..."));
+        browse->setAccessibleName(MessageText(kMsgBrowse));
         browse->setAutoDefault(false);
         layout->addWidget(browse, 2 + 2 * i, 2);
     }

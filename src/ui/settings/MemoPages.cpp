@@ -50,6 +50,7 @@ void MemoPage::BuildTemplate(QWidget& page)
     combo->setMinimumContentsLength(24);
     row->addWidget(combo, 1);
     auto* browse = MakeControl<QPushButton>(&page, kRootBrowse, QStringLiteral("..."));
+    browse->setAccessibleName(MessageText(kMsgBrowse));
     browse->setAutoDefault(false);
     row->addWidget(browse);
     layout->addLayout(row);
