@@ -143,7 +143,7 @@ TEST_P(MessageFileTest, ReplacesTextsLineByLine)
     for (unsigned n = row.firstBuiltin; n <= MessageManager::kCount; ++n)
         ASSERT_EQ(table.GetFull(n), Builtin(n)) << "text " << n;
     EXPECT_EQ(table.Get(0), nullptr);
-    EXPECT_EQ(table.Get(288), nullptr);
+    EXPECT_EQ(table.Get(MessageManager::kCount + 1), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageFileTest,

@@ -5,9 +5,9 @@
 #include <QAccessible>
 #include <QTabBar>
 
-#include "ui/settings/ModalDriver.h"
 #include "ui/common/CommandIds.h"
 #include "ui/frame/UiExtensions.h"
+#include "ui/settings/ModalDriver.h"
 
 namespace {
 
@@ -137,7 +137,8 @@ TEST_F(AccessibleNamesTest, MainWindow_EveryReachableControlHasAName)
         QAccessibleInterface* node = QAccessible::queryAccessibleInterface(menu);
         for (int i = 0; node && i < node->childCount(); ++i) {
             QAccessibleInterface* item = node->child(i);
-            if (item->role() == QAccessible::MenuItem && IsUselessName(item->text(QAccessible::Name)))
+            if (item->role() == QAccessible::MenuItem
+                && IsUselessName(item->text(QAccessible::Name)))
                 problems << menu->title() + u'/' + item->text(QAccessible::Name);
         }
     }
