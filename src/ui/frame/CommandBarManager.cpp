@@ -12,6 +12,7 @@
 
 #include "messages/MessageIds.h"
 #include "ui/common/KeyboardOrder.h"
+#include "ui/common/PaletteColours.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/panes/TreeImages.h"
@@ -215,7 +216,9 @@ void CommandBarManager::BuildButtons()
         }
         auto* button = new QToolButton(m_buttonBar);
         button->setObjectName(QString::number(entry.id));
-        button->setIcon(ResourceIcon(QString::fromLatin1(entry.image)));
+        // Dark pictures would vanish on a dark bar: they are turned light there.
+        button->setIcon(IconFor(ResourceIcon(QString::fromLatin1(entry.image)),
+            m_buttonBar->palette().color(QPalette::Button), 16));
         button->setAutoRaise(true);
         button->setEnabled(entry.enabled);
         button->setFocusPolicy(Qt::NoFocus);
