@@ -257,6 +257,33 @@ TEST_F(PropertyPagesTest, EmptyHistory_ShowsTheCurrentRootFolder)
     });
 }
 
+TEST_F(PropertyPagesTest, CtrlTabAndCtrlPageKeys_ChangePagesFromAnyControl)
+{
+    std::vector<int> pages;
+    RunSheet([&](QWidget* sheet) {
+        QTabBar* tabs = SheetTabs(sheet);
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : sheet, key, modifiers);
+            PumpEvents();
+            pages.push_back(tabs->currentIndex());
+        };
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        ClickControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0], 1);
+    EXPECT_EQ(pages[1], 2);
+    EXPECT_EQ(pages[2], 1);
+    EXPECT_EQ(pages[3], 0);
+    // Before the first page comes the last.
+    EXPECT_GT(pages[4], 2);
+}
+
 // The first-run sheet offers the default root as the Linux folder it stands for.
 TEST_F(PropertyPagesTest, DefaultRoot_IsShownAsTheLinuxDocumentsFolder)
 {
