@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTextBlock>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
@@ -28,6 +29,7 @@
 #include "ui/frame/WindowPlacement.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
@@ -226,6 +228,15 @@ void MainFrame::UpdateTitle()
     NoteURI uri;
     std::u16string name;
     if (current && uri.Init(*current) && uri.IsLeaf() && uri.GetBaseName(name)) {
+        // A random file name says nothing: its headline is the note's first line, as the
+        // tree shows it.
+        if (name.ends_with(u".chs") && m_detailView->ActiveEditor()) {
+            QString first = m_detailView->ActiveEditor()->document()->firstBlock().text().trimmed();
+            if (!first.isEmpty()) {
+                setWindowTitle(QStringLiteral("[*]") + first);
+                return;
+            }
+        }
         for (std::u16string_view extension : { u".txt", u".chi", u".chs" }) {
             if (name.size() > extension.size() && name.ends_with(extension)) {
                 name.resize(name.size() - extension.size());
