@@ -60,7 +60,7 @@ def name_of(node):
     return "" if node.getRole() == pyatspi.ROLE_COMBO_BOX else name
 
 
-def walk(node, path, problems, depth=0):
+def walk(node, path, problems, depth=0, in_menus=False):
     if node is None or depth > 40:
         return
     try:
@@ -68,7 +68,9 @@ def walk(node, path, problems, depth=0):
         role = node.getRole()
     except Exception:
         return
-    if not states.contains(pyatspi.STATE_SHOWING) and role != pyatspi.ROLE_MENU_ITEM:
+    # A closed menu is not showing, yet its items are what a person opens it for.
+    in_menus = in_menus or role == pyatspi.ROLE_MENU_BAR
+    if not states.contains(pyatspi.STATE_SHOWING) and not in_menus:
         return
     name = name_of(node)
     here = "%s/%s:%s" % (path, node.getRoleName(), name)
@@ -77,7 +79,7 @@ def walk(node, path, problems, depth=0):
     if role in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE):
         return  # the rows are the user's own data
     for i in range(node.childCount):
-        walk(node.getChildAtIndex(i), here, problems, depth + 1)
+        walk(node.getChildAtIndex(i), here, problems, depth + 1, in_menus)
 
 
 def write_settings(config):
