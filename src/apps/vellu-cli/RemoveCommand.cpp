@@ -1,7 +1,6 @@
 // rm: notes and folders to the desktop trash (or, asked for, deleted for good), as the
 // tree's Delete and Shift+Delete do.
 #include <string>
-#include <vector>
 
 #include "CliSession.h"
 #include "Commands.h"
@@ -14,33 +13,30 @@
 
 namespace {
 
-// The message for a failed delete for good; the trash's failures only say why.
-std::u16string FailureText(ErrorCode error, bool toTrash)
+// Why a delete for good failed: the store's own codes have the window's texts.
+std::string ReasonForDelete(ErrorCode error)
 {
-    MessageManager& messages = MessageManager::Instance();
-    if (toTrash) {
-        std::u16string text(messages.GetView(kMsgTrashFailed));
-        std::string reason = ErrorReason(error);
-        size_t at = text.find(u"%s");
-        if (at != std::u16string::npos)
-            text.replace(at, 2, std::u16string(reason.begin(), reason.end()));
-        return text;
-    }
+    unsigned message = 0;
     switch (error) {
     case VELLU_ERR_FOLDER_HAS_OTHER_FILES:
-        return std::u16string(messages.GetView(26));
+        message = 26;
+        break;
     case VELLU_ERR_REMOVE_FILE:
-        return std::u16string(messages.GetView(27));
+        message = 27;
+        break;
     case VELLU_ERR_REMOVE_DIRECTORY:
-        return std::u16string(messages.GetView(25));
+        message = 25;
+        break;
     default:
-        return std::u16string(messages.GetView(54));
+        return ReasonFor(error);
     }
+    return ToUtf8(MessageManager::Instance().GetView(message));
 }
 
 bool RemoveOne(CliSession& session, const std::string& argument, bool toTrash)
 {
     std::u16string relative = CliSession::RelativePath(argument);
+    unsigned failure = toTrash ? kMsgCliCantTrash : kMsgCliCantDelete;
     if (relative.empty()) {
         PrintError(kMsgRootNotDeleted);
         return false;
@@ -48,14 +44,14 @@ bool RemoveOne(CliSession& session, const std::string& argument, bool toTrash)
     bool folder = session.IsFolder(relative);
     NoteURI uri;
     if ((!folder && !session.Exists(relative)) || !session.MakeURI(relative, folder, uri)) {
-        PrintErrorText(ForDisplay(relative, folder), ErrorReason(ERROR_FILE_NOT_FOUND));
+        PrintPathError(failure, relative, ReasonFor(ERROR_FILE_NOT_FOUND));
         return false;
     }
     URIOption option(toTrash ? URIOption::kToTrash : 0);
     if (Repository::Instance().Delete(uri, option))
         return true;
     ErrorCode error = GetLastError();
-    PrintErrorText(ForDisplay(relative, folder), ToUtf8(FailureText(error, toTrash)));
+    PrintPathError(failure, relative, toTrash ? ReasonFor(error) : ReasonForDelete(error));
     return false;
 }
 
@@ -63,26 +59,11 @@ bool RemoveOne(CliSession& session, const std::string& argument, bool toTrash)
 
 int RunRemove(CliSession& session, const Arguments& args)
 {
-    bool toTrash = true;
-    std::vector<std::string> paths;
-    bool options = true;
-    bool unknownOption = false;
-    for (const std::string& arg : args) {
-        if (options && arg == "--for-good")
-            toTrash = false;
-        else if (options && arg == "--")
-            options = false;
-        else if (options && arg.size() > 1 && arg[0] == '-')
-            unknownOption = true;
-        else
-            paths.push_back(arg);
-    }
-    if (paths.empty() || unknownOption) {
-        PrintErrorText(u"usage: vellu-cli rm [--for-good] PATH...");
-        return kExitError;
-    }
+    if (args.empty())
+        return RefuseOperand({});
+    bool toTrash = !args.Has(Opt::ForGood);
     bool all = true;
-    for (const std::string& path : paths)
+    for (const std::string& path : args)
         all = RemoveOne(session, path, toTrash) && all;
     return all ? kExitOk : kExitError;
 }

@@ -191,27 +191,29 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
     EXPECT_EQ(table.GetFull(279), Builtin(279));
 }
 
-TEST_F(MessageManagerTest, MoreLinesThanMessages_RestIgnored)
+TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 {
-    constexpr unsigned kLast = MessageManager::kCount;
+    constexpr unsigned last = MessageManager::kCount;
     std::string file;
-    for (unsigned i = 1; i <= kLast + 13; ++i)
+    for (unsigned i = 1; i <= last + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    EXPECT_EQ(table.GetFull(kLast), u"line" + U16(std::to_string(kLast)));
-    EXPECT_EQ(table.Get(kLast + 1), nullptr);
+    std::string lastLine = "line" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
+    EXPECT_EQ(table.Get(last + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
     std::string file;
-    constexpr unsigned kLast = MessageManager::kCount;
-    for (unsigned i = 1; i <= kLast; ++i)
+    constexpr unsigned last = MessageManager::kCount;
+    for (unsigned i = 1; i <= last; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    EXPECT_EQ(table.GetFull(kLast), u"m" + U16(std::to_string(kLast)));
+    std::string lastLine = "m" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)
