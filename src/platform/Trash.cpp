@@ -78,7 +78,9 @@ std::string TopFolderOf(const std::string& path, dev_t device)
     std::string top = ParentOf(path);
     while (top != "/") {
         std::string up = ParentOf(top);
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::stat(up.c_str(), &info) != 0 || info.st_dev != device)
             break;
         top = std::move(up);
@@ -193,7 +195,9 @@ bool MoveToTrash(const std::string& hostPath, TrashEntry& entry)
     GFilePtr file(g_file_new_for_path(hostPath.c_str()));
     // GIO records the path it made canonical; we compare against the same.
     std::string original(g_file_peek_path(file.get()));
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(original.c_str(), &info) != 0) {
         SetLastErrorFromErrno();
         return false;
@@ -230,7 +234,9 @@ bool RestoreFromTrash(const TrashEntry& entry)
             return false;
         }
         // A file system without RENAME_NOREPLACE: look first, then rename.
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(entry.originalPath.c_str(), &info) == 0) {
             SetLastError(ERROR_ALREADY_EXISTS);
             return false;

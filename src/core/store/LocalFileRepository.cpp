@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "platform/FileSystem.h"
 #include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Trash.h"
 #include "store/CryptedMemoNote.h"

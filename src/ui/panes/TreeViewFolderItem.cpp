@@ -78,8 +78,7 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFolderItem::Delete(
-    MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
+bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
     unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashFolder : 60;
     if (Box(question, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)

@@ -40,8 +40,7 @@ inline constexpr int VFolderOpen = 9;
 } // namespace image
 
 // Delete moves to the desktop trash unless the user asked for good (Shift+Delete).
-enum class DeleteMode
-{
+enum class DeleteMode {
     ToTrash,
     ForGood,
 };

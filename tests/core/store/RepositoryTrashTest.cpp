@@ -54,7 +54,8 @@ const TrashRow kTrashRows[] = {
     { "PlainNote", u"Work/plan.txt", "Work/plan.txt", "Work/plan.txt",
         { { "Work/plan.txt", "plan\r\nsteps\r\n" } } },
     { "EncryptedNoteKeepsItsCipherBytes", u"1234567812345678.chs", "1234567812345678.chs",
-        "1234567812345678.chs", { { "1234567812345678.chs", "BF01\x01\x02\x03\x04\x05\x06\x07" } } },
+        "1234567812345678.chs",
+        { { "1234567812345678.chs", "BF01\x01\x02\x03\x04\x05\x06\x07" } } },
     { "NameWithSpaceAndPercent", u"Trips/100% sure.txt", "Trips/100% sure.txt",
         "Trips/100%25%20sure.txt", { { "Trips/100% sure.txt", "x" } } },
     { "FolderWithAnOtherFile", u"Work/", "Work", "Work",
@@ -88,8 +89,7 @@ TEST_P(RepositoryTrashRowTest, DeleteToTrash_InfoNamesTheOriginalPath_RestorePut
     EXPECT_TRUE(TrashInfoTexts(trash).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, RepositoryTrashRowTest, ::testing::ValuesIn(kTrashRows),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Items, RepositoryTrashRowTest, ::testing::ValuesIn(kTrashRows), RowName());
 
 TEST_F(RepositoryTrashTest, DeleteToTrash_DropsTheCaretFile)
 {
@@ -199,7 +199,6 @@ TEST_P(TrashInfoParseTest, ParseTrashInfoPath_ReadsOnlyThePathOfTheTrashInfoGrou
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, TrashInfoParseTest, ::testing::ValuesIn(kInfoRows),
-    RowName());
+INSTANTIATE_TEST_SUITE_P(Texts, TrashInfoParseTest, ::testing::ValuesIn(kInfoRows), RowName());
 
 } // namespace

@@ -9,9 +9,9 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
+#include "support/TrashHome.h"
 #include "ui/common/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
-#include "support/TrashHome.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ TEST_F(TreeOperationsTest, UndoDelete_WhenTheNameWasTakenMeanwhile_SaysWhyAndKee
     boxes.Answer(IDOK);
     Key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text,
-        u"Undo delete failed: " + U16(std::strerror(EEXIST)));
+    EXPECT_EQ(boxes.Calls()[1].text, u"Undo delete failed: " + U16(std::strerror(EEXIST)));
     EXPECT_EQ(env.ReadHostFile("a.txt"), "new\r\n");
     EXPECT_EQ(TrashInfoTexts(trash).size(), 1u);
 }
