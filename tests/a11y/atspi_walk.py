@@ -82,6 +82,26 @@ def walk(node, path, problems, depth=0, in_menus=False):
         walk(node.getChildAtIndex(i), here, problems, depth + 1, in_menus)
 
 
+def start_xvfb():
+    """Xvfb on a display it picks itself; another run starting at the same moment may win
+    the same number, so a server that does not live on is started again."""
+    for _ in range(5):
+        read_end, write_end = os.pipe()
+        # Not installed: the Popen below raises, which fails the check loudly.
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                 "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_end,),
+                                stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        display = os.read(read_end, 64).decode().strip()
+        os.close(read_end)
+        time.sleep(0.5)
+        if display and xvfb.poll() is None and os.path.exists("/tmp/.X11-unix/X" + display):
+            return xvfb, display
+        xvfb.kill()
+        xvfb.wait()
+    return None, ""
+
+
 def write_settings(config):
     folder = os.path.join(config, "vellu")
     os.makedirs(folder)
@@ -105,17 +125,12 @@ def main():
     if not os.access(LAUNCHER, os.X_OK):
         skip("the AT-SPI bus launcher is not installed (at-spi2-core)")
     work = tempfile.mkdtemp(prefix="vellu-atspi-")
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    display = os.read(read_end, 64).decode().strip()
-    os.close(read_end)
+    xvfb, display = start_xvfb()
+    if xvfb is None:
+        print("FAILED: Xvfb did not start")
+        return 1
     processes = [xvfb]
     try:
-        if not display:
-            skip("Xvfb did not start")
         env = dict(os.environ)
         env["DISPLAY"] = ":" + display
         processes.append(subprocess.Popen([LAUNCHER, "--launch-immediately"], env=env,
