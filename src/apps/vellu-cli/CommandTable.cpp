@@ -48,6 +48,10 @@ constexpr OptionSpec kFind[] = {
 
 constexpr OptionSpec kPaths[] = { kNull };
 
+constexpr OptionSpec kRemove[] = {
+    { Opt::ForGood, 0, "for-good", nullptr, "delete for good instead of to the trash" },
+};
+
 int RunEncryptCommand(CliSession& session, const Arguments& args)
 {
     return RunEncrypt(session, args, true);
@@ -73,6 +77,7 @@ constexpr CommandSpec kCommands[] = {
     { "vfolder", "[NAME]", "list the virtual folders, or run one", kPaths, RunVFolder },
     { "recent", "", "print the notes opened last in the window, newest first", kPaths, RunRecent },
     { "new", "[FOLDER]", "store standard input as a new note, print its path", kPaths, RunNew },
+    { "rm", "PATH...", "move notes or folders to the desktop trash", kRemove, RunRemove },
     { "encrypt", "NOTE|FOLDER", "protect notes with the password", kPaths, RunEncryptCommand },
     { "decrypt", "NOTE|FOLDER", "turn protected notes back into plain ones", kPaths,
         RunDecryptCommand },

@@ -15,6 +15,7 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/NoteNavigation.h"
@@ -42,7 +43,8 @@ void MainFrame::CreateNavigation()
     };
     m_navigation = std::make_unique<NoteNavigation>(this, fileMenu, before, std::move(host));
     if (fileMenu) {
-        auto* print = new QAction(MessageText(kMsgPrint), fileMenu);
+        auto* print = new QAction(fileMenu);
+        SetMenuItemText(*print, MessageText(kMsgPrint));
         print->setObjectName(QString::number(cmd::Print));
         connect(print, &QAction::triggered, this, [this] { OnCommand(cmd::Print); });
         fileMenu->insertAction(before, print);

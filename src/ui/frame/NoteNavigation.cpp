@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "messages/MessageIds.h"
+#include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -13,7 +14,8 @@ namespace {
 QAction* AddItem(QMenu* menu, QAction* before, unsigned message, CommandId id,
     const std::function<void(CommandId)>& run)
 {
-    auto* action = new QAction(MessageText(message), menu);
+    auto* action = new QAction(menu);
+    SetMenuItemText(*action, MessageText(message));
     action->setObjectName(QString::number(id));
     QObject::connect(action, &QAction::triggered, menu, [run, id] { run(id); });
     menu->insertAction(before, action);

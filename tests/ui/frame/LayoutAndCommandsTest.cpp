@@ -260,9 +260,12 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
     for (QAction* popup : popups)
         titles << popup->text();
     EXPECT_EQ(titles, (QStringList { "&File", "&Edit", "&BookMark", "&Search", "&Tools" }));
-    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo\tCtrl+N"));
-    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Prev\tF3"));
-    // File: the nine commands of its own, with back, forward, Recent and Print between
+    // The key is the item's shortcut, shown beside it, not part of its name.
+    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo"));
+    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::NewMemo)), QStringLiteral("New &Memo\tCtrl+N"));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Next\tF3"));
+    // File: the ten commands of its own, with back, forward, Recent and Print between
     // Save and About.
     QStringList file;
     for (QAction* action : popups[0]->menu()->actions())
@@ -270,8 +273,8 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
                 : action->menu()       ? action->menu()->objectName()
                                        : action->objectName());
     EXPECT_EQ(file,
-        (QStringList { "40019", "40035", "40054", "40030", "-", "40045", "-", "40065", "40066",
-            "RecentMenu", "-", "40067", "-", "40023", "40003" }));
+        (QStringList { "40019", "40035", "40054", "40030", "40065", "-", "40045", "-", "40067",
+            "40068", "RecentMenu", "-", "40069", "-", "40023", "40003" }));
     // Tools: its own ten entries, with Spelling before Options.
     QStringList tools;
     for (QAction* action : popups[4]->menu()->actions())
