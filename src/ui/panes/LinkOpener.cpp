@@ -23,6 +23,7 @@ std::u16string_view View(const QString& text)
 LinkOpener::LinkOpener(QPlainTextEdit& editor, Ports ports)
     : QObject(&editor)
     , m_editor(editor)
+    , m_viewport(editor.viewport())
     , m_ports(std::move(ports))
     , m_highlighter(new NoteHighlighter(editor))
 {
@@ -55,7 +56,7 @@ bool LinkOpener::OpenLinkAt(const QTextCursor& cursor)
 
 bool LinkOpener::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_editor.viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier))
             return OpenLinkAt(m_editor.cursorForPosition(mouse->position().toPoint()));

@@ -41,6 +41,9 @@ protected:
 
 private:
     QPlainTextEdit& m_editor;
+    // Kept apart: the filter also sees events while the editor is being destroyed, when
+    // it must not be asked for anything.
+    QObject* m_viewport;
     Ports m_ports;
     NoteHighlighter* m_highlighter;
 };

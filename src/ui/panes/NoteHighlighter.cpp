@@ -28,6 +28,7 @@ bool InsideLink(const std::vector<NoteLink>& links, size_t start)
 NoteHighlighter::NoteHighlighter(QPlainTextEdit& editor)
     : QSyntaxHighlighter(editor.document())
     , m_editor(editor)
+    , m_viewport(editor.viewport())
 {
     m_viewTimer.setSingleShot(true);
     m_viewTimer.setInterval(0);
@@ -41,7 +42,7 @@ NoteHighlighter::NoteHighlighter(QPlainTextEdit& editor)
     // as an update of the whole view, or one that moves it.
     connect(
         &editor, &QPlainTextEdit::updateRequest, this, [this, later](const QRect& rect, int dy) {
-            if (dy != 0 || rect.contains(m_editor.viewport()->rect()))
+            if (dy != 0 || rect.contains(m_viewport->rect()))
                 later();
         });
     // One character typed is formatted with its line; a load, a paste or a new line may
@@ -51,7 +52,7 @@ NoteHighlighter::NoteHighlighter(QPlainTextEdit& editor)
             if (removed + added > 1)
                 later();
         });
-    editor.viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     UpdateViewRange();
 }
 
@@ -78,7 +79,7 @@ void NoteHighlighter::UpdateViewRange()
     if (top < 0)
         top = 0;
     int lineHeight = std::max(1, m_editor.fontMetrics().lineSpacing());
-    int lines = m_editor.viewport()->height() / lineHeight + 1;
+    int lines = m_viewport->height() / lineHeight + 1;
     m_firstBlock = std::max(0, top - kMarginLines);
     m_lastBlock = top + lines + kMarginLines;
 }
@@ -153,7 +154,7 @@ std::optional<std::pair<int, int>> NoteHighlighter::MisspelledAt(int position) c
 
 bool NoteHighlighter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && m_checker)
+    if (watched == m_viewport && event->type() == QEvent::Resize && m_checker)
         m_viewTimer.start();
     return QSyntaxHighlighter::eventFilter(watched, event);
 }

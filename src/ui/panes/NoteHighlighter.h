@@ -9,6 +9,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+class QWidget;
 class SpellChecker;
 
 class NoteHighlighter : public QSyntaxHighlighter
@@ -41,6 +42,7 @@ private:
     void UpdateViewRange();
 
     QPlainTextEdit& m_editor;
+    QWidget* m_viewport; // asked for its size only while the editor lives
     const SpellChecker* m_checker = nullptr;
     int m_firstBlock = 0;
     int m_lastBlock = 0;
