@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-svg-dev libgl-dev
-    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
+    libexpat1-dev libgcrypt20-dev libsodium-dev libonig-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xdg-utils openssl ripgrep time python3 fonts-dejavu-core
+    xdg-utils openssl ripgrep time python3 python3-nacl fonts-dejavu-core
     xvfb xdotool strace
     desktop-file-utils appstream man-db groff-base dpkg-dev file
 )

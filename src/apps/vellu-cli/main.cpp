@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "CliSession.h"
+#include "crypt/Sodium.h"
 #include "Commands.h"
 #include "platform/DevicePath.h"
 #include "platform/Random.h"
@@ -61,6 +62,8 @@ bool ParseNumber(const char* text, int& out)
 int main(int argc, char** argv)
 {
     DisableCoreDumps();
+    // Before any thread; should it fail, XC01 notes report that memory ran out.
+    (void)StartSodium();
     SRand(unsigned(std::time(nullptr)));
 
     CliOptions options;

@@ -2,7 +2,8 @@
 
 #include <span>
 
-#include "crypt/CryptManager.h"
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/Fingerprint.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
@@ -37,14 +38,23 @@ void ForgetPassword(PasswordManager* passwordManager)
 
 SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return crypt.LoadAndDecrypt(fullPath);
+    return LoadNoteCipherFile(fullPath, password ? password : "", KeyCache::Shared());
 }
 
 bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return crypt.EncryptAndStore(bytes, fullPath);
+    const RepositoryOptions& options = Repository::Instance().Options();
+    std::string_view held = password ? password : "";
+    Xc01Params params;
+    if (options.cipherFormat == CipherFormat::Xc01) {
+        if (options.xc01Params) {
+            params = *options.xc01Params;
+        } else {
+            SecureAString utf8 = PasswordAsUtf8(held);
+            if (utf8.IsNull())
+                return false;
+            params = KeyCache::Shared().SessionParams(utf8.View());
+        }
+    }
+    return StoreNoteCipherFile(bytes, fullPath, held, options.cipherFormat, params, KeyCache::Shared());
 }

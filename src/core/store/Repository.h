@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/NoteCipher.h"
 
 #include "platform/LastError.h"
 #include "store/URIOption.h"
@@ -50,6 +51,11 @@ struct RepositoryOptions
     uint32_t useSafeFileName = 0; // "UseSafeFileName"
     // The registered password fingerprint ("FingerPrint"); none: every password is taken.
     std::optional<std::array<uint8_t, kFingerprintSize>> fingerprint {};
+    // The format notes are encrypted in; both are read whatever it is.
+    CipherFormat cipherFormat = CipherFormat::Bf01;
+    // The XC01 salt and limits kept with the password's check value; none: the notes of
+    // a session share a salt made for it.
+    std::optional<Xc01Params> xc01Params {};
 };
 
 // What the facade shares with its implementation: the options and the password

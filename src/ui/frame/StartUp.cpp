@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "crypt/CryptManager.h"
+#include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
@@ -22,6 +23,8 @@
 int RunVellu(int argc, char** argv)
 {
     DisableCoreDumps();
+    // Before any thread; should it fail, XC01 notes report that memory ran out.
+    (void)StartSodium();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));
