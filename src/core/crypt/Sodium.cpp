@@ -71,8 +71,8 @@ void SecretStream::StartPush(const GuardedBytes& key, uint8_t* header)
     crypto_secretstream_xchacha20poly1305_init_push(state, header, key.Data());
 }
 
-void SecretStream::Push(const uint8_t* in, size_t size, const uint8_t* ad, size_t adSize,
-    uint8_t tag, uint8_t* out)
+void SecretStream::Push(
+    const uint8_t* in, size_t size, const uint8_t* ad, size_t adSize, uint8_t tag, uint8_t* out)
 {
     auto* state = reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(m_state.Data());
     crypto_secretstream_xchacha20poly1305_push(state, out, nullptr, in, size, ad, adSize, tag);
@@ -84,13 +84,14 @@ bool SecretStream::StartPull(const GuardedBytes& key, const uint8_t* header)
     return crypto_secretstream_xchacha20poly1305_init_pull(state, header, key.Data()) == 0;
 }
 
-bool SecretStream::Pull(const uint8_t* in, size_t size, const uint8_t* ad, size_t adSize,
-    uint8_t* out, uint8_t* tag)
+bool SecretStream::Pull(
+    const uint8_t* in, size_t size, const uint8_t* ad, size_t adSize, uint8_t* out, uint8_t* tag)
 {
     if (size < kSecretStreamOverhead)
         return false;
     auto* state = reinterpret_cast<crypto_secretstream_xchacha20poly1305_state*>(m_state.Data());
-    return crypto_secretstream_xchacha20poly1305_pull(state, out, nullptr, tag, in, size, ad, adSize)
+    return crypto_secretstream_xchacha20poly1305_pull(
+               state, out, nullptr, tag, in, size, ad, adSize)
         == 0;
 }
 

@@ -23,8 +23,8 @@ class ChunkOpener
 public:
     // Checks the 52-byte header against the file size and starts the stream; the
     // plaintext length on success.
-    bool Start(const uint8_t* header, uint64_t fileSize, std::string_view password,
-        KeyCache& keys, uint64_t* plainLength)
+    bool Start(const uint8_t* header, uint64_t fileSize, std::string_view password, KeyCache& keys,
+        uint64_t* plainLength)
     {
         Xc01Params params;
         if (fileSize < kXc01HeaderSize || !ReadXc01Params(header, kXc01HeaderSize, params)
@@ -140,7 +140,8 @@ SecureAString LoadXc01File(std::u16string_view fullPath, std::string_view passwo
         return {};
     std::vector<uint8_t> batch;
     try {
-        batch.resize(std::min<uint64_t>(fileSize - kXc01HeaderSize, kChunksPerRead * kXc01SealedChunkSize));
+        batch.resize(
+            std::min<uint64_t>(fileSize - kXc01HeaderSize, kChunksPerRead * kXc01SealedChunkSize));
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return {};

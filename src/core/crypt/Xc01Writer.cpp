@@ -19,8 +19,7 @@ class ChunkSealer
 {
 public:
     // Derives (or finds) the key and writes the 52-byte header.
-    bool Start(std::string_view password, const Xc01Params& params, KeyCache& keys,
-        uint8_t* header)
+    bool Start(std::string_view password, const Xc01Params& params, KeyCache& keys, uint8_t* header)
     {
         std::shared_ptr<const GuardedBytes> key = keys.KeyFor(password, params);
         if (!key)
@@ -94,8 +93,8 @@ bool StoreXc01File(std::string_view plaintext, std::u16string_view fullPath,
     return true;
 }
 
-SecureAString EncryptXc01Image(std::string_view plaintext, std::string_view password,
-    const Xc01Params& params, KeyCache& keys)
+SecureAString EncryptXc01Image(
+    std::string_view plaintext, std::string_view password, const Xc01Params& params, KeyCache& keys)
 {
     SecureAString image;
     try {

@@ -16,5 +16,5 @@ class KeyCache;
 [[nodiscard]] bool StoreXc01File(std::string_view plaintext, std::u16string_view fullPath,
     std::string_view password, const Xc01Params& params, KeyCache& keys);
 // The complete file image of `plaintext`; a null holder on failure.
-[[nodiscard]] SecureAString EncryptXc01Image(std::string_view plaintext,
-    std::string_view password, const Xc01Params& params, KeyCache& keys);
+[[nodiscard]] SecureAString EncryptXc01Image(std::string_view plaintext, std::string_view password,
+    const Xc01Params& params, KeyCache& keys);

@@ -2,9 +2,9 @@
 
 #include <span>
 
+#include "crypt/Fingerprint.h"
 #include "crypt/KeyCache.h"
 #include "crypt/NoteCipher.h"
-#include "crypt/Fingerprint.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "store/Repository.h"
@@ -56,5 +56,6 @@ bool StoreCipherFile(const char* password, std::string_view bytes, std::u16strin
             params = KeyCache::Shared().SessionParams(utf8.View());
         }
     }
-    return StoreNoteCipherFile(bytes, fullPath, held, options.cipherFormat, params, KeyCache::Shared());
+    return StoreNoteCipherFile(
+        bytes, fullPath, held, options.cipherFormat, params, KeyCache::Shared());
 }
