@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -278,13 +279,51 @@ int RunNew(CliSession& session, const Arguments& args)
     return kExitOk;
 }
 
-int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
+bool TakeFormatOption(Arguments& args, std::optional<CipherFormat>& format)
 {
-    if (args.size() != 1) {
-        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt NOTE|FOLDER"
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--")
+            break;
+        std::string value;
+        size_t taken = 1;
+        if (args[i] == "--format") {
+            if (i + 1 == args.size()) {
+                PrintErrorText(u"--format needs xc01 or bf01");
+                return false;
+            }
+            value = args[i + 1];
+            taken = 2;
+        } else if (args[i].starts_with("--format=")) {
+            value = args[i].substr(9);
+        } else {
+            continue;
+        }
+        if (value == "xc01" || value == "XC01") {
+            format = CipherFormat::Xc01;
+        } else if (value == "bf01" || value == "BF01") {
+            format = CipherFormat::Bf01;
+        } else {
+            PrintErrorText(u"--format needs xc01 or bf01");
+            return false;
+        }
+        args.erase(args.begin() + ptrdiff_t(i), args.begin() + ptrdiff_t(i + taken));
+        --i;
+    }
+    return true;
+}
+
+int RunEncrypt(CliSession& session, const Arguments& givenArgs, bool encrypt)
+{
+    Arguments args = givenArgs;
+    std::optional<CipherFormat> format;
+    if ((encrypt && !TakeFormatOption(args, format)) || args.size() != 1) {
+        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt [--format xc01|bf01] NOTE|FOLDER"
                                : u"usage: vellu-cli decrypt NOTE|FOLDER");
         return kExitError;
     }
+    // The settings' choice unless the command names one.
+    if (format)
+        Repository::Instance().SetCipherFormat(*format);
     std::u16string relative = CliSession::RelativePath(args[0]);
     bool folder = session.IsFolder(relative);
     if (!folder && !session.Exists(relative)) {

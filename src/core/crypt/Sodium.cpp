@@ -99,3 +99,14 @@ void SodiumRandom(void* out, size_t size)
 {
     randombytes_buf(out, size);
 }
+
+void KeyedHash(const GuardedBytes& key, const void* message, size_t size, uint8_t* out)
+{
+    crypto_generichash(
+        out, 32, static_cast<const unsigned char*>(message), size, key.Data(), key.Size());
+}
+
+bool SameBytes(const void* a, const void* b, size_t size)
+{
+    return sodium_memcmp(a, b, size) == 0;
+}

@@ -75,3 +75,8 @@ private:
 
 // Unpredictable bytes for salts (randombytes_buf).
 void SodiumRandom(void* out, size_t size);
+
+// BLAKE2b (crypto_generichash) of `message` keyed with `key`, 32 bytes into `out`.
+void KeyedHash(const GuardedBytes& key, const void* message, size_t size, uint8_t* out);
+// Constant-time comparison of two buffers of `size` bytes (sodium_memcmp).
+[[nodiscard]] bool SameBytes(const void* a, const void* b, size_t size);

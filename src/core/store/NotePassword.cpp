@@ -24,10 +24,17 @@ const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
 
 bool PasswordMatchesFingerprint(const char* password)
 {
-    const auto& fingerprint = Repository::Instance().Options().fingerprint;
-    if (!fingerprint)
+    const RepositoryOptions& options = Repository::Instance().Options();
+    // The XC01 check value costs a guesser a derivation; it decides when present.
+    if (options.xc01Check) {
+        SecureAString utf8 = PasswordAsUtf8(password ? password : "");
+        return !utf8.IsNull()
+            && CheckXc01Password(
+                std::span<const uint8_t>(*options.xc01Check), utf8.View(), KeyCache::Shared());
+    }
+    if (!options.fingerprint)
         return true;
-    return CheckFingerprint(std::span<const uint8_t>(*fingerprint), password);
+    return CheckFingerprint(std::span<const uint8_t>(*options.fingerprint), password);
 }
 
 void ForgetPassword(PasswordManager* passwordManager)
@@ -47,9 +54,7 @@ bool StoreCipherFile(const char* password, std::string_view bytes, std::u16strin
     std::string_view held = password ? password : "";
     Xc01Params params;
     if (options.cipherFormat == CipherFormat::Xc01) {
-        if (options.xc01Params) {
-            params = *options.xc01Params;
-        } else {
+        if (!options.xc01Check || !ReadXc01CheckParams(*options.xc01Check, params)) {
             SecureAString utf8 = PasswordAsUtf8(held);
             if (utf8.IsNull())
                 return false;
