@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 288> kBuiltinMessages = {
+const std::array<std::u16string_view, 291> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -295,4 +295,7 @@ const std::array<std::u16string_view, 288> kBuiltinMessages = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
+    /* 288 */ u"Format for notes you encrypt:"sv,
+    /* 289 */ u"BF01 (readable by older devices)"sv,
+    /* 290 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
 };

@@ -199,7 +199,12 @@ bool Property::Load()
     if (!ReadString(key, u"ExtApp2", kPathChars, extApp2))
         extApp2.clear();
     readFlag(u"UseSafeFileName", useSafeFileName, 0);
-    readFlag(u"CipherFormat", cipherFormat, complete ? kCipherBf01 : kCipherXc01);
+    {
+        // Settings saved before the choice existed keep BF01; new ones start with XC01.
+        uint32_t type = 0, size = 0;
+        bool savedBefore = key.QueryValue(u"TopDir", &type, nullptr, &size);
+        readFlag(u"CipherFormat", cipherFormat, savedBefore ? kCipherBf01 : kCipherXc01);
+    }
     {
         std::array<uint8_t, kXc01CheckBytes> buffer {};
         uint32_t type = 0;

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -76,6 +77,10 @@ void ClickControl(QWidget* parent, int id)
         QStyleOptionButton option;
         option.initFrom(check);
         at = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        at = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio).center();
     }
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
