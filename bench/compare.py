@@ -469,9 +469,7 @@ def xc01_rows(args, env, work):
     report("tree search over 1,000 encrypted notes, XC01 vs BF01", cmds, "bf01", 1.5)
     # A session derives the XC01 key once (Argon2id, 64 MiB, 3 passes); ten searches of
     # one session show what each further search costs.
-    for c in cmds:
-        c.argv = c.argv + ["--searches", "10"]
-        c.times, c.peaks = [], []
+    cmds = [Cmd(c.label, c.argv + ["--searches", "10"], password=True) for c in cmds]
     measure(cmds, env, args.runs)
     report("10 tree searches of one session over 1,000 encrypted notes, XC01 vs BF01", cmds,
            "bf01", 1.5)

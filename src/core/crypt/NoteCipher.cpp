@@ -92,6 +92,12 @@ SecureAString PasswordAsUtf8(std::string_view password)
     return out;
 }
 
+bool IsXc01File(std::u16string_view fullPath)
+{
+    char magic[4];
+    return ReadMagic(fullPath, magic) && HasXc01Magic(magic, sizeof magic);
+}
+
 SecureAString LoadNoteCipherFile(
     std::u16string_view fullPath, std::string_view password, KeyCache& keys)
 {

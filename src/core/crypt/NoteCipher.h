@@ -24,6 +24,9 @@ enum class CipherFormat { Bf01, Xc01 };
 [[nodiscard]] bool StoreNoteCipherFile(std::string_view plaintext, std::u16string_view fullPath,
     std::string_view password, CipherFormat format, const Xc01Params& params, KeyCache& keys);
 
+// Whether the file at `fullPath` starts with "XC01" (false when it cannot be read).
+[[nodiscard]] bool IsXc01File(std::u16string_view fullPath);
+
 // The held password as UTF-8: itself in the UTF-8 code page, else converted. Null when
 // memory runs out.
 [[nodiscard]] SecureAString PasswordAsUtf8(std::string_view password);

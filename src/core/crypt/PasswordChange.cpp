@@ -61,11 +61,9 @@ bool AnyOpensWith(
 bool AllXc01(std::u16string_view root, const std::vector<std::u16string>& notes)
 {
     std::u16string prefix = RootPrefix(root);
-    for (const std::u16string& note : notes) {
-        std::string image;
-        if (!ReadWholeFile(prefix + note, image) || !HasXc01Magic(image.data(), image.size()))
+    for (const std::u16string& note : notes)
+        if (!IsXc01File(prefix + note))
             return false;
-    }
     return true;
 }
 
