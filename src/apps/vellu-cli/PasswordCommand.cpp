@@ -9,6 +9,7 @@
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
@@ -78,7 +79,7 @@ int Register(CliSession& session, const Passwords& passwords)
         std::vector<std::u16string> others
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
-            PrintLine(ForDisplay(note, false));
+            PrintPath(ForDisplay(note, false));
             PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
         }
         return others.empty() ? kExitOk : kExitError;
@@ -111,7 +112,7 @@ int RunChange(PasswordChange& change)
     PasswordChange::Status status = change.Run(&progress);
     change.Commit();
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
-        PrintLine(ForDisplay(note.path, false));
+        PrintPath(ForDisplay(note.path, false));
         PrintErrorText(ForDisplay(note.path, false),
             note.reason == PasswordChange::Reason::NotOpened
                 ? "left unchanged: the current password does not open it"
@@ -134,20 +135,21 @@ int RunChange(PasswordChange& change)
 
 } // namespace
 
-int RunPasswd(CliSession& session, const Arguments& givenArgs, std::optional<int> passwordFd)
+int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
 {
-    Arguments args = givenArgs;
     std::optional<CipherFormat> format;
-    if (!TakeFormatOption(args, format) || !args.empty()) {
-        PrintErrorText(u"usage: vellu-cli passwd [--format xc01|bf01]");
+    if (!FormatOption(args, format))
         return kExitError;
-    }
+    if (!args.empty())
+        return RefuseOperand(args[0]);
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal && GetLastError() == ERROR_INVALID_DATA)
-        PrintErrorText(PasswordJournalPath(), "damaged journal of an earlier change, ignored");
+        PrintErrorText(HostNameToWide(ToHostPath(PasswordJournalPath())),
+            "damaged journal of an earlier change, ignored");
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of " + journal->root
+        PrintErrorText(u"An interrupted password change of "
+            + HostNameToWide(ToHostPath(journal->root))
             + u" is not finished; run passwd with that root folder to finish it.");
         return kExitError;
     }

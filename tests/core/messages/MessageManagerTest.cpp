@@ -198,8 +198,8 @@ TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    std::string expected = "line" + std::to_string(last);
-    EXPECT_EQ(table.GetFull(last), std::u16string(expected.begin(), expected.end()));
+    std::string lastLine = "line" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
     EXPECT_EQ(table.Get(last + 1), nullptr);
 }
 
@@ -211,8 +211,8 @@ TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    std::string expected = "m" + std::to_string(last);
-    EXPECT_EQ(table.GetFull(last), std::u16string(expected.begin(), expected.end()));
+    std::string lastLine = "m" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)
