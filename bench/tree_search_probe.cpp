@@ -44,7 +44,8 @@ int main(int argc, char** argv)
                 return 2;
             }
             passwordLine = line;
-            while (!passwordLine.empty() && (passwordLine.back() == '\n' || passwordLine.back() == '\r'))
+            while (!passwordLine.empty()
+                && (passwordLine.back() == '\n' || passwordLine.back() == '\r'))
                 passwordLine.pop_back();
             password = passwordLine.c_str();
         }

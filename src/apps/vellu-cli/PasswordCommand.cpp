@@ -157,7 +157,8 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
     // The notes are rewritten in the chosen format, which stays the settings' choice.
     if (format) {
         Repository::Instance().SetCipherFormat(*format);
-        uint32_t value = *format == CipherFormat::Xc01 ? Property::kCipherXc01 : Property::kCipherBf01;
+        uint32_t value
+            = *format == CipherFormat::Xc01 ? Property::kCipherXc01 : Property::kCipherBf01;
         if (!SaveCipherFormat(value)) {
             PrintError(kMsgRegisterPasswordFailed, std::to_string(GetLastError()));
             return kExitError;

@@ -4,16 +4,16 @@
 
 #include <optional>
 
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
 #include "crypt/PasswordManager.h"
+#include "crypt/Xc01Check.h"
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
-#include "crypt/KeyCache.h"
-#include "crypt/NoteCipher.h"
-#include "crypt/Xc01Check.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordChangeDialog.h"
 
@@ -213,8 +213,8 @@ bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_
     if (!Ask(owner, true, kMsgSetPassword, next))
         return false;
     PasswordChange change;
-    if (!change.Prepare(root, property.fingerprintPresent ? &registered : nullptr, current.View(),
-            next.View()))
+    if (!change.Prepare(
+            root, property.fingerprintPresent ? &registered : nullptr, current.View(), next.View()))
         return RefuseChange(owner);
     current.Clear();
     return RunAndReport(owner, manager, change, next);

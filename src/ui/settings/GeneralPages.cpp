@@ -65,10 +65,9 @@ void SecurityPage::BuildTemplate(QWidget& page)
 void SecurityPage::ShowPasswordButton(QWidget& page)
 {
     FindControl<QPushButton>(&page, kPasswordButton)
-        ->setText(
-            MessageText(m_settings.fingerprintPresent || m_settings.xc01CheckPresent
-                    ? kMsgChangePassword
-                    : kMsgRegisterPassword));
+        ->setText(MessageText(m_settings.fingerprintPresent || m_settings.xc01CheckPresent
+                ? kMsgChangePassword
+                : kMsgRegisterPassword));
 }
 
 bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)

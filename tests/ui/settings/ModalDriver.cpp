@@ -3,11 +3,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -80,7 +80,9 @@ void ClickControl(QWidget* parent, int id)
     } else if (auto* radio = qobject_cast<QRadioButton*>(button)) {
         QStyleOptionButton option;
         option.initFrom(radio);
-        at = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio).center();
+        at = radio->style()
+                 ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio)
+                 .center();
     }
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
