@@ -604,11 +604,6 @@ TEST_F(CliTest, Failures_SayWhatIsWrong)
 
 TEST_F(CliTest, EncryptedNotesWithoutAPassword_SayHowToGiveOne)
 {
-    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty >= 0) {
-        ::close(tty);
-        GTEST_SKIP() << "a terminal is there to ask on";
-    }
     ASSERT_EQ(Run({ "encrypt", "work/plan.txt" }, {}, "s3cret").status, 0);
     CliResult result = Run({ "grep", "--encrypted", "sell", "work" });
     EXPECT_EQ(result.status, 2);
