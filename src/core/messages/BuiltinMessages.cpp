@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 336> kBuiltinMessages = {
+const std::array<std::u16string_view, 340> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,15 +333,19 @@ const std::array<std::u16string_view, 336> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
-    /* 325 */ u"&Back\tAlt+Left"sv,
-    /* 326 */ u"F&orward\tAlt+Right"sv,
-    /* 327 */ u"Recen&t"sv,
-    /* 328 */ u"&Print...\tCtrl+Shift+P"sv,
-    /* 329 */ u"Cannot open the link \u201C%s\u201D."sv,
-    /* 330 */ u"Spe&lling"sv,
-    /* 331 */ u"&Check spelling"sv,
-    /* 332 */ u"&Add to dictionary"sv,
-    /* 333 */ u"&Ignore"sv,
-    /* 334 */ u"(no suggestions)"sv,
-    /* 335 */ u"(&no dictionary installed)"sv,
+    /* 325 */ u"Format for notes you encrypt:"sv,
+    /* 326 */ u"BF01 (readable by older devices)"sv,
+    /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
+    /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
+    /* 329 */ u"&Back\tAlt+Left"sv,
+    /* 330 */ u"F&orward\tAlt+Right"sv,
+    /* 331 */ u"Recen&t"sv,
+    /* 332 */ u"&Print...\tCtrl+Shift+P"sv,
+    /* 333 */ u"Cannot open the link \u201C%s\u201D."sv,
+    /* 334 */ u"Spe&lling"sv,
+    /* 335 */ u"&Check spelling"sv,
+    /* 336 */ u"&Add to dictionary"sv,
+    /* 337 */ u"&Ignore"sv,
+    /* 338 */ u"(no suggestions)"sv,
+    /* 339 */ u"(&no dictionary installed)"sv,
 };
