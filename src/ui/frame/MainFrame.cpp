@@ -25,7 +25,6 @@
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/NoteNavigation.h"
-#include "ui/panes/Spelling.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WindowPlacement.h"
@@ -33,6 +32,7 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/Spelling.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 
