@@ -3,9 +3,6 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/Security.h"
-#include "search/PatternAlternatives.h"
-
 namespace {
 
 bool IsAsciiAlnum(unsigned char c)
@@ -188,96 +185,397 @@ std::string RequiredLiteral(std::string_view p, bool asciiSafe)
     return best;
 }
 
-bool LiteralPrefilter::Init(std::string_view pattern, bool ignoreCase, bool asciiSafe)
-{
-    Reset();
-    m_ignoreCase = ignoreCase;
-    std::vector<std::string> branches;
-    // The split reads "|" and "\" as such, which only all-ASCII patterns allow in the
-    // double-byte code pages (checked again per branch below).
-    bool plainBytes = asciiSafe;
-    if (!plainBytes) {
-        plainBytes = true;
-        for (char c : pattern)
-            plainBytes = plainBytes && static_cast<unsigned char>(c) < 0x80;
-    }
-    std::optional<std::vector<std::string>> split
-        = plainBytes ? SplitTopLevelAlternatives(pattern) : std::nullopt;
-    if (split)
-        branches = std::move(*split);
-    else
-        branches.emplace_back(pattern);
-    std::vector<std::string> literals;
-    size_t longest = 0;
-    for (const std::string& branch : branches) {
-        std::string literal = RequiredLiteral(branch, asciiSafe);
-        if (literal.empty())
-            return false;
-        if (ignoreCase)
-            for (char& c : literal)
-                c = FoldAscii(c);
-        longest = literal.size() > longest ? literal.size() : longest;
-        literals.push_back(std::move(literal));
-    }
-    m_literals = std::move(literals);
-    m_longest = longest;
-    return true;
-}
-
 namespace {
 
-// A-Z to a-z, sixteen bytes at a time (the compiler does not vectorise the plain loop).
-void FoldAscii(const char* text, size_t count, char* out)
+using LiteralSet = std::vector<std::string>;
+
+constexpr size_t kMaxLiterals = 64;
+constexpr int kMaxDepth = 16;
+
+size_t Shortest(const LiteralSet& set)
 {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
+    size_t shortest = std::string::npos;
+    for (const std::string& literal : set)
+        shortest = literal.size() < shortest ? literal.size() : shortest;
+    return shortest;
+}
+
+// Longer literals leave fewer places for the engine to look at; fewer of them scan faster.
+bool Better(const LiteralSet& a, const LiteralSet& b)
+{
+    size_t sa = Shortest(a), sb = Shortest(b);
+    return sa > sb || (sa == sb && a.size() < b.size());
+}
+
+// `p` cut at its top-level bars; nothing when a class or group is not closed.
+std::optional<std::vector<std::string_view>> SplitBars(std::string_view p)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (p[i] == '\\') {
+            ++i;
+        } else if (p[i] == '[' || p[i] == '(') {
+            i = p[i] == '[' ? SkipClass(p, i) : SkipGroup(p, i);
+            if (i == std::string_view::npos)
+                return std::nullopt;
+            --i;
+        } else if (p[i] == '|') {
+            parts.push_back(p.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(p.substr(start));
+    return parts;
+}
+
+std::optional<LiteralSet> AlternationSet(std::string_view p, int depth);
+
+// Where the body of the group opened at `open` starts, npos for a look-around (which
+// consumes nothing), or nothing for a group read otherwise (inline options, conditions,
+// absent operators...).
+std::optional<size_t> GroupBody(std::string_view p, size_t open, size_t close)
+{
+    if (open + 1 >= p.size() || p[open + 1] != '?')
+        return open + 1;
+    char kind = open + 2 < close ? p[open + 2] : '\0';
+    if (kind == ':' || kind == '>')
+        return open + 3;
+    if (kind == '=' || kind == '!')
+        return std::string_view::npos;
+    if (kind == '<' && open + 3 < close) {
+        char next = p[open + 3];
+        if (next == '=' || next == '!')
+            return std::string_view::npos;
+        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '_') {
+            size_t end = p.find('>', open + 3);
+            if (end != std::string_view::npos && end < close)
+                return end + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the quantifier (if any) at `at` lets what precedes it match zero times.
+bool MayRepeatZeroTimes(std::string_view p, size_t at)
+{
+    if (at >= p.size())
+        return false;
+    if (p[at] == '?' || p[at] == '*')
+        return true;
+    if (p[at] != '{')
+        return false;
+    size_t i = at + 1;
+    unsigned minimum = 0;
+    bool digits = false;
+    for (; i < p.size() && p[i] >= '0' && p[i] <= '9'; ++i) {
+        digits = true;
+        minimum = minimum * 10 + unsigned(p[i] - '0');
+        if (minimum > 1000)
+            break;
+    }
+    return !digits || minimum == 0;
+}
+
+// The best set of literals one of which every match of `p` (no top-level bar) holds.
+std::optional<LiteralSet> SequenceSet(std::string_view p, int depth)
+{
+    std::optional<LiteralSet> best;
+    std::string run;
+    constexpr size_t kNone = std::string::npos;
+    size_t lastStart = kNone;
+    auto offer = [&](LiteralSet set) {
+        if (!best || Better(set, *best))
+            best = std::move(set);
+    };
+    auto endRun = [&] {
+        if (!run.empty())
+            offer({ run });
+        run.clear();
+        lastStart = kNone;
+    };
+    auto dropLast = [&] {
+        if (lastStart != kNone)
+            run.resize(lastStart);
+        endRun();
+    };
     size_t i = 0;
-    for (; i + sizeof(Bytes) <= count; i += sizeof(Bytes)) {
-        Bytes v;
-        std::memcpy(&v, text + i, sizeof v);
-        Bytes upper = Bytes((v - 'A') < 26);
-        v += upper & 32;
-        std::memcpy(out + i, &v, sizeof v);
+    while (i < p.size()) {
+        auto c = static_cast<unsigned char>(p[i]);
+        if (c >= 0x80) {
+            size_t length = 1;
+            while (
+                i + length < p.size() && (static_cast<unsigned char>(p[i + length]) & 0xC0) == 0x80)
+                ++length;
+            lastStart = run.size();
+            run.append(p.substr(i, length));
+            i += length;
+            continue;
+        }
+        switch (c) {
+        case '\\': {
+            if (i + 1 >= p.size())
+                return std::nullopt;
+            auto next = static_cast<unsigned char>(p[i + 1]);
+            i += 2;
+            if (next < 0x80 && !IsAsciiAlnum(next) && next > ' ') {
+                lastStart = run.size();
+                run.push_back(char(next));
+            } else if (IsSimpleEscape(char(next))) {
+                endRun();
+            } else if (next >= '1' && next <= '9') {
+                // A back-reference matches some text not known here.
+                endRun();
+                while (i < p.size() && p[i] >= '0' && p[i] <= '9')
+                    ++i;
+            } else if (next == 'k' && i < p.size() && p[i] == '<') {
+                size_t end = p.find('>', i);
+                if (end == std::string_view::npos)
+                    return std::nullopt;
+                endRun();
+                i = end + 1;
+            } else {
+                return std::nullopt;
+            }
+            break;
+        }
+        case '[':
+            endRun();
+            i = SkipClass(p, i);
+            if (i == std::string_view::npos)
+                return std::nullopt;
+            break;
+        case '(': {
+            size_t close = SkipGroup(p, i);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            std::optional<size_t> body = GroupBody(p, i, close);
+            if (!body)
+                return std::nullopt;
+            endRun();
+            if (*body != std::string_view::npos && !MayRepeatZeroTimes(p, close)) {
+                std::optional<LiteralSet> inner
+                    = AlternationSet(p.substr(*body, close - 1 - *body), depth + 1);
+                if (inner)
+                    offer(std::move(*inner));
+            }
+            i = close;
+            break;
+        }
+        case '{':
+            i = SkipInterval(p, i);
+            if (i == std::string_view::npos)
+                return std::nullopt;
+            dropLast();
+            break;
+        case '+':
+            // One or more: the character itself stays required.
+            endRun();
+            ++i;
+            break;
+        case '*':
+        case '?':
+            dropLast();
+            ++i;
+            break;
+        case '.':
+        case '^':
+        case '$':
+            endRun();
+            ++i;
+            break;
+        case ')':
+        case '|':
+        case ']':
+        case '}':
+            return std::nullopt;
+        default:
+            lastStart = run.size();
+            run.push_back(char(c));
+            ++i;
+            break;
+        }
     }
-    for (; i < count; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        out[i] = char(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+    endRun();
+    return best;
+}
+
+std::optional<LiteralSet> AlternationSet(std::string_view p, int depth)
+{
+    if (depth > kMaxDepth)
+        return std::nullopt;
+    std::optional<std::vector<std::string_view>> parts = SplitBars(p);
+    if (!parts)
+        return std::nullopt;
+    LiteralSet all;
+    for (std::string_view part : *parts) {
+        std::optional<LiteralSet> set = SequenceSet(part, depth);
+        if (!set)
+            return std::nullopt;
+        for (std::string& literal : *set) {
+            bool known = false;
+            for (const std::string& have : all)
+                known = known || have == literal;
+            if (!known)
+                all.push_back(std::move(literal));
+        }
+        if (all.size() > kMaxLiterals)
+            return std::nullopt;
     }
+    return all;
+}
+
+bool IsNamedClass(std::string_view p, size_t at, size_t& end)
+{
+    // Classes whose members are all printable or tab: none holds a line feed.
+    static constexpr std::string_view kNames[] = { "[:alpha:]", "[:digit:]", "[:alnum:]",
+        "[:upper:]", "[:lower:]", "[:punct:]", "[:xdigit:]", "[:word:]", "[:blank:]", "[:graph:]" };
+    for (std::string_view name : kNames) {
+        if (p.substr(at, name.size()) == name) {
+            end = at + name.size();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Escapes that never stand for a line feed, in or out of a bracket expression.
+bool IsLineSafeEscape(char c)
+{
+    return std::strchr("dwhtrfaev", c) != nullptr && c != 0;
+}
+
+// Whether the bracket expression [open, end) can hold a line feed.
+bool ClassMayHoldLineFeed(std::string_view p, size_t open, size_t end)
+{
+    size_t i = open + 1;
+    if (p[i] == '^')
+        return true;
+    int previous = -1; // the last single byte, for a range after it; -2: an escape
+    for (; i + 1 < end; ++i) {
+        auto c = static_cast<unsigned char>(p[i]);
+        if (c == '\n')
+            return true;
+        if (c == '[') {
+            size_t after = 0;
+            if (!IsNamedClass(p, i, after))
+                return true;
+            i = after - 1;
+            previous = -2;
+        } else if (c == '\\') {
+            char next = p[i + 1];
+            if (IsAsciiAlnum(static_cast<unsigned char>(next)) && !IsLineSafeEscape(next))
+                return true;
+            if (next == '\n')
+                return true;
+            ++i;
+            previous = -2;
+        } else if (c == '-' && previous != -1 && i + 2 < end) {
+            auto high = static_cast<unsigned char>(p[i + 1]);
+            if (previous == -2 || high == '\\' || high == '[')
+                return true;
+            if (previous <= '\n' && high >= '\n')
+                return true;
+            ++i;
+            previous = -1;
+        } else if (c == '&' && p[i + 1] == '&') {
+            return true;
+        } else {
+            previous = c;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
+std::optional<std::vector<std::string>> RequiredLiteralSet(std::string_view pattern, bool asciiSafe)
+{
+    if (!asciiSafe) {
+        for (char c : pattern)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                return std::nullopt;
+    }
+    std::optional<LiteralSet> set = AlternationSet(pattern, 0);
+    if (!set || set->empty())
+        return std::nullopt;
+    return set;
+}
+
+bool MayMatchLineFeed(std::string_view p)
+{
+    for (size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        if (c == '\n')
+            return true;
+        if (c == '\\') {
+            if (i + 1 >= p.size())
+                return true;
+            char next = p[++i];
+            if (next == '\n')
+                return true;
+            if (!IsAsciiAlnum(static_cast<unsigned char>(next)))
+                continue;
+            // \z and \Z look at the end of the whole text, which a line does not show.
+            if (IsLineSafeEscape(next) || std::strchr("bBAG", next))
+                continue;
+            // A single-digit back-reference repeats text already matched; "\12" may be
+            // an octal line feed.
+            if (next >= '1' && next <= '9'
+                && !(i + 1 < p.size() && p[i + 1] >= '0' && p[i + 1] <= '9'))
+                continue;
+            if (next == 'k' && i + 1 < p.size() && p[i + 1] == '<')
+                continue;
+            return true;
+        }
+        if (c == '[') {
+            size_t end = SkipClass(p, i);
+            if (end == std::string_view::npos || ClassMayHoldLineFeed(p, i, end))
+                return true;
+            i = end - 1;
+            continue;
+        }
+        if (c == '(' && i + 1 < p.size() && p[i + 1] == '?') {
+            // Groups and look-arounds only; an inline option may let "." take a line feed.
+            char kind = i + 2 < p.size() ? p[i + 2] : '\0';
+            if (std::strchr(":=!><", kind) == nullptr || kind == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool LiteralPrefilter::Init(std::string_view pattern, bool ignoreCase, bool asciiSafe)
+{
+    Reset();
+    // The split reads "|" and "\" as such, which only all-ASCII patterns allow in the
+    // double-byte code pages (RequiredLiteralSet checks it).
+    std::optional<std::vector<std::string>> set = RequiredLiteralSet(pattern, asciiSafe);
+    if (!set)
+        return false;
+    if (ignoreCase)
+        for (std::string& literal : *set)
+            for (char& c : literal)
+                c = FoldAscii(c);
+    m_literals = std::move(*set);
+    m_scanner.Init(m_literals, ignoreCase);
+    m_withinLines = asciiSafe && !MayMatchLineFeed(pattern);
+    return true;
+}
+
+void LiteralPrefilter::Reset()
+{
+    m_literals.clear();
+    m_scanner.Reset();
+    m_withinLines = false;
+}
+
 bool LiteralPrefilter::MayMatch(const char* text, size_t length) const
 {
-    if (m_literals.empty())
-        return true;
-    if (!m_ignoreCase) {
-        for (const std::string& literal : m_literals)
-            if (memmem(text, length, literal.data(), literal.size()))
-                return true;
-        return false;
-    }
-    // Folded a block at a time; consecutive blocks overlap by the longest literal less
-    // one byte, so that no occurrence falls between two.
-    constexpr size_t kBlock = 16384;
-    if (m_longest > kBlock / 2)
-        return true; // the engine decides
-    char folded[kBlock];
-    bool found = false;
-    size_t start = 0;
-    while (!found && start < length) {
-        size_t count = length - start < kBlock ? length - start : kBlock;
-        FoldAscii(text + start, count, folded);
-        for (const std::string& literal : m_literals) {
-            if (memmem(folded, count, literal.data(), literal.size())) {
-                found = true;
-                break;
-            }
-        }
-        if (start + count >= length)
-            break;
-        start += count - (m_longest - 1 < count ? m_longest - 1 : 0);
-    }
-    // The block held a note's text (possibly a decrypted one).
-    SecureZero(folded, length < kBlock ? length : kBlock);
-    return found;
+    return m_literals.empty() || m_scanner.Find(text, length, 0) != MultiLiteralScanner::kNotFound;
+}
+
+size_t LiteralPrefilter::Find(const char* text, size_t length, size_t from) const
+{
+    return m_scanner.Find(text, length, from);
 }
