@@ -56,7 +56,6 @@ void MultiLiteralScanner::Reset()
     for (auto& anchors : m_anchors)
         anchors.clear();
     m_longest = 0;
-    m_memmem = false;
 }
 
 void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ignoreCase)
@@ -70,10 +69,6 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
         return;
     for (const std::string& literal : m_literals)
         m_longest = literal.size() > m_longest ? literal.size() : m_longest;
-    if (m_literals.size() == 1 && !ignoreCase) {
-        m_memmem = true;
-        return;
-    }
     auto score = [ignoreCase](unsigned char c) {
         int n = Commonness(c);
         if (ignoreCase && c >= 'a' && c <= 'z')
@@ -172,11 +167,6 @@ size_t MultiLiteralScanner::Find(const char* text, size_t length, size_t from) c
 {
     if (m_literals.empty() || from >= length)
         return kNotFound;
-    if (m_memmem) {
-        const void* hit
-            = memmem(text + from, length - from, m_literals[0].data(), m_literals[0].size());
-        return hit ? size_t(static_cast<const char*>(hit) - text) : kNotFound;
-    }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t best = kNotFound;
     // A literal starting at `from` or later has its pair there or later.

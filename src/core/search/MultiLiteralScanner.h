@@ -2,8 +2,8 @@
 // Finds the leftmost occurrence of any of several literals in one pass. Each literal is
 // looked for by its rarest pair of neighbouring bytes (by how often bytes occur in
 // ordinary text); the scan compares sixteen positions at a time against the pairs of all
-// literals and checks a literal only where its pair occurs. A single case-sensitive
-// literal goes to memmem, which does better on its own.
+// literals and checks a literal only where its pair occurs (the C library's memmem
+// walks a byte at a time for a needle that is not found: several times slower).
 //
 // Ignore-case compares with the 26 ASCII letters folded (the engine's folding); the
 // literals are given folded to lower case. No copy of the text is made.
@@ -45,7 +45,6 @@ private:
     std::vector<std::string> m_literals;
     size_t m_longest = 0;
     bool m_ignoreCase = false;
-    bool m_memmem = false;
     std::vector<Pair> m_pairs;
     // The first bytes of the pairs (both cases under ignore-case), for the scan one byte
     // at a time when there are too many pairs to compare at once.
