@@ -533,8 +533,9 @@ def live_rows(args, env, size, root):
         line = "rg -l -i -F -e %s \"$0\"" % quoted(words[0])
         for w in words[1:]:
             line += " | xargs -r -d '\\n' rg -l -i -F -e %s" % quoted(w)
+        # xargs exits 123 when one of its rg runs found nothing.
         cmds.append(Cmd("rg", ["sh", "-c", line, root], results=under(root),
-                        shown=line.replace('"$0"', root)))
+                        shown=line.replace('"$0"', root), ok=(0, 1, 123)))
         measure(cmds, env, args.runs)
         report("find %s (%s), %s" % (" ".join(words), name, tree), cmds, "rg", 1.0,
                section="The live filter (vellu-cli find) over the generated %s tree" % tree,

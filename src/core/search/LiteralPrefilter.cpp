@@ -256,25 +256,33 @@ std::optional<size_t> GroupBody(std::string_view p, size_t open, size_t close)
     return std::nullopt;
 }
 
-// Whether the quantifier (if any) at `at` lets what precedes it match zero times.
-bool MayRepeatZeroTimes(std::string_view p, size_t at)
+// Whether what precedes `at` must still occur at least once after the quantifiers there:
+// none, "+", or an interval from one or more, each perhaps lazy ("?") or possessive
+// ("+"). Quantifiers stacked beyond that ("a+??" is "(a+?)?") count as optional.
+bool KeepsOne(std::string_view p, size_t at)
 {
-    if (at >= p.size())
-        return false;
-    if (p[at] == '?' || p[at] == '*')
+    auto isQuantifier = [&](size_t i) { return i < p.size() && std::strchr("?*+{", p[i]); };
+    if (!isQuantifier(at))
         return true;
-    if (p[at] != '{')
+    size_t next = at + 1;
+    if (p[at] == '?' || p[at] == '*')
         return false;
-    size_t i = at + 1;
-    unsigned minimum = 0;
-    bool digits = false;
-    for (; i < p.size() && p[i] >= '0' && p[i] <= '9'; ++i) {
-        digits = true;
-        minimum = minimum * 10 + unsigned(p[i] - '0');
-        if (minimum > 1000)
-            break;
+    if (p[at] == '{') {
+        unsigned minimum = 0;
+        bool digits = false;
+        size_t i = at + 1;
+        for (; i < p.size() && p[i] >= '0' && p[i] <= '9'; ++i) {
+            digits = true;
+            minimum = minimum > 1000 ? minimum : minimum * 10 + unsigned(p[i] - '0');
+        }
+        size_t end = SkipInterval(p, at);
+        if (!digits || minimum == 0 || end == std::string_view::npos)
+            return false;
+        next = end;
     }
-    return !digits || minimum == 0;
+    if (next < p.size() && (p[next] == '?' || p[next] == '+'))
+        ++next;
+    return !isQuantifier(next);
 }
 
 // The best set of literals one of which every match of `p` (no top-level bar) holds.
@@ -353,7 +361,7 @@ std::optional<LiteralSet> SequenceSet(std::string_view p, int depth)
             if (!body)
                 return std::nullopt;
             endRun();
-            if (*body != std::string_view::npos && !MayRepeatZeroTimes(p, close)) {
+            if (*body != std::string_view::npos && KeepsOne(p, close)) {
                 std::optional<LiteralSet> inner
                     = AlternationSet(p.substr(*body, close - 1 - *body), depth + 1);
                 if (inner)
@@ -370,7 +378,10 @@ std::optional<LiteralSet> SequenceSet(std::string_view p, int depth)
             break;
         case '+':
             // One or more: the character itself stays required.
-            endRun();
+            if (KeepsOne(p, i))
+                endRun();
+            else
+                dropLast();
             ++i;
             break;
         case '*':
