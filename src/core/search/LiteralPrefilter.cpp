@@ -527,8 +527,9 @@ bool MayMatchLineFeed(std::string_view p)
                 return true;
             if (!IsAsciiAlnum(static_cast<unsigned char>(next)))
                 continue;
-            // \z and \Z look at the end of the whole text, which a line does not show.
-            if (IsLineSafeEscape(next) || std::strchr("bBAG", next))
+            // \z and \Z look at the end of the whole text, which a line does not show;
+            // \G at where the search starts, which is each line's start there.
+            if (IsLineSafeEscape(next) || std::strchr("bBA", next))
                 continue;
             // A single-digit back-reference repeats text already matched; "\12" may be
             // an octal line feed.

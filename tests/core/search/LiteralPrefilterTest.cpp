@@ -248,9 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, MayMatchLineFeedTest,
         LineFeedRow { "a[\\t-\\r]", true }, LineFeedRow { "a[\\x00-\\x7f]", true },
         LineFeedRow { "a[\t-\r]", true }, LineFeedRow { "[[:space:]]", true },
         LineFeedRow { "[a[^b]]", true }, LineFeedRow { "(?m)a.b", true },
-        LineFeedRow { "a\\z", true }, LineFeedRow { "a\\Z", true }, LineFeedRow { "\\12", true },
-        LineFeedRow { "\\x0a", true }, LineFeedRow { "a\\R", true },
-        LineFeedRow { "\\p{Any}", true }, LineFeedRow { "a\\", true },
+        LineFeedRow { "a\\z", true }, LineFeedRow { "\\G(abc|xyz)", true },
+        LineFeedRow { "a\\Z", true }, LineFeedRow { "\\12", true }, LineFeedRow { "\\x0a", true },
+        LineFeedRow { "a\\R", true }, LineFeedRow { "\\p{Any}", true }, LineFeedRow { "a\\", true },
         LineFeedRow { "[ab", true }));
 
 // Contains answers as a search of the whole text does, for patterns the line-by-line
@@ -258,17 +258,19 @@ INSTANTIATE_TEST_SUITE_P(Rows, MayMatchLineFeedTest,
 // end, the end of the text, back-references, CR LF lines.
 TEST(LiteralPrefilterTest, ContainsAgreesWithTheWholeTextSearch)
 {
-    const std::vector<std::string> texts = { "", "Debian 12.1", "Ubuntu\n22.04",
-        "intro\r\nDebian 3.0\r\n", "Debian\nUbuntu 1\n.2", "x\nDebian 1.2", "Debian 1.", "abc\n",
-        "abc", "zz abc\nabc", "xyabc", "xy\nabc", "cat cat", "cat\ncat", "one cat\r\ndog dog",
-        "struct foo {\n", "struct\nfoo {", "end alpha", "alpha\nend", "line\n\n\nalpha beta" };
+    const std::vector<std::string> texts
+        = { "", "Debian 12.1", "Ubuntu\n22.04", "intro\r\nDebian 3.0\r\n", "Debian\nUbuntu 1\n.2",
+              "x\nDebian 1.2", "Debian 1.", "abc\n", "abc", "zz abc\nabc", "xyabc", "xy\nabc",
+              "cat cat", "cat\ncat", "one cat\r\ndog dog", "struct foo {\n", "struct\nfoo {",
+              "end alpha", "alpha\nend", "line\n\n\nalpha beta", "end\nalpha" };
     const std::vector<std::pair<const char*, bool>> patterns
         = { { "(Debian|Ubuntu) [0-9]+\\.[0-9]+", false }, { "(debian|ubuntu) [0-9]+", true },
               { "^abc$", false }, { "^(abc|xyz)", false }, { "(?<=xy)abc", false },
               { "(?<=y\\n)abc", false }, { "abc\\z", false }, { "abc\\Z", false },
               { "abc$", false }, { " (cat|dog) \\1", false }, { "(cat|dog)\\s\\1", false },
               { "(struct|union) [a-z]+ \\{", false }, { "(alpha|beta)(?!\\n)", false },
-              { "(alpha|beta)$", false }, { "\\A(alpha|line)", false }, { "(end|alpha)\\b", true },
+              { "(alpha|beta)$", false }, { "\\A(alpha|line)", false },
+              { "\\G(alpha|line)", false }, { "(end|alpha)\\b", true },
               { "(beta|alpha).+", false } };
     for (const auto& [pattern, ignoreCase] : patterns) {
         RegexPattern regex;
