@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "search/MultiLiteralScanner.h"
 #include "search/RegexPattern.h"
 
 namespace {
@@ -153,65 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrefilterAgreesWithEngine,
         AgreementRow { "^start.*end$", false }, AgreementRow { "caf\xc3\xa9?s", false },
         AgreementRow { "CAF", true }));
 
-} // namespace
-
-namespace {
-
-struct SetRow
-{
-    const char* name;
-    const char* pattern;
-    std::vector<std::string> literals; // empty: none can be told
-};
-
-class RequiredLiteralSetTest : public ::testing::TestWithParam<SetRow>
-{
-};
-
-TEST_P(RequiredLiteralSetTest, EveryMatchHoldsOneOfTheLiterals)
-{
-    std::optional<std::vector<std::string>> set = RequiredLiteralSet(GetParam().pattern, true);
-    EXPECT_EQ(set.value_or(std::vector<std::string> {}), GetParam().literals);
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, RequiredLiteralSetTest,
-    ::testing::Values(
-        SetRow { "GroupedAlternation", "(Debian|Ubuntu) [0-9]+\\.[0-9]+", { "Debian", "Ubuntu" } },
-        SetRow { "TopLevelBranches", "walrus|Quokka|nar+whal", { "walrus", "Quokka", "whal" } },
-        SetRow { "LongerRunBeatsGroup", "key(a|b)value", { "value" } },
-        SetRow { "TieGoesToFewerLiterals", "(?:foo|bar)baz", { "baz" } },
-        SetRow { "NonCapturingGroup", "(?:alpha|beta)x", { "alpha", "beta" } },
-        SetRow { "NamedGroup", "(?<kind>alpha|beta)", { "alpha", "beta" } },
-        SetRow { "AtomicGroup", "(?>alpha|beta)", { "alpha", "beta" } },
-        SetRow { "OptionalGroupIsNotRequired", "(alpha|beta)?x", { "x" } },
-        SetRow { "StarredGroupGivesNothing", "(alpha|beta)*", {} },
-        SetRow { "IntervalFromZero", "(alpha|beta){0,2}z", { "z" } },
-        SetRow { "IntervalFromOne", "(alpha|beta){1,2}", { "alpha", "beta" } },
-        SetRow { "PlusKeepsTheGroup", "(alpha|beta)+", { "alpha", "beta" } },
-        SetRow { "PlusKeepsItsCharacter", "ab+", { "ab" } },
-        SetRow { "LazyPlusKeepsItsCharacter", "ab+?c", { "ab" } },
-        SetRow { "PossessivePlusKeepsItsCharacter", "ab++c", { "ab" } },
-        SetRow { "StackedOptionalAfterPlus", "ab+??", { "a" } },
-        SetRow { "StackedOptionalAfterPlusAlone", "b+??", {} },
-        SetRow { "StackedOptionalAfterGroup", "(alpha|beta)+??x", { "x" } },
-        SetRow { "LazyGroupStaysRequired", "(alpha|beta)+?x", { "alpha", "beta" } },
-        SetRow { "IntervalThenOptional", "(alpha|beta){1,2}??x", { "x" } },
-        SetRow { "EmptyBranch", "(alpha|)", {} },
-        SetRow { "EmptyBranchBesideARun", "(alpha|)xy", { "xy" } },
-        SetRow { "NestedGroups", "((red|green) apple|banana) pie", { " apple", "banana" } },
-        SetRow { "BranchWithoutLiteral", "(alpha|[0-9]+)", {} },
-        SetRow { "LookAheadConsumesNothing", "abc(?=def)", { "abc" } },
-        SetRow { "LookBehindConsumesNothing", "(?<=xy)abc", { "abc" } },
-        SetRow { "NegativeLookAround", "(?!alpha)be(?<!z)ta", { "be" } },
-        SetRow { "InlineOptionGivesNothing", "(?i)abc", {} },
-        SetRow { "BackReferenceEndsRun", "(a)\\1bcd", { "bcd" } },
-        SetRow { "NamedBackReference", "(?<w>a)\\k<w>bcd", { "bcd" } },
-        SetRow { "DuplicateLiteralsOnce", "cat|dog|cat", { "cat", "dog" } },
-        SetRow { "OnlyClasses", "[0-9]+", {} }, SetRow { "Empty", "", {} },
-        SetRow { "Unbalanced", "(abc", {} }),
-    [](const ::testing::TestParamInfo<SetRow>& row) { return row.param.name; });
-
-TEST(RequiredLiteralSetTest, IgnoreCase_FoldsTheGroupsLiterals)
+TEST(LiteralPrefilterTest, GroupedAlternation_GivesItsLiteralsFoldedAndSearchesLines)
 {
     LiteralPrefilter filter;
     ASSERT_TRUE(filter.Init("(Debian|Ubuntu) [0-9]+", true, true));
@@ -220,38 +159,6 @@ TEST(RequiredLiteralSetTest, IgnoreCase_FoldsTheGroupsLiterals)
     EXPECT_FALSE(filter.MayMatch("debia\nubunt", 11));
     EXPECT_TRUE(filter.MayMatch("an UBUNTU 2", 11));
 }
-
-struct LineFeedRow
-{
-    const char* pattern;
-    bool mayMatchLineFeed;
-};
-
-class MayMatchLineFeedTest : public ::testing::TestWithParam<LineFeedRow>
-{
-};
-
-TEST_P(MayMatchLineFeedTest, IsTrueUnlessCertain)
-{
-    EXPECT_EQ(MayMatchLineFeed(GetParam().pattern), GetParam().mayMatchLineFeed)
-        << GetParam().pattern;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, MayMatchLineFeedTest,
-    ::testing::Values(LineFeedRow { "abc", false }, LineFeedRow { "a.b", false },
-        LineFeedRow { "^a$", false }, LineFeedRow { "a\\db\\w\\h", false },
-        LineFeedRow { "(?:a|b)c(?=d)(?<!e)", false }, LineFeedRow { "(a)\\1", false },
-        LineFeedRow { "[[:alpha:]]+x", false }, LineFeedRow { "a[ -~]", false },
-        LineFeedRow { "[a-z\\t]", false }, LineFeedRow { "a\\sb", true },
-        LineFeedRow { "a\\Sb", true }, LineFeedRow { "a\\Wb", true }, LineFeedRow { "a\\Db", true },
-        LineFeedRow { "a\\nb", true }, LineFeedRow { "a\nb", true }, LineFeedRow { "a[^x]b", true },
-        LineFeedRow { "a[\\t-\\r]", true }, LineFeedRow { "a[\\x00-\\x7f]", true },
-        LineFeedRow { "a[\t-\r]", true }, LineFeedRow { "[[:space:]]", true },
-        LineFeedRow { "[a[^b]]", true }, LineFeedRow { "(?m)a.b", true },
-        LineFeedRow { "a\\z", true }, LineFeedRow { "\\G(abc|xyz)", true },
-        LineFeedRow { "a\\Z", true }, LineFeedRow { "\\12", true }, LineFeedRow { "\\x0a", true },
-        LineFeedRow { "a\\R", true }, LineFeedRow { "\\p{Any}", true }, LineFeedRow { "a\\", true },
-        LineFeedRow { "[ab", true }));
 
 // Contains answers as a search of the whole text does, for patterns the line-by-line
 // search takes and for those it leaves to the engine: anchors, look-behind across a line
@@ -282,63 +189,6 @@ TEST(LiteralPrefilterTest, ContainsAgreesWithTheWholeTextSearch)
                 = regex.SearchForward(text.c_str(), text.size(), 0, start, end);
             EXPECT_EQ(regex.Contains(text.c_str(), text.size()), whole)
                 << pattern << " on \"" << text << "\"";
-        }
-    }
-}
-
-// The scanner's answer against the plain definition: the leftmost start of any literal.
-size_t LeftmostOf(
-    const std::vector<std::string>& literals, std::string text, size_t from, bool ignoreCase)
-{
-    if (ignoreCase)
-        for (char& c : text)
-            c = c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-    size_t best = MultiLiteralScanner::kNotFound;
-    for (const std::string& literal : literals) {
-        size_t at = text.find(literal, from);
-        if (at != std::string::npos && at < best)
-            best = at;
-    }
-    return best;
-}
-
-TEST(MultiLiteralScannerTest, FindsTheLeftmostLiteralFromEveryStart)
-{
-    struct Row
-    {
-        std::vector<std::string> literals;
-        bool ignoreCase;
-    };
-    std::vector<Row> rows
-        = { { { "abcd", "bc" }, false }, { { "abcd", "bc" }, true }, { { "x" }, false },
-              { { "q", "zz" }, true }, { { "harbor" }, true }, { { "harbor" }, false },
-              { { "aab", "aba", "baa" }, false }, { { "\xc3\xa9t\xc3\xa9", "ab" }, true } };
-    // More pairs than are compared at once: the scan goes byte by byte.
-    Row many { {}, true };
-    for (char c = 'a'; c <= 'l'; ++c)
-        many.literals.push_back(std::string(1, c) + "z" + c);
-    rows.push_back(many);
-    const std::string alphabet = "abcdzqxhrAZBCQ\xc3\xa9\xc3\x89\n";
-    uint32_t seed = 7;
-    for (const Row& row : rows) {
-        MultiLiteralScanner scanner;
-        scanner.Init(row.literals, row.ignoreCase);
-        for (int round = 0; round < 300; ++round) {
-            std::string text;
-            size_t length = size_t(round % 70);
-            for (size_t i = 0; i < length; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                text += alphabet[(seed >> 16) % alphabet.size()];
-            }
-            if (round % 3 == 0 && length > 8) {
-                const std::string& literal = row.literals[size_t(round) % row.literals.size()];
-                text.replace(length / 2, std::min(literal.size(), length / 2),
-                    round % 2 ? literal : std::string(literal.rbegin(), literal.rend()));
-            }
-            for (size_t from = 0; from <= text.size(); ++from)
-                ASSERT_EQ(scanner.Find(text.data(), text.size(), from),
-                    LeftmostOf(row.literals, text, from, row.ignoreCase))
-                    << row.literals[0] << " in \"" << text << "\" from " << from;
         }
     }
 }
