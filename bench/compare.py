@@ -16,6 +16,7 @@ the naming code under test), deterministically, and kept in --trees between runs
 """
 import argparse
 import os
+import shlex
 import random
 import shutil
 import statistics
@@ -300,8 +301,9 @@ def report(work, cmds, reference, target, memory_slack_mb=None, invert=False, ab
 
 
 def shown(cmd, trees):
-    text = cmd.shown or " ".join(cmd.argv)
-    for path, name in trees:
+    """The command as a shell would take it, with the trees' names for their folders."""
+    text = cmd.shown or shlex.join(cmd.argv)
+    for path, name in sorted(trees, key=lambda t: -len(t[0])):
         text = text.replace(path, name)
     return text
 
@@ -327,7 +329,7 @@ def markdown(path, header, trees):
             v, ref, b = by["vellu"], by[r["reference"]], by.get("before")
             out.append("| %s | %.0f ms | %s | `%s` | %.0f ms | %.2fx (%s) | %s%.2fx | %.0f / %.0f "
                        "| %s | %s |" % (
-                           r["work"], v.median * 1000, "%.0f ms" % (b.median * 1000) if b else "-",
+                           r["work"].replace("|", "\\|"), v.median * 1000, "%.0f ms" % (b.median * 1000) if b else "-",
                            shown(ref, trees).replace("|", "\\|"), ref.median * 1000, r["ratio"],
                            r["base"] or "-", ">=" if r["invert"] else "<=", r["target"], v.peak,
                            ref.peak, r["agree"], ("MISSED" + r["mem"]) if r["missed"] else "met"))
@@ -427,10 +429,6 @@ def grep_cmds(args, root, pattern, icase, pcre=False, one_core=False):
     return cmds
 
 
-def quoted(pattern):
-    return "'" + pattern.replace("'", "'\\''") + "'"
-
-
 def grep_rows(args, env, size, root, cases=None, section=None, tree=None):
     rg_mem = lambda ref_peak: ref_peak + 5
     tree = tree or "%dk" % (size // 1000)
@@ -438,18 +436,12 @@ def grep_rows(args, env, size, root, cases=None, section=None, tree=None):
     for case in cases or [c + (False,) for c in GREP_CASES]:
         name, pattern, icase, pcre = case
         cmds = grep_cmds(args, root, pattern, icase, pcre)
-        for c in cmds:
-            c.shown = " ".join(c.argv[:-2] + [quoted(pattern), c.argv[-1]]) if c.label in (
-                "rg", "grep") else None
         measure(cmds, env, args.runs)
         report("grep -l %s `%s`, %s" % (name, pattern, tree), cmds, "rg", 1.0, rg_mem,
                section=section, tree=tree)
         if size >= 1000000:
             continue  # GNU grep takes tens of seconds a run there
         cmds = grep_cmds(args, root, pattern, icase, pcre, one_core=True)
-        for c in cmds:
-            c.shown = " ".join(c.argv[:-2] + [quoted(pattern), c.argv[-1]]) if c.label == "grep" \
-                else None
         measure(cmds, env, args.runs)
         report("grep -l %s `%s`, %s, one core" % (name, pattern, tree), cmds, "grep", 1.0,
                section=section, tree=tree)
@@ -530,9 +522,9 @@ def live_rows(args, env, size, root):
         if args.base_cli:
             cmds.append(Cmd("before", vellu_cli(["find"] + words, args.base_cli, root, []),
                             results=vellu_listed))
-        line = "rg -l -i -F -e %s \"$0\"" % quoted(words[0])
+        line = "rg -l -i -F -e %s \"$0\"" % shlex.quote(words[0])
         for w in words[1:]:
-            line += " | xargs -r -d '\\n' rg -l -i -F -e %s" % quoted(w)
+            line += " | xargs -r -d '\\n' rg -l -i -F -e %s" % shlex.quote(w)
         # xargs exits 123 when one of its rg runs found nothing.
         cmds.append(Cmd("rg", ["sh", "-c", line, root], results=under(root),
                         shown=line.replace('"$0"', root), ok=(0, 1, 123)))
@@ -704,6 +696,8 @@ def main():
                 # The flat million is the tree pane's own work, measured by its benchmark.
                 flat = make_tree(os.path.join(args.trees, "flat-%d" % size), size,
                                  flat=True) if size <= 100000 else None
+                if flat:
+                    trees.append((flat, "FLAT-%dk" % (size // 1000)))
                 ls_rows(args, env, size, root, flat)
         if "real" in only:
             args.runs = args.big_runs
@@ -721,11 +715,13 @@ def main():
     if args.markdown:
         header = ("Measured %s on %d cores, %d runs per command (%d on the 1M and real-text "
                   "trees), medians, by\n\n    bench/compare.py %s\n\nTREE-Nk is the generated tree "
-                  "of N thousand notes (200 B to 4 KB, 10 x 10 folders), REAL the real-text "
-                  "tree (see its section). A result set \"agree (N)\" means every command of "
+                  "of N thousand notes (200 B to 4 KB, 10 x 10 folders), FLAT-Nk the same in "
+                  "one folder, REAL the real-text tree (see its section), TREES the folder "
+                  "that holds them. A result set \"agree (N)\" means every command of "
                   "the row listed the same N notes; a row whose sets differ is MISSED." % (
                       time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime()), os.cpu_count(), runs,
                       args.big_runs, " ".join(sys.argv[1:])))
+        trees += [(args.cli, "vellu-cli"), (args.trees, "TREES")]
         markdown(args.markdown, header, trees)
     return 1 if any(r["missed"] for r in ROWS) else 0
 
