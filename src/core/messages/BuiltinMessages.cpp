@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 325> kBuiltinMessages = {
+const std::array<std::u16string_view, 329> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,4 +333,8 @@ const std::array<std::u16string_view, 325> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
+    /* 325 */ u"Format for notes you encrypt:"sv,
+    /* 326 */ u"BF01 (readable by older devices)"sv,
+    /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
+    /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
 };
