@@ -182,6 +182,10 @@ bool TreeViewFolderItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& v
 bool TreeViewFolderItem::CopyOrMove(
     MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move)
 {
+    // The destination is the selection now, whatever the save question does to it.
+    NoteURI selected;
+    if (!SelectedUri(view, selected))
+        return false;
     // A cancelled save question (or a save that failed, which was reported) stops the
     // move before anything changed.
     if (move && !host.CloseWithQuestion()) {
@@ -196,9 +200,8 @@ bool TreeViewFolderItem::CopyOrMove(
         view.CollapseItem(ViewItem());
         ClearIfInside(host, source);
     }
-    NoteURI selected;
     NoteURI destination;
-    if (!SelectedUri(view, selected) || !Repository::Instance().GetAttachURI(selected, destination))
+    if (!Repository::Instance().GetAttachURI(selected, destination))
         return false;
     QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
     if (!destinationItem)
