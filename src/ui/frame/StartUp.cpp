@@ -1,6 +1,7 @@
 #include "ui/frame/StartUp.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include "crypt/CryptManager.h"
 #include "messages/MessageIds.h"
@@ -47,8 +48,15 @@ int RunVellu(int argc, char** argv)
     SetModalUiActive(false);
 
     MainFrame frame;
+    bool inMainLoop = false;
     // Before anything can reach the running program (its single-instance socket).
-    InstallTerminationHandler([&frame] { frame.EndSession(); });
+    InstallTerminationHandler([&frame, &inMainLoop] {
+        frame.EndSession();
+        // Only the main loop can carry the end further: under a dialog, a menu or the
+        // first-run sheet (which runs before it), the program ends once it has saved.
+        if (!inMainLoop || QThread::currentThread()->loopLevel() > 1)
+            EndProcessNow(0);
+    });
     FrameExtensions extensions;
     InstallUiExtensions(extensions);
     frame.SetExtensions(std::move(extensions));
@@ -58,5 +66,6 @@ int RunVellu(int argc, char** argv)
         return frame.QuitCode();
     if (!created)
         return 1;
+    inMainLoop = true;
     return MainLoop(frame);
 }
