@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 288> kBuiltinMessages = {
+const std::array<std::u16string_view, 290> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -295,4 +295,6 @@ const std::array<std::u16string_view, 288> kBuiltinMessages = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
+    /* 288 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
+    /* 289 */ u"There are files that aren't memos:\r\n%s"sv,
 };
