@@ -256,7 +256,7 @@ bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes
 
 // ---- delete, copy, move, rename ----
 
-bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
+bool LocalFileRepository::Delete(const NoteURI& uri, URIOption& option)
 {
     std::u16string_view text = uri.GetFullURI();
     if (!IsFolderURI(text)) {
@@ -267,7 +267,18 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
     if (!GetPhysicalPath(uri, path))
         return false;
     DeleteScanner scanner;
-    return scanner.Run(path);
+    if (scanner.Run(path))
+        return true;
+    ErrorCode error = GetLastError();
+    if (error == VELLU_ERR_FOLDER_HAS_OTHER_FILES) {
+        try {
+            option.otherFiles = scanner.OtherFiles();
+        } catch (const std::bad_alloc&) {
+            option.otherFiles.clear(); // the refusal stands, only without the names
+        }
+    }
+    SetLastError(error);
+    return false;
 }
 
 bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)

@@ -78,6 +78,21 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
+namespace {
+
+// The first files that are not notes, one a line as Linux paths below the folder.
+QString OtherFilesList(const std::vector<std::u16string>& names)
+{
+    QStringList lines;
+    for (size_t i = 0; i < names.size() && i < URIOption::kNamedOtherFiles; ++i)
+        lines.append(ToQString(names[i]).replace(u'\\', u'/'));
+    if (names.size() > URIOption::kNamedOtherFiles)
+        lines.append(QStringLiteral("\u2026"));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
 {
     if (Box(60, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -96,7 +111,13 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     }
     switch (GetLastError()) {
     case VELLU_ERR_FOLDER_HAS_OTHER_FILES:
-        Box(26, u"Vellu", MB_ICONWARNING);
+        if (option.otherFiles.empty()) {
+            Box(26, u"Vellu", MB_ICONWARNING);
+            break;
+        }
+        ShowMessageBox(ToOwner(&view),
+            FromQString(FormatMessageText(kMsgOtherFilesNamed, OtherFilesList(option.otherFiles))),
+            u"Vellu", MB_ICONWARNING);
         break;
     case VELLU_ERR_REMOVE_FILE:
         Box(27, u"Vellu", MB_ICONERROR);
