@@ -42,6 +42,13 @@ SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
     return crypt.LoadAndDecrypt(fullPath);
 }
 
+SecureAString DecryptCipherImage(const char* password, std::string_view image)
+{
+    CryptManager crypt;
+    crypt.Init(password);
+    return crypt.DecryptImage(image.data(), image.size());
+}
+
 bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
 {
     CryptManager crypt;

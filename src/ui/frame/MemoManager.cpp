@@ -53,10 +53,11 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     if (!note)
         return false;
     SecureWString text;
+    NoteFileState loaded;
     bool lossy = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        SecureAString bytes = note->GetMemoBodyA(m_passwordManager);
+        SecureAString bytes = note->ReadMemoBodyA(m_passwordManager, loaded);
         if (!bytes.IsNull() && ToWideString(bytes.View(), text)) {
             lossy = !RoundTripsThroughWide(bytes.View());
             break;
@@ -82,7 +83,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     }
     m_detailView->SetMemo(std::move(text), caret, readOnly || lossy);
     m_detailView->SetURI(std::u16string(uri));
-    RememberDiskState();
+    RememberDiskState(loaded);
     m_lossless = !lossy;
     if (lossy) {
         std::u16string name(LastPart(note->GetMemoPath()));
@@ -167,7 +168,11 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     }
     m_frame->SetModified(false);
     m_detailView->SetURI(newText);
-    RememberDiskState();
+    SecureAString written;
+    if (ToCodePageString(text.View(), written))
+        RememberSavedState(written.View());
+    else
+        RememberDiskState(std::nullopt);
     (void)StoreCaretPos();
     return true;
 }

@@ -83,8 +83,12 @@ private:
     // Names a new note of the template's class in `folderUri` (a folder URI).
     [[nodiscard]] bool SaveNewMemoIn(
         std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
-    // What the open note's file looked like when it was loaded or saved; watches it.
-    void RememberDiskState();
+    // What the open note's file looked like when it was loaded or saved (`state`, taken
+    // with the text; none: nothing to compare with); watches it.
+    void RememberDiskState(const std::optional<NoteFileState>& state);
+    // After a save of `written` (the note's code-page bytes): the file read back, so that
+    // only what this save wrote is remembered, not what another program wrote just after.
+    void RememberSavedState(std::string_view written);
     void ForgetDiskState();
     [[nodiscard]] std::optional<DiskCheck> CheckDisk() const;
     // The outside-change question; IDKEEPBOTH, IDOVERWRITE, IDRELOAD or IDCANCEL.
