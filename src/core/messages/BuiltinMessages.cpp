@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 290> kBuiltinMessages = {
+const std::array<std::u16string_view, 292> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -297,4 +297,6 @@ const std::array<std::u16string_view, 290> kBuiltinMessages = {
     /* 287 */ u"When encrypting, generate file name by random number."sv,
     /* 288 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
     /* 289 */ u"There are files that aren't memos:\r\n%s"sv,
+    /* 290 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
+    /* 291 */ u"%d note(s) could not be read (wrong or no password)."sv,
 };
