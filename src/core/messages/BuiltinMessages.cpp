@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 292> kBuiltinMessages = {
+const std::array<std::u16string_view, 293> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -299,4 +299,6 @@ const std::array<std::u16string_view, 292> kBuiltinMessages = {
     /* 289 */ u"There are files that aren't memos:\r\n%s"sv,
     /* 290 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
     /* 291 */ u"%d note(s) could not be read (wrong or no password)."sv,
+    /* 292 */
+    u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
 };

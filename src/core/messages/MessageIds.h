@@ -110,3 +110,4 @@ inline constexpr unsigned kMsgBookmarkGone
 inline constexpr unsigned kMsgOtherFilesNamed = 289; // "There are files that aren't memos:..."
 inline constexpr unsigned kMsgNotFoundUnreadable = 290; // "String not found. %d note(s) could..."
 inline constexpr unsigned kMsgNotesUnreadable = 291; // "%d note(s) could not be read..."
+inline constexpr unsigned kMsgCodePageLoses = 292; // "These characters cannot be stored..."

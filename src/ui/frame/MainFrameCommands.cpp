@@ -144,6 +144,8 @@ void MainFrame::OnNewMemo()
 
 void MainFrame::OnSave()
 {
+    if (!m_memoManager->ConfirmCodePageLoss())
+        return;
     if (!m_memoManager->SaveIfModified(nullptr, false))
         ShowSaveFailed(false);
 }

@@ -97,6 +97,34 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     return true;
 }
 
+bool MemoManager::ConfirmCodePageLoss()
+{
+    if (!m_detailView->IsModify() || m_detailView->IsReadOnly())
+        return true;
+    SecureWString text = m_detailView->GetMemo();
+    return text.IsNull() || ConfirmCodePageLoss(text.View());
+}
+
+bool MemoManager::ConfirmCodePageLoss(std::u16string_view text)
+{
+    constexpr size_t kShownCharacters = 20;
+    std::u16string lost = CharactersLostInCodePage(text, kShownCharacters);
+    if (lost.empty())
+        return true;
+    QString shown;
+    for (QChar c : ToQString(lost)) {
+        if (!shown.isEmpty() && !c.isLowSurrogate())
+            shown += QLatin1Char(' ');
+        shown += c;
+    }
+    if (ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
+            u"Vellu", MB_YESNO | MB_ICONWARNING)
+        == IDYES)
+        return true;
+    m_frame->ActivatePane(kDetailPane);
+    return false;
+}
+
 bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occasion)
 {
     if (answer)
@@ -115,6 +143,11 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     if (text.IsNull()) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
+    }
+    // A person is asked about this save: typed characters are not lost without a word.
+    if (answer && !ConfirmCodePageLoss(text.View())) {
+        *answer = kAnswerCancel;
+        return true;
     }
     std::optional<std::u16string> uri = m_detailView->GetURI();
     if (saveAsNew) {
