@@ -150,6 +150,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return true;
     }
     std::optional<std::u16string> uri = m_detailView->GetURI();
+    // Set where the note was just given a free name: the save claims it.
+    bool claimsName = true;
     if (saveAsNew) {
         std::optional<std::u16string> templateUri = uri;
         if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
@@ -184,7 +186,11 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
             if (answer)
                 *answer = kAnswerCancel;
             return true;
+        } else {
+            claimsName = false;
         }
+    } else {
+        claimsName = false;
     }
     std::u16string oldUri = *m_detailView->GetURI();
     NoteURI current;
@@ -192,7 +198,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     NoteURI newUri;
     std::u16string headline;
-    if (!Repository::Instance().Update(current, text.View(), newUri, headline))
+    if (!Repository::Instance().Update(current, text.View(), newUri, headline, claimsName))
         return false;
     m_detailView->ResetModify();
     std::u16string newText(newUri.GetFullURI());

@@ -1,9 +1,9 @@
 // Another program replaces the open note's file (a new file renamed over it, as editors
 // and sync tools do) at random moments around the window's load and save: right after
-// the k-th time the window (or anything) finished reading or writing that file, seen
-// through inotify, and a random pause. Whatever the moment, no text is lost: the other
-// program's text is still on disk afterwards, unless the window showed it and the user
-// saved it edited. The seeds are fixed, so a failing trial can be run again.
+// the k-th time the file was read (around a load) or a new file was renamed into its
+// place (around a save), seen through inotify, and a random pause. Whatever the moment, no text is
+// lost: the other program's text is still on disk afterwards, unless the window showed it and the
+// user saved it edited. The seeds are fixed, so a failing trial can be run again.
 #include "FrameFixture.h"
 
 #include <QTextCursor>
@@ -24,21 +24,20 @@
 
 namespace {
 
-// Replaces `name` in `folder` once `events` inotify events about it have been seen
-// (or after a second without them), `pause` later.
+// Replaces `name` in `folder` once `events` inotify events of `mask` about it have been
+// seen (or after a second without them), `pause` later.
 class OutsideReplacer
 {
 public:
-    OutsideReplacer(std::string folder, std::string name, std::string text, int events,
-        std::chrono::microseconds pause)
+    OutsideReplacer(std::string folder, std::string name, std::string text, uint32_t mask,
+        int events, std::chrono::microseconds pause)
         : m_folder(std::move(folder))
         , m_name(std::move(name))
         , m_text(std::move(text))
     {
         m_inotify = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (m_inotify >= 0)
-            (void)::inotify_add_watch(
-                m_inotify, m_folder.c_str(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO);
+            (void)::inotify_add_watch(m_inotify, m_folder.c_str(), mask);
         m_thread = std::thread([this, events, pause] { Run(events, pause); });
     }
     ~OutsideReplacer()
@@ -157,7 +156,8 @@ TEST_F(OutsideWriteRaceTest, ReplacedAroundLoadOrSave_NoTextIsLost)
 
         std::string shown; // the text the user's edits are based on
         if (!aroundSave) {
-            OutsideReplacer replacer(env.HostRoot(), stem + ".txt", outside, events, pause);
+            OutsideReplacer replacer(
+                env.HostRoot(), stem + ".txt", outside, IN_CLOSE_NOWRITE, events, pause);
             ClickItem(Item(QString::fromStdString(stem)));
             replacer.Join();
             ASSERT_TRUE(replacer.Replaced());
@@ -169,7 +169,8 @@ TEST_F(OutsideWriteRaceTest, ReplacedAroundLoadOrSave_NoTextIsLost)
             ClickItem(Item(QString::fromStdString(stem)));
             TypeAtEnd(QStringLiteral("typed"));
             {
-                OutsideReplacer replacer(env.HostRoot(), stem + ".txt", outside, events, pause);
+                OutsideReplacer replacer(
+                    env.HostRoot(), stem + ".txt", outside, IN_MOVED_TO, events, pause);
                 Frame().OnCommand(cmd::Save);
                 replacer.Join();
                 ASSERT_TRUE(replacer.Replaced());
