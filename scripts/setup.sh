@@ -10,7 +10,13 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
     xvfb xdotool strace
-    desktop-file-utils appstream man-db groff-base dpkg-dev file
+    desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
+    # The formatting check: the distribution's default version (Debian 12's is the one
+    # .clang-format is written for; scripts/check-format.sh says when it is another).
+    clang-format
+    # Families that come from two foundries ("C059 [UKWN]" and "C059 [urw]"), which the
+    # font page offers once: the tests meet them on every machine.
+    fonts-urw-base35
 )
 
 # `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 293> kBuiltinMessages = {
+const std::array<std::u16string_view, 315> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -295,10 +295,32 @@ const std::array<std::u16string_view, 293> kBuiltinMessages = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
-    /* 288 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
-    /* 289 */ u"There are files that aren't memos:\r\n%s"sv,
-    /* 290 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
-    /* 291 */ u"%d note(s) could not be read (wrong or no password)."sv,
-    /* 292 */
+    /* 288 */ u"unrecognized option '%s'"sv,
+    /* 289 */ u"invalid option -- '%s'"sv,
+    /* 290 */ u"option '%s' requires an argument"sv,
+    /* 291 */ u"option requires an argument -- '%s'"sv,
+    /* 292 */ u"option '%s' doesn't allow an argument"sv,
+    /* 293 */ u"option '%s' is ambiguous"sv,
+    /* 294 */ u"Try 'vellu-cli --help' for more information."sv,
+    /* 295 */ u"unknown command '%s'"sv,
+    /* 296 */ u"write error"sv,
+    /* 297 */ u"cannot open note"sv,
+    /* 298 */ u"not a folder"sv,
+    /* 299 */ u"wrong password"sv,
+    /* 300 */ u"extra operand '%s'"sv,
+    /* 301 */ u"missing operand"sv,
+    /* 302 */ u"it does not decrypt"sv,
+    /* 303 */ u"cannot list folder"sv,
+    /* 304 */ u"cannot store note"sv,
+    /* 305 */ u"cannot encrypt"sv,
+    /* 306 */ u"cannot decrypt"sv,
+    /* 307 */ u"search failed"sv,
+    /* 308 */ u"root folder not found"sv,
+    /* 309 */ u"cannot open the note store"sv,
+    /* 310 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
+    /* 311 */ u"There are files that aren't memos:\r\n%s"sv,
+    /* 312 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
+    /* 313 */ u"%d note(s) could not be read (wrong or no password)."sv,
+    /* 314 */
     u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
 };

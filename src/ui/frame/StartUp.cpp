@@ -26,7 +26,7 @@ int RunVellu(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));
-    QApplication::setDesktopFileName(QStringLiteral("vellu"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvanx.Vellu"));
 
     SRand(GetTickCount());
     MessageManager::Instance().Load();

@@ -192,27 +192,27 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
 
 TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 {
-    constexpr unsigned kLast = MessageManager::kCount;
+    constexpr unsigned last = MessageManager::kCount;
     std::string file;
-    for (unsigned i = 1; i <= kLast + 13; ++i)
+    for (unsigned i = 1; i <= last + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    std::string last = "line" + std::to_string(kLast);
-    EXPECT_EQ(table.GetFull(kLast), std::u16string(last.begin(), last.end()));
-    EXPECT_EQ(table.Get(kLast + 1), nullptr);
+    std::string lastLine = "line" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
+    EXPECT_EQ(table.Get(last + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
-    constexpr unsigned kLast = MessageManager::kCount;
     std::string file;
-    for (unsigned i = 1; i <= kLast; ++i)
+    constexpr unsigned last = MessageManager::kCount;
+    for (unsigned i = 1; i <= last; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    std::string last = "m" + std::to_string(kLast);
-    EXPECT_EQ(table.GetFull(kLast), std::u16string(last.begin(), last.end()));
+    std::string lastLine = "m" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)
