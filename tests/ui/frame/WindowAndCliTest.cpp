@@ -2,7 +2,7 @@
 // vellu-cli, run again and again meanwhile, both taking names for notes with the same
 // headline. Every operation of the window that takes a name is run in a loop: a new note,
 // a save under a new name, keep-both after an outside change, copy and paste, cut and
-// paste. Afterwards every text is on disk as often as it should be: none lost, none twice.
+// paste, a drop. Afterwards every text is on disk as often as it should be: none lost, none twice.
 #include "FrameFixture.h"
 
 #include <QTextCursor>
@@ -104,6 +104,7 @@ TEST_F(WindowAndCliTest, SameHeadlineFromBothAtOnce_EveryTextSurvivesOnce)
         env.WriteHostFile("kb" + n + ".txt", "same\r\nkb " + n + "\r\n");
         env.WriteHostFile("src" + n + "/same.txt", "same\r\ncopy " + n + "\r\n");
         env.WriteHostFile("mv" + n + "/same.txt", "same\r\nmove " + n + "\r\n");
+        env.WriteHostFile("dr" + n + "/same.txt", "same\r\ndrop " + n + "\r\n");
     }
     StartFrame();
     std::vector<std::u16string> unexpected;
@@ -162,6 +163,11 @@ TEST_F(WindowAndCliTest, SameHeadlineFromBothAtOnce_EveryTextSurvivesOnce)
         Key(Qt::Key_X, Qt::ControlModifier);
         SelectInTree(QString());
         Key(Qt::Key_V, Qt::ControlModifier);
+        // Dropped on the root (the drop's own checks are the tree's drag tests').
+        SelectInTree(QStringLiteral("dr") + n + QStringLiteral("/same"));
+        Tree().DropItem(
+            Item(QStringLiteral("dr") + n + QStringLiteral("/same")), Tree().RootItem(), true);
+        Pump();
     }
     stop = true;
     cli.join();
@@ -178,6 +184,8 @@ TEST_F(WindowAndCliTest, SameHeadlineFromBothAtOnce_EveryTextSurvivesOnce)
         EXPECT_EQ(FilesWithLine("copy " + n), 2);
         EXPECT_EQ(FilesWithLine("move " + n), 1);
         EXPECT_EQ(env.ListHost("mv" + n), std::vector<std::string> {});
+        EXPECT_EQ(FilesWithLine("drop " + n), 1);
+        EXPECT_EQ(env.ListHost("dr" + n), std::vector<std::string> {});
     }
     for (const auto& [run, exit] : cliExits) {
         SCOPED_TRACE("vellu-cli new, run " + std::to_string(run));
