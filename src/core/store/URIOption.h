@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Trash.h"
+
 class NoteURI;
 
 struct URIOption
@@ -17,6 +19,8 @@ struct URIOption
     static constexpr uint32_t kEncryption = 1; // isEncrypted
     static constexpr uint32_t kSafeFileName = 2; // isSafeFileName
     static constexpr uint32_t kValidity = 4; // isValid, isFolder
+    // Delete: to the desktop trash instead of for good; `trashed` says where it went.
+    static constexpr uint32_t kToTrash = 8;
 
     explicit URIOption(uint32_t requestedFlags = 0);
     ~URIOption();
@@ -35,4 +39,5 @@ struct URIOption
     // one more than kNamedOtherFiles, so that a caller can tell there are more.
     static constexpr size_t kNamedOtherFiles = 5;
     std::vector<std::u16string> otherFiles;
+    TrashEntry trashed;
 };

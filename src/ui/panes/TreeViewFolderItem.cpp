@@ -93,9 +93,10 @@ QString OtherFilesList(const std::vector<std::u16string>& names)
 
 } // namespace
 
-bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
+bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
-    if (Box(60, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashFolder : 60;
+    if (Box(question, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     NoteURI uri;
     if (!SelectedUri(view, uri))
@@ -104,19 +105,32 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     if (!host.CloseWithQuestion())
         return false;
     view.CollapseItem(ViewItem());
-    URIOption option;
-    if (Repository::Instance().Delete(uri, option)) {
+    uint32_t flags = DeleteFlags(mode);
+    bool done = false;
+    std::vector<std::u16string> otherFiles;
+    do {
+        URIOption option(flags);
+        done = Repository::Instance().Delete(uri, option);
+        otherFiles = std::move(option.otherFiles);
+        if (done && (flags & URIOption::kToTrash))
+            host.RememberTrashed(uri.GetFullURI(), option.trashed);
+    } while (!done && FallBackToDeleteForGood(flags));
+    if (done) {
         ClearIfInside(host, uri);
         return true;
     }
+    if (flags & URIOption::kToTrash) {
+        ShowTrashFailed();
+        return false;
+    }
     switch (GetLastError()) {
     case VELLU_ERR_FOLDER_HAS_OTHER_FILES:
-        if (option.otherFiles.empty()) {
+        if (otherFiles.empty()) {
             Box(26, u"Vellu", MB_ICONWARNING);
             break;
         }
         ShowMessageBox(ToOwner(&view),
-            FromQString(FormatMessageText(kMsgOtherFilesNamed, OtherFilesList(option.otherFiles))),
+            FromQString(FormatMessageText(kMsgOtherFilesNamed, OtherFilesList(otherFiles))),
             u"Vellu", MB_ICONWARNING);
         break;
     case VELLU_ERR_REMOVE_FILE:
