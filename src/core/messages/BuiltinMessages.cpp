@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 330> kBuiltinMessages = {
+const std::array<std::u16string_view, 334> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,10 +333,14 @@ const std::array<std::u16string_view, 330> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
-    /* 325 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
-    /* 326 */ u"There are files that aren't memos:\r\n%s"sv,
-    /* 327 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
-    /* 328 */ u"%d note(s) could not be read (wrong or no password)."sv,
-    /* 329 */
+    /* 325 */ u"Format for notes you encrypt:"sv,
+    /* 326 */ u"BF01 (readable by older devices)"sv,
+    /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
+    /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
+    /* 329 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
+    /* 330 */ u"There are files that aren't memos:\r\n%s"sv,
+    /* 331 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
+    /* 332 */ u"%d note(s) could not be read (wrong or no password)."sv,
+    /* 333 */
     u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
 };
