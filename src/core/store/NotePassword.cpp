@@ -50,9 +50,8 @@ SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
 
 SecureAString DecryptCipherImage(const char* password, std::string_view image)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return crypt.DecryptImage(image.data(), image.size());
+    return DecryptNoteCipherImage(
+        image.data(), image.size(), password ? password : "", KeyCache::Shared());
 }
 
 bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
