@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 340> kBuiltinMessages = {
+const std::array<std::u345string_view, 340> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -348,4 +348,10 @@ const std::array<std::u16string_view, 340> kBuiltinMessages = {
     /* 337 */ u"&Ignore"sv,
     /* 338 */ u"(no suggestions)"sv,
     /* 339 */ u"(&no dictionary installed)"sv,
+    /* 340 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
+    /* 341 */ u"There are files that aren't memos:\r\n%s"sv,
+    /* 342 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
+    /* 343 */ u"%d note(s) could not be read (wrong or no password)."sv,
+    /* 344 */
+    u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
 };
