@@ -1,6 +1,7 @@
 #include "store/NoteFileWriter.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/FileState.h"
@@ -8,7 +9,9 @@
 #include "platform/LastError.h"
 #include "store/File.h"
 #include "store/MemoNote.h"
+#include "store/NoteFileNaming.h"
 #include "store/StagingFiles.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -82,6 +85,41 @@ bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view b
         return false;
     file.Close();
     return true;
+}
+
+bool NoteFileWriter::PlaceUnderFreeName(MemoNote& writer, PasswordManager* passwordManager,
+    std::string_view bytes, const FreeNameRequest& request, UniqueFileName& name)
+{
+    bool preferred = !request.preferred.empty();
+    // Each lost race means one more name taken by someone else; a folder that fills
+    // faster than this can claim is no place to keep trying.
+    for (unsigned attempt = 0; attempt < kMaxNameClaims; ++attempt) {
+        if (preferred) {
+            try {
+                name.fullPath.assign(request.preferred);
+                name.relativePath = name.fullPath.substr(
+                    std::min(request.rootFolder.size() + 1, name.fullPath.size()));
+                std::u16string_view last = LastPart(request.preferred);
+                name.headline.assign(
+                    last.substr(0, last.size() - std::min<size_t>(last.size(), 4)));
+            } catch (const std::bad_alloc&) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return false;
+            }
+        } else if (!GetUniqueFileName(request.rootFolder, request.folderPrefix, request.headline,
+                       request.extension, name)) {
+            return false;
+        }
+        if (Place(writer, passwordManager, bytes, name.fullPath, Placement::CreateNew,
+                request.seedFrom, false, request.folderFlush))
+            return true;
+        ErrorCode error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return false;
+        preferred = false;
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
 }
 
 bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,

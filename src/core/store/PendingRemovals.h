@@ -30,6 +30,8 @@ public:
     [[nodiscard]] unsigned Finish();
 
     [[nodiscard]] bool Empty() const { return m_entries.empty(); }
+    // Over every Finish: old notes whose name went while another name keeps the text.
+    [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
 
 private:
     struct Entry
@@ -38,4 +40,5 @@ private:
         std::u16string newFullPath;
     };
     std::vector<Entry> m_entries;
+    unsigned m_keptElsewhere = 0;
 };

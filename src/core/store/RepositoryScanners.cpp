@@ -1,5 +1,6 @@
 #include "store/RepositoryScanners.h"
 
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "store/LocalFileRepository.h"
 #include "store/NoteFileNaming.h"
@@ -136,6 +137,7 @@ bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view 
         return false;
     bool walked = Scan();
     m_failures += m_removals.Finish();
+    m_keptElsewhere = m_removals.KeptElsewhereCount();
     return walked;
 }
 
@@ -161,6 +163,16 @@ void EncryptionScanner::FoundFile(std::u16string_view name)
     URIOption state(URIOption::kEncryption | URIOption::kValidity);
     (void)m_repository.GetOption(uri, state);
     if (!state.isValid || state.isFolder || state.isEncrypted == m_encrypt)
+        return;
+    // Another run over the same folder (a second process) takes turns note by note; a
+    // note it finished meanwhile is gone and is nothing to do.
+    FileHandle turn = LockFolder(FolderPrefix(GetPath()));
+    if (!turn.IsValid()) {
+        ++m_failures;
+        return;
+    }
+    if (GetFileAttributes(GetPath()) == INVALID_FILE_ATTRIBUTES
+        && GetLastError() == ERROR_FILE_NOT_FOUND)
         return;
     URIOption change(URIOption::kEncryption);
     change.isEncrypted = m_encrypt;

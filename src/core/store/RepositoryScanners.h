@@ -69,6 +69,8 @@ public:
     // `folderURI` ends in "/"; the walk goes on after a failed note.
     [[nodiscard]] bool Run(std::u16string_view folderPath, std::u16string_view folderURI);
     [[nodiscard]] unsigned FailureCount() const { return m_failures; }
+    // The old notes that lost only their name (URIOption::textKeptElsewhere).
+    [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
 
 protected:
     void PreDirectory(std::u16string_view name) override;
@@ -82,5 +84,6 @@ private:
     bool m_encrypt;
     std::u16string m_uri;
     unsigned m_failures = 0;
+    unsigned m_keptElsewhere = 0;
     PendingRemovals m_removals;
 };

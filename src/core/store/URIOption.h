@@ -26,6 +26,9 @@ struct URIOption
     bool isSafeFileName = false;
     bool isValid = false;
     bool isFolder = false;
+    // Delete and SetOption: notes whose name went while their plain text stays under
+    // another name (a hard link) that was not overwritten.
+    unsigned textKeptElsewhere = 0;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
 };
