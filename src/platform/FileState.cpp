@@ -84,7 +84,7 @@ bool TryLockFile(const FileHandle& file)
     return true;
 }
 
-FileHandle LockFolder(std::u16string_view folderPath)
+FileHandle LockFolder(std::u16string_view folderPath, FolderLockWait wait)
 {
     std::string host = ToHostPath(folderPath);
     while (host.size() > 1 && host.back() == '/')
@@ -96,10 +96,10 @@ FileHandle LockFolder(std::u16string_view folderPath)
     }
     int result;
     do
-        result = flock(folder.Fd(), LOCK_EX);
+        result = flock(folder.Fd(), LOCK_EX | (wait == FolderLockWait::No ? LOCK_NB : 0));
     while (result != 0 && errno == EINTR);
     if (result != 0) {
-        SetLastErrorFromErrno();
+        SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno));
         return FileHandle();
     }
     return folder;

@@ -35,7 +35,11 @@ struct FileIdentity
 
 // Waits for an exclusive advisory lock on a folder, held until the handle is closed:
 // processes that change the same notes (two folder encryptions) take turns by it.
-[[nodiscard]] FileHandle LockFolder(std::u16string_view folderPath);
+// With FolderLockWait::No it does not wait: invalid with ERROR_LOCK_VIOLATION while
+// another handle holds it.
+enum class FolderLockWait { Yes, No };
+[[nodiscard]] FileHandle LockFolder(
+    std::u16string_view folderPath, FolderLockWait wait = FolderLockWait::Yes);
 
 // True when `path` names the very file `file` has open (same device and inode, no link).
 [[nodiscard]] bool IsFileAtPath(const FileHandle& file, std::u16string_view path);

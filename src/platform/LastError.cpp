@@ -1,6 +1,9 @@
 #include "platform/LastError.h"
 
 #include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 
 namespace {
 thread_local ErrorCode t_lastError = ERROR_SUCCESS;
@@ -77,4 +80,68 @@ ErrorCode ErrorFromErrno(int err)
 void SetLastErrorFromErrno()
 {
     SetLastError(ErrorFromErrno(errno));
+}
+
+std::string ErrorReason(ErrorCode code)
+{
+    int err = 0;
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        err = ENOENT;
+        break;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        err = EMFILE;
+        break;
+    case ERROR_ACCESS_DENIED:
+        err = EACCES;
+        break;
+    case ERROR_INVALID_HANDLE:
+        err = EBADF;
+        break;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        err = ENOMEM;
+        break;
+    case ERROR_NOT_SAME_DEVICE:
+        err = EXDEV;
+        break;
+    case ERROR_WRITE_PROTECT:
+        err = EROFS;
+        break;
+    case ERROR_SHARING_VIOLATION:
+        err = EBUSY;
+        break;
+    case ERROR_NOT_SUPPORTED:
+        err = EOPNOTSUPP;
+        break;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        err = EEXIST;
+        break;
+    case ERROR_INVALID_PARAMETER:
+        err = EINVAL;
+        break;
+    case ERROR_BROKEN_PIPE:
+        err = EPIPE;
+        break;
+    case ERROR_DISK_FULL:
+        err = ENOSPC;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        err = ENAMETOOLONG;
+        break;
+    case ERROR_DIR_NOT_EMPTY:
+        err = ENOTEMPTY;
+        break;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        err = EILSEQ;
+        break;
+    case ERROR_GEN_FAILURE:
+        err = EIO; // what the host reports most for a failing device
+        break;
+    default:
+        return {};
+    }
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c ? strerror_l(err, c) : std::string();
 }

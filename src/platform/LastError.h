@@ -2,6 +2,7 @@
 // The thread's last-error value, with the Win32 numbers the program shows in its
 // messages, and the one mapping from errno.
 #include <cstdint>
+#include <string>
 
 using ErrorCode = uint32_t;
 
@@ -49,3 +50,7 @@ void SetLastError(ErrorCode code);
 [[nodiscard]] ErrorCode ErrorFromErrno(int err);
 // SetLastError(ErrorFromErrno(errno)).
 void SetLastErrorFromErrno();
+// The reason in words for a code that ErrorFromErrno gives ("No space left on device"),
+// as the C library says it without regard to the locale; empty for the program's own
+// codes, which the messages name themselves.
+[[nodiscard]] std::string ErrorReason(ErrorCode code);

@@ -15,6 +15,7 @@
 #include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StagingFiles.h"
 
 bool ReadSecretLine(int fd, SecureAString& out)
 {
@@ -154,6 +155,8 @@ bool CliSession::Open()
         return false;
     }
     repository.SetPasswordManager(&m_passwords);
+    // What a killed run left in the root (a note half wiped, a staged save) goes now.
+    (void)CleanStagingLeftovers(m_root);
     return true;
 }
 

@@ -42,6 +42,13 @@ std::u16string FormatNumber(std::u16string_view text, long value)
     return out;
 }
 
+// A failure message with its code, and the reason in words where the code has one.
+void PrintFailure(unsigned message, ErrorCode error)
+{
+    PrintErrorText(
+        FormatNumber(MessageManager::Instance().GetView(message), long(error)), ErrorReason(error));
+}
+
 std::u16string Join(std::u16string_view folder, std::u16string_view name)
 {
     if (folder.empty())
@@ -151,24 +158,6 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
     return true;
 }
 
-void CollectNotes(
-    CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
-{
-    DirList list;
-    std::u16string pattern = ListingPattern(session, relative);
-    if (!list.Init(0) || !list.Scan(pattern))
-        return;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        std::u16string path = Join(relative, list.GetFileName(i));
-        // The folder walks never follow a linked folder (a loop would never end), so
-        // neither does this account of what they changed.
-        if (list.IsFolder(i) && !list.IsLink(i))
-            CollectNotes(session, path, out);
-        else if (!list.IsFolder(i))
-            out.insert(path);
-    }
-}
-
 } // namespace
 
 int RunList(CliSession& session, const Arguments& args)
@@ -259,8 +248,7 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string prefix = folder.empty() ? folder : folder + u"\\";
     if (!GetHeadlineFromText(text.View(), headline)
         || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintFailure(kMsgSaveFailed, GetLastError());
         return kExitError;
     }
     NoteURI uri;
@@ -268,8 +256,7 @@ int RunNew(CliSession& session, const Arguments& args)
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
         || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintFailure(kMsgSaveFailed, GetLastError());
         return kExitError;
     }
     std::u16string path;
@@ -296,9 +283,6 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
         PrintError(kMsgCantOpenMemo, ToUtf8(relative));
         return kExitError;
     }
-    std::set<std::u16string> before;
-    if (folder)
-        CollectNotes(session, relative, before);
 
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
@@ -306,27 +290,37 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
     ErrorCode error = GetLastError();
 
     if (folder) {
-        std::set<std::u16string> after;
-        CollectNotes(session, relative, after);
-        for (const auto& path : after) {
-            if (!before.count(path))
-                PrintLine(ForDisplay(path, false));
+        // Only the notes that are done: written anew, and the old note gone.
+        std::set<std::u16string> finished;
+        const std::u16string rootPrefix = session.Root() + u"\\";
+        for (const std::u16string& path : option.finishedPaths) {
+            if (path.compare(0, rootPrefix.size(), rootPrefix) == 0)
+                finished.insert(path.substr(rootPrefix.size()));
         }
+        for (const auto& path : finished)
+            PrintLine(ForDisplay(path, false));
     } else if ((ok || error == VELLU_ERR_OLD_FILE_NOT_DELETED) && option.newURI) {
         std::u16string path;
         (void)option.newURI->GetFilePath(path);
         PrintLine(ForDisplay(path, false));
     }
+    if (option.textKeptElsewhere > 0)
+        PrintErrorText(FormatNumber(MessageManager::Instance().GetView(kMsgTextKeptUnderOtherName),
+            long(option.textKeptElsewhere)));
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
             PrintError(kMsgCantGetPassword);
         else if (error == VELLU_ERR_OLD_FILE_NOT_DELETED && !folder)
             PrintError(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt,
                 ToUtf8(ForDisplay(relative, false)));
+        else if (folder && option.firstNoteError != ERROR_SUCCESS
+            && !ErrorReason(option.firstNoteError).empty())
+            PrintErrorText(FormatNumber(MessageManager::Instance().GetView(
+                                            encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),
+                               long(error)),
+                ErrorReason(option.firstNoteError));
         else
-            PrintErrorText(FormatNumber(
-                MessageManager::Instance().GetView(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),
-                long(error)));
+            PrintFailure(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed, error);
         return kExitError;
     }
     return kExitOk;

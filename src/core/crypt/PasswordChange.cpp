@@ -106,13 +106,19 @@ void TakeFingerprint(const FingerprintBytes& fingerprint)
 
 } // namespace
 
-std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root)
+std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root, ErrorCode* walkError)
 {
+    if (walkError)
+        *walkError = ERROR_SUCCESS;
     std::u16string prefix = RootPrefix(root);
     EncryptedNoteFinder finder(prefix.size());
-    if (!finder.Init(prefix, 0))
+    if (!finder.Init(prefix, 0)) {
+        if (walkError)
+            *walkError = GetLastError();
         return {};
-    (void)finder.Scan();
+    }
+    if (!finder.Scan() && walkError)
+        *walkError = finder.WalkError() != ERROR_SUCCESS ? finder.WalkError() : GetLastError();
     return std::move(finder.notes);
 }
 
@@ -128,7 +134,13 @@ std::vector<std::u16string> FindNotesNotOpenedBy(
 
 RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password)
 {
-    std::vector<std::u16string> notes = FindEncryptedNotes(root);
+    // Unread folders may hold notes this password does not open: nothing is registered.
+    ErrorCode walkError = ERROR_SUCCESS;
+    std::vector<std::u16string> notes = FindEncryptedNotes(root, &walkError);
+    if (walkError != ERROR_SUCCESS) {
+        SetLastError(walkError);
+        return RegisterOutcome::StoreFailed;
+    }
     if (!notes.empty() && !AnyOpensWith(root, notes, password)) {
         SetLastError(ERROR_INVALID_PASSWORD);
         return RegisterOutcome::WrongPassword;
@@ -171,7 +183,12 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
         }
         journal.oldFingerprint = *registered;
     } else {
-        std::vector<std::u16string> notes = FindEncryptedNotes(journal.root);
+        ErrorCode walkError = ERROR_SUCCESS;
+        std::vector<std::u16string> notes = FindEncryptedNotes(journal.root, &walkError);
+        if (walkError != ERROR_SUCCESS) {
+            SetLastError(walkError);
+            return false;
+        }
         if (!notes.empty() && !AnyOpensWith(journal.root, notes, current)) {
             SetLastError(ERROR_INVALID_PASSWORD);
             return false;
@@ -209,8 +226,9 @@ PasswordChange::NoteEnd PasswordChange::ChangeNote(
     // The cipher image is read once and tried with both passwords.
     std::string image;
     if (!ReadWholeFile(fullPath, image)) {
+        // Not a question of the password: the note waits for the change to be run again.
         error = GetLastError();
-        return NoteEnd::NotOpened;
+        return NoteEnd::NotRead;
     }
     SecureAString text;
     {
@@ -251,8 +269,14 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
     }
     // From here on the change is pending until the journal is removed.
     m_resuming = true;
-
-    m_notes = FindEncryptedNotes(m_journal.root);
+    // A tree that could not be read whole may hide notes under the old password: the
+    // change stays pending, and nothing new is registered.
+    ErrorCode walkError = ERROR_SUCCESS;
+    m_notes = FindEncryptedNotes(m_journal.root, &walkError);
+    if (walkError != ERROR_SUCCESS) {
+        m_error = walkError;
+        return m_status;
+    }
     if (progress)
         progress->NoteDone(0, m_notes.size());
     bool notWritten = false;
@@ -272,6 +296,10 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
             break;
         case NoteEnd::NotWritten:
             m_unchanged.push_back({ m_notes[i], Reason::NotWritten, error });
+            notWritten = true;
+            break;
+        case NoteEnd::NotRead:
+            m_unchanged.push_back({ m_notes[i], Reason::NotRead, error });
             notWritten = true;
             break;
         }

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 288> kBuiltinMessages = {
+const std::array<std::u16string_view, 295> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -295,4 +295,13 @@ const std::array<std::u16string_view, 288> kBuiltinMessages = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
+    /* 288 */
+    u"%d note(s) had another name (a hard link): only the name in the note folder was removed, and the plain text still exists under the other name."sv,
+    /* 289 */ u"Another password change is running. Run passwd again when it has ended."sv,
+    /* 290 */
+    u"The journal of an interrupted password change cannot be read (%s). Notes may be split between two passwords: move the journal away, then run passwd with the password each note opens with."sv,
+    /* 291 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
+    /* 292 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
+    /* 293 */ u"left unchanged: the current password does not open it"sv,
+    /* 294 */ u"The password change is not finished; run passwd again to finish it."sv,
 };

@@ -105,3 +105,13 @@ inline constexpr unsigned kMsgSearch = 253; // "Search"
 inline constexpr unsigned kMsgBackupCaution = 276; // "CAUTION:\r\nIf external application..."
 inline constexpr unsigned kMsgChooseApplication = 277; // "Choose application"
 inline constexpr unsigned kMsgSaveOptionsFailed = 285; // "Save options failed. Change may..."
+inline constexpr unsigned kMsgTextKeptUnderOtherName = 288; // "%d note(s) had another name (a h..."
+inline constexpr unsigned kMsgPasswordChangeRunning = 289; // "Another password change is runni..."
+inline constexpr unsigned kMsgPasswordJournalUnreadable
+    = 290; // "The journal of an interrupted pa..."
+inline constexpr unsigned kMsgNoteNotReadForChange = 291; // "not changed yet: it could not be..."
+inline constexpr unsigned kMsgNoteNotWrittenForChange
+    = 292; // "not changed yet: it could not be..."
+inline constexpr unsigned kMsgNoteNotOpenedForChange = 293; // "left unchanged: the current pass..."
+inline constexpr unsigned kMsgPasswordChangeUnfinished
+    = 294; // "The password change is not finis..."

@@ -599,6 +599,8 @@ bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, URIOption& opt
     EncryptionScanner scanner(*this, encrypt);
     bool walked = scanner.Run(path, uri.GetFullURI());
     option.textKeptElsewhere += scanner.KeptElsewhereCount();
+    option.finishedPaths = scanner.TakeFinished();
+    option.firstNoteError = scanner.FirstNoteError();
     if (!walked || scanner.FailureCount() > 0) {
         SetLastError(VELLU_ERR_SOME_NOTES_FAILED);
         return false;

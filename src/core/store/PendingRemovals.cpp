@@ -48,10 +48,18 @@ unsigned PendingRemovals::Finish()
         bool keptElsewhere = false;
         if (!turn.IsValid() || !found->second) {
             ++kept;
-        } else if (entry.old->DeleteMemoData(&keptElsewhere)) {
+            continue;
+        }
+        if (entry.old->DeleteMemoData(&keptElsewhere)) {
             m_keptElsewhere += keptElsewhere ? 1 : 0;
         } else if (GetLastError() != ERROR_FILE_NOT_FOUND) { // not found: a second run removed it
             ++kept;
+            continue;
+        }
+        try {
+            m_finished.push_back(entry.newFullPath);
+        } catch (const std::bad_alloc&) {
+            // Only the account of what was done is shorter.
         }
     }
     return kept;

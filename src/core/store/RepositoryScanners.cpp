@@ -138,6 +138,10 @@ bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view 
     bool walked = Scan();
     m_failures += m_removals.Finish();
     m_keptElsewhere = m_removals.KeptElsewhereCount();
+    // What a killed run left (a half-wiped note may hold plain text) goes once every
+    // successor is in place.
+    for (const std::u16string& folder : m_leftoverFolders)
+        (void)CleanStagingLeftovers(folder);
     return walked;
 }
 
@@ -153,8 +157,24 @@ void EncryptionScanner::PostDirectory(std::u16string_view name)
     m_failures += m_removals.Finish();
 }
 
+void EncryptionScanner::NoteLeftover(std::u16string_view name)
+{
+    if (!IsStagingFileName(name))
+        return;
+    std::u16string folder(FolderPrefix(GetPath()));
+    if (m_leftoverFolders.empty() || m_leftoverFolders.back() != folder)
+        m_leftoverFolders.push_back(std::move(folder));
+}
+
+void EncryptionScanner::FoundHidden(std::u16string_view name, bool isFolder)
+{
+    if (!isFolder)
+        NoteLeftover(name);
+}
+
 void EncryptionScanner::FoundFile(std::u16string_view name)
 {
+    NoteLeftover(name);
     NoteURI uri;
     if (!uri.Init(m_uri + std::u16string(name))) {
         ++m_failures;
@@ -176,6 +196,8 @@ void EncryptionScanner::FoundFile(std::u16string_view name)
         return;
     URIOption change(URIOption::kEncryption);
     change.isEncrypted = m_encrypt;
-    if (!m_repository.SetNoteEncryption(uri.GetFullURI(), change, &m_removals))
-        ++m_failures;
+    if (!m_repository.SetNoteEncryption(uri.GetFullURI(), change, &m_removals)) {
+        if (m_failures++ == 0)
+            m_firstError = GetLastError();
+    }
 }

@@ -3,6 +3,7 @@
 // failure and leaves the code to report in Error(); nothing done before a stop is undone.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "store/DirectoryScanner.h"
@@ -71,13 +72,21 @@ public:
     [[nodiscard]] unsigned FailureCount() const { return m_failures; }
     // The old notes that lost only their name (URIOption::textKeptElsewhere).
     [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
+    [[nodiscard]] std::vector<std::u16string> TakeFinished()
+    {
+        return std::move(m_removals.Finished());
+    }
+    [[nodiscard]] ErrorCode FirstNoteError() const { return m_firstError; }
 
 protected:
     void PreDirectory(std::u16string_view name) override;
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    void FoundHidden(std::u16string_view name, bool isFolder) override;
     // A folder that cannot be listed counts as failed; the walk goes on.
     void OnWalkError(ErrorCode) override { ++m_failures; }
+    // Remembers the folder of one of our leftover files, to be cleaned after the walk.
+    void NoteLeftover(std::u16string_view name);
 
 private:
     LocalFileRepository& m_repository;
@@ -85,5 +94,7 @@ private:
     std::u16string m_uri;
     unsigned m_failures = 0;
     unsigned m_keptElsewhere = 0;
+    ErrorCode m_firstError = ERROR_SUCCESS;
+    std::vector<std::u16string> m_leftoverFolders;
     PendingRemovals m_removals;
 };

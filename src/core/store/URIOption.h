@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class NoteURI;
 
@@ -29,6 +30,10 @@ struct URIOption
     // Delete and SetOption: notes whose name went while their plain text stays under
     // another name (a hard link) that was not overwritten.
     unsigned textKeptElsewhere = 0;
+    // SetOption of a folder: the full paths of the notes written whose old note is gone
+    // (the finished ones), and the error of the first note that failed.
+    std::vector<std::u16string> finishedPaths;
+    uint32_t firstNoteError = 0;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
 };

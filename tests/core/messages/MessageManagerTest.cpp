@@ -98,9 +98,9 @@ TEST_F(MessageManagerTest, Get_OutOfRangeIsNull)
     MessageManager& messages = MessageManager::Instance();
     messages.Load();
     EXPECT_EQ(messages.Get(0), nullptr);
-    EXPECT_EQ(messages.Get(288), nullptr);
+    EXPECT_EQ(messages.Get(MessageManager::kCount + 1), nullptr);
     EXPECT_EQ(messages.Get(100000), nullptr);
-    EXPECT_TRUE(messages.GetView(288).empty());
+    EXPECT_TRUE(messages.GetView(MessageManager::kCount + 1).empty());
     ASSERT_NE(messages.Get(1), nullptr);
     EXPECT_EQ(std::u16string_view(messages.Get(1)), u"English");
     EXPECT_EQ(std::u16string_view(messages.Get(287)),
@@ -142,7 +142,7 @@ TEST_P(MessageFileTest, ReplacesTextsLineByLine)
     for (unsigned n = row.firstBuiltin; n <= MessageManager::kCount; ++n)
         ASSERT_EQ(table.GetFull(n), Builtin(n)) << "text " << n;
     EXPECT_EQ(table.Get(0), nullptr);
-    EXPECT_EQ(table.Get(288), nullptr);
+    EXPECT_EQ(table.Get(MessageManager::kCount + 1), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageFileTest,
@@ -190,25 +190,29 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
     EXPECT_EQ(table.GetFull(279), Builtin(279));
 }
 
-TEST_F(MessageManagerTest, MoreThan287Lines_RestIgnored)
+TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 {
+    constexpr unsigned last = MessageManager::kCount;
     std::string file;
-    for (int i = 1; i <= 300; ++i)
+    for (unsigned i = 1; i <= last + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    EXPECT_EQ(table.GetFull(287), u"line287");
-    EXPECT_EQ(table.Get(288), nullptr);
+    std::string lastLine = "line" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
+    EXPECT_EQ(table.Get(last + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
+    constexpr unsigned last = MessageManager::kCount;
     std::string file;
-    for (int i = 1; i <= 287; ++i)
+    for (unsigned i = 1; i <= last; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    EXPECT_EQ(table.GetFull(287), u"m287");
+    std::string lastLine = "m" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)
