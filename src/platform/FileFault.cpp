@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -50,6 +51,8 @@ bool file_fault_detail::Inject(FileCall call)
     if (number < g_plan.failAt || (number > g_plan.failAt && !g_plan.persistent))
         return false;
     ++g_injected;
+    if (g_plan.exitCode != 0)
+        _exit(g_plan.exitCode);
     errno = g_plan.error;
     return true;
 }

@@ -6,7 +6,8 @@
 //
 // Calls are counted from the moment of arming, over the kinds the plan names. The call
 // numbered `failAt` fails with `error` (errno); with `persistent` every later counted call
-// fails as well (the disk stays full).
+// fails as well (the disk stays full). With `exitCode` set the process ends there instead,
+// before the call, as a kill would end it (for a test that runs the work in a child).
 #include <atomic>
 #include <cstdint>
 
@@ -24,6 +25,7 @@ struct FileFaultPlan
     uint64_t failAt = UINT64_MAX; // never: only counts
     bool persistent = false;
     int error = 0;
+    int exitCode = 0;
 };
 
 void ArmFileFault(const FileFaultPlan& plan);

@@ -1,6 +1,7 @@
 #include "platform/FileState.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -131,6 +132,18 @@ bool SetFileMode(const FileHandle& file, uint32_t mode)
         SetLastError(file.IsValid() ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
         return false;
     }
+    return true;
+}
+
+bool ResolveLinks(std::u16string_view path, std::u16string* resolved)
+{
+    char* real = realpath(ToHostPath(path).c_str(), nullptr);
+    if (!real) {
+        SetStatError(errno);
+        return false;
+    }
+    *resolved = FromHostPath(real);
+    std::free(real);
     return true;
 }
 

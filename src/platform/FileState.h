@@ -47,6 +47,10 @@ enum class FolderLockWait { Yes, No };
 // The permission bits (07777) of the file a path names.
 [[nodiscard]] bool GetFileMode(std::u16string_view path, uint32_t* mode);
 [[nodiscard]] bool SetFileMode(const FileHandle& file, uint32_t mode);
+// The path a symbolic link leads to in the end (every link on the way followed), as a
+// device path; false with the last error when it leads nowhere.
+[[nodiscard]] bool ResolveLinks(std::u16string_view path, std::u16string* resolved);
+
 // True when `path` itself (not followed) is a regular file: not a folder, link, FIFO,
 // device or socket.
 [[nodiscard]] bool IsRegularFile(std::u16string_view path);

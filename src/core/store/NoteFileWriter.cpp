@@ -29,9 +29,13 @@ void DeleteQuietly(std::u16string_view path)
     SetLastError(saved);
 }
 
+// Whether `path` exists, leaving the last error of the failure being reported.
 bool Exists(std::u16string_view path)
 {
-    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    ErrorCode saved = GetLastError();
+    bool exists = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    SetLastError(saved);
+    return exists;
 }
 
 } // namespace
@@ -127,6 +131,15 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush)
 {
     uint32_t attributes = GetFileAttributes(target);
+    // A note that is a symbolic link stays one: the file it leads to is replaced, staged
+    // beside that file (a rename over the link would turn it into a plain file).
+    std::u16string linkTarget;
+    if (placement == Placement::Replace && attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!ResolveLinks(target, &linkTarget))
+            return false;
+        target = linkTarget;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (placement == Placement::CreateNew) {
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -195,9 +208,13 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
             return false;
         }
         if (folderFlush == FolderFlush::Now && !FlushParentFolder(target)) {
-            // The caller will keep the old file: do not leave a second copy behind.
-            DeleteQuietly(target);
-            return false;
+            // The caller will keep the old file: do not leave a second copy behind. When
+            // the new file cannot be taken back either, it is stored, and that is the truth.
+            ErrorCode error = GetLastError();
+            if (DeleteFile(target) || !Exists(target)) {
+                SetLastError(error);
+                return false;
+            }
         }
     }
 

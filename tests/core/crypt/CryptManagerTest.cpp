@@ -332,7 +332,8 @@ TEST_F(CryptManagerTest, EncryptAndStore_FailedWriteShowsTheDebugBoxAndKeepsTheE
     EXPECT_FALSE(stored);
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, u"CryptManager::EncryptAndStore write failed 112");
+    EXPECT_EQ(boxes.Calls()[0].text,
+        u"CryptManager::EncryptAndStore write failed 112: No space left on device");
     EXPECT_EQ(boxes.Calls()[0].caption, u"DEBUG");
     EXPECT_EQ(boxes.Calls()[0].style, MB_OK);
 }
