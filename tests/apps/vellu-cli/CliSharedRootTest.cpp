@@ -1,0 +1,266 @@
+// vellu-cli beside other programs: two real vellu-cli processes at once against one
+// folder, in a loop, for each command that takes a name (every text survives, under a
+// name of its own, exactly once); a FIFO named like a note; a second password change;
+// the journal of an interrupted change that cannot be read.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <vector>
+
+#include "crypt/CryptManager.h"
+#include "crypt/PasswordJournal.h"
+#include "messages/MessageIds.h"
+#include "messages/MessageManager.h"
+#include "platform/DevicePath.h"
+#include "store/NoteFileNaming.h"
+#include "support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRounds = 20;
+constexpr const char* kPassword = "pw";
+
+struct Child
+{
+    pid_t pid = -1;
+    std::string outPath;
+};
+
+// Starts vellu-cli with `args`; `input` on standard input (and the password on
+// descriptor 3 when `password`), standard output into a file of the test folder.
+Child Start(const TestEnvironment& env, std::vector<std::string> args, const std::string& input,
+    bool password, int index)
+{
+    Child child;
+    child.outPath = env.HostDir() + "/out" + std::to_string(index);
+    std::string inPath = env.HostDir() + "/in" + std::to_string(index);
+    std::string pwPath = env.HostDir() + "/pw" + std::to_string(index);
+    {
+        std::FILE* in = std::fopen(inPath.c_str(), "wb");
+        std::fwrite(input.data(), 1, input.size(), in);
+        std::fclose(in);
+        std::FILE* pw = std::fopen(pwPath.c_str(), "wb");
+        std::fprintf(pw, "%s\n", kPassword);
+        std::fclose(pw);
+    }
+    std::vector<std::string> all = { VELLU_CLI_PATH, "--root", env.HostRoot() };
+    if (password) {
+        all.push_back("--password-fd");
+        all.push_back("3");
+    }
+    all.insert(all.end(), args.begin(), args.end());
+    child.pid = fork();
+    if (child.pid == 0) {
+        int in = open(inPath.c_str(), O_RDONLY);
+        int out = open(child.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int pw = open(pwPath.c_str(), O_RDONLY);
+        int err = open((child.outPath + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        dup2(pw, 3);
+        std::vector<char*> argv;
+        for (auto& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int Finish(const Child& child)
+{
+    int status = 0;
+    while (waitpid(child.pid, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Finish, but a command still running after a minute is stopped and reported as hung.
+std::optional<int> FinishOrHang(const Child& child)
+{
+    for (int i = 0; i < 600; ++i) {
+        int status = 0;
+        pid_t done = waitpid(child.pid, &status, WNOHANG);
+        if (done == child.pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        usleep(100 * 1000);
+    }
+    kill(child.pid, SIGKILL);
+    (void)Finish(child);
+    return std::nullopt;
+}
+
+std::string Output(const Child& child)
+{
+    std::string text;
+    std::FILE* f = std::fopen(child.outPath.c_str(), "rb");
+    char buffer[4096];
+    size_t n;
+    while (f && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    if (f)
+        std::fclose(f);
+    return text;
+}
+
+std::string ErrorOutput(const Child& child)
+{
+    Child err = child;
+    err.outPath += ".err";
+    return Output(err);
+}
+
+// Every note below `folder` (relative to the root) with its text.
+std::multimap<std::string, std::string> Texts(const TestEnvironment& env, const std::string& folder)
+{
+    std::multimap<std::string, std::string> texts; // text -> path
+    fs::path root = fs::path(env.HostRoot()) / folder;
+    for (auto& entry : fs::recursive_directory_iterator(root)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name[0] == '.')
+            continue;
+        std::string path = entry.path().string();
+        std::string relative = fs::relative(entry.path(), env.HostRoot()).string();
+        int kind = GetNoteFileKind(std::u16string(name.begin(), name.end()));
+        if (kind == NOTE_FILE_PLAIN) {
+            texts.emplace(env.ReadHostFile(relative), relative);
+        } else if (kind == NOTE_FILE_ENCRYPTED) {
+            CryptManager crypt;
+            crypt.Init(kPassword);
+            SecureAString text = crypt.LoadAndDecrypt(FromHostPath(path));
+            texts.emplace(text.IsNull() ? "<unreadable>" : std::string(text.View()), relative);
+        }
+    }
+    return texts;
+}
+
+TEST(CliSharedRootTest, TwoNewCommandsWithOneHeadline_KeepBothTexts)
+{
+    TestEnvironment env;
+    env.MakeHostDir("F");
+    std::set<std::string> printed;
+    for (int round = 0; round < kRounds; ++round) {
+        std::string first = "Shared\ntext A of round " + std::to_string(round) + "\n";
+        std::string second = "Shared\ntext B of round " + std::to_string(round) + "\n";
+        Child a = Start(env, { "new", "F" }, first, false, 0);
+        Child b = Start(env, { "new", "F" }, second, false, 1);
+        EXPECT_EQ(Finish(a), 0);
+        EXPECT_EQ(Finish(b), 0);
+        for (const Child* child : { &a, &b }) {
+            std::string path = Output(*child);
+            EXPECT_TRUE(printed.insert(path).second) << "both printed " << path;
+        }
+    }
+    auto texts = Texts(env, "F");
+    EXPECT_EQ(texts.size(), size_t(2 * kRounds));
+    for (int round = 0; round < kRounds; ++round)
+        for (const char* which : { "A", "B" }) {
+            std::string text = "Shared\r\ntext " + std::string(which) + " of round "
+                + std::to_string(round) + "\r\n";
+            EXPECT_EQ(texts.count(text), 1u) << text;
+        }
+}
+
+// Two runs over one folder at once, and again, end as one run would: each note once,
+// encrypted (or decrypted) under its own name, no twin.
+TEST(CliSharedRootTest, TwoFolderEncryptionsAndDecryptionsAtOnce_MakeNoTwins)
+{
+    TestEnvironment env;
+    constexpr int kNotes = 12;
+    std::set<std::string> all;
+    for (int i = 0; i < kNotes; ++i) {
+        // Half the notes share a headline, so their names are taken one after another.
+        std::string text = (i % 2 ? "Same\r\n" : "Note " + std::to_string(i) + "\r\n") + "body "
+            + std::to_string(i) + "\r\n";
+        env.WriteHostFile("P/n" + std::to_string(i) + ".txt", text);
+        all.insert(text);
+    }
+    for (int round = 0; round < kRounds / 4; ++round) {
+        for (const char* command : { "encrypt", "decrypt" }) {
+            Child a = Start(env, { command, "P" }, "", true, 0);
+            Child b = Start(env, { command, "P" }, "", true, 1);
+            int first = Finish(a);
+            int second = Finish(b);
+            EXPECT_EQ(first, 0) << command;
+            EXPECT_EQ(second, 0) << command;
+            auto texts = Texts(env, "P");
+            EXPECT_EQ(texts.size(), size_t(kNotes)) << command << " round " << round;
+            for (const std::string& text : all)
+                EXPECT_EQ(texts.count(text), 1u) << command << ": " << text;
+            std::string wrong = std::string(command) == "encrypt" ? ".txt" : ".chi";
+            for (const auto& [text, path] : texts)
+                EXPECT_FALSE(path.ends_with(wrong)) << command << " left " << path;
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+TEST(CliSharedRootTest, FifoNamedLikeANote_NoCommandWaitsForIt)
+{
+    TestEnvironment env;
+    env.WriteHostFile("real.txt", "real\r\nneedle\r\n");
+    ASSERT_EQ(::mkfifo((env.HostRoot() + "/pipe.txt").c_str(), 0600), 0);
+    struct Row
+    {
+        std::vector<std::string> args;
+        int status;
+    };
+    int index = 0;
+    for (const Row& row :
+        { Row { { "cat", "pipe.txt" }, 2 }, Row { { "grep", "needle" }, 0 },
+            Row { { "find", "needle" }, 0 }, Row { { "ls" }, 0 }, Row { { "encrypt", "/" }, 0 } }) {
+        Child child = Start(env, row.args, "", true, index++);
+        std::optional<int> status = FinishOrHang(child);
+        ASSERT_TRUE(status) << row.args[0] << " hung on the FIFO";
+        EXPECT_EQ(*status, row.status) << row.args[0] << ": " << ErrorOutput(child);
+        if (row.args[0] != "cat") {
+            EXPECT_EQ(Output(child).find("pipe"), std::string::npos) << row.args[0];
+        }
+    }
+    EXPECT_TRUE(env.HostExists("pipe.txt"));
+    EXPECT_TRUE(env.HostExists("real.chi"));
+}
+
+TEST(CliSharedRootTest, PasswdWhileAnotherChangeRuns_IsRefusedAndChangesNothing)
+{
+    TestEnvironment env;
+    env.WriteHostFile("a.txt", "a\r\n");
+    FileHandle running = TryLockPasswordChange();
+    ASSERT_TRUE(running.IsValid());
+    Child child = Start(env, { "passwd" }, "", true, 0);
+    EXPECT_EQ(Finish(child), 2);
+    std::string expected = "vellu-cli: ";
+    for (char16_t c : MessageManager::Instance().GetView(kMsgPasswordChangeRunning))
+        expected.push_back(char(c));
+    EXPECT_EQ(ErrorOutput(child), expected + "\n");
+    EXPECT_FALSE(ReadPasswordJournal());
+}
+
+TEST(CliSharedRootTest, JournalThatCannotBeRead_IsReportedWithWhatToDo)
+{
+    TestEnvironment env;
+    env.WriteHostFile("../data/vellu/PasswordChange.journal", "garbage");
+    Child child = Start(env, { "passwd" }, "", true, 0);
+    EXPECT_EQ(Finish(child), 2);
+    std::string err = ErrorOutput(child);
+    EXPECT_NE(err.find("cannot be read (damaged)"), std::string::npos) << err;
+    EXPECT_NE(err.find("PasswordChange.journal"), std::string::npos) << err;
+    // Nothing was registered meanwhile.
+    Child again = Start(env, { "passwd" }, "", true, 1);
+    EXPECT_EQ(Finish(again), 2);
+}
+
+} // namespace
