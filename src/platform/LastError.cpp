@@ -127,6 +127,9 @@ std::string ErrorReason(ErrorCode code)
     case ERROR_DISK_FULL:
         err = ENOSPC;
         break;
+    case ERROR_FILE_TOO_LARGE:
+        err = EFBIG;
+        break;
     case ERROR_FILENAME_EXCED_RANGE:
         err = ENAMETOOLONG;
         break;

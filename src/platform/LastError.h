@@ -37,6 +37,7 @@ inline constexpr ErrorCode ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr ErrorCode ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr ErrorCode ERROR_NO_DATA = 232;
 inline constexpr ErrorCode ERROR_DIRECTORY = 267;
+inline constexpr ErrorCode ERROR_FILE_TOO_LARGE = 223;
 inline constexpr ErrorCode ERROR_MORE_DATA = 234;
 inline constexpr ErrorCode ERROR_CANCELLED = 1223;
 inline constexpr ErrorCode ERROR_BADDB = 1009;

@@ -263,4 +263,18 @@ TEST(CliSharedRootTest, JournalThatCannotBeRead_IsReportedWithWhatToDo)
     EXPECT_EQ(Finish(again), 2);
 }
 
+// A note too large to hold is passed over with a word on standard error; the other
+// notes are still searched, and, as grep does for a file it cannot read, the status is 2.
+TEST(CliSharedRootTest, NoteTooLargeToRead_IsPassedOverAndTheSearchGoesOn)
+{
+    TestEnvironment env;
+    env.WriteHostFile("small.txt", "small\r\nneedle\r\n");
+    env.WriteHostFile("big.txt", "");
+    fs::resize_file(env.HostRoot() + "/big.txt", uint64_t(2) << 30); // sparse: no disk used
+    Child child = Start(env, { "grep", "needle" }, "", false, 0);
+    EXPECT_EQ(Finish(child), 2);
+    EXPECT_EQ(Output(child), "small.txt\n");
+    EXPECT_NE(ErrorOutput(child).find("big.txt"), std::string::npos) << ErrorOutput(child);
+}
+
 } // namespace
