@@ -277,4 +277,58 @@ TEST(CliSharedRootTest, NoteTooLargeToRead_IsPassedOverAndTheSearchGoesOn)
     EXPECT_NE(ErrorOutput(child).find("big.txt"), std::string::npos) << ErrorOutput(child);
 }
 
+// A chain of folders deeper than any path the system takes, made and removed through
+// descriptors (no path names it whole).
+class DeepFolders
+{
+public:
+    DeepFolders(const std::string& top, int depth)
+        : m_top(top)
+        , m_depth(depth)
+    {
+        int fd = open(top.c_str(), O_RDONLY | O_DIRECTORY);
+        for (int i = 0; i < depth && fd >= 0; ++i) {
+            EXPECT_EQ(mkdirat(fd, kName, 0700), 0);
+            int next = openat(fd, kName, O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = next;
+        }
+        int note = openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0600);
+        EXPECT_EQ(write(note, "needle deep\r\n", 14), 14);
+        close(note);
+        close(fd);
+    }
+    ~DeepFolders()
+    {
+        std::vector<int> fds { open(m_top.c_str(), O_RDONLY | O_DIRECTORY) };
+        for (int i = 0; i < m_depth; ++i)
+            fds.push_back(openat(fds.back(), kName, O_RDONLY | O_DIRECTORY));
+        unlinkat(fds.back(), "deep.txt", 0);
+        for (int i = m_depth; i > 0; --i) {
+            close(fds[size_t(i)]);
+            unlinkat(fds[size_t(i - 1)], kName, AT_REMOVEDIR);
+        }
+        close(fds[0]);
+    }
+
+private:
+    static constexpr const char* kName = "a-folder-name-of-forty-characters-long-x";
+    std::string m_top;
+    int m_depth;
+};
+
+TEST(CliSharedRootTest, TreeDeeperThanAPathCanName_FindPassesOverWhatItCannotList)
+{
+    TestEnvironment env;
+    env.WriteHostFile("top.txt", "top\r\nneedle\r\n");
+    DeepFolders deep(env.HostRoot(), 200); // about 8,200 bytes of path
+    Child child = Start(env, { "find", "needle" }, "", false, 0);
+    std::optional<int> status = FinishOrHang(child);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(*status, 0) << ErrorOutput(child);
+    EXPECT_EQ(Output(child), "top.txt\ttop\n");
+    EXPECT_NE(ErrorOutput(child).find("could not be read: 1"), std::string::npos)
+        << ErrorOutput(child);
+}
+
 } // namespace
