@@ -82,69 +82,60 @@ void SetLastErrorFromErrno()
     SetLastError(ErrorFromErrno(errno));
 }
 
-std::string ErrorReason(ErrorCode code)
+int ErrnoFromError(ErrorCode code)
 {
-    int err = 0;
     switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-        err = ENOENT;
-        break;
+        return ENOENT;
     case ERROR_TOO_MANY_OPEN_FILES:
-        err = EMFILE;
-        break;
+        return EMFILE;
     case ERROR_ACCESS_DENIED:
-        err = EACCES;
-        break;
+        return EACCES;
     case ERROR_INVALID_HANDLE:
-        err = EBADF;
-        break;
+        return EBADF;
     case ERROR_NOT_ENOUGH_MEMORY:
-        err = ENOMEM;
-        break;
+        return ENOMEM;
     case ERROR_NOT_SAME_DEVICE:
-        err = EXDEV;
-        break;
+        return EXDEV;
     case ERROR_WRITE_PROTECT:
-        err = EROFS;
-        break;
+        return EROFS;
     case ERROR_SHARING_VIOLATION:
-        err = EBUSY;
-        break;
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
     case ERROR_NOT_SUPPORTED:
-        err = EOPNOTSUPP;
-        break;
+        return EOPNOTSUPP;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
-        err = EEXIST;
-        break;
+        return EEXIST;
     case ERROR_INVALID_PARAMETER:
-        err = EINVAL;
-        break;
+        return EINVAL;
     case ERROR_BROKEN_PIPE:
-        err = EPIPE;
-        break;
+        return EPIPE;
     case ERROR_DISK_FULL:
-        err = ENOSPC;
-        break;
+        return ENOSPC;
     case ERROR_FILE_TOO_LARGE:
-        err = EFBIG;
-        break;
+        return EFBIG;
     case ERROR_FILENAME_EXCED_RANGE:
-        err = ENAMETOOLONG;
-        break;
+        return ENAMETOOLONG;
     case ERROR_DIR_NOT_EMPTY:
-        err = ENOTEMPTY;
-        break;
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
     case ERROR_NO_UNICODE_TRANSLATION:
-        err = EILSEQ;
-        break;
+        return EILSEQ;
     case ERROR_GEN_FAILURE:
-        err = EIO; // what the host reports most for a failing device
-        break;
+        return EIO; // what the host reports most for a failing device
     default:
-        return {};
+        return 0;
     }
+}
+
+std::string ErrorReason(ErrorCode code)
+{
+    int err = ErrnoFromError(code);
+    if (err == 0)
+        return {};
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     return c ? strerror_l(err, c) : std::string();
 }

@@ -51,6 +51,9 @@ void SetLastError(ErrorCode code);
 [[nodiscard]] ErrorCode ErrorFromErrno(int err);
 // SetLastError(ErrorFromErrno(errno)).
 void SetLastErrorFromErrno();
+// The errno value a code stands for (the one ErrorFromErrno maps to it); 0 for the
+// program's own codes.
+[[nodiscard]] int ErrnoFromError(ErrorCode code);
 // The reason in words for a code that ErrorFromErrno gives ("No space left on device"),
 // as the C library says it without regard to the locale; empty for the program's own
 // codes, which the messages name themselves.

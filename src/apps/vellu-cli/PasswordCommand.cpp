@@ -87,7 +87,7 @@ int Register(CliSession& session, const Passwords& passwords)
         std::vector<std::u16string> others
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
-            PrintLine(ForDisplay(note, false));
+            PrintPath(ForDisplay(note, false));
             PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
         }
         return others.empty() ? kExitOk : kExitError;
@@ -120,7 +120,7 @@ int RunChange(PasswordChange& change)
     PasswordChange::Status status = change.Run(&progress);
     change.Commit();
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
-        PrintLine(ForDisplay(note.path, false));
+        PrintPath(ForDisplay(note.path, false));
         unsigned message = note.reason == PasswordChange::Reason::NotOpened
             ? kMsgNoteNotOpenedForChange
             : note.reason == PasswordChange::Reason::NotRead ? kMsgNoteNotReadForChange
@@ -152,10 +152,8 @@ int RunChange(PasswordChange& change)
 
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
 {
-    if (!args.empty()) {
-        PrintErrorText(u"usage: vellu-cli passwd");
-        return kExitError;
-    }
+    if (!args.empty())
+        return RefuseOperand(args[0]);
     // One change at a time: a second one would take this one's live journal for the
     // journal of an interrupted change.
     FileHandle turn = TryLockPasswordChange();
@@ -179,7 +177,8 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         return kExitError;
     }
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of " + journal->root
+        PrintErrorText(u"An interrupted password change of "
+            + HostNameToWide(ToHostPath(journal->root))
             + u" is not finished; run passwd with that root folder to finish it.");
         return kExitError;
     }

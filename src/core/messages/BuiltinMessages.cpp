@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 295> kBuiltinMessages = {
+const std::array<std::u16string_view, 318> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -295,13 +295,36 @@ const std::array<std::u16string_view, 295> kBuiltinMessages = {
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
-    /* 288 */
+    /* 288 */ u"unrecognized option '%s'"sv,
+    /* 289 */ u"invalid option -- '%s'"sv,
+    /* 290 */ u"option '%s' requires an argument"sv,
+    /* 291 */ u"option requires an argument -- '%s'"sv,
+    /* 292 */ u"option '%s' doesn't allow an argument"sv,
+    /* 293 */ u"option '%s' is ambiguous"sv,
+    /* 294 */ u"Try 'vellu-cli --help' for more information."sv,
+    /* 295 */ u"unknown command '%s'"sv,
+    /* 296 */ u"write error"sv,
+    /* 297 */ u"cannot open note"sv,
+    /* 298 */ u"not a folder"sv,
+    /* 299 */ u"wrong password"sv,
+    /* 300 */ u"extra operand '%s'"sv,
+    /* 301 */ u"missing operand"sv,
+    /* 302 */ u"it does not decrypt"sv,
+    /* 303 */ u"cannot list folder"sv,
+    /* 304 */ u"cannot store note"sv,
+    /* 305 */ u"cannot encrypt"sv,
+    /* 306 */ u"cannot decrypt"sv,
+    /* 307 */ u"search failed"sv,
+    /* 308 */ u"root folder not found"sv,
+    /* 309 */ u"cannot open the note store"sv,
+    /* 310 */
     u"%d note(s) had another name (a hard link): only the name in the note folder was removed, and the plain text still exists under the other name."sv,
-    /* 289 */ u"Another password change is running. Run passwd again when it has ended."sv,
-    /* 290 */
+    /* 311 */ u"Another password change is running. Run passwd again when it has ended."sv,
+    /* 312 */
     u"The journal of an interrupted password change cannot be read (%s). Notes may be split between two passwords: move the journal away, then run passwd with the password each note opens with."sv,
-    /* 291 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
-    /* 292 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
-    /* 293 */ u"left unchanged: the current password does not open it"sv,
-    /* 294 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 313 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
+    /* 314 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
+    /* 315 */ u"left unchanged: the current password does not open it"sv,
+    /* 316 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 317 */ u"not a note: a FIFO, a device or a socket"sv,
 };

@@ -273,7 +273,7 @@ TEST(CliSharedRootTest, NoteTooLargeToRead_IsPassedOverAndTheSearchGoesOn)
     fs::resize_file(env.HostRoot() + "/big.txt", uint64_t(2) << 30); // sparse: no disk used
     Child child = Start(env, { "grep", "needle" }, "", false, 0);
     EXPECT_EQ(Finish(child), 2);
-    EXPECT_EQ(Output(child), "small.txt\n");
+    EXPECT_EQ(Output(child), "small.txt:needle\n");
     EXPECT_NE(ErrorOutput(child).find("big.txt"), std::string::npos) << ErrorOutput(child);
 }
 

@@ -205,8 +205,8 @@ TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
-    constexpr unsigned last = MessageManager::kCount;
     std::string file;
+    constexpr unsigned last = MessageManager::kCount;
     for (unsigned i = 1; i <= last; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
