@@ -251,4 +251,19 @@ TEST_F(SharedFilesTest, FlushFailsAfterPlacement_NoZeroedFileUnderTheNotesName)
     }
 }
 
+// A placement that had to link the staged file to its name and was killed before the
+// unlink leaves a staging name that shares the note's bytes: cleaning removes the name
+// and leaves the note whole.
+TEST_F(SharedFilesTest, LeftoverThatIsAlsoTheNote_IsRemovedWithoutWipingTheNote)
+{
+    const std::string text = "Placed\r\nwhole\r\n";
+    store.env.WriteHostFile("Placed.txt", text);
+    ASSERT_EQ(::link((store.env.HostRoot() + "/Placed.txt").c_str(),
+                  (store.env.HostRoot() + "/Placed.txt.tmp").c_str()),
+        0);
+    EXPECT_EQ(CleanStagingLeftovers(store.env.DeviceRoot()), 1u);
+    EXPECT_EQ(store.env.ListHost(), Names { "Placed.txt" });
+    EXPECT_EQ(store.env.ReadHostFile("Placed.txt"), text);
+}
+
 } // namespace
