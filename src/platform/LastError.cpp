@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <locale.h>
+#include <string>
 
 namespace {
 thread_local ErrorCode t_lastError = ERROR_SUCCESS;
@@ -135,7 +136,8 @@ std::string ErrorReason(ErrorCode code)
 {
     int err = ErrnoFromError(code);
     if (err == 0)
-        return {};
+        return "error " + std::to_string(code);
+    // The same words whatever the locale, so that a message reads the same everywhere.
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return c ? strerror_l(err, c) : std::string();
+    return c ? strerror_l(err, c) : "error " + std::to_string(code);
 }

@@ -54,7 +54,7 @@ void SetLastErrorFromErrno();
 // The errno value a code stands for (the one ErrorFromErrno maps to it); 0 for the
 // program's own codes.
 [[nodiscard]] int ErrnoFromError(ErrorCode code);
-// The reason in words for a code that ErrorFromErrno gives ("No space left on device"),
-// as the C library says it without regard to the locale; empty for the program's own
-// codes, which the messages name themselves.
+// Why, in the system's own words ("No such file or directory", "No space left on device"),
+// without regard to the locale, for the codes ErrorFromErrno gives; other codes read
+// "error N".
 [[nodiscard]] std::string ErrorReason(ErrorCode code);

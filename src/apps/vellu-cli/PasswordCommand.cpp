@@ -21,8 +21,7 @@ namespace {
 // "112: No space left on device": the code, and the reason where the code has one.
 std::string CodeAndReason(ErrorCode error)
 {
-    std::string reason = ErrorReason(error);
-    return std::to_string(error) + (reason.empty() ? "" : ": " + reason);
+    return std::to_string(error) + (ErrnoFromError(error) != 0 ? ": " + ErrorReason(error) : "");
 }
 
 struct Passwords

@@ -80,9 +80,10 @@ std::u16string WriteFailedText(ErrorCode code)
     for (char c : std::to_string(int32_t(code)))
         text.push_back(char16_t(c));
     // The C library's words are ASCII.
-    std::string reason = ErrorReason(code);
-    if (!reason.empty())
+    if (ErrnoFromError(code) != 0) {
+        std::string reason = ErrorReason(code);
         text.append(u": ").append(reason.begin(), reason.end());
+    }
     return text;
 }
 

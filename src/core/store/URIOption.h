@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Trash.h"
+
 class NoteURI;
 
 struct URIOption
@@ -16,6 +18,8 @@ struct URIOption
     static constexpr uint32_t kEncryption = 1; // isEncrypted
     static constexpr uint32_t kSafeFileName = 2; // isSafeFileName
     static constexpr uint32_t kValidity = 4; // isValid, isFolder
+    // Delete: to the desktop trash instead of for good; `trashed` says where it went.
+    static constexpr uint32_t kToTrash = 8;
 
     explicit URIOption(uint32_t requestedFlags = 0);
     ~URIOption();
@@ -36,4 +40,5 @@ struct URIOption
     uint32_t firstNoteError = 0;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
+    TrashEntry trashed;
 };

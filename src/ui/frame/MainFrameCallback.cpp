@@ -181,6 +181,11 @@ bool MainFrameSearchHost::SelectionMoved() const
     return m_frame.Memos().SelectionMoved();
 }
 
+void MainFrameTreeCallback::RememberTrashed(std::u16string_view uri, const TrashEntry& entry)
+{
+    m_frame.RememberTrashed(uri, entry);
+}
+
 void MainFrameSearchHost::SetSelectionMoved(bool moved)
 {
     m_frame.Memos().SetSelectionMoved(moved);
