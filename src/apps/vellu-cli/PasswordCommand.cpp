@@ -155,8 +155,8 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         return RefuseOperand(args[0]);
     // One change at a time: a second one would take this one's live journal for the
     // journal of an interrupted change.
-    FileHandle turn = TryLockPasswordChange();
-    if (!turn.IsValid()) {
+    std::shared_ptr<const FileHandle> turn = TryLockPasswordChange();
+    if (!turn) {
         if (GetLastError() == VELLU_ERR_PASSWORD_CHANGE_RUNNING)
             PrintError(kMsgPasswordChangeRunning);
         else

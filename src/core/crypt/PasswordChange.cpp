@@ -263,6 +263,12 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
         m_error = ERROR_INVALID_FUNCTION;
         return m_status;
     }
+    // Two changes at once would split the notes between their passwords.
+    std::shared_ptr<const FileHandle> turn = TryLockPasswordChange();
+    if (!turn) {
+        m_error = GetLastError();
+        return m_status;
+    }
     if (!m_resuming && !WritePasswordJournal(m_journal)) {
         m_error = GetLastError();
         return m_status;

@@ -1,5 +1,8 @@
 #include "crypt/PasswordJournal.h"
 
+#include <mutex>
+#include <new>
+
 #include "platform/DevicePath.h"
 #include "platform/FileState.h"
 #include "platform/FileSystem.h"
@@ -136,12 +139,28 @@ bool WritePasswordJournal(const PasswordJournal& journal)
     return true;
 }
 
-FileHandle TryLockPasswordChange()
+std::shared_ptr<const FileHandle> TryLockPasswordChange()
 {
+    // A lock taken twice in one process would refuse itself: the process shares one.
+    static std::mutex mutex;
+    static std::weak_ptr<const FileHandle> held;
+    std::lock_guard guard(mutex);
+    if (std::shared_ptr<const FileHandle> shared = held.lock())
+        return shared;
     FileHandle lock = LockFolder(ProgramFolder(), FolderLockWait::No);
-    if (!lock.IsValid() && GetLastError() == ERROR_LOCK_VIOLATION)
-        SetLastError(VELLU_ERR_PASSWORD_CHANGE_RUNNING);
-    return lock;
+    if (!lock.IsValid()) {
+        if (GetLastError() == ERROR_LOCK_VIOLATION)
+            SetLastError(VELLU_ERR_PASSWORD_CHANGE_RUNNING);
+        return nullptr;
+    }
+    try {
+        auto shared = std::make_shared<const FileHandle>(std::move(lock));
+        held = shared;
+        return shared;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
 }
 
 std::optional<PasswordJournal> ReadPasswordJournal()

@@ -238,8 +238,8 @@ TEST(CliSharedRootTest, PasswdWhileAnotherChangeRuns_IsRefusedAndChangesNothing)
 {
     TestEnvironment env;
     env.WriteHostFile("a.txt", "a\r\n");
-    FileHandle running = TryLockPasswordChange();
-    ASSERT_TRUE(running.IsValid());
+    std::shared_ptr<const FileHandle> running = TryLockPasswordChange();
+    ASSERT_TRUE(running);
     Child child = Start(env, { "passwd" }, "", true, 0);
     EXPECT_EQ(Finish(child), 2);
     std::string expected = "vellu-cli: ";

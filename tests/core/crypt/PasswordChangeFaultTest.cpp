@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
@@ -82,15 +84,35 @@ TEST_F(PasswordChangeFaultTest, NoteThatCannotBeRead_KeepsTheChangePendingWithTh
     ASSERT_TRUE(ReadPasswordJournal());
 }
 
-TEST_F(PasswordChangeFaultTest, SecondChangeAtTheSameTime_IsRefused)
+TEST_F(PasswordChangeFaultTest, SecondChangeAtTheSameTime_IsRefusedInAnotherProcess)
 {
-    FileHandle first = TryLockPasswordChange();
-    ASSERT_TRUE(first.IsValid());
-    FileHandle second = TryLockPasswordChange();
-    EXPECT_FALSE(second.IsValid());
-    EXPECT_EQ(GetLastError(), VELLU_ERR_PASSWORD_CHANGE_RUNNING);
-    first.Close();
-    EXPECT_TRUE(TryLockPasswordChange().IsValid());
+    std::shared_ptr<const FileHandle> first = TryLockPasswordChange();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(TryLockPasswordChange(), first); // this process shares its hold
+    // Another process: 3 when its change is refused before it wrote anything, 0 when it
+    // ran to the end.
+    auto changeInAnotherProcess = [this, &first] {
+        pid_t pid = fork();
+        if (pid == 0) {
+            // A process of its own: it does not share this one's hold.
+            first.reset();
+            PasswordChange change;
+            if (!change.Prepare(Root(), &registered, kOld, kNew))
+                _exit(1);
+            PasswordChange::Status status = change.Run(nullptr);
+            bool refused = status == PasswordChange::Status::Failed
+                && change.Error() == VELLU_ERR_PASSWORD_CHANGE_RUNNING && !ReadPasswordJournal();
+            _exit(refused ? 3 : status == PasswordChange::Status::Done ? 0 : 2);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(changeInAnotherProcess(), 3);
+    EXPECT_EQ(Open("a.chi", kOld), "a\r\none");
+    first.reset();
+    EXPECT_EQ(changeInAnotherProcess(), 0);
+    EXPECT_EQ(Open("a.chi", kNew), "a\r\none");
 }
 
 TEST_F(PasswordChangeFaultTest, Journal_IsPrivateAndTakesTheRootAsALinuxPath)
