@@ -261,7 +261,7 @@ int RunNew(CliSession& session, const Arguments& args)
     NoteURI newURI;
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
-        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
+        || !Repository::Instance().Create(uri, text.View(), newURI, newHeadline)) {
         PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }

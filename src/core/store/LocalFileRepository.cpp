@@ -246,6 +246,27 @@ bool LocalFileRepository::Update(
     return true;
 }
 
+bool LocalFileRepository::Create(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+{
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
+    std::u16string fullPath;
+    SecureAString bytes;
+    if (!note || !GetPhysicalPath(uri, fullPath) || !ToCodePageString(text, bytes))
+        return false;
+    URIOption option(URIOption::kSafeFileName);
+    (void)GetOption(uri, option);
+    std::u16string taken;
+    if (!SaveNewNote(*note, bytes.View(), fullPath, option.isSafeFileName, taken))
+        return false;
+    if (option.isSafeFileName && !GetHeadlineFromText(text, taken))
+        return false;
+    if (!newURI.Init(note->GetURI()))
+        return false;
+    headline = std::move(taken);
+    return true;
+}
+
 bool LocalFileRepository::SaveInPlace(
     MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
 {

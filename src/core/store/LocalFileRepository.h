@@ -18,6 +18,8 @@ public:
     [[nodiscard]] bool Init() override { return true; }
     [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
         std::u16string& headline) override;
+    [[nodiscard]] bool Create(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline) override;
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool Copy(
         const NoteURI& source, const NoteURI& destination, URIOption& option) override;

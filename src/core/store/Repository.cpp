@@ -63,6 +63,12 @@ bool Repository::Update(
     return CheckOpen() && m_impl->Update(uri, text, newURI, headline);
 }
 
+bool Repository::Create(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+{
+    return CheckOpen() && m_impl->Create(uri, text, newURI, headline);
+}
+
 bool Repository::Delete(const NoteURI& uri, URIOption& option)
 {
     return CheckOpen() && m_impl->Delete(uri, option);

@@ -16,6 +16,9 @@ public:
     [[nodiscard]] virtual bool Update(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
         = 0;
+    [[nodiscard]] virtual bool Create(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+        = 0;
     [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool Copy(
         const NoteURI& source, const NoteURI& destination, URIOption& option)

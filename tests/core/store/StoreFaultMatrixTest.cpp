@@ -146,6 +146,17 @@ std::vector<Operation> Operations()
                            && store.Store().Update(
                                uri, std::u16string(a.begin(), a.end()), newURI, headline);
                    } });
+    ops.push_back(
+        { "CreateNote", {}, { { "Alpha.txt", a } }, false, [a](NoteStoreEnvironment& store) {
+             UniqueFileName name;
+             if (!GetUniqueFileName(store.env.DeviceRoot(), u"", u"Alpha", u".txt", name))
+                 return false;
+             NoteURI uri;
+             NoteURI newURI;
+             std::u16string headline;
+             return uri.InitByNotePath(name.relativePath)
+                 && store.Store().Create(uri, std::u16string(a.begin(), a.end()), newURI, headline);
+         } });
     ops.push_back({ "EncryptNote", { { "Alpha.txt", a } }, { { "Alpha.chi", a } }, false,
         [](NoteStoreEnvironment& store) {
             return !store.env.HostExists("Alpha.txt") || SetEncryption(store, "Alpha.txt", true);
