@@ -160,12 +160,17 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     for (;; ++index) {
         staging = StagingPath(target, index);
         held = CreatePrivateFile(staging);
-        if (held.IsValid())
+        if (!held.IsValid()) {
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                return false;
+            continue;
+        }
+        // Between the create and the lock another writer's cleaning may take the new
+        // file for a leftover: then it is not ours any more, and the next name is used.
+        if (TryLockFile(held) && IsFileAtPath(held, staging))
             break;
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+        held.Close();
     }
-    (void)TryLockFile(held);
 
     // The new file gets the permissions of the one it replaces (a fresh file the
     // ordinary ones); they are applied only once the content is in place.
