@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 333> kBuiltinMessages = {
+const std::array<std::u16string_view, 337> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,14 +333,18 @@ const std::array<std::u16string_view, 333> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
-    /* 325 */
+    /* 325 */ u"Format for notes you encrypt:"sv,
+    /* 326 */ u"BF01 (readable by older devices)"sv,
+    /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
+    /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
+    /* 329 */
     u"%d note(s) had another name (a hard link): only the name in the note folder was removed, and the plain text still exists under the other name."sv,
-    /* 326 */ u"Another password change is running. Run passwd again when it has ended."sv,
-    /* 327 */
+    /* 330 */ u"Another password change is running. Run passwd again when it has ended."sv,
+    /* 331 */
     u"The journal of an interrupted password change cannot be read (%s). Notes may be split between two passwords: move the journal away, then run passwd with the password each note opens with."sv,
-    /* 328 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
-    /* 329 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
-    /* 330 */ u"left unchanged: the current password does not open it"sv,
-    /* 331 */ u"The password change is not finished; run passwd again to finish it."sv,
-    /* 332 */ u"not a note: a FIFO, a device or a socket"sv,
+    /* 332 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
+    /* 333 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
+    /* 334 */ u"left unchanged: the current password does not open it"sv,
+    /* 335 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 336 */ u"not a note: a FIFO, a device or a socket"sv,
 };
