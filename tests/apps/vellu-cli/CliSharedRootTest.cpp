@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "crypt/CryptManager.h"
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/PasswordJournal.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
@@ -137,9 +138,8 @@ std::multimap<std::string, std::string> Texts(const TestEnvironment& env, const 
         if (kind == NOTE_FILE_PLAIN) {
             texts.emplace(env.ReadHostFile(relative), relative);
         } else if (kind == NOTE_FILE_ENCRYPTED) {
-            CryptManager crypt;
-            crypt.Init(kPassword);
-            SecureAString text = crypt.LoadAndDecrypt(FromHostPath(path));
+            KeyCache keys;
+            SecureAString text = LoadNoteCipherFile(FromHostPath(path), kPassword, keys);
             texts.emplace(text.IsNull() ? "<unreadable>" : std::string(text.View()), relative);
         }
     }

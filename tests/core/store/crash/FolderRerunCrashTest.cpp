@@ -11,8 +11,11 @@
 #include <map>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
+#include "platform/DevicePath.h"
 #include "platform/FileFault.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
@@ -97,9 +100,12 @@ protected:
             std::string relative = fs::relative(entry.path(), root).string();
             std::string name = entry.path().filename().string();
             if (GetNoteFileKind(std::u16string(name.begin(), name.end())) == NOTE_FILE_ENCRYPTED) {
-                SecureAString text = store.ReadEncryptedFile(relative, kNewPassword);
+                // Either format: a rerun writes in the one the settings name now.
+                KeyCache keys;
+                std::u16string path = FromHostPath(entry.path().string());
+                SecureAString text = LoadNoteCipherFile(path, kNewPassword, keys);
                 if (text.IsNull())
-                    text = store.ReadEncryptedFile(relative, kPassword);
+                    text = LoadNoteCipherFile(path, kPassword, keys);
                 files[relative] = text.IsNull() ? "<unreadable>" : std::string(text.View());
             } else {
                 files[relative] = store.env.ReadHostFile(relative);
