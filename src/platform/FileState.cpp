@@ -1,6 +1,7 @@
 #include "platform/FileState.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/DevicePath.h"
+#include "platform/FileFault.h"
 
 namespace {
 
@@ -55,7 +57,9 @@ FileHandle CreatePrivateFile(std::u16string_view path)
     std::string host = ToHostPath(path);
     int fd;
     do
-        fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = InjectFileFault(FileCall::Open)
+            ? -1
+            : open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         SetLastError(errno == EEXIST ? ERROR_FILE_EXISTS : ErrorFromErrno(errno));
@@ -79,6 +83,27 @@ bool TryLockFile(const FileHandle& file)
         return false;
     }
     return true;
+}
+
+FileHandle LockFolder(std::u16string_view folderPath, FolderLockWait wait)
+{
+    std::string host = ToHostPath(folderPath);
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    FileHandle folder(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsValid()) {
+        SetStatError(errno);
+        return folder;
+    }
+    int result;
+    do
+        result = flock(folder.Fd(), LOCK_EX | (wait == FolderLockWait::No ? LOCK_NB : 0));
+    while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        SetLastError(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno));
+        return FileHandle();
+    }
+    return folder;
 }
 
 bool IsFileAtPath(const FileHandle& file, std::u16string_view path)
@@ -107,6 +132,36 @@ bool SetFileMode(const FileHandle& file, uint32_t mode)
         SetLastError(file.IsValid() ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
         return false;
     }
+    return true;
+}
+
+bool ResolveLinks(std::u16string_view path, std::u16string* resolved)
+{
+    char* real = realpath(ToHostPath(path).c_str(), nullptr);
+    if (!real) {
+        SetStatError(errno);
+        return false;
+    }
+    *resolved = FromHostPath(real);
+    std::free(real);
+    return true;
+}
+
+bool IsRegularFile(std::u16string_view path)
+{
+    struct stat st;
+    return lstat(ToHostPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool GetOpenFileModeAndLinks(const FileHandle& file, uint32_t* mode, uint64_t* links)
+{
+    struct stat st;
+    if (!file.IsValid() || fstat(file.Fd(), &st) != 0) {
+        SetLastError(file.IsValid() ? ErrorFromErrno(errno) : ERROR_INVALID_HANDLE);
+        return false;
+    }
+    *mode = uint32_t(st.st_mode & 07777);
+    *links = uint64_t(st.st_nlink);
     return true;
 }
 

@@ -33,11 +33,28 @@ struct FileIdentity
 // not wait: false with ERROR_LOCK_VIOLATION while another handle holds it.
 [[nodiscard]] bool TryLockFile(const FileHandle& file);
 
+// Waits for an exclusive advisory lock on a folder, held until the handle is closed:
+// processes that change the same notes (two folder encryptions) take turns by it.
+// With FolderLockWait::No it does not wait: invalid with ERROR_LOCK_VIOLATION while
+// another handle holds it.
+enum class FolderLockWait { Yes, No };
+[[nodiscard]] FileHandle LockFolder(
+    std::u16string_view folderPath, FolderLockWait wait = FolderLockWait::Yes);
+
 // True when `path` names the very file `file` has open (same device and inode, no link).
 [[nodiscard]] bool IsFileAtPath(const FileHandle& file, std::u16string_view path);
 
 // The permission bits (07777) of the file a path names.
 [[nodiscard]] bool GetFileMode(std::u16string_view path, uint32_t* mode);
 [[nodiscard]] bool SetFileMode(const FileHandle& file, uint32_t mode);
+// The path a symbolic link leads to in the end (every link on the way followed), as a
+// device path; false with the last error when it leads nowhere.
+[[nodiscard]] bool ResolveLinks(std::u16string_view path, std::u16string* resolved);
+
+// True when `path` itself (not followed) is a regular file: not a folder, link, FIFO,
+// device or socket.
+[[nodiscard]] bool IsRegularFile(std::u16string_view path);
+// The permission bits and the number of names (hard links) of an open file.
+[[nodiscard]] bool GetOpenFileModeAndLinks(const FileHandle& file, uint32_t* mode, uint64_t* links);
 // The bits a file created the ordinary way gets: 0666 less the process's umask.
 [[nodiscard]] uint32_t DefaultFileMode();

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 #include "platform/DevicePath.h"
+#include "platform/FileFault.h"
 #include "platform/HostStat.h"
 
 namespace {
@@ -70,6 +72,8 @@ void SetErrorForPath(int err, const std::string& hostPath)
 
 int OpenRetrying(const char* path, int flags, mode_t mode)
 {
+    if (InjectFileFault(FileCall::Open))
+        return -1;
     int fd;
     do
         fd = open(path, flags, mode);
@@ -92,7 +96,8 @@ bool FlushHostDirectory(const std::string& hostFolder)
         SetErrorForPath(errno, hostFolder);
         return false;
     }
-    bool ok = fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync folders
+    // Some file systems cannot sync folders (EINVAL).
+    bool ok = !InjectFileFault(FileCall::Flush) && (fsync(fd) == 0 || errno == EINVAL);
     int err = errno;
     close(fd);
     if (!ok)
@@ -105,7 +110,7 @@ bool FlushHostDirectory(const std::string& hostFolder)
 bool WriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        ssize_t n = write(fd, data, size);
+        ssize_t n = InjectFileFault(FileCall::Write) ? -1 : write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -160,17 +165,36 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         return false;
     }
 
-    std::string temp = ParentOf(to) + "/.vellu-copy-XXXXXX";
-    int out = mkostemp(temp.data(), O_CLOEXEC);
-    if (out < 0) {
-        SetLastErrorFromErrno();
-        return false;
+    // The temporary is locked while it is written: another program's clean-up of leftovers
+    // passes over a locked one. A clean-up that took it between its creation and the lock
+    // has removed it, and a fresh name is drawn.
+    std::string temp;
+    int out = -1;
+    for (int attempt = 0; out < 0; ++attempt) {
+        temp = ParentOf(to) + "/.vellu-copy-XXXXXX";
+        out = InjectFileFault(FileCall::Open) ? -1 : mkostemp(temp.data(), O_CLOEXEC);
+        if (out < 0) {
+            SetLastErrorFromErrno();
+            return false;
+        }
+        struct stat made;
+        struct stat named;
+        if (flock(out, LOCK_EX | LOCK_NB) == 0 && fstat(out, &made) == 0
+            && stat(temp.c_str(), &named) == 0 && made.st_dev == named.st_dev
+            && made.st_ino == named.st_ino)
+            break;
+        close(out);
+        out = -1;
+        if (attempt == 15) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return false;
+        }
     }
     FileHandle destination(out);
     bool ok = true;
     char buffer[64 * 1024];
     for (;;) {
-        ssize_t n = read(in, buffer, sizeof buffer);
+        ssize_t n = InjectFileFault(FileCall::Read) ? -1 : read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -190,17 +214,19 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
         fchmod(out, st.st_mode & 07777);
         timespec times[2] = { st.st_atim, st.st_mtim };
         futimens(out, times);
-        if (fsync(out) != 0) {
+        if (InjectFileFault(FileCall::Flush) || fsync(out) != 0) {
             SetLastErrorFromErrno();
             ok = false;
         } else {
             ReportFlush(out);
         }
     }
-    destination.Close();
+    // The lock is held until the name is placed: a clean-up that got the temporary after
+    // the close but before the rename would wipe the placed copy.
     if (ok) {
         if (failIfExists) {
-            if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+            if (InjectFileFault(FileCall::Rename)
+                || renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
                 int err = errno;
                 if (err == EINVAL || err == ENOSYS) {
                     if (link(temp.c_str(), to.c_str()) != 0)
@@ -213,12 +239,13 @@ bool CopyHostFile(const std::string& from, const std::string& to, bool failIfExi
                     ok = false;
                 }
             }
-        } else if (rename(temp.c_str(), to.c_str()) != 0) {
+        } else if (InjectFileFault(FileCall::Rename) || rename(temp.c_str(), to.c_str()) != 0) {
             SetLastErrorFromErrno();
             ok = false;
         }
     }
     unlink(temp.c_str()); // gone already after a rename; the leftover link otherwise
+    destination.Close();
     if (ok)
         FlushHostDirectory(ParentOf(to));
     return ok;
@@ -262,7 +289,9 @@ FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMod
     std::string host = ToHostPath(path);
     bool read = (access & GENERIC_READ) != 0;
     bool write = (access & GENERIC_WRITE) != 0;
-    int flags = O_CLOEXEC | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
+    // Opening never waits: a FIFO or a device named like a note would block the open
+    // for ever. What was opened is looked at through the descriptor before anything else.
+    int flags = O_CLOEXEC | O_NONBLOCK | (read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY);
     const mode_t mode = 0666;
 
     int fd = -1;
@@ -303,17 +332,21 @@ FileHandle OpenFile(std::u16string_view path, uint32_t access, uint32_t shareMod
         return FileHandle();
     }
     FileHandle file(fd);
-    // A folder is not a file. Opening one for writing already failed (EISDIR); only a
-    // read-only open can reach one and needs the check.
+    // Only a regular file is a file: a folder, a FIFO, a device or a socket is refused.
     struct stat st;
-    if (!write && fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return FileHandle();
-        }
-        if (sizeSeen)
-            *sizeSeen = uint64_t(st.st_size);
+    if (fstat(fd, &st) != 0) {
+        SetLastErrorFromErrno();
+        return FileHandle();
     }
+    if (!S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FileHandle();
+    }
+    if (!write && sizeSeen)
+        *sizeSeen = uint64_t(st.st_size);
+    int status = fcntl(fd, F_GETFL);
+    if (status >= 0)
+        (void)fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     // As on Win32, success over an existing file says so in the last error.
     SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return file;
@@ -332,7 +365,8 @@ bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* rea
     uint32_t total = 0;
     char* p = static_cast<char*>(buffer);
     while (total < size) {
-        ssize_t n = ::read(file.Fd(), p + total, size - total);
+        ssize_t n
+            = InjectFileFault(FileCall::Read) ? -1 : ::read(file.Fd(), p + total, size - total);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -387,7 +421,7 @@ bool SetEndOfFile(const FileHandle& file)
     if (!CheckHandle(file))
         return false;
     off_t pos = lseek(file.Fd(), 0, SEEK_CUR);
-    if (pos < 0 || ftruncate(file.Fd(), pos) != 0) {
+    if (pos < 0 || InjectFileFault(FileCall::Truncate) || ftruncate(file.Fd(), pos) != 0) {
         SetLastErrorFromErrno();
         return false;
     }
@@ -412,7 +446,7 @@ bool FlushFile(const FileHandle& file)
 {
     if (!CheckHandle(file))
         return false;
-    if (fsync(file.Fd()) != 0) {
+    if (InjectFileFault(FileCall::Flush) || fsync(file.Fd()) != 0) {
         SetLastErrorFromErrno();
         return false;
     }
@@ -432,6 +466,10 @@ bool MoveFile(std::u16string_view from, std::u16string_view to, FolderFlush flus
     struct stat st;
     if (lstat(source.c_str(), &st) != 0) {
         SetErrorForPath(errno, source);
+        return false;
+    }
+    if (InjectFileFault(FileCall::Rename)) {
+        SetErrorForPath(errno, target);
         return false;
     }
     if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
@@ -469,7 +507,7 @@ bool MoveFile(std::u16string_view from, std::u16string_view to, FolderFlush flus
                 SetLastError(ERROR_ALREADY_EXISTS);
             return false;
         }
-        if (unlink(source.c_str()) != 0) {
+        if (InjectFileFault(FileCall::Unlink) || unlink(source.c_str()) != 0) {
             SetLastErrorFromErrno();
             return false;
         }
@@ -486,7 +524,7 @@ bool ReplaceFile(std::u16string_view from, std::u16string_view to)
 {
     std::string source = ToHostPath(from);
     std::string target = ToHostPath(to);
-    if (rename(source.c_str(), target.c_str()) != 0) {
+    if (InjectFileFault(FileCall::Rename) || rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;
         struct stat st;
         SetErrorForPath(err, lstat(source.c_str(), &st) != 0 ? source : target);
@@ -508,7 +546,7 @@ bool DeleteFile(std::u16string_view path)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    if (unlink(host.c_str()) != 0) {
+    if (InjectFileFault(FileCall::Unlink) || unlink(host.c_str()) != 0) {
         SetErrorForPath(errno, host);
         return false;
     }
@@ -528,7 +566,7 @@ bool CreateDirectory(std::u16string_view path)
 bool RemoveDirectory(std::u16string_view path)
 {
     std::string host = ToHostPath(path);
-    if (rmdir(host.c_str()) != 0) {
+    if (InjectFileFault(FileCall::Unlink) || rmdir(host.c_str()) != 0) {
         int err = errno;
         struct stat st;
         struct stat target;

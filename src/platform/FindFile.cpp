@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/DevicePath.h"
+#include "platform/FileFault.h"
 #include "platform/FileSystem.h"
 #include "platform/HostStat.h"
 
@@ -261,6 +262,8 @@ bool ReportNext(FindHandle::State& state, FindData* data)
         if (!ReadEntryInfo(dirfd(state.dir), state.useStatx, state.hostNames.c_str() + entry.host,
                 entry.type, info))
             continue; // vanished since the listing, or a dangling link
+        if (!S_ISDIR(info.mode) && !S_ISREG(info.mode))
+            continue; // a FIFO, device or socket is neither a note nor a folder
         if (state.executablesOnly && !S_ISDIR(info.mode)
             && !host_stat::IsExecutable(info.mode, info.uid, info.gid, state.user))
             continue;
@@ -277,6 +280,10 @@ bool ReportNext(FindHandle::State& state, FindData* data)
 // failed on the way (a listing cut short is not a whole one).
 dirent* NextEntry(DIR* dir, int& error)
 {
+    if (InjectFileFault(FileCall::ReadDir)) {
+        error = errno;
+        return nullptr;
+    }
     errno = 0;
     dirent* found = readdir(dir);
     if (!found)
@@ -338,6 +345,8 @@ bool ListFolderEntries(std::u16string_view pattern, FolderEntryVisitor visit, vo
             EntryInfo info;
             if (!ReadEntryInfo(dirfd(dir.get()), useStatx, found->d_name, found->d_type, info))
                 continue; // vanished since the listing, or a dangling link
+            if (!S_ISDIR(info.mode) && !S_ISREG(info.mode))
+                continue; // a FIFO, device or socket is neither a note nor a folder
             if (!user)
                 user = host_stat::UserIds::Current();
             if (executablesOnly && !S_ISDIR(info.mode)

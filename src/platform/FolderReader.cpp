@@ -153,7 +153,7 @@ bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Deta
     try {
         host.clear();
         AppendHostName(host, name);
-        file.fd = openat(folder, host.c_str(), O_RDONLY | O_CLOEXEC);
+        file.fd = openat(folder, host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } catch (const std::bad_alloc&) {
         return false;
     }

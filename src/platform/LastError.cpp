@@ -1,8 +1,10 @@
 #include "platform/LastError.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
-#include <utility>
+#include <locale.h>
+#include <string>
 
 namespace {
 thread_local ErrorCode t_lastError = ERROR_SUCCESS;
@@ -81,33 +83,61 @@ void SetLastErrorFromErrno()
     SetLastError(ErrorFromErrno(errno));
 }
 
+int ErrnoFromError(ErrorCode code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_NOT_SUPPORTED:
+        return EOPNOTSUPP;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+        return EFBIG;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        return EILSEQ;
+    case ERROR_GEN_FAILURE:
+        return EIO; // what the host reports most for a failing device
+    default:
+        return 0;
+    }
+}
+
 std::string ErrorReason(ErrorCode code)
 {
-    // The errno each code stands for; the first of several that map to it.
-    static constexpr std::pair<ErrorCode, int> kErrnoOf[] = {
-        { ERROR_FILE_NOT_FOUND, ENOENT },
-        { ERROR_PATH_NOT_FOUND, ENOTDIR },
-        { ERROR_TOO_MANY_OPEN_FILES, EMFILE },
-        { ERROR_ACCESS_DENIED, EACCES },
-        { ERROR_NOT_ENOUGH_MEMORY, ENOMEM },
-        { ERROR_NOT_SAME_DEVICE, EXDEV },
-        { ERROR_WRITE_PROTECT, EROFS },
-        { ERROR_SHARING_VIOLATION, EBUSY },
-        { ERROR_NOT_SUPPORTED, EOPNOTSUPP },
-        { ERROR_ALREADY_EXISTS, EEXIST },
-        { ERROR_FILE_EXISTS, EEXIST },
-        { ERROR_INVALID_PARAMETER, EINVAL },
-        { ERROR_DISK_FULL, ENOSPC },
-        { ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG },
-        { ERROR_DIR_NOT_EMPTY, ENOTEMPTY },
-        { ERROR_NO_UNICODE_TRANSLATION, EILSEQ },
-    };
-    for (const auto& [known, err] : kErrnoOf) {
-        if (known == code) {
-            char buffer[256];
-            // The GNU strerror_r returns the text, which may not be in `buffer`.
-            return ::strerror_r(err, buffer, sizeof(buffer));
-        }
-    }
-    return "error " + std::to_string(code);
+    int err = ErrnoFromError(code);
+    if (err == 0)
+        return "error " + std::to_string(code);
+    // The same words whatever the locale, so that a message reads the same everywhere.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return c ? strerror_l(err, c) : "error " + std::to_string(code);
 }

@@ -37,6 +37,7 @@ inline constexpr ErrorCode ERROR_BAD_EXE_FORMAT = 193;
 inline constexpr ErrorCode ERROR_FILENAME_EXCED_RANGE = 206;
 inline constexpr ErrorCode ERROR_NO_DATA = 232;
 inline constexpr ErrorCode ERROR_DIRECTORY = 267;
+inline constexpr ErrorCode ERROR_FILE_TOO_LARGE = 223;
 inline constexpr ErrorCode ERROR_MORE_DATA = 234;
 inline constexpr ErrorCode ERROR_CANCELLED = 1223;
 inline constexpr ErrorCode ERROR_BADDB = 1009;
@@ -50,6 +51,10 @@ void SetLastError(ErrorCode code);
 [[nodiscard]] ErrorCode ErrorFromErrno(int err);
 // SetLastError(ErrorFromErrno(errno)).
 void SetLastErrorFromErrno();
-// Why, in the system's own words ("No such file or directory", "Permission denied"), for
-// the codes ErrorFromErrno gives; other codes read "error N".
+// The errno value a code stands for (the one ErrorFromErrno maps to it); 0 for the
+// program's own codes.
+[[nodiscard]] int ErrnoFromError(ErrorCode code);
+// Why, in the system's own words ("No such file or directory", "No space left on device"),
+// without regard to the locale, for the codes ErrorFromErrno gives; other codes read
+// "error N".
 [[nodiscard]] std::string ErrorReason(ErrorCode code);

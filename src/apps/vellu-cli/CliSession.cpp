@@ -1,6 +1,7 @@
 #include "CliSession.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StagingFiles.h"
 
 bool ReadSecretLine(int fd, SecureAString& out)
 {
@@ -89,47 +91,7 @@ namespace {
 // The errno value behind a last-error code, where there is one.
 int ErrnoFor(ErrorCode code)
 {
-    switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-        return ENOENT;
-    case ERROR_TOO_MANY_OPEN_FILES:
-        return EMFILE;
-    case ERROR_ACCESS_DENIED:
-        return EACCES;
-    case ERROR_INVALID_HANDLE:
-        return EBADF;
-    case ERROR_NOT_ENOUGH_MEMORY:
-        return ENOMEM;
-    case ERROR_NOT_SAME_DEVICE:
-        return EXDEV;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EBUSY;
-    case ERROR_NOT_SUPPORTED:
-        return EOPNOTSUPP;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_INVALID_PARAMETER:
-        return EINVAL;
-    case ERROR_BROKEN_PIPE:
-        return EPIPE;
-    case ERROR_DISK_FULL:
-        return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return ENAMETOOLONG;
-    case ERROR_DIR_NOT_EMPTY:
-        return ENOTEMPTY;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    case ERROR_GEN_FAILURE:
-        return EIO;
-    default:
-        return 0;
-    }
+    return ErrnoFromError(code);
 }
 
 } // namespace
@@ -211,6 +173,8 @@ bool CliSession::Open()
         return false;
     }
     repository.SetPasswordManager(&m_passwords);
+    // What a killed run left in the root (a note half wiped, a staged save) goes now.
+    (void)CleanStagingLeftovers(m_root);
     return true;
 }
 
@@ -441,9 +405,15 @@ int RefuseOperand(std::string_view extra)
 std::string ReasonNoteIsUnreadable(const CliSession& session, std::u16string_view relative)
 {
     std::string host = ToHostPath(session.Root() + u"\\" + std::u16string(relative));
-    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: a FIFO named like a note would block a plain open for ever.
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::strerror(errno);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return ToUtf8(MessageManager::Instance().GetView(kMsgNotARegularFile));
+    }
     char byte = 0;
     ssize_t n = ::read(fd, &byte, 1);
     int err = errno;

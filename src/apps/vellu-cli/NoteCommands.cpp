@@ -158,24 +158,6 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
     return true;
 }
 
-void CollectNotes(
-    CliSession& session, const std::u16string& relative, std::set<std::u16string>& out)
-{
-    DirList list;
-    std::u16string pattern = ListingPattern(session, relative);
-    if (!list.Init(0) || !list.Scan(pattern))
-        return;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        std::u16string path = Join(relative, list.GetFileName(i));
-        // The folder walks never follow a linked folder (a loop would never end), so
-        // neither does this account of what they changed.
-        if (list.IsFolder(i) && !list.IsLink(i))
-            CollectNotes(session, path, out);
-        else if (!list.IsFolder(i))
-            out.insert(path);
-    }
-}
-
 } // namespace
 
 int RunList(CliSession& session, const Arguments& args)
@@ -279,7 +261,7 @@ int RunNew(CliSession& session, const Arguments& args)
     NoteURI newURI;
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
-        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline, true)) {
+        || !Repository::Instance().Create(uri, text.View(), newURI, newHeadline)) {
         PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }
@@ -327,9 +309,6 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
         PrintPathError(kMsgCliCantOpenNote, relative, {});
         return kExitError;
     }
-    std::set<std::u16string> before;
-    if (folder)
-        CollectNotes(session, relative, before);
 
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
@@ -337,16 +316,26 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
     ErrorCode error = GetLastError();
 
     if (folder) {
-        std::set<std::u16string> after;
-        CollectNotes(session, relative, after);
-        for (const auto& path : after) {
-            if (!before.count(path))
-                PrintPath(ForDisplay(path, false));
+        // Only the notes that are done: written anew, and the old note gone.
+        std::set<std::u16string> finished;
+        const std::u16string rootPrefix = session.Root() + u"\\";
+        for (const std::u16string& path : option.finishedPaths) {
+            if (path.compare(0, rootPrefix.size(), rootPrefix) == 0)
+                finished.insert(path.substr(rootPrefix.size()));
         }
+        for (const auto& path : finished)
+            PrintPath(ForDisplay(path, false));
     } else if ((ok || error == VELLU_ERR_OLD_FILE_NOT_DELETED) && option.newURI) {
         std::u16string path;
         (void)option.newURI->GetFilePath(path);
         PrintPath(ForDisplay(path, false));
+    }
+    if (option.textKeptElsewhere > 0) {
+        std::u16string text(MessageManager::Instance().GetView(kMsgTextKeptUnderOtherName));
+        std::string count = std::to_string(option.textKeptElsewhere);
+        if (size_t at = text.find(u"%d"); at != std::u16string::npos)
+            text.replace(at, 2, std::u16string(count.begin(), count.end()));
+        PrintErrorText(text);
     }
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
@@ -356,7 +345,9 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
                 ToUtf8(ForDisplay(relative, false)));
         else
             PrintPathError(encrypt ? kMsgCliCantEncrypt : kMsgCliCantDecrypt, relative,
-                folder ? ReasonFor(error) : ReasonForNote(session, relative, error));
+                folder ? ReasonFor(
+                    option.firstNoteError != ERROR_SUCCESS ? option.firstNoteError : error)
+                       : ReasonForNote(session, relative, error));
         return kExitError;
     }
     return kExitOk;

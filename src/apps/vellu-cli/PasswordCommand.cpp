@@ -9,13 +9,21 @@
 #include "crypt/PasswordChange.h"
 #include "crypt/PasswordJournal.h"
 #include "messages/MessageIds.h"
+#include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "store/Repository.h"
 #include "text/CodePageText.h"
 
 namespace {
+
+// "112: No space left on device": the code, and the reason where the code has one.
+std::string CodeAndReason(ErrorCode error)
+{
+    return std::to_string(error) + (ErrnoFromError(error) != 0 ? ": " + ErrorReason(error) : "");
+}
 
 struct Passwords
 {
@@ -91,7 +99,7 @@ int Register(CliSession& session, const Passwords& passwords)
         PrintError(kMsgGetFingerprintFailed);
         break;
     case RegisterOutcome::StoreFailed:
-        PrintError(kMsgRegisterPasswordFailed, std::to_string(GetLastError()));
+        PrintError(kMsgRegisterPasswordFailed, CodeAndReason(GetLastError()));
         break;
     }
     return kExitError;
@@ -113,10 +121,14 @@ int RunChange(PasswordChange& change)
     change.Commit();
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
         PrintPath(ForDisplay(note.path, false));
-        PrintErrorText(ForDisplay(note.path, false),
-            note.reason == PasswordChange::Reason::NotOpened
-                ? "left unchanged: the current password does not open it"
-                : "not changed yet: it could not be written (" + std::to_string(note.error) + ")");
+        unsigned message = note.reason == PasswordChange::Reason::NotOpened
+            ? kMsgNoteNotOpenedForChange
+            : note.reason == PasswordChange::Reason::NotRead ? kMsgNoteNotReadForChange
+                                                             : kMsgNoteNotWrittenForChange;
+        std::string detail = ToUtf8(MessageManager::Instance().GetView(message));
+        if (note.reason != PasswordChange::Reason::NotOpened)
+            detail += " (" + CodeAndReason(note.error) + ")";
+        PrintErrorText(ForDisplay(note.path, false), detail);
     }
     switch (status) {
     case PasswordChange::Status::Done:
@@ -124,12 +136,15 @@ int RunChange(PasswordChange& change)
         return change.UnchangedNotes().empty() ? kExitOk : kExitError;
     case PasswordChange::Status::Incomplete:
     case PasswordChange::Status::Cancelled:
-        PrintErrorText(u"The password change is not finished; run passwd again to finish it.");
+        PrintError(kMsgPasswordChangeUnfinished);
         return kExitError;
     case PasswordChange::Status::Failed:
         break;
     }
-    PrintError(kMsgRegisterPasswordFailed, std::to_string(change.Error()));
+    PrintError(kMsgRegisterPasswordFailed, CodeAndReason(change.Error()));
+    // Written already, the journal lets the next run finish the change.
+    if (ReadPasswordJournal())
+        PrintError(kMsgPasswordChangeUnfinished);
     return kExitError;
 }
 
@@ -142,11 +157,28 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         return kExitError;
     if (!args.empty())
         return RefuseOperand(args[0]);
+    // One change at a time: a second one would take this one's live journal for the
+    // journal of an interrupted change.
+    std::shared_ptr<const FileHandle> turn = TryLockPasswordChange();
+    if (!turn) {
+        if (GetLastError() == VELLU_ERR_PASSWORD_CHANGE_RUNNING)
+            PrintError(kMsgPasswordChangeRunning);
+        else
+            PrintError(kMsgRegisterPasswordFailed, CodeAndReason(GetLastError()));
+        return kExitError;
+    }
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
-    if (!journal && GetLastError() == ERROR_INVALID_DATA)
-        PrintErrorText(HostNameToWide(ToHostPath(PasswordJournalPath())),
-            "damaged journal of an earlier change, ignored");
+    if (!journal && GetLastError() != ERROR_FILE_NOT_FOUND) {
+        ErrorCode error = GetLastError();
+        std::u16string text(MessageManager::Instance().GetView(kMsgPasswordJournalUnreadable));
+        std::string cause = error == ERROR_INVALID_DATA ? "damaged" : CodeAndReason(error);
+        std::u16string why(cause.begin(), cause.end()); // ASCII: the C library's words
+        if (size_t at = text.find(u"%s"); at != std::u16string::npos)
+            text.replace(at, 2, why);
+        PrintErrorText(text, ToHostPath(PasswordJournalPath()));
+        return kExitError;
+    }
     if (journal && journal->root != session.Root()) {
         PrintErrorText(u"An interrupted password change of "
             + HostNameToWide(ToHostPath(journal->root))

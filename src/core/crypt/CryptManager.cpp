@@ -79,6 +79,11 @@ std::u16string WriteFailedText(ErrorCode code)
     std::u16string text = u"CryptManager::EncryptAndStore write failed ";
     for (char c : std::to_string(int32_t(code)))
         text.push_back(char16_t(c));
+    // The C library's words are ASCII.
+    if (ErrnoFromError(code) != 0) {
+        std::string reason = ErrorReason(code);
+        text.append(u": ").append(reason.begin(), reason.end());
+    }
     return text;
 }
 

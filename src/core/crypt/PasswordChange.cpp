@@ -143,13 +143,19 @@ void DropFingerprint()
 
 } // namespace
 
-std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root)
+std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root, ErrorCode* walkError)
 {
+    if (walkError)
+        *walkError = ERROR_SUCCESS;
     std::u16string prefix = RootPrefix(root);
     EncryptedNoteFinder finder(prefix.size());
-    if (!finder.Init(prefix, 0))
+    if (!finder.Init(prefix, 0)) {
+        if (walkError)
+            *walkError = GetLastError();
         return {};
-    (void)finder.Scan();
+    }
+    if (!finder.Scan() && walkError)
+        *walkError = finder.WalkError() != ERROR_SUCCESS ? finder.WalkError() : GetLastError();
     return std::move(finder.notes);
 }
 
@@ -166,7 +172,13 @@ std::vector<std::u16string> FindNotesNotOpenedBy(
 
 RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password)
 {
-    std::vector<std::u16string> notes = FindEncryptedNotes(root);
+    // Unread folders may hold notes this password does not open: nothing is registered.
+    ErrorCode walkError = ERROR_SUCCESS;
+    std::vector<std::u16string> notes = FindEncryptedNotes(root, &walkError);
+    if (walkError != ERROR_SUCCESS) {
+        SetLastError(walkError);
+        return RegisterOutcome::StoreFailed;
+    }
     if (!notes.empty() && !AnyOpensWith(root, notes, password)) {
         SetLastError(ERROR_INVALID_PASSWORD);
         return RegisterOutcome::WrongPassword;
@@ -231,8 +243,14 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
         }
         journal.oldFingerprint = *registered;
     } else {
-        std::vector<std::u16string> notes
-            = xc01Check ? std::vector<std::u16string>() : FindEncryptedNotes(journal.root);
+        ErrorCode walkError = ERROR_SUCCESS;
+        std::vector<std::u16string> notes = xc01Check
+            ? std::vector<std::u16string>()
+            : FindEncryptedNotes(journal.root, &walkError);
+        if (walkError != ERROR_SUCCESS) {
+            SetLastError(walkError);
+            return false;
+        }
         if (!notes.empty() && !AnyOpensWith(journal.root, notes, current)) {
             SetLastError(ERROR_INVALID_PASSWORD);
             return false;
@@ -277,8 +295,9 @@ PasswordChange::NoteEnd PasswordChange::ChangeNote(
     // The cipher image is read once and tried with both passwords.
     std::string image;
     if (!ReadWholeFile(fullPath, image)) {
+        // Not a question of the password: the note waits for the change to be run again.
         error = GetLastError();
-        return NoteEnd::NotOpened;
+        return NoteEnd::NotRead;
     }
     SecureAString text
         = DecryptNoteCipherImage(image.data(), image.size(), m_current->View(), m_currentKeys);
@@ -309,14 +328,26 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
         m_error = ERROR_INVALID_FUNCTION;
         return m_status;
     }
+    // Two changes at once would split the notes between their passwords.
+    std::shared_ptr<const FileHandle> turn = TryLockPasswordChange();
+    if (!turn) {
+        m_error = GetLastError();
+        return m_status;
+    }
     if (!m_resuming && !WritePasswordJournal(m_journal)) {
         m_error = GetLastError();
         return m_status;
     }
     // From here on the change is pending until the journal is removed.
     m_resuming = true;
-
-    m_notes = FindEncryptedNotes(m_journal.root);
+    // A tree that could not be read whole may hide notes under the old password: the
+    // change stays pending, and nothing new is registered.
+    ErrorCode walkError = ERROR_SUCCESS;
+    m_notes = FindEncryptedNotes(m_journal.root, &walkError);
+    if (walkError != ERROR_SUCCESS) {
+        m_error = walkError;
+        return m_status;
+    }
     if (progress)
         progress->NoteDone(0, m_notes.size());
     bool notWritten = false;
@@ -336,6 +367,10 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
             break;
         case NoteEnd::NotWritten:
             m_unchanged.push_back({ m_notes[i], Reason::NotWritten, error });
+            notWritten = true;
+            break;
+        case NoteEnd::NotRead:
+            m_unchanged.push_back({ m_notes[i], Reason::NotRead, error });
             notWritten = true;
             break;
         }

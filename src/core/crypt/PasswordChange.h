@@ -41,7 +41,9 @@ enum class RegisterOutcome {
     Registered, // "Password has registered."
     WrongPassword, // an encrypted note exists, the password opens none: "Password doesn't match."
     FingerprintFailed, // the check value could not be made: "Get fingerprint failed."
-    StoreFailed, // "FingerPrint" could not be written: "Register password failed."
+    // "FingerPrint" could not be written, or the tree could not be read whole to check
+    // the password against its notes: "Register password failed."
+    StoreFailed,
 };
 
 // Registers `password` for the notes below `root` and updates the settings object's
@@ -49,7 +51,10 @@ enum class RegisterOutcome {
 [[nodiscard]] RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password);
 
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
-[[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root);
+// `walkError` (when given) gets the error of a folder that could not be listed, which
+// leaves the list short; ERROR_SUCCESS when the whole tree was read.
+[[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(
+    std::u16string_view root, ErrorCode* walkError = nullptr);
 // Those of them that `password` does not open.
 [[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password);
@@ -70,13 +75,15 @@ public:
         Done, // every note the current password opened now has the new one; fingerprint stored
         Cancelled, // stopped after a note; the change stays pending
         Incomplete, // some notes could not be written; the change stays pending
-        Failed, // the journal or the fingerprint could not be written (last error)
+        Failed, // the journal or the fingerprint could not be written, or the tree could
+                // not be read whole (Error())
     };
 
     // Why a note was left as it was.
     enum class Reason {
         NotOpened, // neither password opens it (or it is not a readable cipher file)
         NotWritten, // the current password opens it, but it could not be re-encrypted
+        NotRead, // the file could not be read (the error says why); changed on a rerun
     };
     struct Unchanged
     {
@@ -120,7 +127,7 @@ public:
     [[nodiscard]] Status LastStatus() const { return m_status; }
 
 private:
-    enum class NoteEnd { Changed, AlreadyNew, NotOpened, NotWritten };
+    enum class NoteEnd { Changed, AlreadyNew, NotOpened, NotWritten, NotRead };
     [[nodiscard]] bool TakePasswords(std::string_view current, std::string_view next);
     // The format and the new password's XC01 salt and check value.
     [[nodiscard]] bool PrepareFormat();

@@ -1,10 +1,15 @@
 #include "crypt/PasswordJournal.h"
 
+#include <mutex>
+#include <new>
+
 #include "platform/DevicePath.h"
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/WholeFile.h"
 #include "store/NoteFileWriter.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -91,14 +96,16 @@ bool ParsePasswordJournal(std::string_view bytes, PasswordJournal& out)
     std::string_view root, oldHex, newHex;
     bool ok = bytes.substr(0, kHeader.size()) == kHeader && TakeLine(bytes, pos, kRootKey, root)
         && TakeLine(bytes, pos, kOldKey, oldHex) && TakeLine(bytes, pos, kNewKey, newHex)
-        && pos == bytes.size() && !root.empty() && root.front() == '\\'
+        && pos == bytes.size() && !root.empty() && (root.front() == '\\' || root.front() == '/')
         && root.find('\0') == std::string_view::npos && ParseHex(oldHex, journal.oldFingerprint)
         && ParseHex(newHex, journal.newFingerprint);
     if (!ok) {
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }
-    journal.root = HostNameToWide(root);
+    // The root as the settings store it may be a Linux path ("/home/ann/Notes").
+    journal.root = WithoutTrailingBackslashes(
+        root.front() == '/' ? FromHostPath(root) : HostNameToWide(root));
     out = std::move(journal);
     return true;
 }
@@ -107,7 +114,17 @@ bool WritePasswordJournal(const PasswordJournal& journal)
 {
     std::u16string path = PasswordJournalPath();
     std::u16string staging = NoteFileWriter::StagingPath(path, 0);
-    if (!NoteFileWriter::WriteWhole(staging, FormatPasswordJournal(journal))) {
+    // Private from its creation: the journal says which root holds encrypted notes.
+    (void)DeleteFile(staging); // a leftover of a change that was killed while writing it
+    bool written = false;
+    {
+        FileHandle file = CreatePrivateFile(staging);
+        std::string bytes = FormatPasswordJournal(journal);
+        written = file.IsValid() && NoteFileWriter::PassFaultPoint(StoreStep::Write)
+            && WriteFile(file, bytes.data(), uint32_t(bytes.size()))
+            && NoteFileWriter::PassFaultPoint(StoreStep::Flush) && FlushFile(file);
+    }
+    if (!written) {
         ErrorCode error = GetLastError();
         (void)DeleteFile(staging);
         SetLastError(error);
@@ -120,6 +137,30 @@ bool WritePasswordJournal(const PasswordJournal& journal)
         return false;
     }
     return true;
+}
+
+std::shared_ptr<const FileHandle> TryLockPasswordChange()
+{
+    // A lock taken twice in one process would refuse itself: the process shares one.
+    static std::mutex mutex;
+    static std::weak_ptr<const FileHandle> held;
+    std::lock_guard guard(mutex);
+    if (std::shared_ptr<const FileHandle> shared = held.lock())
+        return shared;
+    FileHandle lock = LockFolder(ProgramFolder(), FolderLockWait::No);
+    if (!lock.IsValid()) {
+        if (GetLastError() == ERROR_LOCK_VIOLATION)
+            SetLastError(VELLU_ERR_PASSWORD_CHANGE_RUNNING);
+        return nullptr;
+    }
+    try {
+        auto shared = std::make_shared<const FileHandle>(std::move(lock));
+        held = shared;
+        return shared;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
 }
 
 std::optional<PasswordJournal> ReadPasswordJournal()

@@ -8,14 +8,17 @@
 //
 // File: UTF-8 text, four lines each ended by "\n":
 //   Vellu password change 1
-//   root=<the root folder, device path>
+//   root=<the root folder, device path; a Linux path is read as well>
 //   old=<66 hex digits: the fingerprint of the current password>
 //   new=<66 hex digits: the fingerprint of the new password>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "crypt/Fingerprint.h"
+#include "platform/FileSystem.h"
+#include "platform/LastError.h"
 
 struct PasswordJournal
 {
@@ -38,5 +41,12 @@ struct PasswordJournal
 // The journal of an unfinished change: nothing (ERROR_FILE_NOT_FOUND) when no change is
 // pending; nothing with ERROR_INVALID_DATA when the file is damaged.
 [[nodiscard]] std::optional<PasswordJournal> ReadPasswordJournal();
+// One password change at a time, in any process: held while the returned holder (or a
+// copy) lives, taken before the journal is read and kept until the change ends; a second
+// call in the same process shares the hold (PasswordChange::Run takes it too). Null with
+// VELLU_ERR_PASSWORD_CHANGE_RUNNING when another process holds it.
+inline constexpr ErrorCode VELLU_ERR_PASSWORD_CHANGE_RUNNING = 0x25000001;
+[[nodiscard]] std::shared_ptr<const FileHandle> TryLockPasswordChange();
+
 // Removes the journal; true when none is left.
 [[nodiscard]] bool RemovePasswordJournal();

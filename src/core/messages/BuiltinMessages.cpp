@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 345> kBuiltinMessages = {
+const std::array<std::u16string_view, 353> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -354,4 +354,14 @@ const std::array<std::u16string_view, 345> kBuiltinMessages = {
     /* 343 */ u"%d note(s) could not be read (wrong or no password)."sv,
     /* 344 */
     u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
+    /* 345 */
+    u"%d note(s) had another name (a hard link): only the name in the note folder was removed, and the plain text still exists under the other name."sv,
+    /* 346 */ u"Another password change is running. Run passwd again when it has ended."sv,
+    /* 347 */
+    u"The journal of an interrupted password change cannot be read (%s). Notes may be split between two passwords: move the journal away, then run passwd with the password each note opens with."sv,
+    /* 348 */ u"not changed yet: it could not be read; run passwd again to finish"sv,
+    /* 349 */ u"not changed yet: it could not be written; run passwd again to finish"sv,
+    /* 350 */ u"left unchanged: the current password does not open it"sv,
+    /* 351 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 352 */ u"not a note: a FIFO, a device or a socket"sv,
 };

@@ -168,3 +168,14 @@ inline constexpr unsigned kMsgOtherFilesNamed = 341; // "There are files that ar
 inline constexpr unsigned kMsgNotFoundUnreadable = 342; // "String not found. %d note(s) could..."
 inline constexpr unsigned kMsgNotesUnreadable = 343; // "%d note(s) could not be read..."
 inline constexpr unsigned kMsgCodePageLoses = 344; // "These characters cannot be stored..."
+inline constexpr unsigned kMsgTextKeptUnderOtherName = 345; // "%d note(s) had another name (a h..."
+inline constexpr unsigned kMsgPasswordChangeRunning = 346; // "Another password change is runni..."
+inline constexpr unsigned kMsgPasswordJournalUnreadable
+    = 347; // "The journal of an interrupted pa..."
+inline constexpr unsigned kMsgNoteNotReadForChange = 348; // "not changed yet: it could not be..."
+inline constexpr unsigned kMsgNoteNotWrittenForChange
+    = 349; // "not changed yet: it could not be..."
+inline constexpr unsigned kMsgNoteNotOpenedForChange = 350; // "left unchanged: the current pass..."
+inline constexpr unsigned kMsgPasswordChangeUnfinished
+    = 351; // "The password change is not finis..."
+inline constexpr unsigned kMsgNotARegularFile = 352; // "not a note: a FIFO, a device or..."

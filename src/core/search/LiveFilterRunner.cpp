@@ -251,11 +251,18 @@ private:
         {
             std::lock_guard lock(m_mutex);
             if (!ok) {
-                // What could not be listed counts as empty; the run then ends as failed.
+                // What could not be listed counts as empty. A subfolder that cannot be
+                // listed (a path longer than the system takes) is passed over and counted
+                // as not read, as an unreadable note is; the root, or memory running
+                // out, fails the run.
                 children.clear();
                 notes.clear();
-                m_walkFailed = true;
-                m_error = error;
+                if (folder.path.empty() || error == ERROR_NOT_ENOUGH_MEMORY) {
+                    m_walkFailed = true;
+                    m_error = error;
+                } else {
+                    ++m_unreadable;
+                }
             }
             folder.children = std::move(children);
             folder.notes = std::move(notes);

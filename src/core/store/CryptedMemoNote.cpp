@@ -6,6 +6,7 @@
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
+#include "store/FinishedSuccessor.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteFileState.h"
 #include "store/NoteFileWriter.h"
@@ -113,15 +114,24 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     bool named = Repository::Instance().Options().keepTitle
         ? GetHeadlineFromPath(path, base)
         : GetHeadlineForNewName(text.View(), path, base);
-    UniqueFileName name;
-    if (!named || !GetUniqueFileName(NoteRootFolder(), prefix, base, kPlainExtension, name))
+    if (!named)
         return nullptr;
-
     std::unique_ptr<MemoNote> plain = MakeNote<PlainMemoNote>();
-    if (!plain || !plain->SetMemoPath(name.relativePath))
-        return nullptr;
-    if (!NoteFileWriter::Place(*plain, passwordManager, bytes.View(), name.fullPath,
-            NoteFileWriter::Placement::CreateNew, {}, false, folderFlush))
+    UniqueFileName name;
+    // Written already by a run that stopped before this note went: only that is left.
+    if (plain
+        && FindFinishedSuccessor(
+            NoteRootFolder(), prefix, base, kPlainExtension, bytes.View(), nullptr, name)) {
+        if (!plain->SetMemoPath(name.relativePath))
+            return nullptr;
+        headline = std::move(name.headline);
+        return plain;
+    }
+    FreeNameRequest request { NoteRootFolder(), prefix, base, kPlainExtension, {}, {},
+        folderFlush };
+    if (!plain
+        || !NoteFileWriter::PlaceUnderFreeName(*plain, passwordManager, bytes.View(), request, name)
+        || !plain->SetMemoPath(name.relativePath))
         return nullptr;
     headline = std::move(name.headline);
     return plain;

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "platform/DevicePath.h"
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Trash.h"
 #include "store/CryptedMemoNote.h"
+#include "store/FinishedSuccessor.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteFileWriter.h"
@@ -45,11 +47,13 @@ bool ReplaceOldNote(std::unique_ptr<MemoNote> old, const MemoNote& successor,
     option.newHeadline = std::move(headline);
     if (removals && removals->Add(old, successor.GetFullPath()))
         return true;
+    bool keptElsewhere = false;
     if ((removals && !NoteFileWriter::FlushParentFolder(successor.GetFullPath()))
-        || !old->DeleteMemoData()) {
+        || !old->DeleteMemoData(&keptElsewhere)) {
         SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
         return false;
     }
+    option.textKeptElsewhere += keptElsewhere ? 1 : 0;
     return true;
 }
 
@@ -182,8 +186,6 @@ namespace {
 
 // Another writer (vellu-cli, the window, a sync tool) took the name between the look for
 // a free one and the claim: the claim refuses, and the next free name is tried.
-constexpr int kNameClaims = 64;
-
 bool NameWasTaken()
 {
     ErrorCode error = GetLastError();
@@ -192,8 +194,8 @@ bool NameWasTaken()
 
 } // namespace
 
-bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-    std::u16string& headline, bool claimsName)
+bool LocalFileRepository::Update(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
     if (!note)
@@ -203,6 +205,9 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
         return false;
     // A read-only note is never changed, neither rewritten nor replaced by a renamed copy.
     uint32_t attributes = GetFileAttributes(fullPath);
+    // A note not on disk yet (a new note, a keep-both copy) takes its name atomically.
+    const bool isNew
+        = attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND;
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
@@ -223,18 +228,20 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
             return false;
         inPlace = IsSameHeadlineStem(current, next);
     }
+    if (inPlace && isNew) {
+        std::u16string taken;
+        if (!SaveNewNote(*note, bytes.View(), fullPath, option.isSafeFileName, taken))
+            return false;
+        if (option.isSafeFileName && !GetHeadlineFromText(text, taken))
+            return false;
+        if (!newURI.Init(note->GetURI()))
+            return false;
+        headline = std::move(taken);
+        return true;
+    }
     if (inPlace) {
-        if (!SaveInPlace(*note, bytes.View(), fullPath, claimsName)) {
-            // A new note's name was taken meanwhile: it gets the next free one.
-            if (!NameWasTaken())
-                return false;
-            std::u16string numbered;
-            if (!SaveWithNewName(*note, bytes.View(), {}, current, numbered)
-                || !newURI.Init(note->GetURI()))
-                return false;
-            headline = std::move(numbered);
-            return true;
-        }
+        if (!SaveInPlace(*note, bytes.View(), fullPath))
+            return false;
         // A random name says nothing about the text: the tree shows its new first line.
         if (option.isSafeFileName && !GetHeadlineFromText(text, current))
             return false;
@@ -251,40 +258,82 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
     return true;
 }
 
-bool LocalFileRepository::SaveInPlace(
-    MemoNote& note, std::string_view bytes, std::u16string_view fullPath, bool claimsName)
+bool LocalFileRepository::Create(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
 {
-    // A new note, or one whose file is gone, claims its name: what another writer put
-    // there meanwhile is never replaced.
-    NoteFileWriter::Placement placement = !claimsName && IsFileExist(fullPath)
-        ? NoteFileWriter::Placement::Replace
-        : NoteFileWriter::Placement::CreateNew;
-    return NoteFileWriter::Place(
-        note, m_context->passwordManager, bytes, fullPath, placement, fullPath, true);
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
+    std::u16string fullPath;
+    SecureAString bytes;
+    if (!note || !GetPhysicalPath(uri, fullPath) || !ToCodePageString(text, bytes))
+        return false;
+    URIOption option(URIOption::kSafeFileName);
+    (void)GetOption(uri, option);
+    std::u16string taken;
+    if (!SaveNewNote(*note, bytes.View(), fullPath, option.isSafeFileName, taken))
+        return false;
+    if (option.isSafeFileName && !GetHeadlineFromText(text, taken))
+        return false;
+    if (!newURI.Init(note->GetURI()))
+        return false;
+    headline = std::move(taken);
+    return true;
+}
+
+bool LocalFileRepository::SaveInPlace(
+    MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
+{
+    return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
+        NoteFileWriter::Placement::Replace, fullPath, true);
+}
+
+bool LocalFileRepository::SaveNewNote(MemoNote& note, std::string_view bytes,
+    std::u16string_view fullPath, bool randomName, std::u16string& headline)
+{
+    if (!randomName) {
+        std::u16string base;
+        UniqueFileName name;
+        if (!GetHeadlineFromPath(note.GetMemoPath(), base))
+            return false;
+        FreeNameRequest request { m_root, FolderPrefix(note.GetMemoPath()), base,
+            note.GetExtension(), fullPath, {}, FolderFlush::Now };
+        if (!NoteFileWriter::PlaceUnderFreeName(
+                note, m_context->passwordManager, bytes, request, name)
+            || !note.SetMemoPath(name.relativePath))
+            return false;
+        headline = std::move(name.headline);
+        return true;
+    }
+    std::u16string folder(FolderPrefix(fullPath));
+    std::u16string target(fullPath);
+    for (unsigned attempt = 0; attempt < NoteFileWriter::kMaxNameClaims; ++attempt) {
+        if (NoteFileWriter::Place(note, m_context->passwordManager, bytes, target,
+                NoteFileWriter::Placement::CreateNew, {}, false)) {
+            std::u16string relative(FolderPrefix(note.GetMemoPath()));
+            relative += LastPart(target);
+            return note.SetMemoPath(relative);
+        }
+        std::u16string name;
+        if (GetLastError() != ERROR_ALREADY_EXISTS || !MakeRandomFileName(folder, name))
+            return false;
+        target = folder + name;
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
 }
 
 bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes,
     std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline)
 {
     UniqueFileName name;
-    for (int claim = 0;; ++claim) {
-        if (!GetUniqueFileName(
-                m_root, FolderPrefix(note.GetMemoPath()), newHeadline, note.GetExtension(), name))
-            return false;
-        if (NoteFileWriter::Place(note, m_context->passwordManager, bytes, name.fullPath,
-                NoteFileWriter::Placement::CreateNew, oldFullPath, false))
-            break;
-        if (!NameWasTaken() || claim + 1 == kNameClaims)
-            return false;
-    }
-    // The new file is complete on disk: only now may the old one go (none when the old
-    // name was taken by another writer before this note's first save).
-    if (!oldFullPath.empty()) {
-        (void)DeleteFile(oldFullPath);
-        (void)NoteFileWriter::FlushParentFolder(oldFullPath);
-        if (m_context->options.keepCaret)
-            (void)MoveCaretFile(oldFullPath, name.fullPath);
-    }
+    FreeNameRequest request { m_root, FolderPrefix(note.GetMemoPath()), newHeadline,
+        note.GetExtension(), {}, oldFullPath, FolderFlush::Now };
+    if (!NoteFileWriter::PlaceUnderFreeName(note, m_context->passwordManager, bytes, request, name))
+        return false;
+    // The new file is complete on disk: only now may the old one go.
+    (void)DeleteFile(oldFullPath);
+    (void)NoteFileWriter::FlushParentFolder(oldFullPath);
+    if (m_context->options.keepCaret)
+        (void)MoveCaretFile(oldFullPath, name.fullPath);
     if (!note.SetMemoPath(name.relativePath))
         return false;
     headline = std::move(name.headline);
@@ -300,7 +349,11 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption& option)
         return Trash(uri, option);
     if (!IsFolderURI(text)) {
         std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
-        return note && note->DeleteMemoData();
+        bool keptElsewhere = false;
+        if (!note || !note->DeleteMemoData(&keptElsewhere))
+            return false;
+        option.textKeptElsewhere += keptElsewhere ? 1 : 0;
+        return true;
     }
     std::u16string path;
     if (!GetPhysicalPath(uri, path))
@@ -377,31 +430,35 @@ bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination
         UniqueFileName name;
         if (!copy || !GetHeadlineFromPath(note->GetMemoPath(), headline))
             return false;
-        for (int claim = 0;; ++claim) {
-            if (!GetUniqueFileName(m_root, destinationFolder, headline, note->GetExtension(), name)
-                || !copy->SetMemoPath(name.relativePath))
+        // The copy claims its name atomically: a name taken meanwhile means the next one.
+        for (unsigned attempt = 0;; ++attempt) {
+            if (!GetUniqueFileName(m_root, destinationFolder, headline, note->GetExtension(), name))
                 return false;
             if (CopyFile(sourcePath, name.fullPath, true))
                 break;
-            if (!NameWasTaken() || claim + 1 == kNameClaims)
+            if (!NameWasTaken() || attempt + 1 >= NoteFileWriter::kMaxNameClaims)
                 return false;
         }
+        if (!copy->SetMemoPath(name.relativePath))
+            return false;
         option.newHeadline = std::move(name.headline);
         return SetNewURI(option, copy->GetURI());
     }
 
     // A random name carries over unless it is taken in the destination.
     std::u16string targetName = sourceName;
-    if (IsFileExist(destinationPath + targetName)
-        && !MakeRandomFileName(destinationPath, targetName))
-        return false;
     // The headline needs the password; ask before anything is written so that a
     // cancelled prompt leaves no copy the tree would not show.
     std::u16string headline;
     if (!GetHeadline(source, headline))
         return false;
-    if (!CopyFile(sourcePath, destinationPath + targetName, true))
-        return false;
+    for (unsigned attempt = 0;; ++attempt) {
+        if (CopyFile(sourcePath, destinationPath + targetName, true))
+            break;
+        if (!NameWasTaken() || attempt + 1 >= NoteFileWriter::kMaxNameClaims
+            || !MakeRandomFileName(destinationPath, targetName))
+            return false;
+    }
     option.newHeadline = std::move(headline);
     return SetNewURI(option, std::u16string(destination.GetFullURI()) + targetName);
 }
@@ -497,7 +554,14 @@ bool LocalFileRepository::SetOption(const NoteURI& uri, URIOption& option)
         return true;
     std::u16string_view text = uri.GetFullURI();
     if (IsFolderURI(text))
-        return SetFolderEncryption(uri, option.isEncrypted);
+        return SetFolderEncryption(uri, option);
+    std::u16string path;
+    if (!GetPhysicalPath(uri, path))
+        return false;
+    // Another process working on the same folder's notes takes turns with this one.
+    FileHandle turn = LockFolder(FolderPrefix(path));
+    if (!turn.IsValid())
+        return false;
     return SetNoteEncryption(text, option, nullptr);
 }
 
@@ -536,20 +600,42 @@ bool LocalFileRepository::EncryptNote(
         bool named = m_context->options.keepTitle
             ? GetHeadlineFromPath(note->GetMemoPath(), base)
             : GetHeadlineForNewName(text.View(), note->GetMemoPath(), base);
-        UniqueFileName name;
-        if (!named || !GetUniqueFileName(m_root, prefix, base, kCryptedExtension, name))
+        if (!named)
             return false;
-        relative = std::move(name.relativePath);
-        fullPath = std::move(name.fullPath);
-        headline = std::move(name.headline);
+        text.Clear();
+        CryptedMemoNote encrypted;
+        UniqueFileName name;
+        // Written already by a run that stopped before the old note went: only that is left.
+        if (UniqueFileName probe;
+            GetNumberedFileName(m_root, prefix, base, kCryptedExtension, 0, probe)
+            && IsFileExist(probe.fullPath)) {
+            const char* password = ObtainPassword(passwordManager, true);
+            if (!password)
+                return false;
+            if (FindFinishedSuccessor(
+                    m_root, prefix, base, kCryptedExtension, bytes.View(), password, name)) {
+                bytes.Clear();
+                if (!encrypted.SetMemoPath(name.relativePath))
+                    return false;
+                return ReplaceOldNote(std::move(note), encrypted, name.headline, option, removals);
+            }
+        }
+        FreeNameRequest request { m_root, prefix, base, kCryptedExtension, {}, {},
+            FlushFor(removals) };
+        if (!NoteFileWriter::PlaceUnderFreeName(
+                encrypted, passwordManager, bytes.View(), request, name)
+            || !encrypted.SetMemoPath(name.relativePath))
+            return false;
+        bytes.Clear();
+        return ReplaceOldNote(std::move(note), encrypted, name.headline, option, removals);
     }
 
     CryptedMemoNote encrypted;
     if (!encrypted.SetMemoPath(relative))
         return false;
     text.Clear();
-    if (!NoteFileWriter::Place(encrypted, passwordManager, bytes.View(), fullPath,
-            NoteFileWriter::Placement::CreateNew, {}, false, FlushFor(removals)))
+    std::u16string unused;
+    if (!SaveNewNote(encrypted, bytes.View(), fullPath, true, unused))
         return false;
     bytes.Clear();
     return ReplaceOldNote(std::move(note), encrypted, headline, option, removals);
@@ -569,8 +655,9 @@ bool LocalFileRepository::DecryptNote(
     return ReplaceOldNote(std::move(note), *plain, headline, option, removals);
 }
 
-bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, bool encrypt)
+bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, URIOption& option)
 {
+    const bool encrypt = option.isEncrypted;
     std::u16string path;
     if (!GetPhysicalPath(uri, path))
         return false;
@@ -580,6 +667,9 @@ bool LocalFileRepository::SetFolderEncryption(const NoteURI& uri, bool encrypt)
     }
     EncryptionScanner scanner(*this, encrypt);
     bool walked = scanner.Run(path, uri.GetFullURI());
+    option.textKeptElsewhere += scanner.KeptElsewhereCount();
+    option.finishedPaths = scanner.TakeFinished();
+    option.firstNoteError = scanner.FirstNoteError();
     if (!walked || scanner.FailureCount() > 0) {
         SetLastError(VELLU_ERR_SOME_NOTES_FAILED);
         return false;

@@ -17,7 +17,9 @@ public:
 
     [[nodiscard]] bool Init() override { return true; }
     [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-        std::u16string& headline, bool claimsName) override;
+        std::u16string& headline) override;
+    [[nodiscard]] bool Create(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline) override;
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool Copy(
         const NoteURI& source, const NoteURI& destination, URIOption& option) override;
@@ -42,14 +44,19 @@ public:
 private:
     [[nodiscard]] bool Trash(const NoteURI& uri, URIOption& option);
     [[nodiscard]] bool SaveInPlace(
-        MemoNote& note, std::string_view bytes, std::u16string_view fullPath, bool claimsName);
+        MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
+    // A note not on disk yet, placed at `fullPath` or, when someone else took that name
+    // first, under the next free one (a random name draws again). The note's path and
+    // `headline` (not for a random name) follow the name taken.
+    [[nodiscard]] bool SaveNewNote(MemoNote& note, std::string_view bytes,
+        std::u16string_view fullPath, bool randomName, std::u16string& headline);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
         std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
     [[nodiscard]] bool EncryptNote(
         std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
     [[nodiscard]] bool DecryptNote(
         std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
-    [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, bool encrypt);
+    [[nodiscard]] bool SetFolderEncryption(const NoteURI& uri, URIOption& option);
 
     std::u16string m_root;
     const RepositoryContext* m_context;

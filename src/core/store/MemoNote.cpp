@@ -57,10 +57,10 @@ std::unique_ptr<MemoNote> MemoNote::Decrypt(PasswordManager*, std::u16string&, F
     return nullptr;
 }
 
-bool MemoNote::DeleteMemoData() const
+bool MemoNote::DeleteMemoData(bool* textKeptElsewhere) const
 {
     (void)DeleteCaretFile(NoteRootFolder(), m_path);
-    return WipeAndDeleteFile(GetFullPath());
+    return WipeAndDeleteFile(GetFullPath(), textKeptElsewhere);
 }
 
 bool MemoNote::SetMemoPath(std::u16string_view relativePath)
@@ -146,46 +146,75 @@ std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri)
     return note;
 }
 
-bool WipeAndDeleteFile(std::u16string_view fullPath)
+bool WipeAndDeleteFile(std::u16string_view fullPath, bool* textKeptElsewhere)
 {
+    if (textKeptElsewhere)
+        *textKeptElsewhere = false;
     // A note that is a link to a file elsewhere: only the link goes. Overwriting would
     // write through it and destroy a file outside the note store.
     // A read-only target keeps its link, as a read-only note is kept.
     uint32_t attributes = GetFileAttributes(fullPath);
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
-            SetLastError(ERROR_ACCESS_DENIED);
-            return false;
-        }
-        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
-    }
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    // The file leaves the note's name before it is touched, so that a kill during the
-    // wipe never leaves a damaged note in sight; the hidden name is cleaned up later.
-    // The rename needs no flush of its own: the kernel orders it before the zeros for
-    // any process, and the wipe's flush of the file commits the rename with it (the
-    // rename changed the file's own inode; so ext4, XFS and btrfs do), so the zeros are
-    // never durable under the note's name.
-    std::u16string aside = WipeAsidePath(fullPath);
-    if (!MoveFile(fullPath, aside, FolderFlush::Later))
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+
+    FileHandle file = OpenFile(fullPath, GENERIC_WRITE, 0, OPEN_EXISTING);
+    if (!file.IsValid()) {
+        // A FIFO, device or socket is no note's text: its name alone goes.
+        ErrorCode error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED && !IsRegularFile(fullPath))
+            return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(fullPath);
+        SetLastError(error);
         return false;
-    {
-        FileHandle file = OpenFile(aside, GENERIC_WRITE, 0, OPEN_EXISTING);
-        uint64_t size = 0;
-        if (!file.IsValid() || !TryLockFile(file) || !GetFileSize(file, &size)
-            || !WipeOpenFile(file, size)) {
-            ErrorCode error = GetLastError();
-            file.Close();
-            (void)MoveFile(aside, fullPath);
-            SetLastError(error);
-            return false;
-        }
-        // Keep the lock until the name is gone, so no cleaner takes it meanwhile.
-        return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(aside);
     }
+    uint32_t mode = 0;
+    uint64_t links = 0;
+    if (!GetOpenFileModeAndLinks(file, &mode, &links))
+        return false;
+    if (links > 1) {
+        // Another name shares these bytes: zeroing them would destroy that file.
+        file.Close();
+        if (!NoteFileWriter::PassFaultPoint(StoreStep::Remove) || !DeleteFile(fullPath))
+            return false;
+        if (textKeptElsewhere)
+            *textKeptElsewhere = true;
+        return true;
+    }
+    // Private before it moves, so that the hidden name never shows plain text to others
+    // (a sync tool copies what it can read). The file leaves the note's name before it
+    // is touched, so that a kill during the wipe never leaves a damaged note in sight;
+    // the hidden name is cleaned up later. The rename needs no flush of its own: the
+    // kernel orders it before the zeros for any process, and the wipe's flush of the
+    // file commits the rename with it (the rename changed the file's own inode; so ext4,
+    // XFS and btrfs do), so the zeros are never durable under the note's name.
+    if (!SetFileMode(file, 0600))
+        return false;
+    std::u16string aside = WipeAsidePath(fullPath);
+    auto putBack = [&] {
+        ErrorCode error = GetLastError();
+        (void)MoveFile(aside, fullPath);
+        (void)SetFileMode(file, mode);
+        SetLastError(error);
+        return false;
+    };
+    if (!MoveFile(fullPath, aside, FolderFlush::Later)) {
+        ErrorCode error = GetLastError();
+        (void)SetFileMode(file, mode);
+        SetLastError(error);
+        return false;
+    }
+    uint64_t size = 0;
+    if (!TryLockFile(file) || !GetFileSize(file, &size))
+        return putBack();
+    // Past this point the content may be part zeros: it never goes back to the note's
+    // name. A failed wipe stays hidden and private for the next cleaning.
+    if (!WipeOpenFile(file, size))
+        return false;
+    // Keep the lock until the name is gone, so no cleaner takes it meanwhile.
+    return NoteFileWriter::PassFaultPoint(StoreStep::Remove) && DeleteFile(aside);
 }

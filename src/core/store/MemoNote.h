@@ -55,8 +55,8 @@ public:
     [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(
         PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const;
     // Deletes the caret file (ignoring failure), then overwrites the note file with
-    // zeros and deletes it.
-    [[nodiscard]] virtual bool DeleteMemoData() const;
+    // zeros and deletes it (WipeAndDeleteFile).
+    [[nodiscard]] bool DeleteMemoData(bool* textKeptElsewhere = nullptr) const;
     [[nodiscard]] virtual bool IsEncrypted() const { return false; }
 
     // Replaces the relative path. False (ERROR_NOT_ENOUGH_MEMORY) when memory runs out.
@@ -97,8 +97,13 @@ inline constexpr size_t kMaxNotePathChars = 259;
 // repository, or a name of no kind.
 [[nodiscard]] std::unique_ptr<MemoNote> MemoNoteFromURI(std::u16string_view uri);
 
-// Moves the file aside under a hidden staging name (WipeAsidePath), overwrites its whole
-// content with zeros (large blocks, one flush) and deletes it there. A read-only file
-// is refused (ERROR_ACCESS_DENIED) and left where it was; a failed wipe puts the file
-// back. The result is the delete's.
-[[nodiscard]] bool WipeAndDeleteFile(std::u16string_view fullPath);
+// Makes the file private, moves it aside under a hidden staging name (WipeAsidePath),
+// overwrites its whole content with zeros (large blocks, one flush) and deletes it there.
+// A read-only file is refused (ERROR_ACCESS_DENIED) and left where it was. A file with
+// another name (a hard link) is never overwritten: only this name goes, and
+// `textKeptElsewhere` says so; a link or anything but a regular file loses only its
+// name too. A wipe that fails before a byte was written puts the file back; one that
+// fails later leaves it under the hidden name, where the next cleaning wipes it, so that
+// a note's name never holds zeros. The result is the delete's.
+[[nodiscard]] bool WipeAndDeleteFile(
+    std::u16string_view fullPath, bool* textKeptElsewhere = nullptr);

@@ -185,32 +185,36 @@ bool IsFileExist(std::u16string_view fullPath)
     return taken;
 }
 
-bool GetUniqueFileName(std::u16string_view rootFolder, std::u16string_view folderPrefix,
-    std::u16string_view headline, std::u16string_view extension, UniqueFileName& result)
+bool GetNumberedFileName(std::u16string_view rootFolder, std::u16string_view folderPrefix,
+    std::u16string_view headline, std::u16string_view extension, unsigned long long number,
+    UniqueFileName& result)
 {
     try {
         std::u16string base = DropInvalidFileChars(headline);
         if (base.empty())
             base = DefaultHeadline();
         base.resize(FitHeadlineToFileName(base).size());
-
-        std::u16string stem = JoinPath(rootFolder, folderPrefix);
-        stem.append(base);
-        const size_t relativeStart = rootFolder.size() + 1;
-
-        std::u16string candidate = stem + std::u16string(extension);
-        std::u16string number;
-        for (unsigned long long n = 1; IsFileExist(candidate); ++n) {
-            number.assign(1, u'(').append(DecimalText(n)).push_back(u')');
-            candidate.assign(stem).append(number).append(extension);
-        }
-        result.fullPath = std::move(candidate);
-        result.relativePath = result.fullPath.substr(relativeStart);
-        result.headline = std::move(base) + number;
+        if (number > 0)
+            base.append(1, u'(').append(DecimalText(number)).push_back(u')');
+        result.fullPath = JoinPath(rootFolder, folderPrefix);
+        result.fullPath.append(base).append(extension);
+        result.relativePath = result.fullPath.substr(rootFolder.size() + 1);
+        result.headline = std::move(base);
         return true;
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
+    }
+}
+
+bool GetUniqueFileName(std::u16string_view rootFolder, std::u16string_view folderPrefix,
+    std::u16string_view headline, std::u16string_view extension, UniqueFileName& result)
+{
+    for (unsigned long long n = 0;; ++n) {
+        if (!GetNumberedFileName(rootFolder, folderPrefix, headline, extension, n, result))
+            return false;
+        if (!IsFileExist(result.fullPath))
+            return true;
     }
 }
 

@@ -84,6 +84,11 @@ struct UniqueFileName
     std::u16string_view folderPrefix, std::u16string_view headline, std::u16string_view extension,
     UniqueFileName& result);
 
+// The name GetUniqueFileName builds for one number (0: none), whether taken or not.
+[[nodiscard]] bool GetNumberedFileName(std::u16string_view rootFolder,
+    std::u16string_view folderPrefix, std::u16string_view headline, std::u16string_view extension,
+    unsigned long long number, UniqueFileName& result);
+
 // A name of sixteen decimal digits (four draws of Rand() % 10000) and ".chs" that does not
 // exist in the folder (a full path, with or without a trailing backslash).
 [[nodiscard]] bool MakeRandomFileName(std::u16string_view folderFullPath, std::u16string& name);

@@ -1,6 +1,7 @@
 #include "store/NoteFileWriter.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "platform/FileState.h"
@@ -8,7 +9,9 @@
 #include "platform/LastError.h"
 #include "store/File.h"
 #include "store/MemoNote.h"
+#include "store/NoteFileNaming.h"
 #include "store/StagingFiles.h"
+#include "store/StorePath.h"
 
 namespace {
 
@@ -26,9 +29,13 @@ void DeleteQuietly(std::u16string_view path)
     SetLastError(saved);
 }
 
+// Whether `path` exists, leaving the last error of the failure being reported.
 bool Exists(std::u16string_view path)
 {
-    return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    ErrorCode saved = GetLastError();
+    bool exists = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    SetLastError(saved);
+    return exists;
 }
 
 } // namespace
@@ -84,11 +91,55 @@ bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view b
     return true;
 }
 
+bool NoteFileWriter::PlaceUnderFreeName(MemoNote& writer, PasswordManager* passwordManager,
+    std::string_view bytes, const FreeNameRequest& request, UniqueFileName& name)
+{
+    bool preferred = !request.preferred.empty();
+    // Each lost race means one more name taken by someone else; a folder that fills
+    // faster than this can claim is no place to keep trying.
+    for (unsigned attempt = 0; attempt < kMaxNameClaims; ++attempt) {
+        if (preferred) {
+            try {
+                name.fullPath.assign(request.preferred);
+                name.relativePath = name.fullPath.substr(
+                    std::min(request.rootFolder.size() + 1, name.fullPath.size()));
+                std::u16string_view last = LastPart(request.preferred);
+                name.headline.assign(
+                    last.substr(0, last.size() - std::min<size_t>(last.size(), 4)));
+            } catch (const std::bad_alloc&) {
+                SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                return false;
+            }
+        } else if (!GetUniqueFileName(request.rootFolder, request.folderPrefix, request.headline,
+                       request.extension, name)) {
+            return false;
+        }
+        if (Place(writer, passwordManager, bytes, name.fullPath, Placement::CreateNew,
+                request.seedFrom, false, request.folderFlush))
+            return true;
+        ErrorCode error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return false;
+        preferred = false;
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+}
+
 bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     std::string_view bytes, std::u16string_view target, Placement placement,
     std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush)
 {
     uint32_t attributes = GetFileAttributes(target);
+    // A note that is a symbolic link stays one: the file it leads to is replaced, staged
+    // beside that file (a rename over the link would turn it into a plain file).
+    std::u16string linkTarget;
+    if (placement == Placement::Replace && attributes != INVALID_FILE_ATTRIBUTES
+        && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        if (!ResolveLinks(target, &linkTarget))
+            return false;
+        target = linkTarget;
+    }
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (placement == Placement::CreateNew) {
             SetLastError(ERROR_ALREADY_EXISTS);
@@ -109,12 +160,17 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     for (;; ++index) {
         staging = StagingPath(target, index);
         held = CreatePrivateFile(staging);
-        if (held.IsValid())
+        if (!held.IsValid()) {
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                return false;
+            continue;
+        }
+        // Between the create and the lock another writer's cleaning may take the new
+        // file for a leftover: then it is not ours any more, and the next name is used.
+        if (TryLockFile(held) && IsFileAtPath(held, staging))
             break;
-        if (GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+        held.Close();
     }
-    (void)TryLockFile(held);
 
     // The new file gets the permissions of the one it replaces (a fresh file the
     // ordinary ones); they are applied only once the content is in place.
@@ -157,9 +213,13 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
             return false;
         }
         if (folderFlush == FolderFlush::Now && !FlushParentFolder(target)) {
-            // The caller will keep the old file: do not leave a second copy behind.
-            DeleteQuietly(target);
-            return false;
+            // The caller will keep the old file: do not leave a second copy behind. When
+            // the new file cannot be taken back either, it is stored, and that is the truth.
+            ErrorCode error = GetLastError();
+            if (DeleteFile(target) || !Exists(target)) {
+                SetLastError(error);
+                return false;
+            }
         }
     }
 

@@ -18,6 +18,19 @@
 
 class MemoNote;
 class PasswordManager;
+struct UniqueFileName;
+
+// Where PlaceUnderFreeName looks for a name, and how the placed file is made.
+struct FreeNameRequest
+{
+    std::u16string_view rootFolder;
+    std::u16string_view folderPrefix;
+    std::u16string_view headline;
+    std::u16string_view extension;
+    std::u16string_view preferred; // a full path to try first, or empty
+    std::u16string_view seedFrom; // permissions to copy, or empty
+    FolderFlush folderFlush = FolderFlush::Now;
+};
 
 // The steps of a note write, for the fault hook.
 enum class StoreStep { Seed, Write, Truncate, Flush, Place, FlushFolder, Cleanup, Remove };
@@ -33,6 +46,8 @@ class NoteFileWriter
 public:
     // Largest single write call: longer contents are written in several calls.
     static constexpr uint32_t kChunkBytes = 64 * 1024;
+    // How many names PlaceUnderFreeName claims before it gives up.
+    static constexpr unsigned kMaxNameClaims = 1000;
 
     enum class Placement {
         Replace, // the target may exist and is replaced (save in place)
@@ -56,6 +71,13 @@ public:
         std::string_view bytes, std::u16string_view target, Placement placement,
         std::u16string_view seedFrom, bool seedRequired,
         FolderFlush folderFlush = FolderFlush::Now);
+
+    // Place (CreateNew) under a free name for `headline` (GetUniqueFileName), tried
+    // first at `preferred` when given. The name is claimed atomically: when another
+    // writer (another process, a sync tool) takes it first, the next free number is
+    // taken instead, so that neither file replaces the other. `name` gets the name used.
+    [[nodiscard]] static bool PlaceUnderFreeName(MemoNote& writer, PasswordManager* passwordManager,
+        std::string_view bytes, const FreeNameRequest& request, UniqueFileName& name);
 
     // The backup name of a target: target + ".tmp"; later candidates target + ".n.tmp".
     [[nodiscard]] static std::u16string StagingPath(std::u16string_view target, unsigned n);

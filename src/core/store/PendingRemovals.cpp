@@ -3,6 +3,7 @@
 #include <map>
 #include <new>
 
+#include "platform/FileState.h"
 #include "platform/LastError.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileWriter.h"
@@ -29,15 +30,37 @@ unsigned PendingRemovals::Finish()
     // Folder (with its trailing backslash) -> whether its flush succeeded.
     std::map<std::u16string, bool, std::less<>> flushed;
     unsigned kept = 0;
+    std::u16string lockedFolder;
+    FileHandle turn;
     for (const Entry& entry : entries) {
         std::u16string_view path = entry.newFullPath;
         std::u16string_view folder = path.substr(0, path.find_last_of(u'\\') + 1);
+        // A second run over the folder never reads a note while it is being wiped.
+        if (folder != lockedFolder) {
+            turn.Close();
+            lockedFolder.assign(folder);
+            turn = LockFolder(folder);
+        }
         auto found = flushed.find(folder);
         if (found == flushed.end())
             found = flushed.emplace(folder, NoteFileWriter::FlushParentFolder(path)).first;
         // Without the flush the successor might vanish with a crash: keep the old file.
-        if (!found->second || !entry.old->DeleteMemoData())
+        bool keptElsewhere = false;
+        if (!turn.IsValid() || !found->second) {
             ++kept;
+            continue;
+        }
+        if (entry.old->DeleteMemoData(&keptElsewhere)) {
+            m_keptElsewhere += keptElsewhere ? 1 : 0;
+        } else if (GetLastError() != ERROR_FILE_NOT_FOUND) { // not found: a second run removed it
+            ++kept;
+            continue;
+        }
+        try {
+            m_finished.push_back(entry.newFullPath);
+        } catch (const std::bad_alloc&) {
+            // Only the account of what was done is shorter.
+        }
     }
     return kept;
 }

@@ -30,6 +30,10 @@ public:
     [[nodiscard]] unsigned Finish();
 
     [[nodiscard]] bool Empty() const { return m_entries.empty(); }
+    // Over every Finish: old notes whose name went while another name keeps the text.
+    [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
+    // Over every Finish: the successors whose old note is gone.
+    [[nodiscard]] std::vector<std::u16string>& Finished() { return m_finished; }
 
 private:
     struct Entry
@@ -38,4 +42,6 @@ private:
         std::u16string newFullPath;
     };
     std::vector<Entry> m_entries;
+    unsigned m_keptElsewhere = 0;
+    std::vector<std::u16string> m_finished;
 };

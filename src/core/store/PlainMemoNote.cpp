@@ -19,7 +19,8 @@ SecureAString PlainMemoNote::GetMemoBodyA(PasswordManager*) const
     if (!file.Open(GetFullPath(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING))
         return {};
     if (file.Size() >= uint64_t(INT_MAX)) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        // Too large for any note: this note is passed over, not the whole search.
+        SetLastError(ERROR_FILE_TOO_LARGE);
         return {};
     }
     size_t size = size_t(file.Size());

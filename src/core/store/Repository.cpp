@@ -57,10 +57,16 @@ bool Repository::CheckOpen() const
     return false;
 }
 
-bool Repository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-    std::u16string& headline, bool claimsName)
+bool Repository::Update(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
 {
-    return CheckOpen() && m_impl->Update(uri, text, newURI, headline, claimsName);
+    return CheckOpen() && m_impl->Update(uri, text, newURI, headline);
+}
+
+bool Repository::Create(
+    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+{
+    return CheckOpen() && m_impl->Create(uri, text, newURI, headline);
 }
 
 bool Repository::Delete(const NoteURI& uri, URIOption& option)

@@ -107,11 +107,15 @@ public:
     // Saves `text`: in place (through a backup, never losing the old content) when the
     // headline keeps its stem, when keep title is on or the name is random; otherwise
     // under a new free name after which the old file is deleted. `newURI` and
-    // `headline` are the note's URI and headline afterwards. `claimsName`: the note has no
-    // file yet (its name was just found free): a file another writer put there meanwhile
-    // is never written over, the note takes the next free name instead.
-    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-        std::u16string& headline, bool claimsName = false);
+    // `headline` are the note's URI and headline afterwards.
+    [[nodiscard]] bool Update(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
+    // Stores `text` as a new note: at the URI's name, or, when that is taken (also by
+    // another program at the same moment), under the next free number (a random name
+    // draws again). Never writes over an existing file. `newURI` and `headline` are the
+    // note's afterwards.
+    [[nodiscard]] bool Create(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
     // A note: wiped and deleted with its caret file. A folder: everything in it, as long
     // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
     // With URIOption::kToTrash the note (as it is on disk, an encrypted one still

@@ -13,8 +13,11 @@ class RepositoryImpl
 public:
     virtual ~RepositoryImpl() = default;
     [[nodiscard]] virtual bool Init() = 0;
-    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-        std::u16string& headline, bool claimsName)
+    [[nodiscard]] virtual bool Update(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+        = 0;
+    [[nodiscard]] virtual bool Create(
+        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
         = 0;
     [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool Copy(

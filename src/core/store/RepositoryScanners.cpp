@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/FileState.h"
 #include "platform/FileSystem.h"
 #include "store/LocalFileRepository.h"
 #include "store/NoteFileNaming.h"
@@ -155,6 +156,11 @@ bool EncryptionScanner::Run(std::u16string_view folderPath, std::u16string_view 
         return false;
     bool walked = Scan();
     m_failures += m_removals.Finish();
+    m_keptElsewhere = m_removals.KeptElsewhereCount();
+    // What a killed run left (a half-wiped note may hold plain text) goes once every
+    // successor is in place.
+    for (const std::u16string& folder : m_leftoverFolders)
+        (void)CleanStagingLeftovers(folder);
     return walked;
 }
 
@@ -170,8 +176,24 @@ void EncryptionScanner::PostDirectory(std::u16string_view name)
     m_failures += m_removals.Finish();
 }
 
+void EncryptionScanner::NoteLeftover(std::u16string_view name)
+{
+    if (!IsStagingFileName(name))
+        return;
+    std::u16string folder(FolderPrefix(GetPath()));
+    if (m_leftoverFolders.empty() || m_leftoverFolders.back() != folder)
+        m_leftoverFolders.push_back(std::move(folder));
+}
+
+void EncryptionScanner::FoundHidden(std::u16string_view name, bool isFolder)
+{
+    if (!isFolder)
+        NoteLeftover(name);
+}
+
 void EncryptionScanner::FoundFile(std::u16string_view name)
 {
+    NoteLeftover(name);
     NoteURI uri;
     if (!uri.Init(m_uri + std::u16string(name))) {
         ++m_failures;
@@ -181,8 +203,20 @@ void EncryptionScanner::FoundFile(std::u16string_view name)
     (void)m_repository.GetOption(uri, state);
     if (!state.isValid || state.isFolder || state.isEncrypted == m_encrypt)
         return;
+    // Another run over the same folder (a second process) takes turns note by note; a
+    // note it finished meanwhile is gone and is nothing to do.
+    FileHandle turn = LockFolder(FolderPrefix(GetPath()));
+    if (!turn.IsValid()) {
+        ++m_failures;
+        return;
+    }
+    if (GetFileAttributes(GetPath()) == INVALID_FILE_ATTRIBUTES
+        && GetLastError() == ERROR_FILE_NOT_FOUND)
+        return;
     URIOption change(URIOption::kEncryption);
     change.isEncrypted = m_encrypt;
-    if (!m_repository.SetNoteEncryption(uri.GetFullURI(), change, &m_removals))
-        ++m_failures;
+    if (!m_repository.SetNoteEncryption(uri.GetFullURI(), change, &m_removals)) {
+        if (m_failures++ == 0)
+            m_firstError = GetLastError();
+    }
 }

@@ -78,18 +78,31 @@ public:
     // `folderURI` ends in "/"; the walk goes on after a failed note.
     [[nodiscard]] bool Run(std::u16string_view folderPath, std::u16string_view folderURI);
     [[nodiscard]] unsigned FailureCount() const { return m_failures; }
+    // The old notes that lost only their name (URIOption::textKeptElsewhere).
+    [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
+    [[nodiscard]] std::vector<std::u16string> TakeFinished()
+    {
+        return std::move(m_removals.Finished());
+    }
+    [[nodiscard]] ErrorCode FirstNoteError() const { return m_firstError; }
 
 protected:
     void PreDirectory(std::u16string_view name) override;
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
+    void FoundHidden(std::u16string_view name, bool isFolder) override;
     // A folder that cannot be listed counts as failed; the walk goes on.
     void OnWalkError(ErrorCode) override { ++m_failures; }
+    // Remembers the folder of one of our leftover files, to be cleaned after the walk.
+    void NoteLeftover(std::u16string_view name);
 
 private:
     LocalFileRepository& m_repository;
     bool m_encrypt;
     std::u16string m_uri;
     unsigned m_failures = 0;
+    unsigned m_keptElsewhere = 0;
+    ErrorCode m_firstError = ERROR_SUCCESS;
+    std::vector<std::u16string> m_leftoverFolders;
     PendingRemovals m_removals;
 };

@@ -103,8 +103,14 @@ bool RemoveStagingLeftover(std::u16string_view fullPath)
         SetLastError(ERROR_LOCK_VIOLATION);
         return false;
     }
+    // A leftover that shares its bytes with another name (a kill between the link and
+    // the unlink of a placement that had to use link) is that note: only the name goes.
+    uint32_t mode = 0;
+    uint64_t links = 0;
+    if (!GetOpenFileModeAndLinks(file, &mode, &links))
+        return false;
     uint64_t size = 0;
-    if (!GetFileSize(file, &size) || !WipeOpenFile(file, size))
+    if (links <= 1 && (!GetFileSize(file, &size) || !WipeOpenFile(file, size)))
         return false;
     return DeleteFile(fullPath);
 }

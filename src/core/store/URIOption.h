@@ -32,6 +32,13 @@ struct URIOption
     bool isSafeFileName = false;
     bool isValid = false;
     bool isFolder = false;
+    // Delete and SetOption: notes whose name went while their plain text stays under
+    // another name (a hard link) that was not overwritten.
+    unsigned textKeptElsewhere = 0;
+    // SetOption of a folder: the full paths of the notes written whose old note is gone
+    // (the finished ones), and the error of the first note that failed.
+    std::vector<std::u16string> finishedPaths;
+    uint32_t firstNoteError = 0;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
     // A folder's Delete refused for files that are not notes: the first of them, as

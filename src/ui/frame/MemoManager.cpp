@@ -198,7 +198,10 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     NoteURI newUri;
     std::u16string headline;
-    if (!Repository::Instance().Update(current, text.View(), newUri, headline, claimsName))
+    bool stored = claimsName
+        ? Repository::Instance().Create(current, text.View(), newUri, headline)
+        : Repository::Instance().Update(current, text.View(), newUri, headline);
+    if (!stored)
         return false;
     m_detailView->ResetModify();
     std::u16string newText(newUri.GetFullURI());

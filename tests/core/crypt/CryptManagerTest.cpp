@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "crypt/Gcrypt.h"
+#include "platform/FileFault.h"
 #include "platform/LastError.h"
 #include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
@@ -323,10 +325,15 @@ TEST_F(CryptManagerTest, EncryptAndStore_FailedWriteShowsTheDebugBoxAndKeepsTheE
     boxes.Answer(IDOK);
     CryptManager crypt;
     crypt.Init("secret");
-    EXPECT_FALSE(crypt.EncryptAndStore("text", u"\\dev\\full"));
+    // The disk fills up at the first write (a device is no note file and is refused).
+    ArmFileFault({ FileCallBit(FileCall::Write), 1, true, ENOSPC });
+    bool stored = crypt.EncryptAndStore("text", env.DeviceRoot() + u"\\full.chi");
+    DisarmFileFault();
+    EXPECT_FALSE(stored);
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, u"CryptManager::EncryptAndStore write failed 112");
+    EXPECT_EQ(boxes.Calls()[0].text,
+        u"CryptManager::EncryptAndStore write failed 112: No space left on device");
     EXPECT_EQ(boxes.Calls()[0].caption, u"DEBUG");
     EXPECT_EQ(boxes.Calls()[0].style, MB_OK);
 }

@@ -123,11 +123,11 @@ TEST_F(RepositoryUpdateTest, Update_FirstSaveOfNewNoteCreatesFile)
 
 // A new note's free name taken by another writer before the first save: that writer's
 // file stays as it is, and the note takes the next free name.
-TEST_F(RepositoryUpdateTest, Update_NewNoteWhoseNameWasTakenMeanwhile_TakesTheNextName)
+TEST_F(RepositoryUpdateTest, Create_NewNoteWhoseNameWasTakenMeanwhile_TakesTheNextName)
 {
     store.env.WriteHostFile("fresh.txt", "fresh\r\nwritten by another program");
-    ASSERT_TRUE(store.Store().Update(
-        NoteStoreEnvironment::NoteUri(u"fresh.txt"), u"fresh\r\nmine", newURI, headline, true));
+    ASSERT_TRUE(store.Store().Create(
+        NoteStoreEnvironment::NoteUri(u"fresh.txt"), u"fresh\r\nmine", newURI, headline));
     EXPECT_EQ(store.env.ListHost(), (std::vector<std::string> { "fresh(1).txt", "fresh.txt" }));
     EXPECT_EQ(store.env.ReadHostFile("fresh.txt"), "fresh\r\nwritten by another program");
     EXPECT_EQ(store.env.ReadHostFile("fresh(1).txt"), "fresh\r\nmine");

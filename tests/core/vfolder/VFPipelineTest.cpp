@@ -379,15 +379,18 @@ TEST_F(VFPipelineTest, FindFilter_OverManyNotes_GivesTheWalkOrderOfTheMatchesWit
     }
 }
 
-TEST_F(VFPipelineTest, FindFilter_UnreadableNoteAmongMany_FailsTheRunWithItsError)
+// A note too large to be read is passed over and named, as a damaged one is; the other
+// notes are still searched (a search fails only when memory itself runs out).
+TEST_F(VFPipelineTest, FindFilter_NoteTooLargeAmongMany_IsPassedOverAndNamed)
 {
     for (int i = 0; i < 100; ++i)
         WriteNote("n" + std::to_string(i) + ".txt", "text");
     // Too large to be read into memory (a sparse file: nothing is written).
     ASSERT_EQ(::truncate((env.HostRoot() + "/n42.txt").c_str(), off_t(1) << 31), 0);
     BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(u"text")));
-    EXPECT_FALSE(RunPipeline(*p.head));
-    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_TRUE(RunPipeline(*p.head));
+    EXPECT_EQ(p.store->GetCount(), 99u);
+    EXPECT_EQ(p.store->Unreadable(), std::vector<std::u16string> { u"n42.txt" });
     // A second run of the same pipeline starts afresh.
     ASSERT_EQ(::truncate((env.HostRoot() + "/n42.txt").c_str(), 4), 0);
     EXPECT_TRUE(RunPipeline(*p.head));
