@@ -50,6 +50,8 @@ void SetLastError(ErrorCode code);
 [[nodiscard]] ErrorCode ErrorFromErrno(int err);
 // SetLastError(ErrorFromErrno(errno)).
 void SetLastErrorFromErrno();
+// The errno value a code stands for, or 0 when it stands for none.
+[[nodiscard]] int ErrnoOf(ErrorCode code);
 // Why, in the system's own words ("No such file or directory", "Permission denied"), for
 // the codes ErrorFromErrno gives; other codes read "error N".
 [[nodiscard]] std::string ErrorReason(ErrorCode code);

@@ -37,19 +37,18 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
     SecureAString current, next;
     if (fd) {
         if (!ReadSecretLine(*fd, current) || !ReadSecretLine(*fd, next)) {
-            PrintError(kMsgGetPasswordFailed,
-                "--password-fd gives the current and the new password, one a line");
+            PrintError(kMsgGetPasswordFailed, CliText(kMsgCliPasswordFdTwoLines));
             return false;
         }
     } else {
         current.Assign("");
-        if (askCurrent && !AskOnTerminal("Current password: ", current)) {
+        if (askCurrent && !AskOnTerminal(kMsgCliCurrentPasswordPrompt, current)) {
             PrintError(kMsgGetPasswordFailed);
             return false;
         }
         SecureAString again;
-        if (!AskOnTerminal("New password: ", next)
-            || !AskOnTerminal("New password (again): ", again)) {
+        if (!AskOnTerminal(kMsgCliNewPasswordPrompt, next)
+            || !AskOnTerminal(kMsgCliNewPasswordAgainPrompt, again)) {
             PrintError(kMsgGetPasswordFailed);
             return false;
         }
@@ -59,7 +58,7 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
         }
     }
     if (next.Empty()) {
-        PrintError(kMsgGetPasswordFailed, "the new password is empty");
+        PrintError(kMsgGetPasswordFailed, CliText(kMsgCliNewPasswordEmpty));
         return false;
     }
     if (!ToPassword(current, out.current) || !ToPassword(next, out.next)) {
@@ -79,7 +78,7 @@ int Register(CliSession& session, const Passwords& passwords)
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
             PrintPath(ForDisplay(note, false));
-            PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
+            PrintErrorText(ForDisplay(note, false), CliText(kMsgCliRegisteredDoesNotOpen));
         }
         return others.empty() ? kExitOk : kExitError;
     }
@@ -101,7 +100,7 @@ class TerminalProgress : public PasswordChangeProgress
 public:
     void NoteDone(size_t done, size_t left) override
     {
-        std::fprintf(stderr, "vellu-cli: notes done %zu, left %zu\n", done, left);
+        PrintFilledError(kMsgCliNotesDoneLeft, { std::to_string(done), std::to_string(left) });
     }
 };
 
@@ -114,8 +113,8 @@ int RunChange(PasswordChange& change)
         PrintPath(ForDisplay(note.path, false));
         PrintErrorText(ForDisplay(note.path, false),
             note.reason == PasswordChange::Reason::NotOpened
-                ? "left unchanged: the current password does not open it"
-                : "not changed yet: it could not be written (" + std::to_string(note.error) + ")");
+                ? CliText(kMsgCliLeftUnchanged)
+                : ToUtf8(FilledMessage(kMsgCliNotChangedYet, { std::to_string(note.error) })));
     }
     switch (status) {
     case PasswordChange::Status::Done:
@@ -123,7 +122,7 @@ int RunChange(PasswordChange& change)
         return change.UnchangedNotes().empty() ? kExitOk : kExitError;
     case PasswordChange::Status::Incomplete:
     case PasswordChange::Status::Cancelled:
-        PrintErrorText(u"The password change is not finished; run passwd again to finish it.");
+        PrintError(kMsgCliChangeNotFinished);
         return kExitError;
     case PasswordChange::Status::Failed:
         break;
@@ -141,12 +140,10 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal && GetLastError() == ERROR_INVALID_DATA)
-        PrintErrorText(HostNameToWide(ToHostPath(PasswordJournalPath())),
-            "damaged journal of an earlier change, ignored");
+        PrintErrorText(
+            HostNameToWide(ToHostPath(PasswordJournalPath())), CliText(kMsgCliDamagedJournal));
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of "
-            + HostNameToWide(ToHostPath(journal->root))
-            + u" is not finished; run passwd with that root folder to finish it.");
+        PrintFilledError(kMsgCliChangeOfOtherRoot, { ToHostPath(journal->root) });
         return kExitError;
     }
 
@@ -157,7 +154,7 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
 
     PasswordChange change;
     if (journal) {
-        PrintErrorText(u"Finishing the interrupted password change.");
+        PrintError(kMsgCliFinishingChange);
         if (!change.Resume(*journal, passwords.current.View(), passwords.next.View())) {
             PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch
                                                                 : kMsgGetFingerprintFailed);

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 325> kBuiltinMessages = {
+const std::array<std::u16string_view, 351> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,4 +333,30 @@ const std::array<std::u16string_view, 325> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
+    /* 325 */ u"--root needs a folder"sv,
+    /* 326 */ u"cannot read the working folder"sv,
+    /* 327 */ u"--password-fd needs a descriptor number"sv,
+    /* 328 */ u"--password-fd %s: the descriptor is not open"sv,
+    /* 329 */ u"Password: "sv,
+    /* 330 */ u"Password (again): "sv,
+    /* 331 */ u"Current password: "sv,
+    /* 332 */ u"New password: "sv,
+    /* 333 */ u"New password (again): "sv,
+    /* 334 */ u"--password-fd gives the current and the new password, one a line"sv,
+    /* 335 */ u"the new password is empty"sv,
+    /* 336 */ u"the registered password does not open it"sv,
+    /* 337 */ u"notes done %s, left %s"sv,
+    /* 338 */ u"left unchanged: the current password does not open it"sv,
+    /* 339 */ u"not changed yet: it could not be written (%s)"sv,
+    /* 340 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 341 */ u"damaged journal of an earlier change, ignored"sv,
+    /* 342 */ u"An interrupted password change of %s is not finished; run passwd with that root folder to finish it."sv,
+    /* 343 */ u"Finishing the interrupted password change."sv,
+    /* 344 */ u"notes that could not be read"sv,
+    /* 345 */ u"Cannot read the note from standard input"sv,
+    /* 346 */ u"A password is needed for the encrypted notes: give it with --password-fd N, or run vellu-cli in a terminal"sv,
+    /* 347 */ u"No virtual folder named %s"sv,
+    /* 348 */ u"%s: not read completely (%s, line %s, column %s)"sv,
+    /* 349 */ u"%s: not read completely (a definition is malformed or nested too deeply)"sv,
+    /* 350 */ u"possibilities:"sv,
 };

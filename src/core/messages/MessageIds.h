@@ -146,3 +146,38 @@ inline constexpr unsigned kMsgFontSize = 321; // "Size:"
 inline constexpr unsigned kMsgMoreButtons = 322; // "More buttons"
 inline constexpr unsigned kMsgCliCantTrash = 323; // "cannot move to the trash"
 inline constexpr unsigned kMsgCliCantDelete = 324; // "cannot delete"
+inline constexpr unsigned kMsgCliRootNeedsFolder = 325; // "--root needs a folder"
+inline constexpr unsigned kMsgCliNoWorkingFolder = 326; // "cannot read the working folder"
+inline constexpr unsigned kMsgCliPasswordFdNeedsNumber
+    = 327; // "--password-fd needs a descriptor number"
+inline constexpr unsigned kMsgCliPasswordFdNotOpen
+    = 328; // "--password-fd %s: the descriptor is n..."
+inline constexpr unsigned kMsgCliPasswordPrompt = 329; // "Password: "
+inline constexpr unsigned kMsgCliPasswordAgainPrompt = 330; // "Password (again): "
+inline constexpr unsigned kMsgCliCurrentPasswordPrompt = 331; // "Current password: "
+inline constexpr unsigned kMsgCliNewPasswordPrompt = 332; // "New password: "
+inline constexpr unsigned kMsgCliNewPasswordAgainPrompt = 333; // "New password (again): "
+inline constexpr unsigned kMsgCliPasswordFdTwoLines
+    = 334; // "--password-fd gives the current and t..."
+inline constexpr unsigned kMsgCliNewPasswordEmpty = 335; // "the new password is empty"
+inline constexpr unsigned kMsgCliRegisteredDoesNotOpen
+    = 336; // "the registered password does not open it"
+inline constexpr unsigned kMsgCliNotesDoneLeft = 337; // "notes done %s, left %s"
+inline constexpr unsigned kMsgCliLeftUnchanged = 338; // "left unchanged: the current password ..."
+inline constexpr unsigned kMsgCliNotChangedYet = 339; // "not changed yet: it could not be writ..."
+inline constexpr unsigned kMsgCliChangeNotFinished
+    = 340; // "The password change is not finished; ..."
+inline constexpr unsigned kMsgCliDamagedJournal = 341; // "damaged journal of an earlier change,..."
+inline constexpr unsigned kMsgCliChangeOfOtherRoot
+    = 342; // "An interrupted password change of %s ..."
+inline constexpr unsigned kMsgCliFinishingChange
+    = 343; // "Finishing the interrupted password ch..."
+inline constexpr unsigned kMsgCliNotesNotRead = 344; // "notes that could not be read"
+inline constexpr unsigned kMsgCliCantReadStdin = 345; // "Cannot read the note from standard input"
+inline constexpr unsigned kMsgCliPasswordHint = 346; // "A password is needed for the encrypte..."
+inline constexpr unsigned kMsgCliNoVirtualFolder = 347; // "No virtual folder named %s"
+inline constexpr unsigned kMsgCliVFolderFileDamaged
+    = 348; // "%s: not read completely (%s, line %s,..."
+inline constexpr unsigned kMsgCliVFolderMalformed
+    = 349; // "%s: not read completely (a definition..."
+inline constexpr unsigned kMsgCliPossibilities = 350; // "possibilities:"
