@@ -373,6 +373,21 @@ TEST_F(CliConventionsTest, OutputThatCannotBeWrittenFailsTheRun)
     }
 }
 
+// find stops at its first failed write, as the other commands do: what it found out
+// afterwards (here, a note that does not decrypt) is not said after the write error.
+TEST_F(CliConventionsTest, FindWhoseOutputFails_StopsAndSaysOnlyTheWriteError)
+{
+    env.WriteHostFile("Work/bad.chi", std::string(64, 'x'));
+    CliResult readable
+        = Run({ "--root", "{root}", "find", "--encrypted", "budget" }, CliStdout::Pipe, "pw");
+    ASSERT_EQ(readable.err, "vellu-cli: notes that could not be read: 1\n");
+
+    CliResult full
+        = Run({ "--root", "{root}", "find", "--encrypted", "budget" }, CliStdout::Full, "pw");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "vellu-cli: write error: No space left on device\n");
+}
+
 // With standard output closed, the note is stored but the path it would print is not:
 // that is a write error, not a success.
 TEST_F(CliConventionsTest, NewWithClosedOutput_StoresTheNoteAndFails)
