@@ -79,7 +79,8 @@ void PrintPath(std::u16string_view path);
 // Message n of the message table on standard error, with an optional detail.
 void PrintError(unsigned message, std::string_view detail = {});
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
-// Why an operation failed, in the system's words where it has them (strerror).
+// Why an operation failed: the platform's ErrorReason, and "wrong password" for a
+// password that does not open the note.
 [[nodiscard]] std::string ReasonFor(ErrorCode code);
 // "MESSAGE: PATH: REASON" for a note or folder below the root (`relative` in the
 // store's form).
