@@ -14,7 +14,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 354;
+    static constexpr unsigned kCount = 365;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.

@@ -15,6 +15,7 @@
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/DeleteUndo.h"
 #include "ui/frame/MemoManager.h"
+#include "ui/frame/NoteNavigation.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/LiveFilterPane.h"
@@ -33,6 +34,8 @@ void MainFrame::OnCommand(CommandId id)
     if (handled)
         return;
     if (OnFrameCommand(id))
+        return;
+    if (m_navigation && m_navigation->OnCommand(id))
         return;
     if (id >= cmd::FirstBookmark && m_extensions.bookmarks) {
         std::optional<std::u16string> uri = m_extensions.bookmarks->UriOf(id);
@@ -117,6 +120,9 @@ bool MainFrame::OnFrameCommand(CommandId id)
     case cmd::UndoDelete:
         (void)m_deleteUndo->UndoLast();
         m_bars->EnableCommand(cmd::UndoDelete, m_deleteUndo->CanUndo());
+        return true;
+    case cmd::Print:
+        OnPrint();
         return true;
     default:
         return false;
