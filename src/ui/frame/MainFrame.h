@@ -76,7 +76,8 @@ public:
     bool OnClose();
     // The session is ending: the open note and the settings are saved without a question.
     bool OnSessionEnd();
-    // The program is told to end (SIGTERM): OnSessionEnd, then the loop ends with 0.
+    // The program is told to end (SIGTERM, SIGHUP, SIGINT): OnSessionEnd, then the loop
+    // ends with 0.
     void EndSession();
     void SavePlacement();
     void ToggleTwoPanes();

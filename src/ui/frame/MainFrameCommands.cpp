@@ -4,12 +4,15 @@
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
+#include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StorePath.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
@@ -40,8 +43,19 @@ void MainFrame::OnCommand(CommandId id)
     if (id >= cmd::FirstBookmark && m_extensions.bookmarks) {
         std::optional<std::u16string> uri = m_extensions.bookmarks->UriOf(id);
         NoteURI parsed;
-        if (uri && parsed.Init(*uri))
-            m_treeView->ShowItemByURI(*uri, true, true);
+        if (!uri || !parsed.Init(*uri))
+            return;
+        // The tree would show the nearest folder that is still there: the user learns
+        // that the bookmarked file is gone instead.
+        std::u16string path;
+        if (Repository::Instance().GetPhysicalPath(parsed, path)
+            && GetFileAttributes(WithoutTrailingBackslashes(path)) == INVALID_FILE_ATTRIBUTES) {
+            QString shown = QString::fromStdString(ToHostPath(WithoutTrailingBackslashes(path)));
+            ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgBookmarkGone, shown)),
+                u"Vellu", MB_ICONWARNING);
+            return;
+        }
+        m_treeView->ShowItemByURI(*uri, true, true);
     }
 }
 
@@ -147,6 +161,8 @@ void MainFrame::OnNewMemo()
 
 void MainFrame::OnSave()
 {
+    if (!m_memoManager->ConfirmCodePageLoss())
+        return;
     if (!m_memoManager->SaveIfModified(nullptr, false))
         ShowSaveFailed(false);
 }
