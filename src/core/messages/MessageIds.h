@@ -162,7 +162,8 @@ inline constexpr unsigned kMsgIgnoreWord = 337; // "&Ignore"
 inline constexpr unsigned kMsgNoSuggestions = 338; // "(no suggestions)"
 inline constexpr unsigned kMsgNoDictionary = 339; // "(&no dictionary installed)"
 // The window's texts about notes it cannot find, read or store.
-inline constexpr unsigned kMsgBookmarkGone = 340; // "The note or folder of this bookmark is gone..."
+inline constexpr unsigned kMsgBookmarkGone
+    = 340; // "The note or folder of this bookmark is gone..."
 inline constexpr unsigned kMsgOtherFilesNamed = 341; // "There are files that aren't memos:..."
 inline constexpr unsigned kMsgNotFoundUnreadable = 342; // "String not found. %d note(s) could..."
 inline constexpr unsigned kMsgNotesUnreadable = 343; // "%d note(s) could not be read..."
