@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,30 @@ TEST_F(LastErrorTest, IsPerThread)
     worker.join();
     EXPECT_EQ(seenOnWorker, ERROR_SUCCESS);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// The words a code is shown with are the system's for the errno it stands for; a
+// missing folder on the way reads as missing, as the errno behind it said.
+TEST_F(LastErrorTest, ReasonIsTheSystemsWordsForTheCode)
+{
+    const std::pair<ErrorCode, int> rows[] = {
+        { ERROR_FILE_NOT_FOUND, ENOENT },
+        { ERROR_PATH_NOT_FOUND, ENOENT },
+        { ERROR_ACCESS_DENIED, EACCES },
+        { ERROR_INVALID_HANDLE, EBADF },
+        { ERROR_LOCK_VIOLATION, EBUSY },
+        { ERROR_BROKEN_PIPE, EPIPE },
+        { ERROR_DISK_FULL, ENOSPC },
+        { ERROR_DIRECTORY, ENOTDIR },
+        { ERROR_GEN_FAILURE, EIO },
+        { ERROR_NO_UNICODE_TRANSLATION, EILSEQ },
+    };
+    for (const auto& [code, err] : rows) {
+        EXPECT_EQ(ErrnoFromError(code), err) << code;
+        EXPECT_EQ(ErrorReason(code), std::strerror(err)) << code;
+    }
+    EXPECT_EQ(ErrnoFromError(ERROR_INVALID_DATA), 0);
+    EXPECT_EQ(ErrorReason(ERROR_INVALID_DATA), "error 13");
 }
 
 } // namespace

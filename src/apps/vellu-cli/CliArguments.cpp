@@ -33,6 +33,7 @@ struct LongMatch
 {
     const OptionSpec* option = nullptr;
     bool ambiguous = false;
+    std::vector<const OptionSpec*> candidates; // each option the prefix starts, once
 };
 
 // An exact name wins; else the one option the prefix starts.
@@ -53,8 +54,14 @@ template <typename Each> LongMatch MatchLong(std::string_view name, Each&& each)
             if (match.option && match.option->id != option.id)
                 match.ambiguous = true;
             match.option = &option;
+            bool seen = std::any_of(match.candidates.begin(), match.candidates.end(),
+                [&option](const OptionSpec* other) { return other->id == option.id; });
+            if (!seen)
+                match.candidates.push_back(&option);
         }
     });
+    if (exact)
+        match.candidates.clear();
     return match;
 }
 
@@ -88,8 +95,11 @@ bool ParseArguments(std::span<const OptionSpec> table, const std::vector<std::st
             std::string_view name = std::string_view(arg).substr(2, equals - 2);
             LongMatch match = name.empty() ? LongMatch {} : MatchLong(name, each);
             std::string typed = name.empty() ? arg : arg.substr(0, equals);
-            if (match.ambiguous)
+            if (match.ambiguous) {
+                for (const OptionSpec* candidate : match.candidates)
+                    error.possibilities.push_back(std::string("--") + candidate->longName);
                 return fail(kMsgCliOptionAmbiguous, typed);
+            }
             if (!match.option)
                 return fail(kMsgCliUnrecognizedOption, typed);
             const OptionSpec& option = *match.option;

@@ -93,6 +93,7 @@ struct ArgumentError
 {
     unsigned message = 0; // 0: no error
     std::string option;
+    std::vector<std::string> possibilities; // an ambiguous prefix: the options it starts
 };
 
 // Reads `args` (the program name and the command word already taken off) against the

@@ -44,8 +44,9 @@ bool ReadSecretLine(int fd, SecureAString& out)
     return any;
 }
 
-bool AskOnTerminal(const char* prompt, SecureAString& out)
+bool AskOnTerminal(unsigned promptMessage, SecureAString& out)
 {
+    std::string prompt = ToUtf8(MessageManager::Instance().GetView(promptMessage));
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -57,7 +58,7 @@ bool AskOnTerminal(const char* prompt, SecureAString& out)
         quiet.c_lflag |= ECHONL;
         ::tcsetattr(fd, TCSAFLUSH, &quiet);
     }
-    ssize_t ignored = ::write(fd, prompt, std::char_traits<char>::length(prompt));
+    ssize_t ignored = ::write(fd, prompt.data(), prompt.size());
     (void)ignored;
     bool ok = ReadSecretLine(fd, out);
     if (restore)
@@ -86,16 +87,6 @@ int TerminalMessageBox(
 
 } // namespace
 
-namespace {
-
-// The errno value behind a last-error code, where there is one.
-int ErrnoFor(ErrorCode code)
-{
-    return ErrnoFromError(code);
-}
-
-} // namespace
-
 CliSession::CliSession(const CliOptions& options)
     : m_options(options)
 {
@@ -108,10 +99,10 @@ CliSession::CliSession(const CliOptions& options)
             // A descriptor gives the password once; it also stands for its confirmation.
             ok = ReadSecretLine(*fd, line);
         } else {
-            ok = AskOnTerminal("Password: ", line);
+            ok = AskOnTerminal(kMsgCliPasswordPrompt, line);
             if (ok && request.confirm) {
                 SecureAString again;
-                if (!AskOnTerminal("Password (again): ", again))
+                if (!AskOnTerminal(kMsgCliPasswordAgainPrompt, again))
                     return false;
                 if (again.View() != line.View()) {
                     PrintError(kMsgPasswordMismatch);
@@ -157,7 +148,7 @@ bool CliSession::Open()
 
     uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        int err = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoFor(GetLastError()) : ENOTDIR;
+        int err = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoFromError(GetLastError()) : ENOTDIR;
         std::string detail = ToHostPath(m_root);
         if (err)
             detail += std::string(": ") + std::strerror(err);
@@ -369,9 +360,7 @@ std::string ReasonFor(ErrorCode code)
 {
     if (code == ERROR_INVALID_PASSWORD)
         return ToUtf8(MessageManager::Instance().GetView(kMsgCliWrongPassword));
-    if (int err = ErrnoFor(code))
-        return std::strerror(err);
-    return "error " + std::to_string(code);
+    return ErrorReason(code);
 }
 
 void PrintPathError(unsigned message, std::u16string_view relative, std::string_view reason)
@@ -384,13 +373,35 @@ void PrintPathError(unsigned message, std::u16string_view relative, std::string_
     PrintError(message, detail);
 }
 
-int RefuseCommandLine(unsigned message, std::string_view detail)
+std::string CliText(unsigned message)
+{
+    return ToUtf8(MessageManager::Instance().GetView(message));
+}
+
+std::u16string FilledMessage(unsigned message, std::initializer_list<std::string_view> fills)
 {
     std::u16string text(MessageManager::Instance().GetView(message));
-    size_t at = text.find(u"%s");
-    if (at != std::u16string::npos)
-        text.replace(at, 2, HostNameToWide(detail));
-    PrintErrorText(text);
+    size_t at = 0;
+    for (std::string_view fill : fills) {
+        at = text.find(u"%s", at);
+        if (at == std::u16string::npos)
+            break;
+        std::u16string wide = HostNameToWide(fill);
+        text.replace(at, 2, wide);
+        // A "%s" inside the filled text stays as it is.
+        at += wide.size();
+    }
+    return text;
+}
+
+void PrintFilledError(unsigned message, std::initializer_list<std::string_view> fills)
+{
+    PrintErrorText(FilledMessage(message, fills));
+}
+
+int RefuseCommandLine(unsigned message, std::string_view detail, std::u16string_view more)
+{
+    PrintErrorText(FilledMessage(message, { detail }) + std::u16string(more));
     std::string hint = ToUtf8(MessageManager::Instance().GetView(kMsgCliTryHelp)) + "\n";
     std::fwrite(hint.data(), 1, hint.size(), stderr);
     return kExitError;
@@ -427,7 +438,7 @@ std::string ReasonNoteIsUnreadable(const CliSession& session, std::u16string_vie
 
 std::string ReasonForNote(const CliSession& session, std::u16string_view relative, ErrorCode code)
 {
-    if (code == ERROR_INVALID_PASSWORD || ErrnoFor(code))
+    if (code == ERROR_INVALID_PASSWORD || ErrnoFromError(code))
         return ReasonFor(code);
     return ReasonNoteIsUnreadable(session, relative);
 }

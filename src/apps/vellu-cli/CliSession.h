@@ -3,6 +3,7 @@
 // and the password, set up the way the window sets them up, plus the terminal's
 // versions of the two ports (message boxes go to standard error; the password is read
 // from the terminal without echo or from a file descriptor).
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,8 +61,9 @@ private:
 // ---- secrets ----
 // Reads one line (without its line end) into a wiping holder; false at EOF with nothing.
 [[nodiscard]] bool ReadSecretLine(int fd, SecureAString& out);
-// Asks on the terminal with echo switched off; false when there is no terminal.
-[[nodiscard]] bool AskOnTerminal(const char* prompt, SecureAString& out);
+// Asks on the terminal with echo switched off (the prompt is message `promptMessage`);
+// false when there is no terminal.
+[[nodiscard]] bool AskOnTerminal(unsigned promptMessage, SecureAString& out);
 
 // ---- output ----
 // A relative path with "/" separators (and a trailing "/" for a folder), as printed.
@@ -77,14 +79,23 @@ void PrintPath(std::u16string_view path);
 // Message n of the message table on standard error, with an optional detail.
 void PrintError(unsigned message, std::string_view detail = {});
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
-// Why an operation failed, in the system's words where it has them (strerror).
+// Why an operation failed: the platform's ErrorReason, and "wrong password" for a
+// password that does not open the note.
 [[nodiscard]] std::string ReasonFor(ErrorCode code);
 // "MESSAGE: PATH: REASON" for a note or folder below the root (`relative` in the
 // store's form).
 void PrintPathError(unsigned message, std::u16string_view relative, std::string_view reason);
-// A refused command line: the message (its "%s" filled with `detail`), then where to
-// read more, as GNU tools say it. Returns the exit status.
-[[nodiscard]] int RefuseCommandLine(unsigned message, std::string_view detail = {});
+// Message n in UTF-8, for a detail after another message.
+[[nodiscard]] std::string CliText(unsigned message);
+// Message n with its "%s" filled in turn from `fills` (host bytes, as typed or named).
+[[nodiscard]] std::u16string FilledMessage(
+    unsigned message, std::initializer_list<std::string_view> fills);
+// FilledMessage on standard error.
+void PrintFilledError(unsigned message, std::initializer_list<std::string_view> fills);
+// A refused command line: the message (its "%s" filled with `detail`, then `more`), then
+// where to read more, as GNU tools say it. Returns the exit status.
+[[nodiscard]] int RefuseCommandLine(
+    unsigned message, std::string_view detail = {}, std::u16string_view more = {});
 // A missing operand (empty `extra`) or an extra one, as RefuseCommandLine says it.
 [[nodiscard]] int RefuseOperand(std::string_view extra);
 // Why the note at `relative` cannot be read: the system's reason when the file does

@@ -1,8 +1,10 @@
 // find: the window's live filter from the terminal. Every word must occur in a note's
 // name or text (ASCII letters folded); "/..." is a regular expression. The matches are
 // printed in the tree's order as they are found, one "path<TAB>headline" line each.
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "CliOutput.h"
 #include "CliSession.h"
@@ -17,12 +19,16 @@ namespace {
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 
+// Prints on the run's threads; tells the waiting command when the run is over or when
+// standard output failed, so that the run stops instead of searching for nobody.
 class PrintingSink : public LiveFilterSink
 {
 public:
     void OnBatch(std::vector<LiveFilterHit> hits, size_t) override
     {
         CliOutput& output = CliOutput::Instance();
+        if (output.Failed())
+            return;
         for (LiveFilterHit& hit : hits) {
             for (char16_t& c : hit.path)
                 if (c == u'\\')
@@ -38,16 +44,43 @@ public:
         matched += hits.size();
         // Each batch is on the terminal at once, not when the buffer fills.
         output.Flush();
+        if (output.Failed())
+            Wake(false);
     }
-    void OnFinished(LiveFilterOutcome, size_t, size_t notRead, ErrorCode code) override
+    void OnFinished(LiveFilterOutcome result, size_t, size_t notRead, ErrorCode code) override
     {
+        outcome = result;
         unreadable = notRead;
         error = code;
+        Wake(true);
+    }
+    // Until the run is over or standard output failed; true when it is over.
+    bool WaitForEndOrFailure()
+    {
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_finished || m_outputFailed; });
+        return m_finished;
     }
 
     size_t matched = 0;
+    LiveFilterOutcome outcome = LiveFilterOutcome::Failed;
     size_t unreadable = 0;
     ErrorCode error = ERROR_SUCCESS;
+
+private:
+    void Wake(bool finished)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            (finished ? m_finished : m_outputFailed) = true;
+        }
+        m_wake.notify_all();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_finished = false;
+    bool m_outputFailed = false;
 };
 
 } // namespace
@@ -87,15 +120,23 @@ int RunFind(CliSession& session, const Arguments& args)
             return kExitError;
         }
     }
-    PrintingSink sink;
-    LiveFilterOutcome outcome = RunLiveFilter(std::move(request), sink);
-    if (outcome != LiveFilterOutcome::Complete) {
-        ErrorCode error = outcome == LiveFilterOutcome::Failed ? sink.error : GetLastError();
-        PrintError(kMsgCliSearchFailed, ReasonFor(error));
+    auto sink = std::make_shared<PrintingSink>();
+    std::unique_ptr<LiveFilterRun> run = LiveFilterRun::Start(std::move(request), sink);
+    if (!run) {
+        PrintError(kMsgCliSearchFailed, ReasonFor(GetLastError()));
         return kExitError;
     }
-    if (sink.unreadable)
-        PrintErrorText(u"notes that could not be read: "
-            + std::u16string(FromUtf8Secure(std::to_string(sink.unreadable)).View()));
-    return sink.matched ? kExitMatched : kExitNoMatch;
+    if (!sink->WaitForEndOrFailure())
+        run->Cancel();
+    run->Wait();
+    // The write error is said at the end; nothing else is worth saying after it.
+    if (CliOutput::Instance().Failed())
+        return kExitError;
+    if (sink->outcome != LiveFilterOutcome::Complete) {
+        PrintError(kMsgCliSearchFailed, ReasonFor(sink->error));
+        return kExitError;
+    }
+    if (sink->unreadable)
+        PrintError(kMsgCliNotesNotRead, std::to_string(sink->unreadable));
+    return sink->matched ? kExitMatched : kExitNoMatch;
 }

@@ -239,7 +239,7 @@ int RunNew(CliSession& session, const Arguments& args)
             continue;
         if (n < 0) {
             SecureZero(buffer, sizeof(buffer));
-            PrintErrorText(u"Cannot read the note from standard input");
+            PrintError(kMsgCliCantReadStdin);
             return kExitError;
         }
         if (n == 0)

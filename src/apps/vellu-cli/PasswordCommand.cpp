@@ -46,19 +46,18 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
     SecureAString current, next;
     if (fd) {
         if (!ReadSecretLine(*fd, current) || !ReadSecretLine(*fd, next)) {
-            PrintError(kMsgGetPasswordFailed,
-                "--password-fd gives the current and the new password, one a line");
+            PrintError(kMsgGetPasswordFailed, CliText(kMsgCliPasswordFdTwoLines));
             return false;
         }
     } else {
         current.Assign("");
-        if (askCurrent && !AskOnTerminal("Current password: ", current)) {
+        if (askCurrent && !AskOnTerminal(kMsgCliCurrentPasswordPrompt, current)) {
             PrintError(kMsgGetPasswordFailed);
             return false;
         }
         SecureAString again;
-        if (!AskOnTerminal("New password: ", next)
-            || !AskOnTerminal("New password (again): ", again)) {
+        if (!AskOnTerminal(kMsgCliNewPasswordPrompt, next)
+            || !AskOnTerminal(kMsgCliNewPasswordAgainPrompt, again)) {
             PrintError(kMsgGetPasswordFailed);
             return false;
         }
@@ -68,7 +67,7 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
         }
     }
     if (next.Empty()) {
-        PrintError(kMsgGetPasswordFailed, "the new password is empty");
+        PrintError(kMsgGetPasswordFailed, CliText(kMsgCliNewPasswordEmpty));
         return false;
     }
     if (!ToPassword(current, out.current) || !ToPassword(next, out.next)) {
@@ -88,7 +87,7 @@ int Register(CliSession& session, const Passwords& passwords)
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
             PrintPath(ForDisplay(note, false));
-            PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
+            PrintErrorText(ForDisplay(note, false), CliText(kMsgCliRegisteredDoesNotOpen));
         }
         return others.empty() ? kExitOk : kExitError;
     }
@@ -110,7 +109,7 @@ class TerminalProgress : public PasswordChangeProgress
 public:
     void NoteDone(size_t done, size_t left) override
     {
-        std::fprintf(stderr, "vellu-cli: notes done %zu, left %zu\n", done, left);
+        PrintFilledError(kMsgCliNotesDoneLeft, { std::to_string(done), std::to_string(left) });
     }
 };
 
@@ -180,9 +179,7 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         return kExitError;
     }
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of "
-            + HostNameToWide(ToHostPath(journal->root))
-            + u" is not finished; run passwd with that root folder to finish it.");
+        PrintFilledError(kMsgCliChangeOfOtherRoot, { ToHostPath(journal->root) });
         return kExitError;
     }
 
@@ -205,7 +202,7 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
 
     PasswordChange change;
     if (journal) {
-        PrintErrorText(u"Finishing the interrupted password change.");
+        PrintError(kMsgCliFinishingChange);
         if (!change.Resume(*journal, passwords.current.View(), passwords.next.View())) {
             PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch
                                                                 : kMsgGetFingerprintFailed);

@@ -53,8 +53,7 @@ std::u16string DisplayPath(const MemoNote& note)
 // Encrypted notes could not be read because nobody could give the password.
 void PrintPasswordHint()
 {
-    PrintErrorText(u"A password is needed for the encrypted notes: give it with --password-fd N, "
-                   u"or run vellu-cli in a terminal");
+    PrintError(kMsgCliPasswordHint);
 }
 
 bool ReportUnreadable(const CliSession& session, const VFStore& store)
@@ -399,7 +398,8 @@ int RunGrep(CliSession& session, const Arguments& args)
         if (CliOutput::Instance().Failed())
             break;
     }
-    if (failed)
+    // grep's rule for -q: a match is the answer asked for, even when a note failed.
+    if (failed && !(shows == GrepShows::Nothing && matched))
         return kExitError;
     return matched ? kExitMatched : kExitNoMatch;
 }
@@ -420,16 +420,13 @@ int RunVFolder(CliSession& session, const Arguments& args)
         if (!manager.LastReadIncomplete())
             return false;
         const VFolderXmlParseError& error = manager.LastReadError();
-        std::u16string text = HostNameToWide(ToHostPath(VFManager::DefinitionFilePath()))
-            + u": not read completely";
+        std::string file = ToHostPath(VFManager::DefinitionFilePath());
         if (error.code != 0) {
-            text += u" (" + HostNameToWide(error.text) + u", line "
-                + HostNameToWide(std::to_string(error.line)) + u", column "
-                + HostNameToWide(std::to_string(error.column)) + u")";
+            PrintFilledError(kMsgCliVFolderFileDamaged,
+                { file, error.text, std::to_string(error.line), std::to_string(error.column) });
         } else {
-            text += u" (a definition is malformed or nested too deeply)";
+            PrintFilledError(kMsgCliVFolderMalformed, { file });
         }
-        PrintErrorText(text);
         return true;
     };
     if (args.empty()) {
@@ -445,6 +442,6 @@ int RunVFolder(CliSession& session, const Arguments& args)
         }
     }
     (void)damaged();
-    PrintErrorText(u"No virtual folder named " + std::u16string(wanted.View()));
+    PrintFilledError(kMsgCliNoVirtualFolder, { args[0] });
     return kExitError;
 }

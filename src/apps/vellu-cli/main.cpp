@@ -1,5 +1,6 @@
 // vellu-cli: read, search, capture and protect notes from a terminal, over the same
 // root folder, settings and virtual folders as the window.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,7 @@ bool ApplyGlobalOptions(const Arguments& args, CliOptions& options)
 {
     if (const std::string* value = args.Value(Opt::Root)) {
         if (value->empty()) {
-            std::fputs("vellu-cli: --root needs a folder\n", stderr);
+            PrintError(kMsgCliRootNeedsFolder);
             return false;
         }
         std::u16string root = NormalizeExternalPath(HostNameToWide(*value));
@@ -45,7 +46,7 @@ bool ApplyGlobalOptions(const Arguments& args, CliOptions& options)
             // A relative folder is taken from the working folder, as a shell user expects.
             char cwd[4096];
             if (!::getcwd(cwd, sizeof(cwd))) {
-                std::fputs("vellu-cli: cannot read the working folder\n", stderr);
+                PrintError(kMsgCliNoWorkingFolder, std::strerror(errno));
                 return false;
             }
             root = FromHostPath(cwd) + u"\\" + root;
@@ -55,11 +56,11 @@ bool ApplyGlobalOptions(const Arguments& args, CliOptions& options)
     if (const std::string* value = args.Value(Opt::PasswordFd)) {
         int fd = -1;
         if (!ParseNumber(value->c_str(), fd)) {
-            std::fputs("vellu-cli: --password-fd needs a descriptor number\n", stderr);
+            PrintError(kMsgCliPasswordFdNeedsNumber);
             return false;
         }
         if (::fcntl(fd, F_GETFD) == -1) {
-            std::fprintf(stderr, "vellu-cli: --password-fd %d: the descriptor is not open\n", fd);
+            PrintFilledError(kMsgCliPasswordFdNotOpen, { std::to_string(fd) });
             return false;
         }
         options.passwordFd = fd;
@@ -94,8 +95,16 @@ int main(int argc, char** argv)
 
     Arguments args;
     ArgumentError error;
-    if (!ParseArguments(table, words, args, error))
-        return RefuseCommandLine(error.message, error.option);
+    if (!ParseArguments(table, words, args, error)) {
+        // GNU's list of what an ambiguous prefix could have meant.
+        std::u16string more;
+        if (!error.possibilities.empty()) {
+            more = u"; " + std::u16string(MessageManager::Instance().GetView(kMsgCliPossibilities));
+            for (const std::string& option : error.possibilities)
+                more += u" '" + HostNameToWide(option) + u"'";
+        }
+        return RefuseCommandLine(error.message, error.option, more);
+    }
     if (args.Has(Opt::Help)) {
         output.Write(command ? CommandHelp(*command, GlobalOptions())
                              : ProgramHelp(GlobalOptions(), Commands()));

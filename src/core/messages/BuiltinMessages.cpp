@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 353> kBuiltinMessages = {
+const std::array<std::u16string_view, 379> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -364,4 +364,30 @@ const std::array<std::u16string_view, 353> kBuiltinMessages = {
     /* 350 */ u"left unchanged: the current password does not open it"sv,
     /* 351 */ u"The password change is not finished; run passwd again to finish it."sv,
     /* 352 */ u"not a note: a FIFO, a device or a socket"sv,
+    /* 353 */ u"--root needs a folder"sv,
+    /* 354 */ u"cannot read the working folder"sv,
+    /* 355 */ u"--password-fd needs a descriptor number"sv,
+    /* 356 */ u"--password-fd %s: the descriptor is not open"sv,
+    /* 357 */ u"Password: "sv,
+    /* 358 */ u"Password (again): "sv,
+    /* 359 */ u"Current password: "sv,
+    /* 360 */ u"New password: "sv,
+    /* 361 */ u"New password (again): "sv,
+    /* 362 */ u"--password-fd gives the current and the new password, one a line"sv,
+    /* 363 */ u"the new password is empty"sv,
+    /* 364 */ u"the registered password does not open it"sv,
+    /* 365 */ u"notes done %s, left %s"sv,
+    /* 366 */ u"left unchanged: the current password does not open it"sv,
+    /* 367 */ u"not changed yet: it could not be written (%s)"sv,
+    /* 368 */ u"The password change is not finished; run passwd again to finish it."sv,
+    /* 369 */ u"damaged journal of an earlier change, ignored"sv,
+    /* 370 */ u"An interrupted password change of %s is not finished; run passwd with that root folder to finish it."sv,
+    /* 371 */ u"Finishing the interrupted password change."sv,
+    /* 372 */ u"notes that could not be read"sv,
+    /* 373 */ u"Cannot read the note from standard input"sv,
+    /* 374 */ u"A password is needed for the encrypted notes: give it with --password-fd N, or run vellu-cli in a terminal"sv,
+    /* 375 */ u"No virtual folder named %s"sv,
+    /* 376 */ u"%s: not read completely (%s, line %s, column %s)"sv,
+    /* 377 */ u"%s: not read completely (a definition is malformed or nested too deeply)"sv,
+    /* 378 */ u"possibilities:"sv,
 };

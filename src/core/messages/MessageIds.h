@@ -179,3 +179,38 @@ inline constexpr unsigned kMsgNoteNotOpenedForChange = 350; // "left unchanged: 
 inline constexpr unsigned kMsgPasswordChangeUnfinished
     = 351; // "The password change is not finis..."
 inline constexpr unsigned kMsgNotARegularFile = 352; // "not a note: a FIFO, a device or..."
+inline constexpr unsigned kMsgCliRootNeedsFolder = 353; // "--root needs a folder"
+inline constexpr unsigned kMsgCliNoWorkingFolder = 354; // "cannot read the working folder"
+inline constexpr unsigned kMsgCliPasswordFdNeedsNumber
+    = 355; // "--password-fd needs a descriptor number"
+inline constexpr unsigned kMsgCliPasswordFdNotOpen
+    = 356; // "--password-fd %s: the descriptor is n..."
+inline constexpr unsigned kMsgCliPasswordPrompt = 357; // "Password: "
+inline constexpr unsigned kMsgCliPasswordAgainPrompt = 358; // "Password (again): "
+inline constexpr unsigned kMsgCliCurrentPasswordPrompt = 359; // "Current password: "
+inline constexpr unsigned kMsgCliNewPasswordPrompt = 360; // "New password: "
+inline constexpr unsigned kMsgCliNewPasswordAgainPrompt = 361; // "New password (again): "
+inline constexpr unsigned kMsgCliPasswordFdTwoLines
+    = 362; // "--password-fd gives the current and t..."
+inline constexpr unsigned kMsgCliNewPasswordEmpty = 363; // "the new password is empty"
+inline constexpr unsigned kMsgCliRegisteredDoesNotOpen
+    = 364; // "the registered password does not open it"
+inline constexpr unsigned kMsgCliNotesDoneLeft = 365; // "notes done %s, left %s"
+inline constexpr unsigned kMsgCliLeftUnchanged = 366; // "left unchanged: the current password ..."
+inline constexpr unsigned kMsgCliNotChangedYet = 367; // "not changed yet: it could not be writ..."
+inline constexpr unsigned kMsgCliChangeNotFinished
+    = 368; // "The password change is not finished; ..."
+inline constexpr unsigned kMsgCliDamagedJournal = 369; // "damaged journal of an earlier change,..."
+inline constexpr unsigned kMsgCliChangeOfOtherRoot
+    = 370; // "An interrupted password change of %s ..."
+inline constexpr unsigned kMsgCliFinishingChange
+    = 371; // "Finishing the interrupted password ch..."
+inline constexpr unsigned kMsgCliNotesNotRead = 372; // "notes that could not be read"
+inline constexpr unsigned kMsgCliCantReadStdin = 373; // "Cannot read the note from standard input"
+inline constexpr unsigned kMsgCliPasswordHint = 374; // "A password is needed for the encrypte..."
+inline constexpr unsigned kMsgCliNoVirtualFolder = 375; // "No virtual folder named %s"
+inline constexpr unsigned kMsgCliVFolderFileDamaged
+    = 376; // "%s: not read completely (%s, line %s,..."
+inline constexpr unsigned kMsgCliVFolderMalformed
+    = 377; // "%s: not read completely (a definition..."
+inline constexpr unsigned kMsgCliPossibilities = 378; // "possibilities:"

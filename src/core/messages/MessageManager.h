@@ -14,7 +14,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 352;
+    static constexpr unsigned kCount = 378;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.

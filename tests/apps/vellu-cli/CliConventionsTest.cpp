@@ -10,6 +10,7 @@
 
 #include "CliRunner.h"
 #include "messages/MessageIds.h"
+#include "messages/MessageManager.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -85,7 +86,11 @@ TEST_F(CliConventionsTest, ArgumentsAreReadAsGnuToolsReadThem)
             Refused("option '--recursive' doesn't allow an argument") },
         { "no name", { "ls", "--=x" }, 2, "", Refused("unrecognized option '--=x'") },
         { "ambiguous prefix", { "grep", "--files", "budget" }, 2, "",
-            Refused("option '--files' is ambiguous") },
+            Refused("option '--files' is ambiguous; possibilities: '--files-with-matches' "
+                    "'--files-without-match'") },
+        { "ambiguous prefix of four", { "grep", "--n", "budget" }, 2, "",
+            Refused("option '--n' is ambiguous; possibilities: '--no-filename' '--null' "
+                    "'--names' '--not'") },
         { "unknown command", { "frobnicate" }, 2, "", Refused("unknown command 'frobnicate'") },
         { "extra operand", { "--root", "{root}", "ls", "Work", "Other" }, 2, "",
             Refused("extra operand 'Other'") },
@@ -153,6 +158,12 @@ TEST_F(CliConventionsTest, GrepPrintsLinesNamesAndCountsAsGrepDoes)
         { "--not is -L", { "grep", "--not", "budget" }, 0, "-dash.txt\n", "" },
         { "-q prints nothing", { "grep", "-q", "budget" }, 0, "", "" },
         { "-q without a match", { "grep", "-q", "cheese" }, 1, "", "" },
+        { "-q with a match is success though a note failed",
+            { "grep", "-q", "budget", "Work/plan.txt", "nope.txt" }, 0, "",
+            "vellu-cli: cannot open note: nope.txt: No such file or directory\n" },
+        { "-q without a match and a failed note",
+            { "grep", "-q", "cheese", "Work/plan.txt", "nope.txt" }, 2, "",
+            "vellu-cli: cannot open note: nope.txt: No such file or directory\n" },
         { "a missing note", { "grep", "budget", "nope.txt" }, 2, "",
             "vellu-cli: cannot open note: nope.txt: No such file or directory\n" },
     };
@@ -284,6 +295,43 @@ TEST_F(CliConventionsTest, RefusalsSpeakTheMessageFile)
     EXPECT_EQ(Lines(ignored.err).size(), 1u) << ignored.err;
 }
 
+// The older texts are the message table's too: the options' own refusals, the virtual
+// folder that is not there, what passwd says.
+TEST_F(CliConventionsTest, OtherTextsSpeakTheMessageFile)
+{
+    env.MakeHostDir("../data/vellu");
+    // Only these lines say anything; the others are empty texts.
+    std::vector<std::string> lines(MessageManager::kCount);
+    lines[kMsgCliRootNeedsFolder - 1] = "--root braucht einen Ordner";
+    lines[kMsgCliNoVirtualFolder - 1] = "kein virtueller Ordner %s";
+    lines[kMsgCliPasswordFdNotOpen - 1] = "--password-fd %s: nicht offen";
+    lines[kMsgCliOptionAmbiguous - 1] = "Option '%s' ist mehrdeutig";
+    lines[kMsgCliPossibilities - 1] = "Möglichkeiten:";
+    lines[kMsgCliTryHelp - 1] = "Mehr mit 'vellu-cli --help'.";
+    std::string file;
+    for (const std::string& line : lines)
+        file += line + "\r\n";
+    env.WriteHostFile("../data/vellu/VelluMsg.txt", file);
+    const std::vector<Row> rows = {
+        { "--root without a folder", { "--root=", "ls" }, 2, "",
+            "vellu-cli: --root braucht einen Ordner\n" },
+        { "a virtual folder that is not there", { "--root", "{root}", "vfolder", "Nirgends" }, 2,
+            "", "vellu-cli: kein virtueller Ordner Nirgends\n" },
+        { "a descriptor that is not open", { "--root", "{root}", "--password-fd", "77", "ls" }, 2,
+            "", "vellu-cli: --password-fd 77: nicht offen\n" },
+        { "an ambiguous prefix", { "grep", "--files", "x" }, 2, "",
+            "vellu-cli: Option '--files' ist mehrdeutig; Möglichkeiten: '--files-with-matches' "
+            "'--files-without-match'\nMehr mit 'vellu-cli --help'.\n" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CliResult result = Run(row.args);
+        EXPECT_EQ(result.status, row.status);
+        EXPECT_EQ(result.out, row.out);
+        EXPECT_EQ(result.err, row.err);
+    }
+}
+
 // Output that cannot be written fails the run with the reason; a reader that went away
 // ends it quietly by the pipe's signal, as it ends GNU tools.
 TEST_F(CliConventionsTest, OutputThatCannotBeWrittenFailsTheRun)
@@ -323,6 +371,21 @@ TEST_F(CliConventionsTest, OutputThatCannotBeWrittenFailsTheRun)
         EXPECT_EQ(result.signal, row.signal);
         EXPECT_EQ(result.err, row.err);
     }
+}
+
+// find stops at its first failed write, as the other commands do: what it found out
+// afterwards (here, a note that does not decrypt) is not said after the write error.
+TEST_F(CliConventionsTest, FindWhoseOutputFails_StopsAndSaysOnlyTheWriteError)
+{
+    env.WriteHostFile("Work/bad.chi", std::string(64, 'x'));
+    CliResult readable
+        = Run({ "--root", "{root}", "find", "--encrypted", "budget" }, CliStdout::Pipe, "pw");
+    ASSERT_EQ(readable.err, "vellu-cli: notes that could not be read: 1\n");
+
+    CliResult full
+        = Run({ "--root", "{root}", "find", "--encrypted", "budget" }, CliStdout::Full, "pw");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "vellu-cli: write error: No space left on device\n");
 }
 
 // With standard output closed, the note is stored but the path it would print is not:
