@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 325> kBuiltinMessages = {
+const std::array<std::u16string_view, 349> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -333,4 +333,28 @@ const std::array<std::u16string_view, 325> kBuiltinMessages = {
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
+    /* 325 */ u"Note, lines wrapped"sv,
+    /* 326 */ u"Note, lines not wrapped"sv,
+    /* 327 */ u"The open note; long lines wrap at the edge of the pane"sv,
+    /* 328 */ u"The open note; long lines run on and scroll sideways"sv,
+    /* 329 */ u"Notes"sv,
+    /* 330 */ u"Folders"sv,
+    /* 331 */ u"Bookmarks"sv,
+    /* 332 */ u"Folder name"sv,
+    /* 333 */ u"%s, face"sv,
+    /* 334 */ u"%s, size in points"sv,
+    /* 335 */ u"Caution"sv,
+    /* 336 */ u"Date format codes"sv,
+    /* 337 */ u"Filter notes: words, or /regex"sv,
+    /* 338 */ u"Keep as a quick filter folder (Ctrl+Enter)"sv,
+    /* 339 */ u"%1 of %2 notes"sv,
+    /* 340 */ u"%1 so far, %2 notes searched"sv,
+    /* 341 */ u" (%1 could not be read)"sv,
+    /* 342 */ u"&Undo"sv,
+    /* 343 */ u"Close"sv,
+    /* 344 */ u"Show &hidden folders"sv,
+    /* 345 */ u"Notes done: %1, left: %2"sv,
+    /* 346 */ u"%s, use the default font"sv,
+    /* 347 */ u"%s, ClearType"sv,
+    /* 348 */ u"Browse for %s"sv,
 };

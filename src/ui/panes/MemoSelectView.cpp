@@ -75,7 +75,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
-    setAccessibleName(QStringLiteral("Notes"));
+    setAccessibleName(MessageText(kMsgNoteTreeName));
     setHeaderHidden(true);
     // Hidden, yet still announced: named as the tree rather than "1".
     setHeaderLabels({ accessibleName() });
