@@ -310,7 +310,7 @@ QTreeWidgetItem* MemoSelectView::InsertItem(QTreeWidgetItem* parent, std::u16str
     node->setText(0, ToQString(label));
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     InsertNode(parent, node, direct);
-    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay)));
+    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay), node->Background()));
     AddPlaceholder(node);
     return node;
 }
@@ -398,7 +398,7 @@ bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem& object, std::u16string
     auto* fresh = new TreeNode(std::move(owned));
     fresh->setText(0, ToQString(label));
     fresh->setFlags(fresh->flags() | Qt::ItemIsEditable);
-    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0)));
+    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0), fresh->Background()));
     InsertNode(parent, fresh, parent == nullptr);
     if (object.IsContainer())
         AddPlaceholder(fresh);
@@ -413,7 +413,7 @@ void MemoSelectView::UpdateIcon(QTreeWidgetItem* item, uint32_t flags)
 {
     TreeViewItem* object = ObjectOf(item);
     if (object)
-        item->setIcon(0, TreeImage(object->GetIcon(*this, flags)));
+        item->setIcon(0, TreeImage(object->GetIcon(*this, flags), palette().color(QPalette::Base)));
 }
 
 void MemoSelectView::CollapseVirtualRoot()
