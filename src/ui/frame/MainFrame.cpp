@@ -4,6 +4,7 @@
 #include "ui/frame/MainFrame.h"
 #include "messages/MessageIds.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -518,4 +519,18 @@ void MainFrame::RaiseMainFrame()
     show();
     raise();
     activateWindow();
+}
+
+void MainFrame::OnRaiseRequest(bool newNote)
+{
+    RaiseMainFrame();
+    // A question or dialog still open is answered first: a new note started under it
+    // would ask its own question on top, about a note the open one is still deciding.
+    if (QWidget* open = QApplication::activeModalWidget()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (newNote)
+        PostCommand(cmd::NewMemo);
 }
