@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 349> kBuiltinMessages = {
+const std::array<std::u16string_view, 352> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -357,4 +357,7 @@ const std::array<std::u16string_view, 349> kBuiltinMessages = {
     /* 346 */ u"%s, use the default font"sv,
     /* 347 */ u"%s, ClearType"sv,
     /* 348 */ u"Browse for %s"sv,
+    /* 349 */ u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
+    /* 350 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 351 */ u"Could not copy:"sv,
 };

@@ -170,3 +170,6 @@ inline constexpr unsigned kMsgPasswordChangeCount = 345; // "Notes done: %1, lef
 inline constexpr unsigned kMsgFontDefaultName = 346; // "%s, use the default font"
 inline constexpr unsigned kMsgFontClearTypeName = 347; // "%s, ClearType"
 inline constexpr unsigned kMsgBrowseFor = 348; // "Browse for %s"
+inline constexpr unsigned kMsgNotTextOpenedReadOnly = 349; // "“%s” holds bytes that are not text in..."
+inline constexpr unsigned kMsgNotCopiedSameName = 350; // "Not copied, a note of the same name i..."
+inline constexpr unsigned kMsgCouldNotCopy = 351; // "Could not copy:"

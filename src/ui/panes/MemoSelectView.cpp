@@ -540,7 +540,8 @@ void MemoSelectView::ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error)
     std::u16string path = PathOf(item);
     std::replace(path.begin(), path.end(), u'\\', u'/');
     std::u16string text(MessageView(kMsgCantOpenMemo));
-    text += u"\n" + path + FromQString(QStringLiteral(" (error %1)").arg(error));
+    // What failed and why, in the system's words.
+    text += u"\n" + path + u": " + FromQString(QString::fromStdString(ErrorReason(error)));
     ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -243,7 +244,7 @@ bool TreeViewFileItem::ChangeEncryption(
         std::u16string text(
             MessageView(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt));
         text += u"\n";
-        text += oldPath;
+        text += ToDisplayPath(oldPath);
         ShowMessageBox(nullptr, text, u"Vellu", MB_OK | MB_ICONWARNING);
     }
     // The item stays selected. Selected without the password it left another note in
