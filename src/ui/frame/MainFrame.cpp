@@ -262,7 +262,7 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+    std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 

@@ -582,8 +582,7 @@ bool MemoSelectView::AskBeforeLeavingNote()
 {
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
-        std::u16string text
-            = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+        std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
         ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }
