@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crypt/CryptManager.h"
+#include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/Ports.h"
@@ -34,6 +35,8 @@ int RunVellu(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // Before any thread; should it fail, XC01 notes report that memory ran out.
+    (void)StartSodium();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));
