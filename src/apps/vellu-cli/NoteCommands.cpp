@@ -279,7 +279,7 @@ int RunNew(CliSession& session, const Arguments& args)
     NoteURI newURI;
     std::u16string newHeadline;
     if (!uri.InitByNotePath(name.relativePath)
-        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
+        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline, true)) {
         PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }

@@ -3,4 +3,4 @@
 #include <array>
 #include <string_view>
 
-extern const std::array<std::u16string_view, 356> kBuiltinMessages;
+extern const std::array<std::u16string_view, 372> kBuiltinMessages;

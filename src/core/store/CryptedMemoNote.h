@@ -13,6 +13,8 @@ public:
     // A cancelled prompt, a refused fingerprint question or a wrong password give a
     // null holder; the last two make the password manager forget the password.
     [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
+    [[nodiscard]] SecureAString ReadMemoBodyA(
+        PasswordManager* passwordManager, NoteFileState& state) const override;
     // Asks for the password with confirmation when none is held; a fingerprint mismatch
     // shows "Password doesn't match." and fails without touching the file.
     [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
@@ -20,4 +22,9 @@ public:
     [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
         std::u16string& headline, FolderFlush folderFlush) const override;
     [[nodiscard]] bool IsEncrypted() const override { return true; }
+
+private:
+    // GetMemoBodyA, with the state of the file read when `state` is given.
+    [[nodiscard]] SecureAString ReadBody(
+        PasswordManager* passwordManager, NoteFileState* state) const;
 };

@@ -107,9 +107,11 @@ public:
     // Saves `text`: in place (through a backup, never losing the old content) when the
     // headline keeps its stem, when keep title is on or the name is random; otherwise
     // under a new free name after which the old file is deleted. `newURI` and
-    // `headline` are the note's URI and headline afterwards.
-    [[nodiscard]] bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
+    // `headline` are the note's URI and headline afterwards. `claimsName`: the note has no
+    // file yet (its name was just found free): a file another writer put there meanwhile
+    // is never written over, the note takes the next free name instead.
+    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, bool claimsName = false);
     // A note: wiped and deleted with its caret file. A folder: everything in it, as long
     // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
     // With URIOption::kToTrash the note (as it is on disk, an encrypted one still

@@ -13,8 +13,8 @@ class RepositoryImpl
 public:
     virtual ~RepositoryImpl() = default;
     [[nodiscard]] virtual bool Init() = 0;
-    [[nodiscard]] virtual bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, bool claimsName)
         = 0;
     [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool Copy(

@@ -53,10 +53,11 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     if (!note)
         return false;
     SecureWString text;
+    NoteFileState loaded;
     bool lossy = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        SecureAString bytes = note->GetMemoBodyA(m_passwordManager);
+        SecureAString bytes = note->ReadMemoBodyA(m_passwordManager, loaded);
         if (!bytes.IsNull() && ToWideString(bytes.View(), text)) {
             lossy = !RoundTripsThroughWide(bytes.View());
             break;
@@ -82,7 +83,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     }
     m_detailView->SetMemo(std::move(text), caret, readOnly || lossy);
     m_detailView->SetURI(std::u16string(uri));
-    RememberDiskState();
+    RememberDiskState(loaded);
     m_lossless = !lossy;
     if (lossy) {
         std::u16string name(LastPart(note->GetMemoPath()));
@@ -91,6 +92,34 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             MB_OK | MB_ICONWARNING);
     }
     return true;
+}
+
+bool MemoManager::ConfirmCodePageLoss()
+{
+    if (!m_detailView->IsModify() || m_detailView->IsReadOnly())
+        return true;
+    SecureWString text = m_detailView->GetMemo();
+    return text.IsNull() || ConfirmCodePageLoss(text.View());
+}
+
+bool MemoManager::ConfirmCodePageLoss(std::u16string_view text)
+{
+    constexpr size_t kShownCharacters = 20;
+    std::u16string lost = CharactersLostInCodePage(text, kShownCharacters);
+    if (lost.empty())
+        return true;
+    QString shown;
+    for (QChar c : ToQString(lost)) {
+        if (!shown.isEmpty() && !c.isLowSurrogate())
+            shown += QLatin1Char(' ');
+        shown += c;
+    }
+    if (ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
+            u"Vellu", MB_YESNO | MB_ICONWARNING)
+        == IDYES)
+        return true;
+    m_frame->ActivatePane(kDetailPane);
+    return false;
 }
 
 bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occasion)
@@ -112,7 +141,14 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    // A person is asked about this save: typed characters are not lost without a word.
+    if (answer && !ConfirmCodePageLoss(text.View())) {
+        *answer = kAnswerCancel;
+        return true;
+    }
     std::optional<std::u16string> uri = m_detailView->GetURI();
+    // Set where the note was just given a free name: the save claims it.
+    bool claimsName = true;
     if (saveAsNew) {
         std::optional<std::u16string> templateUri = uri;
         if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
@@ -147,7 +183,11 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
             if (answer)
                 *answer = kAnswerCancel;
             return true;
+        } else {
+            claimsName = false;
         }
+    } else {
+        claimsName = false;
     }
     std::u16string oldUri = *m_detailView->GetURI();
     NoteURI current;
@@ -155,7 +195,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     NoteURI newUri;
     std::u16string headline;
-    if (!Repository::Instance().Update(current, text.View(), newUri, headline))
+    if (!Repository::Instance().Update(current, text.View(), newUri, headline, claimsName))
         return false;
     m_detailView->ResetModify();
     std::u16string newText(newUri.GetFullURI());
@@ -164,7 +204,11 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     }
     m_frame->SetModified(false);
     m_detailView->SetURI(newText);
-    RememberDiskState();
+    SecureAString written;
+    if (ToCodePageString(text.View(), written))
+        RememberSavedState(written.View());
+    else
+        RememberDiskState(std::nullopt);
     (void)StoreCaretPos();
     return true;
 }

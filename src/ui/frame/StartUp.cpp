@@ -1,6 +1,7 @@
 #include "ui/frame/StartUp.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <string>
@@ -62,8 +63,15 @@ int RunVellu(int argc, char** argv)
     SetModalUiActive(false);
 
     MainFrame frame;
+    bool inMainLoop = false;
     // Before anything can reach the running program (its single-instance socket).
-    InstallTerminationHandler([&frame] { frame.EndSession(); });
+    InstallTerminationHandler([&frame, &inMainLoop] {
+        frame.EndSession();
+        // Only the main loop can carry the end further: under a dialog, a menu or the
+        // first-run sheet (which runs before it), the program ends once it has saved.
+        if (!inMainLoop || QThread::currentThread()->loopLevel() > 1)
+            EndProcessNow(0);
+    });
     FrameExtensions extensions;
     InstallUiExtensions(extensions);
     frame.SetExtensions(std::move(extensions));
@@ -75,5 +83,6 @@ int RunVellu(int argc, char** argv)
         return 1;
     if (options.newNote)
         frame.PostCommand(cmd::NewMemo);
+    inMainLoop = true;
     return MainLoop(frame);
 }
