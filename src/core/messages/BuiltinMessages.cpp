@@ -378,7 +378,8 @@ const std::array<std::u16string_view, 372> kBuiltinMessages = {
     /* 366 */ u"%s, use the default font"sv,
     /* 367 */ u"%s, ClearType"sv,
     /* 368 */ u"Browse for %s"sv,
-    /* 369 */ u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
+    /* 369 */
+    u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
     /* 370 */ u"Not copied, a note of the same name is already there:"sv,
     /* 371 */ u"Could not copy:"sv,
 };

@@ -162,15 +162,18 @@ inline constexpr unsigned kMsgIgnoreWord = 337; // "&Ignore"
 inline constexpr unsigned kMsgNoSuggestions = 338; // "(no suggestions)"
 inline constexpr unsigned kMsgNoDictionary = 339; // "(&no dictionary installed)"
 // The window's texts about notes it cannot find, read or store.
-inline constexpr unsigned kMsgBookmarkGone = 340; // "The note or folder of this bookmark is gone..."
+inline constexpr unsigned kMsgBookmarkGone
+    = 340; // "The note or folder of this bookmark is gone..."
 inline constexpr unsigned kMsgOtherFilesNamed = 341; // "There are files that aren't memos:..."
 inline constexpr unsigned kMsgNotFoundUnreadable = 342; // "String not found. %d note(s) could..."
 inline constexpr unsigned kMsgNotesUnreadable = 343; // "%d note(s) could not be read..."
 inline constexpr unsigned kMsgCodePageLoses = 344; // "These characters cannot be stored..."
 inline constexpr unsigned kMsgEditorWrapName = 345; // "Note, lines wrapped"
 inline constexpr unsigned kMsgEditorNoWrapName = 346; // "Note, lines not wrapped"
-inline constexpr unsigned kMsgEditorWrapDescription = 347; // "The open note; long lines wrap at the..."
-inline constexpr unsigned kMsgEditorNoWrapDescription = 348; // "The open note; long lines run on and ..."
+inline constexpr unsigned kMsgEditorWrapDescription
+    = 347; // "The open note; long lines wrap at the..."
+inline constexpr unsigned kMsgEditorNoWrapDescription
+    = 348; // "The open note; long lines run on and ..."
 inline constexpr unsigned kMsgNoteTreeName = 349; // "Notes"
 inline constexpr unsigned kMsgFolderTreeName = 350; // "Folders"
 inline constexpr unsigned kMsgBookmarkListName = 351; // "Bookmarks"
@@ -191,6 +194,7 @@ inline constexpr unsigned kMsgPasswordChangeCount = 365; // "Notes done: %1, lef
 inline constexpr unsigned kMsgFontDefaultName = 366; // "%s, use the default font"
 inline constexpr unsigned kMsgFontClearTypeName = 367; // "%s, ClearType"
 inline constexpr unsigned kMsgBrowseFor = 368; // "Browse for %s"
-inline constexpr unsigned kMsgNotTextOpenedReadOnly = 369; // "“%s” holds bytes that are not text in..."
+inline constexpr unsigned kMsgNotTextOpenedReadOnly
+    = 369; // "“%s” holds bytes that are not text in..."
 inline constexpr unsigned kMsgNotCopiedSameName = 370; // "Not copied, a note of the same name i..."
 inline constexpr unsigned kMsgCouldNotCopy = 371; // "Could not copy:"
