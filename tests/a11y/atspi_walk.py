@@ -35,7 +35,7 @@ INTERACTIVE = {
     pyatspi.ROLE_SLIDER, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
     pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_TOOL_BAR, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
     pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_COLUMN_HEADER, pyatspi.ROLE_ENTRY,
-    pyatspi.ROLE_MENU,
+    pyatspi.ROLE_MENU, pyatspi.ROLE_TEXT,
 }
 
 
@@ -80,6 +80,39 @@ def walk(node, path, problems, depth=0, in_menus=False):
         return  # the rows are the user's own data
     for i in range(node.childCount):
         walk(node.getChildAtIndex(i), here, problems, depth + 1, in_menus)
+
+
+def same_named(app):
+    """Controls a screen reader announces alike, by role and name: the hidden ones too (a
+    pane that swaps two controls in one place shows either), menu items under their menu."""
+    seen = {}
+
+    def collect(node, menu, depth):
+        if node is None or depth > 40:
+            return
+        try:
+            role = node.getRole()
+        except Exception:
+            return
+        name = name_of(node)
+        if role in INTERACTIVE and not useless(name):
+            key = "%s%s:%s" % (menu, node.getRoleName(), name)
+            seen[key] = seen.get(key, 0) + 1
+        if role in (pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE, pyatspi.ROLE_LIST,
+                    pyatspi.ROLE_TABLE):
+            return
+        inside = menu + name + "/" if role == pyatspi.ROLE_MENU else menu
+        for i in range(node.childCount):
+            collect(node.getChildAtIndex(i), inside, depth + 1)
+
+    for i in range(app.childCount):
+        seen.clear()
+        collect(app.getChildAtIndex(i), "", 0)
+        twice = ["%s named alike %d times" % (key, n) for key, n in sorted(seen.items())
+                 if n > 1]
+        if twice:
+            return twice
+    return []
 
 
 def start_xvfb():
@@ -189,8 +222,9 @@ def main():
         count(app)
         for line in controls:
             print("control  " + line)
+        problems += same_named(app)
         if problems:
-            print("FAILED: %d controls without a usable name:" % len(problems))
+            print("FAILED: %d controls without a usable or distinct name:" % len(problems))
             for problem in problems:
                 print("  " + problem)
             return 1

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 379> kBuiltinMessages = {
+const std::array<std::u16string_view, 406> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -381,13 +381,43 @@ const std::array<std::u16string_view, 379> kBuiltinMessages = {
     /* 367 */ u"not changed yet: it could not be written (%s)"sv,
     /* 368 */ u"The password change is not finished; run passwd again to finish it."sv,
     /* 369 */ u"damaged journal of an earlier change, ignored"sv,
-    /* 370 */ u"An interrupted password change of %s is not finished; run passwd with that root folder to finish it."sv,
+    /* 370 */
+    u"An interrupted password change of %s is not finished; run passwd with that root folder to finish it."sv,
     /* 371 */ u"Finishing the interrupted password change."sv,
     /* 372 */ u"notes that could not be read"sv,
     /* 373 */ u"Cannot read the note from standard input"sv,
-    /* 374 */ u"A password is needed for the encrypted notes: give it with --password-fd N, or run vellu-cli in a terminal"sv,
+    /* 374 */
+    u"A password is needed for the encrypted notes: give it with --password-fd N, or run vellu-cli in a terminal"sv,
     /* 375 */ u"No virtual folder named %s"sv,
     /* 376 */ u"%s: not read completely (%s, line %s, column %s)"sv,
     /* 377 */ u"%s: not read completely (a definition is malformed or nested too deeply)"sv,
     /* 378 */ u"possibilities:"sv,
+    /* 379 */ u"Note, lines wrapped"sv,
+    /* 380 */ u"Note, lines not wrapped"sv,
+    /* 381 */ u"The open note; long lines wrap at the edge of the pane"sv,
+    /* 382 */ u"The open note; long lines run on and scroll sideways"sv,
+    /* 383 */ u"Notes"sv,
+    /* 384 */ u"Folders"sv,
+    /* 385 */ u"Bookmarks"sv,
+    /* 386 */ u"Folder name"sv,
+    /* 387 */ u"%s, face"sv,
+    /* 388 */ u"%s, size in points"sv,
+    /* 389 */ u"Caution"sv,
+    /* 390 */ u"Date format codes"sv,
+    /* 391 */ u"Filter notes: words, or /regex"sv,
+    /* 392 */ u"Keep as a quick filter folder (Ctrl+Enter)"sv,
+    /* 393 */ u"%1 of %2 notes"sv,
+    /* 394 */ u"%1 so far, %2 notes searched"sv,
+    /* 395 */ u" (%1 could not be read)"sv,
+    /* 396 */ u"&Undo"sv,
+    /* 397 */ u"Close"sv,
+    /* 398 */ u"Show &hidden folders"sv,
+    /* 399 */ u"Notes done: %1, left: %2"sv,
+    /* 400 */ u"%s, use the default font"sv,
+    /* 401 */ u"%s, ClearType"sv,
+    /* 402 */ u"Browse for %s"sv,
+    /* 403 */
+    u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
+    /* 404 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 405 */ u"Could not copy:"sv,
 };

@@ -3,4 +3,4 @@
 #include <array>
 #include <string_view>
 
-extern const std::array<std::u16string_view, 379> kBuiltinMessages;
+extern const std::array<std::u16string_view, 406> kBuiltinMessages;

@@ -26,12 +26,12 @@ QColor Mix(const QColor& from, const QColor& to, double amount)
         float(mix(from.greenF(), to.greenF())), float(mix(from.blueF(), to.blueF())));
 }
 
+} // namespace
+
 bool IsDark(const QColor& colour)
 {
     return Luminance(colour) < 0.2;
 }
-
-} // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b)
 {

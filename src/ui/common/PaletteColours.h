@@ -9,6 +9,9 @@
 // The WCAG 2 contrast ratio of two colours, 1 to 21.
 [[nodiscard]] double ContrastRatio(const QColor& a, const QColor& b);
 
+// A background light text is drawn on (its relative luminance below 0.2).
+[[nodiscard]] bool IsDark(const QColor& colour);
+
 // The WCAG AA figure for normal text.
 inline constexpr double kReadableContrast = 4.5;
 

@@ -1,6 +1,7 @@
 #include "ui/common/QtText.h"
 
 #include "messages/MessageManager.h"
+#include "platform/LastError.h"
 
 QString MessageText(unsigned id)
 {
@@ -55,4 +56,10 @@ QString FormatMessageText(unsigned id, long long number)
 QString FormatMessageText(unsigned id, const QString& text)
 {
     return FillFirst(MessageText(id), QStringLiteral("s"), text);
+}
+
+QString FailureText(unsigned id, ErrorCode code)
+{
+    return FormatMessageText(id, (long long)int32_t(code)) + u'\n'
+        + QString::fromStdString(ErrorReason(code));
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/LastError.h"
 #include "platform/Ports.h"
 
 [[nodiscard]] inline QString ToQString(std::u16string_view text)
@@ -26,6 +27,9 @@
 // printf-like "%d" / "%s" filling of a message text, as the program's messages use.
 [[nodiscard]] QString FormatMessageText(unsigned id, long long number);
 [[nodiscard]] QString FormatMessageText(unsigned id, const QString& text);
+// A "... failed(%d)." message with the code filled in, and on a line of its own the
+// system's reason for it ("Permission denied"), so that an error says why as well as what.
+[[nodiscard]] QString FailureText(unsigned id, ErrorCode code);
 
 [[nodiscard]] inline OwnerWindow ToOwner(QWidget* widget)
 {

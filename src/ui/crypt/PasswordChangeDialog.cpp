@@ -104,8 +104,7 @@ void PasswordChangeDialog::OnWorkerFinished()
 
 void PasswordChangeDialog::UpdateCount()
 {
-    // Beyond the message table: the counts need a text of their own.
-    m_count->setText(QStringLiteral("Notes done: %1, left: %2")
+    m_count->setText(MessageText(kMsgPasswordChangeCount)
                          .arg(m_done.load(std::memory_order_relaxed))
                          .arg(m_left.load(std::memory_order_relaxed)));
 }

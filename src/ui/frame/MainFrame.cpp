@@ -4,6 +4,7 @@
 #include "ui/frame/MainFrame.h"
 #include "messages/MessageIds.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -265,7 +266,7 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+    std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 
@@ -524,4 +525,18 @@ void MainFrame::RaiseMainFrame()
     show();
     raise();
     activateWindow();
+}
+
+void MainFrame::OnRaiseRequest(bool newNote)
+{
+    RaiseMainFrame();
+    // A question or dialog still open is answered first: a new note started under it
+    // would ask its own question on top, about a note the open one is still deciding.
+    if (QWidget* open = QApplication::activeModalWidget()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    if (newNote)
+        PostCommand(cmd::NewMemo);
 }

@@ -95,6 +95,9 @@ public:
     void OnHotKey(int hotKeyId);
     // Brings the window to the front (a second start asks for it).
     void RaiseMainFrame();
+    // Another start of the program asked the running one to come forward (and, with
+    // `newNote`, to open a new note).
+    void OnRaiseRequest(bool newNote);
     // Activates `pane`, queued after the current event.
     void PostSwitchView(Pane pane);
     void PostCommand(CommandId id);

@@ -75,11 +75,7 @@ int RunVellu(int argc, char** argv)
     FrameExtensions extensions;
     InstallUiExtensions(extensions);
     frame.SetExtensions(std::move(extensions));
-    instance.Listen([&frame](bool newNote) {
-        frame.RaiseMainFrame();
-        if (newNote)
-            frame.PostCommand(cmd::NewMemo);
-    });
+    instance.Listen([&frame](bool newNote) { frame.OnRaiseRequest(newNote); });
     bool created = frame.Create(u"Vellu");
     if (frame.HasQuit())
         return frame.QuitCode();

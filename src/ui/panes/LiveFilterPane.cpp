@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"
@@ -24,9 +25,6 @@
 #include "vfolder/VFManager.h"
 
 namespace {
-
-constexpr unsigned kMsgSearchFailed = 80; // "Search failed(%d)."
-constexpr unsigned kMsgCreateVFolderFailed = 83; // "Create virtual folder failed."
 
 QString Number(size_t n)
 {
@@ -83,12 +81,12 @@ LiveFilterPane::LiveFilterPane(MemoSelectView& tree, std::unique_ptr<LiveFilterC
 
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("LiveFilterField"));
-    m_field->setPlaceholderText(tr("Filter notes: words, or /regex"));
+    m_field->setPlaceholderText(MessageText(kMsgLiveFilterPlaceholder));
     m_field->setClearButtonEnabled(true);
     m_keep = new QToolButton(this);
     m_keep->setObjectName(QStringLiteral("LiveFilterKeep"));
     m_keep->setIcon(ResourceIcon(QStringLiteral("vfolder-closed")));
-    m_keep->setToolTip(tr("Keep as a quick filter folder (Ctrl+Enter)"));
+    m_keep->setToolTip(MessageText(kMsgLiveFilterKeep));
     m_keep->setAutoRaise(true);
     m_keep->setFocusPolicy(Qt::NoFocus);
     m_count = new QLabel(this);
@@ -297,10 +295,10 @@ void LiveFilterPane::UpdateCount(size_t searched, bool done, size_t unreadable)
 {
     size_t matches = m_model->Count();
     searched += m_baseSearched;
-    QString text = done ? tr("%1 of %2 notes").arg(Number(matches), Number(searched))
-                        : tr("%1 so far, %2 notes searched").arg(Number(matches), Number(searched));
+    QString text = done ? MessageText(kMsgLiveFilterDone).arg(Number(matches), Number(searched))
+                        : MessageText(kMsgLiveFilterRunning).arg(Number(matches), Number(searched));
     if (unreadable)
-        text += tr(" (%1 could not be read)").arg(Number(unreadable));
+        text += MessageText(kMsgLiveFilterUnreadable).arg(Number(unreadable));
     m_count->setText(text);
 }
 

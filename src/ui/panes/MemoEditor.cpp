@@ -18,7 +18,10 @@ MemoEditor::MemoEditor(MemoDetailsView& view, int id, bool wrap, QWidget* parent
 {
     setObjectName(QString::number(id));
     setWindowTitle(QStringLiteral("MemoDetails"));
-    setAccessibleName(QStringLiteral("Note"));
+    // Both editors sit in the same place; a screen reader tells which one has the note.
+    setAccessibleName(MessageText(wrap ? kMsgEditorWrapName : kMsgEditorNoWrapName));
+    setAccessibleDescription(
+        MessageText(wrap ? kMsgEditorWrapDescription : kMsgEditorNoWrapDescription));
     setFrameShape(QFrame::StyledPanel);
     setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -113,7 +116,7 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
         m_extendMenu(menu, event->pos());
     bool writable = !m_view.IsReadOnly();
     bool selection = textCursor().hasSelection();
-    menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })
+    menu.addAction(MessageText(kMsgEditorUndo), this, [this] { m_view.Undo(); })
         ->setEnabled(document()->isUndoAvailable());
     menu.addSeparator();
     menu.addAction(MessageText(kMsgMenuCut).section(u'\t', 0, 0), this, [this] { m_view.Cut(); })

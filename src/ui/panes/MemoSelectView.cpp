@@ -75,7 +75,7 @@ MemoSelectView::MemoSelectView(QWidget* parent)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
-    setAccessibleName(QStringLiteral("Notes"));
+    setAccessibleName(MessageText(kMsgNoteTreeName));
     setHeaderHidden(true);
     // Hidden, yet still announced: named as the tree rather than "1".
     setHeaderLabels({ accessibleName() });
@@ -310,7 +310,7 @@ QTreeWidgetItem* MemoSelectView::InsertItem(QTreeWidgetItem* parent, std::u16str
     node->setText(0, ToQString(label));
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     InsertNode(parent, node, direct);
-    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay)));
+    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay), node->Background()));
     AddPlaceholder(node);
     return node;
 }
@@ -398,7 +398,7 @@ bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem& object, std::u16string
     auto* fresh = new TreeNode(std::move(owned));
     fresh->setText(0, ToQString(label));
     fresh->setFlags(fresh->flags() | Qt::ItemIsEditable);
-    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0)));
+    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0), fresh->Background()));
     InsertNode(parent, fresh, parent == nullptr);
     if (object.IsContainer())
         AddPlaceholder(fresh);
@@ -413,7 +413,7 @@ void MemoSelectView::UpdateIcon(QTreeWidgetItem* item, uint32_t flags)
 {
     TreeViewItem* object = ObjectOf(item);
     if (object)
-        item->setIcon(0, TreeImage(object->GetIcon(*this, flags)));
+        item->setIcon(0, TreeImage(object->GetIcon(*this, flags), palette().color(QPalette::Base)));
 }
 
 void MemoSelectView::CollapseVirtualRoot()
@@ -540,7 +540,8 @@ void MemoSelectView::ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error)
     std::u16string path = PathOf(item);
     std::replace(path.begin(), path.end(), u'\\', u'/');
     std::u16string text(MessageView(kMsgCantOpenMemo));
-    text += u"\n" + path + FromQString(QStringLiteral(" (error %1)").arg(error));
+    // What failed and why, in the system's words.
+    text += u"\n" + path + u": " + FromQString(QString::fromStdString(ErrorReason(error)));
     ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
 }
 
@@ -581,8 +582,7 @@ bool MemoSelectView::AskBeforeLeavingNote()
 {
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
-        std::u16string text
-            = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+        std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
         ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }

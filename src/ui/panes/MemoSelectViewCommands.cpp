@@ -89,8 +89,7 @@ void MemoSelectView::DoEncrypt(QTreeWidgetItem* item, bool encrypt)
         return;
     bool done = encrypt ? object->Encrypt(*m_host, *this) : object->Decrypt(*m_host, *this);
     if (!done) {
-        std::u16string text
-            = FromQString(FormatMessageText(encrypt ? 47 : 48, int32_t(GetLastError())));
+        std::u16string text = FromQString(FailureText(encrypt ? 47 : 48, GetLastError()));
         ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
     }
     UpdateMenuStates();

@@ -19,7 +19,7 @@ bool NewFolderDialog::BuildTemplate(QDialog& dialog, int)
     auto* name = MakeControl<QLineEdit>(&dialog, kNameId);
     name->setMaxLength(kMaxNameChars);
     name->setMinimumWidth(240);
-    name->setAccessibleName(QStringLiteral("Folder name"));
+    name->setAccessibleName(MessageText(kMsgFolderNameField));
     layout->addWidget(name);
     layout->addLayout(MakeOkCancelRow(dialog, EnterOnCancel::PressesCancel));
     return true;

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "ui/common/PaletteColours.h"
+
 #include <array>
 
 namespace {
@@ -38,4 +40,18 @@ const QIcon& TreeImage(int index)
     }
     static const QIcon none;
     return index >= 0 && index < 10 ? images[size_t(index)] : none;
+}
+
+const QIcon& TreeImage(int index, const QColor& background)
+{
+    if (index < 0 || index >= 10 || !IsDark(background))
+        return TreeImage(index);
+    static std::array<QIcon, 10> turned;
+    static bool loaded = false;
+    if (!loaded) {
+        for (size_t i = 0; i < turned.size(); ++i)
+            turned[i] = IconFor(TreeImage(int(i)), background, 16);
+        loaded = true;
+    }
+    return turned[size_t(index)];
 }

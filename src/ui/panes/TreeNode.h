@@ -1,5 +1,6 @@
 #pragma once
 // The tree control's item: it owns the TreeViewItem object that says what the item is.
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVariant>
 
@@ -29,8 +30,14 @@ public:
     {
         QVariant value = QTreeWidgetItem::data(column, role);
         if (role == Qt::DecorationRole && column == 0 && m_picture >= 0 && !value.isValid())
-            return TreeImage(m_picture);
+            return TreeImage(m_picture, Background());
         return value;
+    }
+
+    // The base the tree paints its rows on, which its pictures are chosen against.
+    [[nodiscard]] QColor Background() const
+    {
+        return treeWidget() ? treeWidget()->palette().color(QPalette::Base) : QColor(Qt::white);
     }
 
 private:

@@ -24,7 +24,7 @@ int Box(unsigned message, std::u16string_view caption, uint32_t style)
 
 int BoxWithCode(unsigned message, uint32_t style)
 {
-    std::u16string text = FromQString(FormatMessageText(message, int32_t(GetLastError())));
+    std::u16string text = FromQString(FailureText(message, GetLastError()));
     return ShowMessageBox(nullptr, text, u"Vellu", style);
 }
 

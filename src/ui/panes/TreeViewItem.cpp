@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
@@ -24,7 +25,7 @@ int Box(unsigned message, std::u16string_view caption, uint32_t style)
 
 int BoxWithCode(unsigned message, uint32_t style)
 {
-    std::u16string text = FromQString(FormatMessageText(message, int32_t(GetLastError())));
+    std::u16string text = FromQString(FailureText(message, GetLastError()));
     return ShowMessageBox(nullptr, text, u"Vellu", style);
 }
 
@@ -249,7 +250,7 @@ bool TreeViewFileItem::ChangeEncryption(
         std::u16string text(
             MessageView(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt));
         text += u"\n";
-        text += oldPath;
+        text += ToDisplayPath(oldPath);
         ShowMessageBox(nullptr, text, u"Vellu", MB_OK | MB_ICONWARNING);
     }
     // The item stays selected. Selected without the password it left another note in

@@ -36,7 +36,7 @@ bool BookmarkDialog::BuildTemplate(QDialog& dialog, int)
 {
     auto* layout = new QVBoxLayout(&dialog);
     auto* list = MakeControl<QTreeWidget>(&dialog, kListId);
-    list->setAccessibleName(QStringLiteral("Bookmarks"));
+    list->setAccessibleName(MessageText(kMsgBookmarkListName));
     list->setColumnCount(2);
     list->setRootIsDecorated(false);
     list->setItemsExpandable(false);

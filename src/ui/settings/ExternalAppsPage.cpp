@@ -43,12 +43,11 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
         layout->addWidget(MakeControl<QLabel>(&page, rows[i][0]), 1 + 2 * i, 0, 1, 3);
         layout->addWidget(MakeControl<QLineEdit>(&page, rows[i][1]), 2 + 2 * i, 0, 1, 2);
         auto* browse = MakeControl<QPushButton>(&page, rows[i][2], QStringLiteral("..."));
-        browse->setAccessibleName(MessageText(kMsgBrowse));
         browse->setAutoDefault(false);
         layout->addWidget(browse, 2 + 2 * i, 2);
     }
     auto* caution = MakeControl<QPlainTextEdit>(&page, kCaution);
-    caution->setAccessibleName(QStringLiteral("Caution"));
+    caution->setAccessibleName(MessageText(kMsgCautionName));
     caution->setReadOnly(true);
     layout->addWidget(caution, 5, 0, 1, 3);
     layout->setRowStretch(5, 1);
@@ -60,6 +59,15 @@ void ExternalAppsPage::Init(QWidget& page)
     static const DialogText kTexts[]
         = { { kAssocCheck, 273 }, { kApp1Label, 274 }, { kApp2Label, 275 } };
     SetDialogTexts(&page, -1, kTexts);
+    // Two "..." buttons on one page: each is named after the field it fills.
+    for (auto [labelId, browseId] :
+        { std::pair { kApp1Label, kApp1Browse }, { kApp2Label, kApp2Browse } }) {
+        QString field = FindControl<QLabel>(&page, labelId)->text().remove(u'&');
+        if (field.endsWith(u':'))
+            field.chop(1);
+        FindControl<QPushButton>(&page, browseId)
+            ->setAccessibleName(FormatMessageText(kMsgBrowseFor, field));
+    }
     FindControl<QCheckBox>(&page, kAssocCheck)->setChecked(m_settings.useSoftwareAssoc != 0);
     FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp1)));
     FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp2)));

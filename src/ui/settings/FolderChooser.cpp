@@ -120,7 +120,7 @@ public:
     {
         auto* layout = new QVBoxLayout(&dialog);
         m_tree = MakeControl<QTreeWidget>(&dialog, FolderChooser::kTreeId);
-        m_tree->setAccessibleName(QStringLiteral("Folders"));
+        m_tree->setAccessibleName(MessageText(kMsgFolderTreeName));
         m_tree->setHeaderHidden(true);
         m_tree->setColumnCount(1);
         m_tree->setRootIsDecorated(true);
@@ -128,7 +128,7 @@ public:
         layout->addWidget(m_tree, 1);
         auto* buttons = new QHBoxLayout;
         m_showHidden = MakeControl<QCheckBox>(&dialog, FolderChooser::kShowHiddenId);
-        m_showHidden->setText(QStringLiteral("Show &hidden folders"));
+        m_showHidden->setText(MessageText(kMsgShowHiddenFolders));
         buttons->addWidget(m_showHidden);
         buttons->addStretch(1);
         m_ok = MakeControl<QPushButton>(&dialog, IDOK);

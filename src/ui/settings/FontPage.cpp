@@ -52,6 +52,7 @@ void BuildGroup(QWidget& page, QGridLayout& layout, int row, const FontGroup& gr
     // A screen reader names a list box by its label, not by its value.
     label->setBuddy(face);
     auto* sizeLabel = new QLabel(MessageText(kMsgFontSize), &page);
+    sizeLabel->setObjectName(QStringLiteral("SizeLabel%1").arg(group.size));
     layout.addWidget(sizeLabel, row + 1, 2);
     auto* size = MakeControl<QComboBox>(&page, group.size);
     size->setEditable(true);
@@ -98,8 +99,16 @@ void InitGroup(
     FindControl<QCheckBox>(&page, group.clearType)->setChecked(setting.quality != 0);
     // The two lists sit under the group's label: a screen reader names them by it.
     QString title = FindControl<QLabel>(&page, group.label)->text().remove(u'&');
-    face->setAccessibleName(title + QStringLiteral(", face"));
-    size->setAccessibleName(title + QStringLiteral(", size in points"));
+    face->setAccessibleName(FormatMessageText(kMsgFontFaceName, title));
+    size->setAccessibleName(FormatMessageText(kMsgFontSizeName, title));
+    // Both groups show "Size:"; the size list is announced by its label, so that label
+    // says whose size it is.
+    page.findChild<QLabel*>(QStringLiteral("SizeLabel%1").arg(group.size))
+        ->setAccessibleName(size->accessibleName());
+    FindControl<QCheckBox>(&page, group.useDefault)
+        ->setAccessibleName(FormatMessageText(kMsgFontDefaultName, title));
+    FindControl<QCheckBox>(&page, group.clearType)
+        ->setAccessibleName(FormatMessageText(kMsgFontClearTypeName, title));
     EnableGroup(page, group, !useDefault);
 }
 

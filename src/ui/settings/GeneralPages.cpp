@@ -135,7 +135,7 @@ void DatePage::BuildTemplate(QWidget& page)
     layout->addWidget(MakeControl<QLabel>(&page, kDate2Label), 1, 0);
     layout->addWidget(MakeControl<QLineEdit>(&page, kDate2Edit), 1, 1);
     auto* reference = MakeControl<QPlainTextEdit>(&page, kDateReference);
-    reference->setAccessibleName(QStringLiteral("Date format codes"));
+    reference->setAccessibleName(MessageText(kMsgDateCodesName));
     reference->setReadOnly(true);
     reference->setLineWrapMode(QPlainTextEdit::NoWrap);
     layout->addWidget(reference, 2, 0, 1, 2);

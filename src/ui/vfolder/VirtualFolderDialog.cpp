@@ -221,7 +221,9 @@ private:
     {
         ++m_updating;
         item.setText(0, ToQString(record.name));
-        item.setIcon(0, TreeImage(record.saved ? kSavedImage : kUnsavedImage));
+        item.setIcon(0,
+            TreeImage(record.saved ? kSavedImage : kUnsavedImage,
+                List()->palette().color(QPalette::Base)));
         --m_updating;
     }
 

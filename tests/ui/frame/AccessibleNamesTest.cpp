@@ -3,6 +3,8 @@
 #include "FrameFixture.h"
 
 #include <QAccessible>
+#include <QMap>
+#include <QStackedWidget>
 #include <QTabBar>
 
 #include "ui/common/CommandIds.h"
@@ -98,6 +100,38 @@ QStringList NamelessControls(QWidget& window)
     return problems;
 }
 
+// Every interactive control of the window by role and name, the hidden ones too (a pane
+// that swaps two controls in one place shows either), menus' items each under their menu.
+void Collect(QAccessibleInterface* node, const QString& menu, QMap<QString, int>& seen, int depth)
+{
+    if (!node || !node->isValid() || depth > 40)
+        return;
+    // A sheet's other pages are met one at a time.
+    auto* widget = qobject_cast<QWidget*>(node->object());
+    if (widget && !widget->isVisible() && qobject_cast<QStackedWidget*>(widget->parentWidget()))
+        return;
+    QAccessible::Role role = node->role();
+    if (IsInteractive(role) && !IsUselessName(NameOf(node)))
+        ++seen[menu + QString::number(int(role), 16) + u':' + NameOf(node)];
+    if (role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table)
+        return;
+    QString inside = role == QAccessible::PopupMenu ? menu + NameOf(node) + u'/' : menu;
+    for (int i = 0; i < node->childCount(); ++i)
+        Collect(node->child(i), inside, seen, depth + 1);
+}
+
+// Two controls a screen reader announces alike cannot be told apart by ear.
+QStringList SameNamedControls(QWidget& window)
+{
+    QMap<QString, int> seen;
+    Collect(QAccessible::queryAccessibleInterface(&window), QString(), seen, 0);
+    QStringList twice;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > 1)
+            twice << it.key() + QStringLiteral(" x") + QString::number(it.value());
+    return twice;
+}
+
 class AccessibleNamesTest : public FrameFixture
 {
 protected:
@@ -110,11 +144,12 @@ protected:
                 for (int i = 0; i < tabs->count(); ++i) {
                     tabs->setCurrentIndex(i);
                     PumpEvents();
-                    for (const QString& problem : NamelessControls(*dialog))
+                    for (const QString& problem :
+                        NamelessControls(*dialog) + SameNamedControls(*dialog))
                         problems << tabs->tabText(i) + u':' + problem;
                 }
             } else {
-                problems << NamelessControls(*dialog);
+                problems << NamelessControls(*dialog) << SameNamedControls(*dialog);
             }
             dialog->close();
         });
@@ -143,6 +178,16 @@ TEST_F(AccessibleNamesTest, MainWindow_EveryReachableControlHasAName)
         }
     }
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+TEST_F(AccessibleNamesTest, MainWindow_NoTwoControlsShareRoleAndName)
+{
+    env.WriteHostFile("Work/plan.txt", "plan\r\n");
+    StartFrame();
+    Frame().show();
+    Pump();
+    QStringList twice = SameNamedControls(Frame());
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(u'\n').toStdString();
 }
 
 TEST_F(AccessibleNamesTest, MenuItems_AreNamedWithoutTheirKeyWhichIsTheirKeyBinding)

@@ -8,9 +8,12 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "search/SearchEngine.h"
 #include "ui/panes/MatchHighlight.h"
@@ -57,6 +60,33 @@ Measured Measure(const QImage& image, const QRect& area)
     for (const auto& [colour, count] : counts)
         result.contrast = std::max(result.contrast, Contrast(colour, result.background));
     return result;
+}
+
+// How well a picture's outline stands out: along each line of `area` the strongest
+// contrast of the first two pixels that are not the background (the edge, whose
+// antialiased first pixel is a blend), the median over the lines the picture crosses.
+// A picture whose light fill shows but whose outline melts into the rows fails it.
+double EdgeContrast(const QImage& image, const QRect& area, QRgb background)
+{
+    std::vector<double> edges;
+    QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        double edge = 0;
+        int seen = 0;
+        for (int x = inside.left(); x <= inside.right() && seen < 2; ++x) {
+            QRgb pixel = image.pixel(x, y) | 0xff000000;
+            if (Contrast(pixel, background) < 1.05)
+                continue;
+            edge = std::max(edge, Contrast(pixel, background));
+            ++seen;
+        }
+        if (seen)
+            edges.push_back(edge);
+    }
+    if (edges.empty())
+        return 1;
+    std::sort(edges.begin(), edges.end());
+    return edges[edges.size() / 2];
 }
 
 QPalette DarkPalette()
@@ -159,6 +189,37 @@ TEST_P(ThemeContrastTest, ToolBarPictures_StandOutFromTheBar)
         ++measuredButtons;
     }
     EXPECT_GE(measuredButtons, 10);
+}
+
+TEST_P(ThemeContrastTest, TreePictures_StandOutFromTheRows)
+{
+    env.WriteHostFile("Work/plan.txt", "plan\r\n");
+    env.WriteHostFile("Home/list.txt", "list\r\n");
+    env.WriteHostFile("a.txt", "a\r\n");
+    StartFrame();
+    Frame().resize(900, 600);
+    // Opens the folders as a person would, so each kind of picture is on screen.
+    ASSERT_NE(Item(QStringLiteral("Work/plan")), nullptr);
+    ASSERT_NE(Item(QStringLiteral("Home/list")), nullptr);
+    Tree().clearSelection();
+    Tree().setCurrentItem(nullptr);
+    Pump();
+    QImage image = Tree().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = Tree().iconSize().width();
+    int measuredRows = 0;
+    for (QTreeWidgetItemIterator it(&Tree()); *it; ++it) {
+        QRect row = Tree().visualItemRect(*it);
+        if (row.isEmpty() || (*it)->icon(0).isNull())
+            continue;
+        // The picture sits at the row's start, before the label's text.
+        QRect picture(row.left(), row.top(), side + 2, row.height());
+        Measured measured = Measure(image, picture);
+        EXPECT_GE(measured.contrast, 3.0) << (*it)->text(0).toStdString();
+        EXPECT_GE(EdgeContrast(image, picture, measured.background), 3.0)
+            << (*it)->text(0).toStdString();
+        ++measuredRows;
+    }
+    EXPECT_GE(measuredRows, 4);
 }
 
 const ThemeRow kThemes[] = { { "Light", false }, { "Dark", true } };

@@ -2,6 +2,9 @@
 // why it cannot be listed instead of showing it as an empty folder.
 #include "FrameFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +78,8 @@ TEST_F(TreeLongPathTest, ExpandingAFolderBeyondThePathLimit_SaysWhyItCannotBeLis
     ASSERT_EQ(boxes.Calls().size(), 1u);
     const MessageBoxCall& box = boxes.Calls()[0];
     EXPECT_EQ(Utf8(box.text),
-        Utf8(std::u16string(MessageView(kMsgCantOpenMemo)) + u"\n" + path + u" (error 206)"));
+        Utf8(std::u16string(MessageView(kMsgCantOpenMemo)) + u"\n" + path + u": ")
+            + std::strerror(ENAMETOOLONG));
     EXPECT_EQ(box.style & MB_ICONERROR, uint32_t(MB_ICONERROR));
     // It is not taken for an empty folder: it stays closed, to be tried again.
     EXPECT_FALSE(item->isExpanded());

@@ -10,6 +10,7 @@
 #include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "platform/Time.h"
+#include "support/TestStrings.h"
 #include "support/TrashHome.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
@@ -383,9 +384,10 @@ TEST_F(TreeOperationsTest, EncryptReadOnlyNote_WarnsOnceNamingTheRemainingFile)
     Frame().OnCommand(cmd::Encrypt);
     Pump();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text,
-        u"Delete memo that before encrypted failed. Please delete manually.\n" + env.DeviceRoot()
-            + u"\\Rn.txt");
+    // The file left behind, as the file manager shows it.
+    EXPECT_EQ(Utf8(boxes.Calls()[0].text),
+        "Delete memo that before encrypted failed. Please delete manually.\n" + env.HostRoot()
+            + "/Rn.txt");
     EXPECT_TRUE(env.HostExists("Rn.txt"));
     EXPECT_TRUE(env.HostExists("Rn.chi"));
     QTreeWidgetItem* root = Item(QString());

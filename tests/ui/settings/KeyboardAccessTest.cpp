@@ -22,6 +22,7 @@
 #include "ui/common/CommandIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/UiExtensions.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
@@ -189,6 +190,10 @@ class DialogKeyboardTest : public KeyboardAccessTest,
 TEST_P(DialogKeyboardTest, TabsInReadingOrderAndNamesItsFields)
 {
     StartWithSettings();
+    // Find, the quick filter and the virtual folders are the window's extensions.
+    FrameExtensions extensions;
+    InstallUiExtensions(extensions);
+    Frame().SetExtensions(std::move(extensions));
     bool shown = false;
     OnNextModal([&](QWidget* dialog) {
         shown = true;
@@ -202,7 +207,10 @@ TEST_P(DialogKeyboardTest, TabsInReadingOrderAndNamesItsFields)
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogKeyboardTest,
     ::testing::Values(DialogCommand { "NewFolder", cmd::NewFolder },
-        DialogCommand { "EditBookmarks", cmd::EditBookmark }),
+        DialogCommand { "EditBookmarks", cmd::EditBookmark }, DialogCommand { "Find", cmd::Find },
+        DialogCommand { "QuickFilter", cmd::QuickFilter },
+        DialogCommand { "VirtualFolders", cmd::VirtualFolder },
+        DialogCommand { "About", cmd::About }),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
