@@ -8,6 +8,7 @@
 
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/Ports.h"
@@ -84,6 +85,11 @@ CliSession::CliSession(const CliOptions& options)
     : m_options(options)
 {
     SetMessageBoxHandler(TerminalMessageBox);
+    // Nobody answers on a terminal: a mismatching password is refused, as a No would.
+    SetPasswordMismatchHandler([](OwnerWindow) {
+        PrintError(kMsgMismatchContinue);
+        return false;
+    });
     std::optional<int> fd = options.passwordFd;
     SetPasswordPromptHandler([fd](const PasswordRequest& request, SecureWString& out) {
         SecureAString line;
@@ -114,6 +120,8 @@ CliSession::~CliSession()
 {
     m_passwords.ForgetPassword();
     Repository::Instance().SetPasswordManager(nullptr);
+    PrintNotices();
+    SetPasswordMismatchHandler({});
     SetPasswordPromptHandler({});
     SetMessageBoxHandler({});
 }
@@ -319,7 +327,9 @@ void PrintLine(std::u16string_view text)
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-void PrintErrorText(std::u16string_view text, std::string_view detail)
+namespace {
+
+void WriteErrorLine(std::u16string_view text, std::string_view detail)
 {
     std::string line = "vellu-cli: " + ToUtf8(text);
     if (!detail.empty()) {
@@ -328,6 +338,22 @@ void PrintErrorText(std::u16string_view text, std::string_view detail)
     }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+void PrintNotices()
+{
+    for (const Notice& notice : TakeNotices())
+        WriteErrorLine(
+            notice.message ? MessageManager::Instance().GetView(notice.message) : notice.text, {});
+}
+
+void PrintErrorText(std::u16string_view text, std::string_view detail)
+{
+    // What the failed operation left to say comes before the command's own error.
+    PrintNotices();
+    WriteErrorLine(text, detail);
 }
 
 void PrintError(unsigned message, std::string_view detail)

@@ -71,7 +71,10 @@ private:
 void PrintLine(std::u16string_view text);
 // Message n of the message table on standard error, with an optional detail.
 void PrintError(unsigned message, std::string_view detail = {});
+// Both print the notices the failed operation posted first.
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
+// The notices the last operations posted, a line each on stderr.
+void PrintNotices();
 // UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).
 [[nodiscard]] SecureWString FromUtf8Secure(std::string_view bytes);
 // The text of `new` from its standard input: UTF-8, lone line feeds become CR LF (the

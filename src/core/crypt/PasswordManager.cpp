@@ -4,7 +4,7 @@
 
 #include "crypt/LockedSecret.h"
 #include "messages/MessageIds.h"
-#include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/SecureString.h"
@@ -100,8 +100,7 @@ bool PasswordManager::HoldPassword(std::string_view password)
     ForgetPassword();
     if (m_timer && !m_timer->StartCheckTimer(kCheckTimerPeriodMs)) {
         ErrorCode code = GetLastError();
-        ShowMessageBox(m_owner, MessageManager::Instance().GetView(kMsgSetTimerFailed), u"ERROR",
-            MB_OK | MB_ICONERROR);
+        PostNotice(Notice { kMsgSetTimerFailed, 0, {}, u"ERROR", MB_OK | MB_ICONERROR });
         SetLastError(code);
         return false;
     }

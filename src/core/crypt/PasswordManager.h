@@ -57,15 +57,15 @@ public:
 
     // The held password (code-page bytes, NUL-terminated), asking for it first when none
     // is held. Never a copy: valid until the password is forgotten. Null when the person
-    // cancelled (*cancelled = true), when the check timer cannot be set (after "Set timer
-    // failed." was shown; nothing is held, so the next call asks again), or when the
+    // cancelled (*cancelled = true), when the check timer cannot be set (posting the
+    // notice "Set timer failed."; nothing is held, so the next call asks again), or when the
     // answer cannot be converted to the code page (ERROR_NOT_ENOUGH_MEMORY). `confirm`
     // asks for the password twice. `cancelled` may be null.
     [[nodiscard]] const char* GetPassword(bool* cancelled, bool confirm);
     [[nodiscard]] bool HasPassword() const;
     // Holds `password` (code-page bytes) instead of the one held, as if it had just been
     // entered: the check timer starts. False, holding none, when the timer cannot be set
-    // (after "Set timer failed.") or memory runs out.
+    // (posting "Set timer failed.") or memory runs out.
     [[nodiscard]] bool HoldPassword(std::string_view password);
 
     // Wipes and releases the password and stops the check timer; nothing when none held.

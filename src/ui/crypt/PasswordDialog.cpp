@@ -101,7 +101,15 @@ bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out
     return accepted;
 }
 
+bool AskPasswordMismatch(OwnerWindow owner)
+{
+    return ShowMessageBox(owner, MessageView(kMsgMismatchContinue),
+               MessageView(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+}
+
 void InstallQtPasswordPrompt()
 {
     SetPasswordPromptHandler(&PromptPasswordWithDialog);
+    SetPasswordMismatchHandler(&AskPasswordMismatch);
 }

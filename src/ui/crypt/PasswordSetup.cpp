@@ -1,3 +1,4 @@
+#include "ui/common/Notices.h"
 #include "ui/crypt/PasswordSetup.h"
 
 #include <QStringList>
@@ -118,6 +119,7 @@ bool RunAndReport(
     if (!notOpened.isEmpty())
         text += QStringLiteral("\n\n") + QString::fromLatin1(kNotOpenedHeader) + QLatin1Char('\n')
             + notOpened;
+    ShowNotices(ToOwner(owner));
     ShowMessageBox(ToOwner(owner), FromQString(text), caption, style);
     return status == PasswordChange::Status::Done;
 }

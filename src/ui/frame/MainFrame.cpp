@@ -1,6 +1,7 @@
 // The main window: creation, the notes it opens and closes, the password time-out, the
 // close sequence and the saved placement, the toggles and the indicators. The layout is in
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
+#include "ui/common/Notices.h"
 #include "ui/frame/MainFrame.h"
 #include "messages/MessageIds.h"
 
@@ -246,7 +247,9 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+    ErrorCode error = GetLastError();
+    ShowNotices(withOwner ? ToOwner(this) : nullptr);
+    std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(error)));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 

@@ -138,6 +138,7 @@ private:
     bool RestorePlacement();
     // Sizes the window so that its frame covers `frame` (nothing while it has no frame).
     void FitFrameTo(QRect frame);
+    void DispatchCommand(CommandId id);
     bool OnFrameCommand(CommandId id);
     void OnNewMemo();
     void OnSave();

@@ -1,6 +1,7 @@
 // The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
 // frame's own command handlers.
 #include "messages/MessageIds.h"
+#include "ui/common/Notices.h"
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
@@ -24,6 +25,13 @@ void MainFrame::OnCommand(CommandId id)
 {
     if (!m_created && !m_treeView)
         return;
+    DispatchCommand(id);
+    // What a failed command left unshown (a notice after a password was asked for).
+    ShowNotices(ToOwner(this));
+}
+
+void MainFrame::DispatchCommand(CommandId id)
+{
     bool handled = false;
     if (m_activePane == kTreePane)
         handled = m_treeView->OnCommand(id);

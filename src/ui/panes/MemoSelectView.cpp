@@ -1,3 +1,4 @@
+#include "ui/common/Notices.h"
 #include "ui/panes/MemoSelectView.h"
 
 #include <QApplication>
@@ -579,8 +580,9 @@ bool MemoSelectView::AskBeforeLeavingNote()
 {
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
-        std::u16string text
-            = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(GetLastError())));
+        ErrorCode error = GetLastError();
+        ShowNotices(ToOwner(m_host->Owner()));
+        std::u16string text = FromQString(FormatMessageText(kMsgSaveFailed, int32_t(error)));
         ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }

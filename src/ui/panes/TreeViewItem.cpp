@@ -1,3 +1,4 @@
+#include "ui/common/Notices.h"
 #include "ui/panes/TreeViewItem.h"
 
 #include <utility>
@@ -182,6 +183,7 @@ bool TreeViewFileItem::ChangeEncryption(
     std::u16string oldPath;
     if (!Repository::Instance().SetOption(m_uri, option)) {
         if (GetLastError() != VELLU_ERR_OLD_FILE_NOT_DELETED || !option.newURI) {
+            ShowNotices(nullptr);
             Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
             return false;
         }

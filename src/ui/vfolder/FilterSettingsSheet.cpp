@@ -1,3 +1,4 @@
+#include "ui/common/Notices.h"
 #include "ui/vfolder/FilterSettingsSheet.h"
 
 #include <QEvent>
@@ -273,8 +274,12 @@ private:
     void EditRow(QTreeWidgetItem* item)
     {
         VFStream* stage = StageOf(item);
-        if (stage && stage->EditWithDialog(ToOwner(Window())))
+        if (!stage)
+            return;
+        if (stage->EditWithDialog(ToOwner(Window())))
             ShowRow(*item, *stage);
+        else
+            ShowNotices(ToOwner(Window()));
     }
 
     void AddFilter(int controlId)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "crypt/Gcrypt.h"
+#include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
@@ -317,18 +319,14 @@ TEST_F(CryptManagerTest, EncryptAndStore_TruncatesALongerOldFile)
     EXPECT_EQ(text.View(), "short");
 }
 
-TEST_F(CryptManagerTest, EncryptAndStore_FailedWriteShowsTheDebugBoxAndKeepsTheError)
+TEST_F(CryptManagerTest, EncryptAndStore_FailedWritePostsTheDebugNoticeAndKeepsTheError)
 {
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDOK);
     CryptManager crypt;
     crypt.Init("secret");
     EXPECT_FALSE(crypt.EncryptAndStore("text", u"\\dev\\full"));
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, u"CryptManager::EncryptAndStore write failed 112");
-    EXPECT_EQ(boxes.Calls()[0].caption, u"DEBUG");
-    EXPECT_EQ(boxes.Calls()[0].style, MB_OK);
+    EXPECT_EQ(TakeNotices(), (std::vector<Notice> { Notice {
+        0, 0, u"CryptManager::EncryptAndStore write failed 112", u"DEBUG", MB_OK } }));
 }
 
 TEST_F(CryptManagerTest, EncryptAndStore_UnwritableFolderFailsWithoutABox)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "messages/MessageManager.h"
+#include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "platform/Time.h"
 #include "settings/Property.h"
@@ -146,18 +148,14 @@ TEST_F(PasswordManagerTest, GetPassword_ConvertsToTheSystemCodePage)
     EXPECT_EQ(std::string(password), std::string("caf\xE9"));
 }
 
-TEST_F(PasswordManagerTest, GetPassword_TimerFailureShowsSetTimerFailedAndAsksAgainNextTime)
+TEST_F(PasswordManagerTest, GetPassword_TimerFailurePostsSetTimerFailedAndAsksAgainNextTime)
 {
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDOK);
     timer.failNextStart = true;
     prompt.Answer(u"secret");
     EXPECT_EQ(Ask(), nullptr);
     EXPECT_FALSE(manager.HasPassword());
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, MessageManager::Instance().GetView(24));
-    EXPECT_EQ(boxes.Calls()[0].caption, u"ERROR");
-    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(TakeNotices(), (std::vector<Notice> {
+        Notice { kMsgSetTimerFailed, 0, {}, u"ERROR", MB_OK | MB_ICONERROR } }));
 
     prompt.Answer(u"secret");
     EXPECT_NE(Ask(), nullptr);
