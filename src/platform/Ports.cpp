@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/DevicePath.h"
+#include "platform/MessageBox.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// The front ends' message box, and the one thing the core asks a person: the password
-// prompt, with its follow-up question when the entered password doesn't match the
-// registered fingerprint. The core itself never shows a box: it returns outcomes.
+// The one thing the core asks a person: the password prompt, with its follow-up
+// question when the entered password doesn't match the registered fingerprint; and the
+// message-box styles and answers. The core itself never shows a box (the front ends'
+// box is in platform/MessageBox.h, which the core does not include): it returns outcomes.
 // The Qt front end installs the real dialogs at start-up; tests install scripted
 // answers (an unscripted call in a test fails the test instead of hanging).
 #include <atomic>
@@ -41,9 +42,6 @@ inline constexpr int IDKEEPBOTH = 20;
 inline constexpr int IDOVERWRITE = 21;
 inline constexpr int IDRELOAD = 22;
 
-using MessageBoxHandler = std::function<int(
-    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)>;
-
 // What the password prompt asked for and what the person answered.
 struct PasswordRequest
 {
@@ -64,13 +62,9 @@ using PasswordMismatchHandler = std::function<bool(OwnerWindow owner)>;
 // Installs the handler (the previous one is returned). An empty handler restores the
 // default, which fails loudly (abort with a diagnostic) so that an unscripted call
 // never hangs.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler);
 PasswordMismatchHandler SetPasswordMismatchHandler(PasswordMismatchHandler handler);
 
-// The one routine that shows message boxes. Raises the modal-UI flag while it is up.
-int ShowMessageBox(
-    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style);
 // Asks for the password. May be called from a worker thread: the installed handler
 // is responsible for carrying the request to the GUI thread and waiting there.
 [[nodiscard]] bool PromptPassword(const PasswordRequest& request, SecureWString& out);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "messages/Notice.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/SecureString.h"
 #include "support/PrintRow.h"

@@ -11,6 +11,7 @@
 #include "messages/Notice.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"

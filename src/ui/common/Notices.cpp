@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "messages/Notice.h"
+#include "platform/MessageBox.h"
 #include "ui/common/QtText.h"
 
 void ShowNotices(OwnerWindow owner)

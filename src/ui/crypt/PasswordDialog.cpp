@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "ui/common/GuiThread.h"

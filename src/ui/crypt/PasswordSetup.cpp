@@ -1,5 +1,5 @@
-#include "ui/common/Notices.h"
 #include "ui/crypt/PasswordSetup.h"
+#include "ui/common/Notices.h"
 
 #include <QStringList>
 
@@ -10,6 +10,7 @@
 #include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"

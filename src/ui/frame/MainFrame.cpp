@@ -1,9 +1,9 @@
 // The main window: creation, the notes it opens and closes, the password time-out, the
 // close sequence and the saved placement, the toggles and the indicators. The layout is in
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
-#include "ui/common/Notices.h"
 #include "ui/frame/MainFrame.h"
 #include "messages/MessageIds.h"
+#include "ui/common/Notices.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,6 +11,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"

@@ -6,6 +6,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"

@@ -9,6 +9,7 @@
 #include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"

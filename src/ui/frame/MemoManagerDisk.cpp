@@ -9,6 +9,7 @@
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"

@@ -5,6 +5,7 @@
 #include "crypt/CryptManager.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Random.h"
 #include "platform/Security.h"

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"

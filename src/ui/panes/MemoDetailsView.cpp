@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "search/SearchEngine.h"

@@ -1,5 +1,5 @@
-#include "ui/common/Notices.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/common/Notices.h"
 
 #include <QApplication>
 #include <QFileSystemWatcher>
@@ -14,6 +14,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"

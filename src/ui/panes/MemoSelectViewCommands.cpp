@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/CommandIds.h"

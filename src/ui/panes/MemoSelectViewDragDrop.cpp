@@ -15,6 +15,7 @@
 
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"

@@ -2,6 +2,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"

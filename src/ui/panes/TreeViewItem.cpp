@@ -1,10 +1,11 @@
-#include "ui/common/Notices.h"
 #include "ui/panes/TreeViewItem.h"
+#include "ui/common/Notices.h"
 
 #include <utility>
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"

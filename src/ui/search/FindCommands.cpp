@@ -6,6 +6,7 @@
 #include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "search/TreeSearchContext.h"

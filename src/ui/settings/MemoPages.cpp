@@ -10,6 +10,7 @@
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"

@@ -1,6 +1,7 @@
 #include "ui/settings/PropertyPages.h"
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"

@@ -1,5 +1,5 @@
-#include "ui/common/Notices.h"
 #include "ui/vfolder/FilterSettingsSheet.h"
+#include "ui/common/Notices.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/Repository.h"
 #include "ui/common/DialogBase.h"

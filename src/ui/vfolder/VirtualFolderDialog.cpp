@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"

@@ -426,6 +426,8 @@ TEST_F(VirtualFolderDialogTest, EditFindFilterToPatternThatDoesNotCompile_Refuse
     OpenDialog();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, u"Generate pattern failed");
+    EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
+    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(condition, QStringLiteral("needle"));
     EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("pattern=\"needle\"")));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), QStringList { "a" });
