@@ -156,6 +156,7 @@ bool CliSession::Open()
     }
 
     (void)m_passwords.Init(nullptr, nullptr, nullptr);
+    m_passwords.SetTimeout(property.passTimeOut);
     RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {

@@ -9,7 +9,6 @@
 #include "platform/LastError.h"
 #include "platform/SecureString.h"
 #include "platform/Time.h"
-#include "settings/Property.h"
 
 namespace {
 
@@ -126,6 +125,11 @@ void PasswordManager::ForgetPassword()
         m_timer->StopCheckTimer();
 }
 
+void PasswordManager::SetTimeout(uint32_t minutes)
+{
+    m_timeoutMinutes = minutes;
+}
+
 void PasswordManager::Touch()
 {
     m_lastUse = GetTickCount();
@@ -137,7 +141,7 @@ void PasswordManager::CheckTimeout()
         return;
     // Tick differences are taken modulo 2^32, so a wrap of the counter does no harm.
     uint32_t elapsed = GetTickCount() - m_lastUse;
-    uint64_t limit = uint64_t(Property::Instance().passTimeOut) * kTimeoutUnitMs;
+    uint64_t limit = uint64_t(m_timeoutMinutes) * kTimeoutUnitMs;
     if (elapsed <= limit)
         return;
     if (!m_onTimeout) {

@@ -5,10 +5,10 @@
 
 #include <optional>
 
-#include "crypt/PasswordChange.h"
-#include "crypt/PasswordJournal.h"
 #include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
+#include "passwords/PasswordChange.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"

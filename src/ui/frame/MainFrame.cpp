@@ -143,6 +143,7 @@ bool MainFrame::OnCreate()
             }
         }
     }
+    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
     // A password change stopped by a crash is finished before any note is opened.

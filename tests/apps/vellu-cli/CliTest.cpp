@@ -18,7 +18,7 @@
 
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordChange.h"
+#include "passwords/PasswordChange.h"
 #include "platform/DevicePath.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordJournal.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
 
 class LockedSecret;
