@@ -180,14 +180,14 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
     return false;
 }
 
-bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_view root)
+bool RunChangePassword(
+    QWidget* owner, PasswordManager* manager, std::u16string_view root, const Property& settings)
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
         return FinishChange(owner, manager, *journal);
-    const Property& property = Property::Instance();
-    if (!property.fingerprintPresent)
+    if (!settings.fingerprintPresent)
         return RunRegisterPassword(owner, manager, root);
-    FingerprintBytes registered = property.fingerprint;
+    FingerprintBytes registered = settings.fingerprint;
 
     SecureAString current;
     if (!Ask(owner, false, kMsgChangePassword, current))

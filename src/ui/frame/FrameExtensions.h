@@ -1,7 +1,7 @@
 #pragma once
 // The seams through which the settings UI and the search UI plug into the main frame.
 // MainFrame's owner fills a FrameExtensions before MainFrame::Create (InstallUiExtensions
-// in UiExtensions.h); a missing part leaves its commands without visible effect. The
+// in apps/vellu/UiExtensions.h); a missing part leaves its commands without visible effect. The
 // extensions see the frame only through the small interfaces below, never MainFrame.
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,7 @@
 
 class PasswordManager;
 class QWidget;
+class Repository;
 class SearchEngine;
 class VFManager;
 
@@ -82,6 +83,8 @@ public:
     virtual void ShowItemByPath(std::u16string_view path, bool select, bool open) = 0;
     [[nodiscard]] virtual bool InsertVirtualFolder() = 0;
     [[nodiscard]] virtual VFManager* VirtualFolders() = 0;
+    // The note store the tree shows (searched from, filtered).
+    [[nodiscard]] virtual Repository& Store() = 0;
 
     [[nodiscard]] virtual PasswordManager& Passwords() = 0;
     [[nodiscard]] virtual bool HasPassword() const = 0;

@@ -73,7 +73,8 @@ bool MainFrame::TwoPaneMode() const
 
 bool MainFrame::Create(std::u16string_view title, bool show)
 {
-    m_detailView = std::make_unique<MemoDetailsView>(std::make_unique<MainFrameCallback>(*this));
+    m_detailView = std::make_unique<MemoDetailsView>(
+        std::make_unique<MainFrameCallback>(*this), Property::Instance());
     m_memoManager = std::make_unique<MemoManager>();
     m_vfManager = std::make_unique<VFManager>();
     if (!m_vfManager->Init())
@@ -166,7 +167,7 @@ bool MainFrame::OnCreate()
     else
         m_bars->CheckMenuItem(cmd::WrapText, true);
 
-    m_treeView = new MemoSelectView(this);
+    m_treeView = new MemoSelectView(this, Repository::Instance(), Property::Instance());
     QFont treeFont;
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);

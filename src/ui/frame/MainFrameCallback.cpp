@@ -211,6 +211,11 @@ VFManager* MainFrameSearchHost::VirtualFolders()
     return m_frame.VirtualFolders();
 }
 
+Repository& MainFrameSearchHost::Store()
+{
+    return m_frame.TreeView().Store();
+}
+
 PasswordManager& MainFrameSearchHost::Passwords()
 {
     return m_frame.Passwords();

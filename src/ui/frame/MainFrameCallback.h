@@ -78,6 +78,7 @@ public:
     void ShowItemByPath(std::u16string_view path, bool select, bool open) override;
     bool InsertVirtualFolder() override;
     VFManager* VirtualFolders() override;
+    Repository& Store() override;
     PasswordManager& Passwords() override;
     bool HasPassword() const override;
     void StartPasswordTimer(int periodMs) override;

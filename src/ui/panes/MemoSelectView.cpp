@@ -72,8 +72,10 @@ private:
 
 } // namespace
 
-MemoSelectView::MemoSelectView(QWidget* parent)
+MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Property& settings)
     : QTreeWidget(parent)
+    , m_repository(repository)
+    , m_settings(settings)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
@@ -293,7 +295,7 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, std::u16str
     int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
     std::unique_ptr<TreeViewFileItem> object
         = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
-    if (!object->SetURI(std::move(noteUri)))
+    if (!object->SetURI(m_repository, std::move(noteUri)))
         return nullptr;
     auto* node = new TreeNode(std::move(object));
     node->setText(0, ToQString(label));
@@ -338,7 +340,7 @@ void MemoSelectView::FollowLinks(
         for (int i = 0; i < at->childCount(); ++i) {
             QTreeWidgetItem* child = at->child(i);
             auto* link = dynamic_cast<TreeViewFileLink*>(ObjectOf(child));
-            if (link && link->GetURI().IsSameItem(oldUri) && link->SetURI(newUri))
+            if (link && link->GetURI().IsSameItem(oldUri) && link->SetURI(m_repository, newUri))
                 child->setText(0, ToQString(label));
             else if (!link)
                 open.push_back(child);
@@ -365,7 +367,7 @@ bool MemoSelectView::UpdateHeadline(
         // it); it takes the new address and label and moves to its sorted place.
         auto* file = dynamic_cast<TreeViewFileItem*>(ObjectOf(item));
         NoteURI fresh;
-        if (!file || !fresh.Init(newUri) || !file->SetURI(fresh))
+        if (!file || !fresh.Init(newUri) || !file->SetURI(m_repository, fresh))
             return false;
         QTreeWidgetItem* parent = item->parent();
         ++m_quietSelection;

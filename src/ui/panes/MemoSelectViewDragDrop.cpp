@@ -222,7 +222,7 @@ void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& f
     NoteURI folder;
     std::u16string folderPath;
     if (!GetURI(target, uriText) || !folder.Init(uriText)
-        || !Repository::Instance().GetPhysicalPath(folder, folderPath))
+        || !m_repository.GetPhysicalPath(folder, folderPath))
         return;
     if (folderPath.empty() || folderPath.back() != u'\\')
         folderPath += u'\\';

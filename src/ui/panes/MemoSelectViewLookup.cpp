@@ -183,7 +183,7 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
         bool noteSegment = lastIsLeaf && i + 1 == segments.size();
         if (noteSegment) {
             std::u16string headline;
-            if (!Repository::Instance().GetHeadline(uri, headline))
+            if (!m_repository.GetHeadline(uri, headline))
                 return nullptr;
             wanted = headline;
         }

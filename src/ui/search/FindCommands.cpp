@@ -103,7 +103,7 @@ void SearchTree(SearchHost& host, bool forward, bool skipFirst)
     std::u16string repository;
     if (!uri.Init(uriText) || !uri.GetRepositoryName(repository) || repository != kNoteStore)
         return;
-    Repository& store = Repository::Instance();
+    Repository& store = host.Store();
     TreeSearchContext context;
     if (!store.GetPhysicalPath(uri, context.startPath))
         return;
@@ -150,7 +150,7 @@ std::u16string QuickFilterFolder(SearchHost& host)
     NoteURI folder;
     std::u16string repository;
     if (!uri.Init(uriText) || !uri.GetRepositoryName(repository) || repository != kNoteStore
-        || !Repository::Instance().GetAttachURI(uri, folder))
+        || !host.Store().GetAttachURI(uri, folder))
         return {};
     std::u16string path;
     std::u16string_view rest = folder.GetPath();

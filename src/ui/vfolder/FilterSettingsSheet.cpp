@@ -20,7 +20,6 @@
 #include "messages/MessageIds.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
-#include "store/Repository.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/PropertySheet.h"
@@ -82,9 +81,10 @@ private:
 class FilterPage : public PropertyPage, public QObject
 {
 public:
-    explicit FilterPage(VFolderDef& row)
+    FilterPage(VFolderDef& row, PasswordManager* passwords)
         : PropertyPage(kFilterPageId, MessageView(kMsgFilter))
         , m_row(row)
+        , m_passwords(passwords)
     { }
 
     ~FilterPage() override
@@ -302,8 +302,8 @@ private:
                     return;
                 std::string errorText;
                 stage = VFRegexFilter::Create(values->pattern, values->caseSensitive,
-                    values->includeEncrypted, values->fileNameMode, values->invert,
-                    Repository::Instance().GetPasswordManager(), &errorText);
+                    values->includeEncrypted, values->fileNameMode, values->invert, m_passwords,
+                    &errorText);
                 if (!stage) {
                     ShowMessageBox(ToOwner(owner), MessageView(kMsgGeneratePatternFailed), u"Vellu",
                         MB_ICONWARNING);
@@ -400,16 +400,17 @@ private:
     std::vector<std::unique_ptr<VFStream>> m_held; // the filters while unchained
     std::unique_ptr<VFStream> m_store;
     bool m_detached = false;
+    PasswordManager* m_passwords;
 };
 
 } // namespace
 
-bool ShowFilterSettings(VFolderDef& row, QWidget* owner)
+bool ShowFilterSettings(VFolderDef& row, QWidget* owner, PasswordManager* passwords)
 {
     if (!row.head)
         return false;
     SourcePage source(row);
-    FilterPage filters(row);
+    FilterPage filters(row, passwords);
     PropertyPage* pages[] = { &source, &filters };
     return RunPropertySheet(owner, pages, 2, 101, MessageView(kMsgFilterSettings), 1) == IDOK;
 }

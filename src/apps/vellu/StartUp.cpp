@@ -1,6 +1,8 @@
-#include "ui/frame/StartUp.h"
+#include "apps/vellu/StartUp.h"
 
 #include <QApplication>
+
+#include "apps/vellu/UiExtensions.h"
 
 #include "crypt/CryptManager.h"
 #include "messages/MessageIds.h"
@@ -10,6 +12,8 @@
 #include "platform/Random.h"
 #include "platform/Security.h"
 #include "platform/Time.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordDialog.h"
@@ -18,7 +22,6 @@
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/SingleInstance.h"
 #include "ui/frame/TerminationSignals.h"
-#include "ui/frame/UiExtensions.h"
 
 int RunVellu(int argc, char** argv)
 {
@@ -51,7 +54,7 @@ int RunVellu(int argc, char** argv)
     // Before anything can reach the running program (its single-instance socket).
     InstallTerminationHandler([&frame] { frame.EndSession(); });
     FrameExtensions extensions;
-    InstallUiExtensions(extensions);
+    InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     frame.SetExtensions(std::move(extensions));
     instance.Listen([&frame] { frame.RaiseMainFrame(); });
     bool created = frame.Create(u"Vellu");
