@@ -254,20 +254,13 @@ int RunNew(CliSession& session, const Arguments& args)
     SecureZero(buffer, sizeof(buffer));
     SecureWString text = DecodeNoteInput(input.View());
 
-    std::u16string headline;
-    UniqueFileName name;
     std::u16string prefix = folder.empty() ? folder : folder + u"\\";
-    if (!GetHeadlineFromText(text.View(), headline)
-        || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
-        return kExitError;
-    }
-    NoteURI uri;
+    NoteURI folderURI;
     NoteURI newURI;
     std::u16string newHeadline;
-    if (!uri.InitByNotePath(name.relativePath)
-        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline)) {
+    if (!folderURI.InitByNotePath(prefix)
+        || !Repository::Instance().CreateNote(
+            folderURI, text.View(), nullptr, newURI, newHeadline)) {
         PrintErrorText(
             FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
         return kExitError;

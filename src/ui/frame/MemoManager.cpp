@@ -117,13 +117,17 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     }
     std::optional<std::u16string> uri = m_detailView->GetURI();
+    // A new note is written where it is created; an existing one is updated below.
+    bool created = false;
     if (saveAsNew) {
         std::optional<std::u16string> templateUri = uri;
         if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
             return false;
+        created = true;
     } else if (!uri) {
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
+        created = true;
         m_frame->SetNewIndicator(false);
     } else if (!m_lossless) {
         // Made writable by hand: the file keeps its bytes, the edits go beside it.
@@ -132,6 +136,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         if (!note.Init(*uri) || !note.GetParent(folder)
             || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
             return false;
+        created = true;
     } else if (std::optional<DiskCheck> check = CheckDisk();
                check && check->change != DiskChange::None) {
         // Another program changed the file since it was loaded: never write over it
@@ -147,27 +152,35 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
             if (!note.Init(*uri) || !note.GetParent(folder)
                 || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
                 return false;
+            created = true;
         } else if (choice != IDOVERWRITE) {
             if (answer)
                 *answer = kAnswerCancel;
             return true;
         }
     }
-    std::u16string oldUri = *m_detailView->GetURI();
-    NoteURI current;
-    if (!current.Init(oldUri))
-        return false;
-    NoteURI newUri;
-    std::u16string headline;
-    if (!Repository::Instance().Update(current, text.View(), newUri, headline))
-        return false;
-    m_detailView->ResetModify();
-    std::u16string newText(newUri.GetFullURI());
-    if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
-        // The file is saved; only the tree could not follow. Nothing is lost.
+    if (!created) {
+        std::u16string oldUri = *m_detailView->GetURI();
+        NoteURI current;
+        if (!current.Init(oldUri))
+            return false;
+        NoteURI newUri;
+        std::u16string headline;
+        if (!Repository::Instance().Update(current, text.View(), newUri, headline))
+            return false;
+        m_detailView->ResetModify();
+        std::u16string newText(newUri.GetFullURI());
+        if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
+            // The file is saved; only the tree could not follow. Nothing is lost.
+        }
+        m_detailView->SetURI(newText);
+    } else {
+        m_detailView->ResetModify();
+        // The tree shows the new note selected, as after any save.
+        std::u16string createdUri = *m_detailView->GetURI();
+        (void)m_treeView->UpdateHeadline(createdUri, createdUri, u"");
     }
     m_frame->SetModified(false);
-    m_detailView->SetURI(newText);
     RememberDiskState();
     (void)StoreCaretPos();
     return true;
@@ -208,9 +221,6 @@ bool MemoManager::SaveNewMemoIn(
     NoteURI folderUri;
     if (!folderUri.Init(folderText))
         return false;
-    std::u16string prefix;
-    if (!folderUri.GetFilePath(prefix))
-        return false;
     // The folder's own item, not the nearest one the tree has: the new item goes into it.
     QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
     std::u16string found;
@@ -219,26 +229,16 @@ bool MemoManager::SaveNewMemoIn(
         return false;
     }
     m_treeView->ExpandItem(folderItem, true);
-    std::unique_ptr<MemoNote> note;
-    if (templateUri) {
-        std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);
-        if (!model)
-            return false;
-        note = model->GetNewInstance();
-    } else {
-        note = std::make_unique<PlainMemoNote>();
-    }
+    NoteURI model;
+    if (templateUri && !model.Init(*templateUri))
+        return false;
+    NoteURI created;
     std::u16string headline;
-    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
-    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
+    if (!Repository::Instance().CreateNote(
+            folderUri, text, templateUri ? &model : nullptr, created, headline))
         return false;
-    UniqueFileName name;
-    if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
-        return false;
-    if (!note->SetMemoPath(name.relativePath))
-        return false;
-    std::u16string uri = note->GetURI();
-    m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
+    std::u16string uri(created.GetFullURI());
+    m_treeView->InsertFile(folderItem, uri, headline, false, false);
     m_detailView->SetURI(uri);
     ForgetDiskState();
     return true;
@@ -281,8 +281,14 @@ bool MemoManager::CreateFolder(QTreeWidgetItem* item, std::u16string name)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    std::u16string full = RootFolder() + u"\\" + path + name;
-    if (!CreateDirectory(full))
+    std::u16string containerUri;
+    NoteURI parent;
+    if (!m_treeView->GetURI(container, containerUri) || !parent.Init(containerUri)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    NoteURI created;
+    if (!Repository::Instance().CreateFolder(parent, name, created))
         return false;
     m_treeView->CreateNewFolder(container, name);
     return true;

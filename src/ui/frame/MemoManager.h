@@ -80,7 +80,8 @@ public:
     [[nodiscard]] MainFrame& Frame() const { return *m_frame; }
 
 private:
-    // Names a new note of the template's class in `folderUri` (a folder URI).
+    // Creates the new note of the template's class in `folderUri` (a folder URI) through
+    // the store, and shows it in the tree and the pane.
     [[nodiscard]] bool SaveNewMemoIn(
         std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
     // What the open note's file looked like when it was loaded or saved; watches it.
