@@ -105,3 +105,28 @@ inline constexpr unsigned kMsgSearch = 253; // "Search"
 inline constexpr unsigned kMsgBackupCaution = 276; // "CAUTION:\r\nIf external application..."
 inline constexpr unsigned kMsgChooseApplication = 277; // "Choose application"
 inline constexpr unsigned kMsgSaveOptionsFailed = 285; // "Save options failed. Change may..."
+inline constexpr unsigned kMsgKeepBoth = 288; // "Keep both"
+inline constexpr unsigned kMsgOverwrite = 289; // "Overwrite"
+inline constexpr unsigned kMsgReload = 290; // "Reload"
+inline constexpr unsigned kMsgDiskVanished
+    = 291; // "\u201C%s\u201D was deleted or renamed on disk..."
+inline constexpr unsigned kMsgDiskReplaced
+    = 292; // "\u201C%s\u201D was changed on disk by another program: it is now..."
+inline constexpr unsigned kMsgDiskChanged
+    = 293; // "\u201C%s\u201D was changed on disk by another program since..."
+inline constexpr unsigned kMsgLossyNote
+    = 294; // "\u201C%s\u201D holds bytes that are not text in the code page..."
+inline constexpr unsigned kMsgDropKept
+    = 295; // "Not copied, a note of the same name is already there:"
+inline constexpr unsigned kMsgDropFailed = 296; // "Could not copy:"
+inline constexpr unsigned kMsgClose = 297; // "Close"
+inline constexpr unsigned kMsgShowHiddenFolders = 298; // "Show &hidden folders"
+inline constexpr unsigned kMsgNotesDoneLeft = 299; // "Notes done: %d, left: %d"
+inline constexpr unsigned kMsgFinishChangeQuestion
+    = 300; // "A password change was not finished. ... Finish the change now?"
+inline constexpr unsigned kMsgNotesNotOpened
+    = 301; // "These notes were left as they are (the current password does not..."
+inline constexpr unsigned kMsgNotesNotWritten
+    = 302; // "These notes could not be written; the change is not finished..."
+inline constexpr unsigned kMsgChangeStopped
+    = 303; // "The password change was stopped after %d of %d notes. ..."

@@ -1,5 +1,5 @@
 #pragma once
-// The table of the program's 287 user texts, numbered 1 to 287. It starts with the
+// The table of the program's 303 user texts, numbered 1 to 303. It starts with the
 // built-in English texts; Load() lets the UTF-8 file "VelluMsg.txt" in the program
 // folder replace them line by line (CR LF lines, escapes \0 \\ \n \r \t). A file that
 // is missing, unreadable or not valid UTF-8 is ignored. Texts live as long as the
@@ -14,7 +14,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 287;
+    static constexpr unsigned kCount = 303;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.
@@ -38,7 +38,7 @@ public:
     // Back to the built-in texts (tests, and nothing else).
     void ResetForTests();
 
-    // Text `number` (NUL-terminated), or nullptr for 0 and for numbers above 287.
+    // Text `number` (NUL-terminated), or nullptr for 0 and for numbers above kCount.
     // A list text (278) continues past its NULs up to the end given by GetFull.
     [[nodiscard]] const char16_t* Get(unsigned number) const;
     // The text up to its first NUL: what most users show. Empty when out of range.

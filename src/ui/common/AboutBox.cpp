@@ -33,7 +33,7 @@ public:
         auto* row = new QHBoxLayout;
         row->addStretch();
         auto* close = MakeControl<QPushButton>(&dialog, IDCANCEL);
-        close->setText(QStringLiteral("Close"));
+        close->setText(MessageText(kMsgClose));
         close->setDefault(true);
         row->addWidget(close);
         layout->addLayout(row);

@@ -26,6 +26,9 @@
 // printf-like "%d" / "%s" filling of a message text, as the program's messages use.
 [[nodiscard]] QString FormatMessageText(unsigned id, long long number);
 [[nodiscard]] QString FormatMessageText(unsigned id, const QString& text);
+// The same with two values, filled in order.
+[[nodiscard]] QString FormatMessageText(unsigned id, const QString& first, const QString& second);
+[[nodiscard]] QString FormatMessageText(unsigned id, long long first, long long second);
 
 [[nodiscard]] inline OwnerWindow ToOwner(QWidget* widget)
 {

@@ -111,10 +111,9 @@ void PasswordChangeDialog::OnWorkerFinished()
 
 void PasswordChangeDialog::UpdateCount()
 {
-    // Beyond the message table: the counts need a text of their own.
-    m_count->setText(QStringLiteral("Notes done: %1, left: %2")
-                         .arg(m_done.load(std::memory_order_relaxed))
-                         .arg(m_left.load(std::memory_order_relaxed)));
+    m_count->setText(
+        FormatMessageText(kMsgNotesDoneLeft, (long long)m_done.load(std::memory_order_relaxed),
+            (long long)m_left.load(std::memory_order_relaxed)));
 }
 
 void PasswordChangeDialog::reject()

@@ -18,16 +18,6 @@
 
 namespace {
 
-// The texts the message table has no entry for.
-constexpr char16_t kFinishQuestion[]
-    = u"A password change was not finished. Some notes may still have the old password.\n"
-      u"Finish the change now?";
-constexpr char kNotOpenedHeader[] = "These notes were left as they are (the current password "
-                                    "does not open them):";
-constexpr char kNotWrittenHeader[] = "These notes could not be written; the change is not "
-                                     "finished (Change password finishes it):";
-constexpr char kStoppedText[] = "The password change was stopped after %1 of %2 notes. "
-                                "Change password finishes it.";
 constexpr int kMaxListedNotes = 20;
 
 void Warn(QWidget* owner, unsigned message)
@@ -98,12 +88,12 @@ bool RunAndReport(
         text = MessageText(kMsgPasswordRegistered);
         break;
     case PasswordChange::Status::Cancelled:
-        text = QString::fromLatin1(kStoppedText)
-                   .arg(change.ChangedCount() + change.UnchangedNotes().size())
-                   .arg(change.NoteCount());
+        text = FormatMessageText(kMsgChangeStopped,
+            (long long)(change.ChangedCount() + change.UnchangedNotes().size()),
+            (long long)change.NoteCount());
         break;
     case PasswordChange::Status::Incomplete:
-        text = QString::fromLatin1(kNotWrittenHeader) + QLatin1Char('\n')
+        text = MessageText(kMsgNotesNotWritten) + QLatin1Char('\n')
             + NoteList(change, PasswordChange::Reason::NotWritten);
         style = MB_OK | MB_ICONWARNING;
         caption = u"Warning";
@@ -118,7 +108,7 @@ bool RunAndReport(
     if (status != PasswordChange::Status::Done && manager)
         manager->ForgetPassword();
     if (!notOpened.isEmpty())
-        text += QStringLiteral("\n\n") + QString::fromLatin1(kNotOpenedHeader) + QLatin1Char('\n')
+        text += QStringLiteral("\n\n") + MessageText(kMsgNotesNotOpened) + QLatin1Char('\n')
             + notOpened;
     ShowNotices(ToOwner(owner));
     ShowMessageBox(ToOwner(owner), FromQString(text), caption, style);
@@ -144,8 +134,8 @@ std::optional<PasswordJournal> PendingChangeToFinish(QWidget* owner)
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal)
         return std::nullopt;
-    int answer = ShowMessageBox(ToOwner(owner), kFinishQuestion, MessageView(kMsgChangePassword),
-        MB_YESNO | MB_ICONQUESTION);
+    int answer = ShowMessageBox(ToOwner(owner), MessageView(kMsgFinishChangeQuestion),
+        MessageView(kMsgChangePassword), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return std::nullopt;
     return journal;

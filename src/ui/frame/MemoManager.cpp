@@ -86,12 +86,8 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     RememberDiskState();
     m_lossless = !lossy;
     if (lossy) {
-        std::u16string name(LastPart(note->GetMemoPath()));
-        ShowMessageBox(ToOwner(m_frame),
-            u"\u201C" + name
-                + u"\u201D holds bytes that are not text in the code page of the notes (or a NUL "
-                  u"byte). It is opened read-only, so that saving cannot change them; edits "
-                  u"are saved as a new note.",
+        QString name = ToQString(LastPart(note->GetMemoPath()));
+        ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgLossyNote, name)),
             u"Vellu", MB_OK | MB_ICONWARNING);
     }
     return true;

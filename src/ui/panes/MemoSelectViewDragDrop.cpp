@@ -13,6 +13,7 @@
 
 #include <cstring>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -238,12 +239,12 @@ void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& f
     CollapseItem(target);
     ExpandItem(target);
     if (!kept.isEmpty()) {
-        QString text = QStringLiteral("Not copied, a note of the same name is already there:\n")
-            + kept.join(QLatin1Char('\n'));
+        QString text = MessageText(kMsgDropKept) + QLatin1Char('\n') + kept.join(QLatin1Char('\n'));
         ShowMessageBox(ToOwner(this), FromQString(text), u"Vellu", MB_ICONWARNING);
     }
     if (!failed.isEmpty()) {
-        QString text = QStringLiteral("Could not copy:\n") + failed.join(QLatin1Char('\n'));
+        QString text
+            = MessageText(kMsgDropFailed) + QLatin1Char('\n') + failed.join(QLatin1Char('\n'));
         ShowMessageBox(ToOwner(this), FromQString(text), u"ERROR", MB_ICONERROR);
     }
 }

@@ -128,7 +128,7 @@ public:
         layout->addWidget(m_tree, 1);
         auto* buttons = new QHBoxLayout;
         m_showHidden = MakeControl<QCheckBox>(&dialog, FolderChooser::kShowHiddenId);
-        m_showHidden->setText(QStringLiteral("Show &hidden folders"));
+        m_showHidden->setText(MessageText(kMsgShowHiddenFolders));
         buttons->addWidget(m_showHidden);
         buttons->addStretch(1);
         m_ok = MakeControl<QPushButton>(&dialog, IDOK);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
@@ -98,9 +99,9 @@ TEST_F(MessageManagerTest, Get_OutOfRangeIsNull)
     MessageManager& messages = MessageManager::Instance();
     messages.Load();
     EXPECT_EQ(messages.Get(0), nullptr);
-    EXPECT_EQ(messages.Get(288), nullptr);
+    EXPECT_EQ(messages.Get(MessageManager::kCount + 1), nullptr);
     EXPECT_EQ(messages.Get(100000), nullptr);
-    EXPECT_TRUE(messages.GetView(288).empty());
+    EXPECT_TRUE(messages.GetView(MessageManager::kCount + 1).empty());
     ASSERT_NE(messages.Get(1), nullptr);
     EXPECT_EQ(std::u16string_view(messages.Get(1)), u"English");
     EXPECT_EQ(std::u16string_view(messages.Get(287)),
@@ -142,7 +143,7 @@ TEST_P(MessageFileTest, ReplacesTextsLineByLine)
     for (unsigned n = row.firstBuiltin; n <= MessageManager::kCount; ++n)
         ASSERT_EQ(table.GetFull(n), Builtin(n)) << "text " << n;
     EXPECT_EQ(table.Get(0), nullptr);
-    EXPECT_EQ(table.Get(288), nullptr);
+    EXPECT_EQ(table.Get(MessageManager::kCount + 1), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MessageFileTest,
@@ -190,25 +191,41 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
     EXPECT_EQ(table.GetFull(279), Builtin(279));
 }
 
-TEST_F(MessageManagerTest, MoreThan287Lines_RestIgnored)
+TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 {
     std::string file;
-    for (int i = 1; i <= 300; ++i)
+    for (unsigned i = 1; i <= MessageManager::kCount + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    EXPECT_EQ(table.GetFull(287), u"line287");
-    EXPECT_EQ(table.Get(288), nullptr);
+    EXPECT_EQ(Utf8(table.GetFull(MessageManager::kCount)),
+        "line" + std::to_string(MessageManager::kCount));
+    EXPECT_EQ(table.Get(MessageManager::kCount + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
     std::string file;
-    for (int i = 1; i <= 287; ++i)
+    for (unsigned i = 1; i <= MessageManager::kCount; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    EXPECT_EQ(table.GetFull(287), u"m287");
+    EXPECT_EQ(Utf8(table.GetFull(MessageManager::kCount)),
+        "m" + std::to_string(MessageManager::kCount));
+}
+
+// A translation written for the 287 texts of earlier versions still applies; the texts
+// added after it stay English.
+TEST_F(MessageManagerTest, FileOfTheFirst287Texts_KeepsTheLaterOnesBuiltIn)
+{
+    std::string file;
+    for (int i = 1; i <= 287; ++i)
+        file += "old" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(table.LoadFromBytes(file));
+    EXPECT_EQ(table.GetFull(287), u"old287");
+    for (unsigned n = 288; n <= MessageManager::kCount; ++n)
+        EXPECT_EQ(table.GetFull(n), Builtin(n)) << n;
+    EXPECT_EQ(table.GetView(kMsgKeepBoth), u"Keep both");
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)
