@@ -423,4 +423,11 @@ TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
     ShowAboutBox(nullptr);
 }
 
+TEST(QtPrintingTest, QStringsAndTheirListsPrintAsText)
+{
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("C059")), "\"C059\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList { QStringLiteral("a"), QStringLiteral("b c") }),
+        "{ \"a\", \"b c\" }");
+}
+
 } // namespace
