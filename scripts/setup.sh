@@ -11,6 +11,7 @@ packages=(
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
     xvfb xdotool strace
     desktop-file-utils appstream man-db groff-base dpkg-dev file
+    clang-14 clang-tidy-14
 )
 
 # `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.

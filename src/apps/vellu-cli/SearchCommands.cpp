@@ -2,6 +2,7 @@
 // from the terminal through the same code the window uses.
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "CliSession.h"
 #include "Commands.h"
@@ -28,7 +29,7 @@ constexpr int kExitNoMatch = 1;
 
 std::u16string DisplayPath(std::u16string path)
 {
-    return ForDisplay(path, false);
+    return ForDisplay(std::move(path), false);
 }
 
 std::u16string DisplayPath(const MemoNote& note)
@@ -227,9 +228,8 @@ int RunGrep(CliSession& session, const Arguments& args)
 
     VFManager manager;
     (void)manager.Init();
-    std::u16string folderText = folder;
     VFolderDef* grep = manager.CreateGrepFolder(
-        folderText.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
+        folder.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
     if (!grep) {
         PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
         return kExitError;

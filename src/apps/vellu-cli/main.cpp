@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,7 +90,10 @@ int main(int argc, char** argv)
                     std::fputs("vellu-cli: cannot read the working folder\n", stderr);
                     return kExitError;
                 }
-                root = FromHostPath(cwd) + u"\\" + root;
+                std::u16string full = FromHostPath(cwd);
+                full += u'\\';
+                full += root;
+                root = std::move(full);
             }
             options.root = root;
             continue;

@@ -89,8 +89,9 @@ bool RunAndReport(
         break;
     case PasswordChange::Status::Cancelled:
         text = FormatMessageText(kMsgChangeStopped,
-            (long long)(change.ChangedCount() + change.UnchangedNotes().size()),
-            (long long)change.NoteCount());
+            static_cast<long long>(change.ChangedCount())
+                + static_cast<long long>(change.UnchangedNotes().size()),
+            static_cast<long long>(change.NoteCount()));
         break;
     case PasswordChange::Status::Incomplete:
         text = MessageText(kMsgNotesNotWritten) + QLatin1Char('\n')

@@ -365,6 +365,7 @@ private:
         QTreeWidget* list = Window() ? List() : nullptr;
         if (!list)
             return Held();
+        order.reserve(size_t(list->topLevelItemCount()));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             order.push_back(StageOf(list->topLevelItem(i)));
         return order;

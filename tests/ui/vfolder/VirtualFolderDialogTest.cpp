@@ -625,7 +625,7 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRow_SelectsTheRowBefore_OrTheFirst)
             [&left](QWidget& sheet) {
                 QTreeWidget* list = List(sheet, 1044);
                 auto condition
-                    = [list](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
+                    = [](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
                 Focus(sheet, 1044, 2);
                 ClickButton(sheet, 1051);
                 EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));
