@@ -87,53 +87,89 @@ for page in "$prefix"/share/man/man1/*.1; do
         grep -q "^$section" "$work/$name.txt" || fail "$page has no $section section"
     done
 done
-if [ -s "$work/vellu-cli.txt" ]; then
-    # The page names every command and option that --help names.
-    for word in ls cat grep vfolder new encrypt decrypt --root --password-fd --help \
-        --version --encrypted --names --not; do
-        grep -q -- "$word" "$work/vellu-cli.txt" || fail "vellu-cli.1 does not mention $word"
-    done
-fi
-
-# The installed vellu-cli runs, and its completion completes commands and notes.
+# The installed vellu-cli runs.
 "$prefix/bin/vellu-cli" --help >"$work/help.txt" || fail "vellu-cli --help exited $?"
 grep -q '^usage: vellu-cli' "$work/help.txt" || fail "vellu-cli --help prints no usage"
 "$prefix/bin/vellu-cli" --version | grep -q '^vellu-cli [0-9]' || fail "vellu-cli --version"
 
+# The commands --help lists, and each command's options from its own --help: the
+# manual page and the completion must know every one of them.
+commands=$(awk '/^commands:/ { on = 1; next } /^$/ { on = 0 } on && /^  [a-z]/ { print $1 }' \
+    "$work/help.txt")
+[ -n "$commands" ] || fail "vellu-cli --help lists no commands"
+options_of() { # the options of `vellu-cli $1 --help`, one a line: "-R --recursive"
+    "$prefix/bin/vellu-cli" "$1" --help | awk '/^  -/ {
+        sub(/^  /, ""); sub(/  .*/, ""); gsub(/,/, " "); line = ""
+        for (i = 1; i <= NF; i++) { sub(/=.*/, "", $i); if ($i ~ /^-/) line = line " " $i }
+        print substr(line, 2)
+    }'
+}
+if [ -s "$work/vellu-cli.txt" ]; then
+    page=$work/vellu-cli.txt
+    for command in $commands; do
+        grep -Eq "^   $command( |\$)" "$page" || fail "vellu-cli.1 has no section for $command"
+        while read -r -a forms; do
+            example=0
+            for option in "${forms[@]}"; do
+                grep -Eq -- "(^|[ ,(])$option([ ,=)]|\$)" "$page" \
+                    || fail "vellu-cli.1 does not describe $command $option"
+                # An example uses it, spelled out or in a bundle of short options.
+                if [[ $option == --* ]]; then
+                    grep -Eq -- "vellu-cli .*$option( |=|\$)" "$page" && example=1
+                else
+                    grep -Eq -- "vellu-cli .* -[a-zA-Z0-9]*${option#-}" "$page" && example=1
+                fi
+            done
+            ((example)) || fail "vellu-cli.1 has no example of $command ${forms[*]}"
+        done < <(options_of "$command")
+    done
+fi
+
+# Its bash completion completes commands, options and notes.
 root=$work/root
-mkdir -p "$root/Work/Sub" "$work/config" "$work/data"
+mkdir -p "$root/Work/Sub" "$root/Work/Sub dir" "$root/Work/It's \"q\"" "$work/config" "$work/data"
 printf 'Plan\r\n' >"$root/Work/plan.txt"
 printf 'Hello\r\n' >"$root/Hello there.txt"
-completions=$(
+printf 'Inner\r\n' >"$root/Work/Sub dir/inner note.txt"
+printf 'Quoted\r\n' >"$root/Work/It's \"q\"/n.txt"
+complete_in_shell() {
     PATH="$prefix/bin:$PATH" XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \
         bash -c '
         source "$1"
-        complete_words() {
-            COMP_WORDS=("$@")
-            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-            COMPREPLY=()
-            _vellu_cli
-            printf "%s|" "${COMPREPLY[@]}"
-            echo
-        }
-        complete_words vellu-cli en
-        complete_words vellu-cli --pass
-        complete_words vellu-cli --root "$2" cat ""
-        complete_words vellu-cli --root "$2" cat Work/
-        complete_words vellu-cli --root "$2" grep -i --n
-        complete_words vellu-cli --root "$2" grep plan W
-    ' _ "$prefix/share/bash-completion/completions/vellu-cli" "$root"
-)
-expected_completions='encrypt|
---password-fd|
-Work/|Hello\ there.txt |
-Work/Sub/|Work/plan.txt |
---names|--not|
-Work/|'
-if [ "$completions" != "$expected_completions" ]; then
-    printf 'completions:\n%s\nexpected:\n%s\n' "$completions" "$expected_completions" >&2
-    fail "bash completion of vellu-cli"
-fi
+        shift
+        COMP_WORDS=("$@")
+        COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+        COMPREPLY=()
+        _vellu_cli
+        printf "%s|" "${COMPREPLY[@]}"
+    ' _ "$prefix/share/bash-completion/completions/vellu-cli" "$@"
+}
+check_completion() { # expected, then the words
+    local expected=$1 got
+    shift
+    got=$(complete_in_shell "$@")
+    [ "$got" = "$expected" ] || fail "completing '$*' gave '$got', not '$expected'"
+}
+check_completion 'encrypt|' vellu-cli en
+check_completion '--password-fd|' vellu-cli --pass
+check_completion 'Work/|Hello\ there.txt |' vellu-cli --root "$root" cat ""
+check_completion "Work/It\\'s\\ \\\"q\\\"/|Work/Sub/|Work/Sub\\ dir/|Work/plan.txt |" \
+    vellu-cli --root "$root" cat Work/
+check_completion 'Work/Sub\ dir/inner\ note.txt |' vellu-cli --root "$root" cat 'Work/Sub\ dir/'
+check_completion 'Work/Sub\ dir/inner\ note.txt |' vellu-cli cat --root="$root" '"Work/Sub dir/in'
+check_completion "Work/It\\'s\\ \\\"q\\\"/n.txt |" vellu-cli ls --root "$root" "Work/It\\'s\\ \\\"q\\\"/"
+check_completion '--no-filename|--null|--names|--not|' vellu-cli --root "$root" grep -i --n
+check_completion 'Work/|' vellu-cli --root "$root" grep plan W
+check_completion '|' vellu-cli --root "$root" grep W
+# Every command, and every option of each command.
+for command in $commands; do
+    got=$(complete_in_shell vellu-cli "$command")
+    [[ "|$got" == *"|$command|"* ]] || fail "completion does not offer $command"
+    got=$(complete_in_shell vellu-cli "$command" -)
+    for option in $(options_of "$command"); do
+        [[ "|$got" == *"|$option|"* ]] || fail "completion does not offer $command $option"
+    done
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of the install tree failed" >&2

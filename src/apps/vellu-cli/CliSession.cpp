@@ -4,8 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "CliOutput.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "messages/Notice.h"
@@ -15,6 +18,7 @@
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
+#include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 
@@ -82,6 +86,56 @@ int TerminalMessageBox(
 
 } // namespace
 
+namespace {
+
+// The errno value behind a last-error code, where there is one.
+int ErrnoFor(ErrorCode code)
+{
+    switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_ACCESS_DENIED:
+        return EACCES;
+    case ERROR_INVALID_HANDLE:
+        return EBADF;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE:
+        return EXDEV;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_NOT_SUPPORTED:
+        return EOPNOTSUPP;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_INVALID_PARAMETER:
+        return EINVAL;
+    case ERROR_BROKEN_PIPE:
+        return EPIPE;
+    case ERROR_DISK_FULL:
+        return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_DIR_NOT_EMPTY:
+        return ENOTEMPTY;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_GEN_FAILURE:
+        return EIO;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 CliSession::CliSession(const CliOptions& options)
     : m_options(options)
 {
@@ -129,7 +183,6 @@ CliSession::~CliSession()
 
 bool CliSession::Open()
 {
-    MessageManager::Instance().Load();
     Property& property = Property::Instance();
     if (m_options.root)
         property.SetRootOverride(m_options.root->data(), m_options.root->size());
@@ -151,7 +204,11 @@ bool CliSession::Open()
 
     uint32_t attributes = GetFileAttributes(m_root.empty() ? u"\\" : m_root);
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        PrintErrorText(u"Root folder not found: " + m_root);
+        int err = attributes == INVALID_FILE_ATTRIBUTES ? ErrnoFor(GetLastError()) : ENOTDIR;
+        std::string detail = ToHostPath(m_root);
+        if (err)
+            detail += std::string(": ") + std::strerror(err);
+        PrintError(kMsgCliRootNotFound, detail);
         return false;
     }
 
@@ -160,7 +217,7 @@ bool CliSession::Open()
     RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {
-        PrintErrorText(u"Cannot open the note store " + m_root);
+        PrintError(kMsgCliCantOpenStore, ToHostPath(m_root) + ": " + ReasonFor(GetLastError()));
         return false;
     }
     repository.SetPasswordManager(&m_passwords);
@@ -326,13 +383,22 @@ void PrintLine(std::u16string_view text)
 {
     std::string line = ToUtf8(text);
     line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stdout);
+    CliOutput::Instance().Write(line);
+}
+
+void PrintPath(std::u16string_view path)
+{
+    CliOutput& output = CliOutput::Instance();
+    output.WritePath(ToUtf8(path));
+    output.EndPath();
 }
 
 namespace {
 
 void WriteErrorLine(std::u16string_view text, std::string_view detail)
 {
+    // What was printed before the error comes before it.
+    CliOutput::Instance().Flush();
     std::string line = "vellu-cli: " + ToUtf8(text);
     if (!detail.empty()) {
         line += ": ";
@@ -361,6 +427,67 @@ void PrintErrorText(std::u16string_view text, std::string_view detail)
 void PrintError(unsigned message, std::string_view detail)
 {
     PrintErrorText(MessageManager::Instance().GetView(message), detail);
+}
+
+std::string ReasonFor(ErrorCode code)
+{
+    if (code == ERROR_INVALID_PASSWORD)
+        return ToUtf8(MessageManager::Instance().GetView(kMsgCliWrongPassword));
+    if (int err = ErrnoFor(code))
+        return std::strerror(err);
+    return "error " + std::to_string(code);
+}
+
+void PrintPathError(unsigned message, std::u16string_view relative, std::string_view reason)
+{
+    std::string detail = ToUtf8(ForDisplay(std::u16string(relative), false));
+    if (!reason.empty()) {
+        detail += ": ";
+        detail += reason;
+    }
+    PrintError(message, detail);
+}
+
+int RefuseCommandLine(unsigned message, std::string_view detail)
+{
+    std::u16string text(MessageManager::Instance().GetView(message));
+    size_t at = text.find(u"%s");
+    if (at != std::u16string::npos)
+        text.replace(at, 2, HostNameToWide(detail));
+    PrintErrorText(text);
+    std::string hint = ToUtf8(MessageManager::Instance().GetView(kMsgCliTryHelp)) + "\n";
+    std::fwrite(hint.data(), 1, hint.size(), stderr);
+    return kExitError;
+}
+
+int RefuseOperand(std::string_view extra)
+{
+    return extra.empty() ? RefuseCommandLine(kMsgCliMissingOperand)
+                         : RefuseCommandLine(kMsgCliExtraOperand, extra);
+}
+
+std::string ReasonNoteIsUnreadable(const CliSession& session, std::u16string_view relative)
+{
+    std::string host = ToHostPath(session.Root() + u"\\" + std::u16string(relative));
+    int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    char byte = 0;
+    ssize_t n = ::read(fd, &byte, 1);
+    int err = errno;
+    ::close(fd);
+    if (n < 0)
+        return std::strerror(err);
+    if (GetNoteFileKind(relative) == NOTE_FILE_ENCRYPTED)
+        return ToUtf8(MessageManager::Instance().GetView(kMsgCliNotDecrypted));
+    return ReasonFor(ERROR_INVALID_DATA);
+}
+
+std::string ReasonForNote(const CliSession& session, std::u16string_view relative, ErrorCode code)
+{
+    if (code == ERROR_INVALID_PASSWORD || ErrnoFor(code))
+        return ReasonFor(code);
+    return ReasonNoteIsUnreadable(session, relative);
 }
 
 SecureWString DecodeNoteInput(std::string_view bytes)

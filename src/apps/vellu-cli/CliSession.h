@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "crypt/PasswordManager.h"
+#include "platform/LastError.h"
 #include "platform/SecureString.h"
 
 class NoteURI;
@@ -30,8 +31,9 @@ public:
     CliSession(const CliSession&) = delete;
     CliSession& operator=(const CliSession&) = delete;
 
-    // Loads the settings, picks the root folder and opens the note store. False with a
-    // message on standard error.
+    // Loads the settings, picks the root folder and opens the note store (the message
+    // table is loaded already, before the command line is read). False with a message on
+    // standard error.
     [[nodiscard]] bool Open();
 
     [[nodiscard]] PasswordManager* Passwords() { return &m_passwords; }
@@ -68,11 +70,31 @@ private:
 [[nodiscard]] std::string ToUtf8(std::u16string_view text);
 // The same for note text, into a wiping holder.
 [[nodiscard]] SecureAString ToUtf8Secure(std::u16string_view text);
+// A line on standard output (through CliOutput).
 void PrintLine(std::u16string_view text);
+// A path (ForDisplay's form) on standard output, ended as -0 says.
+void PrintPath(std::u16string_view path);
 // Message n of the message table on standard error, with an optional detail.
 void PrintError(unsigned message, std::string_view detail = {});
 // Both print the notices the failed operation posted first.
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
+// Why an operation failed, in the system's words where it has them (strerror).
+[[nodiscard]] std::string ReasonFor(ErrorCode code);
+// "MESSAGE: PATH: REASON" for a note or folder below the root (`relative` in the
+// store's form).
+void PrintPathError(unsigned message, std::u16string_view relative, std::string_view reason);
+// A refused command line: the message (its "%s" filled with `detail`), then where to
+// read more, as GNU tools say it. Returns the exit status.
+[[nodiscard]] int RefuseCommandLine(unsigned message, std::string_view detail = {});
+// A missing operand (empty `extra`) or an extra one, as RefuseCommandLine says it.
+[[nodiscard]] int RefuseOperand(std::string_view extra);
+// Why the note at `relative` cannot be read: the system's reason when the file does
+// not open, else that it does not decrypt (an encrypted note) or its read error.
+[[nodiscard]] std::string ReasonNoteIsUnreadable(
+    const CliSession& session, std::u16string_view relative);
+// ReasonFor(code) when the system has words for it, else ReasonNoteIsUnreadable.
+[[nodiscard]] std::string ReasonForNote(
+    const CliSession& session, std::u16string_view relative, ErrorCode code);
 // The notices the last operations posted, a line each on stderr.
 void PrintNotices();
 // UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).

@@ -1,19 +1,19 @@
 #pragma once
-// The vellu-cli commands. Each takes the arguments after its name and returns the
-// process's exit status.
+// The vellu-cli commands. Each takes the options and operands given with it (read
+// against its row of the command table) and returns the process's exit status.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CliArguments.h"
+
 class CliSession;
 
-using Arguments = std::vector<std::string>;
-
 int RunList(CliSession& session, const Arguments& args); // ls [-R] [FOLDER]
-int RunCat(CliSession& session, const Arguments& args); // cat NOTE
+int RunCat(CliSession& session, const Arguments& args); // cat NOTE...
 int RunNew(CliSession& session, const Arguments& args); // new [FOLDER]
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // encrypt|decrypt
-int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [FOLDER]
+int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [NOTE|FOLDER]...
 int RunFind(CliSession& session, const Arguments& args); // find [--encrypted] WORDS...
 int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]
 // passwd; the passwords come from `passwordFd` (current, new) or the terminal.

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"
@@ -14,23 +16,28 @@ namespace {
 
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
-constexpr unsigned kMsgGeneratePatternFailed = 110; // "Generate pattern failed"
-constexpr unsigned kMsgSearchFailed = 80; // "Search failed(%d)."
 
 class PrintingSink : public LiveFilterSink
 {
 public:
     void OnBatch(std::vector<LiveFilterHit> hits, size_t) override
     {
+        CliOutput& output = CliOutput::Instance();
         for (LiveFilterHit& hit : hits) {
             for (char16_t& c : hit.path)
                 if (c == u'\\')
                     c = u'/';
-            PrintLine(hit.path + u"\t" + hit.headline);
+            // "path<TAB>headline"; with -0 the path alone, ended by a NUL.
+            output.WritePath(ToUtf8(hit.path));
+            if (!output.NullSeparated()) {
+                output.Write("\t");
+                output.WritePath(ToUtf8(hit.headline));
+            }
+            output.EndPath();
         }
         matched += hits.size();
         // Each batch is on the terminal at once, not when the buffer fills.
-        std::fflush(stdout);
+        output.Flush();
     }
     void OnFinished(LiveFilterOutcome, size_t, size_t notRead, ErrorCode code) override
     {
@@ -47,37 +54,23 @@ public:
 
 int RunFind(CliSession& session, const Arguments& args)
 {
-    bool encrypted = false;
-    bool optionsDone = false;
+    bool encrypted = args.Has(Opt::Encrypted);
     std::string field;
     for (const auto& arg : args) {
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "--encrypted") {
-            encrypted = true;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            PrintErrorText(u"unknown find option " + std::u16string(FromUtf8Secure(arg).View()));
-            return kExitError;
-        } else {
-            if (!field.empty())
-                field.push_back(' ');
-            field += arg;
-        }
+        if (!field.empty())
+            field.push_back(' ');
+        field += arg;
     }
-    if (field.empty()) {
-        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
-        return kExitError;
-    }
+    if (field.empty())
+        return RefuseOperand({});
     auto query = std::make_shared<LiveFilterQuery>();
     std::string errorText;
     if (!query->Parse(FromUtf8Secure(field).View(), errorText)) {
         PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
         return kExitError;
     }
-    if (query->IsEmpty()) {
-        PrintErrorText(u"usage: vellu-cli find [--encrypted] WORDS...|/REGEX");
-        return kExitError;
-    }
+    if (query->IsEmpty())
+        return RefuseOperand({});
 
     LiveFilterRequest request;
     request.query = query;
@@ -90,7 +83,7 @@ int RunFind(CliSession& session, const Arguments& args)
             return kExitError;
         request.password = HeldPasswordForSearch(session.Passwords());
         if (request.password.IsNull()) {
-            PrintError(22); // "Password doesn't match."
+            PrintError(kMsgPasswordMismatch);
             return kExitError;
         }
     }
@@ -98,13 +91,7 @@ int RunFind(CliSession& session, const Arguments& args)
     LiveFilterOutcome outcome = RunLiveFilter(std::move(request), sink);
     if (outcome != LiveFilterOutcome::Complete) {
         ErrorCode error = outcome == LiveFilterOutcome::Failed ? sink.error : GetLastError();
-        std::u16string text(MessageManager::Instance().GetView(kMsgSearchFailed));
-        size_t at = text.find(u"%d");
-        if (at != std::u16string::npos) {
-            std::string digits = std::to_string(error);
-            text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
-        }
-        PrintErrorText(text);
+        PrintError(kMsgCliSearchFailed, ReasonFor(error));
         return kExitError;
     }
     if (sink.unreadable)

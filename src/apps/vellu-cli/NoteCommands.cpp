@@ -1,11 +1,15 @@
 // ls, cat, new, encrypt and decrypt: the note store seen from the terminal.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <set>
 
+#include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
 #include "messages/MessageIds.h"
@@ -23,23 +27,18 @@
 
 namespace {
 
-std::string ErrorDetail(ErrorCode code)
+// Why a path is not a folder below the root, in the system's words.
+std::string ReasonNotFolder(const CliSession& session, const std::u16string& relative)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof(buffer), "error %u", unsigned(code));
-    return buffer;
-}
-
-// "%d" of a message filled with a number.
-std::u16string FormatNumber(std::u16string_view text, long value)
-{
-    std::u16string out(text);
-    size_t pos = out.find(u"%d");
-    if (pos != std::u16string::npos) {
-        std::string digits = std::to_string(value);
-        out.replace(pos, 2, std::u16string(digits.begin(), digits.end()));
-    }
-    return out;
+    if (!CliSession::IsInsideRoot(relative))
+        return {};
+    struct stat info
+    {
+    };
+    std::string host = ToHostPath(session.Root() + u"\\" + relative);
+    if (::stat(host.c_str(), &info) != 0)
+        return std::strerror(errno);
+    return std::strerror(ENOTDIR);
 }
 
 std::u16string Join(std::u16string_view folder, std::u16string_view name)
@@ -55,33 +54,40 @@ std::u16string ListingPattern(const CliSession& session, const std::u16string& r
     return session.Root() + u"\\" + (relative.empty() ? u"" : relative + u"\\") + u"*.*";
 }
 
-// Lines go out in large writes: a listing may hold a hundred thousand of them.
+// One listing line at a time, "path<TAB>headline": with -0 only the path goes out
+// (ended by a NUL), else a path holding a control character is quoted.
 class ListingOutput
 {
 public:
-    ListingOutput() { m_buffer.reserve(kFlushAt + 4096); }
-    ~ListingOutput() { Flush(); }
-    ListingOutput(const ListingOutput&) = delete;
-    ListingOutput& operator=(const ListingOutput&) = delete;
+    ListingOutput() { m_line.reserve(4096); }
 
-    // The line being written, without its line end.
-    [[nodiscard]] std::string& Line() { return m_buffer; }
+    // The line being written, without its line end: the path, PathDone(), a tab, the
+    // headline, HeadlineDone(), the rest.
+    [[nodiscard]] std::string& Line() { return m_line; }
+    void PathDone() { m_pathEnd = m_line.size(); }
+    void HeadlineDone() { m_headlineEnd = m_line.size(); }
     void EndLine()
     {
-        m_buffer.push_back('\n');
-        if (m_buffer.size() >= kFlushAt)
-            Flush();
+        CliOutput& output = CliOutput::Instance();
+        std::string_view line(m_line);
+        output.WritePath(line.substr(0, m_pathEnd));
+        if (!output.NullSeparated()) {
+            // A headline taken from a name may hold a line feed too.
+            output.Write(line.substr(m_pathEnd, 1));
+            output.WritePath(line.substr(m_pathEnd + 1, m_headlineEnd - m_pathEnd - 1));
+            output.Write(line.substr(m_headlineEnd));
+        }
+        output.EndPath();
+        m_line.clear();
+        m_pathEnd = 0;
+        m_headlineEnd = 0;
     }
-    // Before an error goes out, so that the lines before it are out first.
-    void Flush()
-    {
-        std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout);
-        m_buffer.clear();
-    }
+    [[nodiscard]] bool Failed() const { return CliOutput::Instance().Failed(); }
 
 private:
-    static constexpr size_t kFlushAt = 64 * 1024;
-    std::string m_buffer;
+    std::string m_line;
+    size_t m_pathEnd = 0;
+    size_t m_headlineEnd = 0;
 };
 
 // A folder's listing as ls prints it; null when the folder has no URI.
@@ -100,14 +106,11 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
     std::unique_ptr<DirListTask> listing, bool recursive, WorkAhead& ahead, ListingOutput& out)
 {
     if (!listing) {
-        out.Flush();
-        PrintErrorText(u"Not a folder: " + relative);
+        PrintPathError(kMsgCliNotAFolder, relative, ReasonNotFolder(session, relative));
         return false;
     }
     if (!listing->Listed()) {
-        out.Flush();
-        PrintError(kMsgCantOpenMemo,
-            ToUtf8(ForDisplay(relative, true)) + " (" + ErrorDetail(listing->Error()) + ")");
+        PrintPathError(kMsgCliCantListFolder, relative, ReasonFor(listing->Error()));
         return false;
     }
     const DirList& list = listing->List();
@@ -130,6 +133,7 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
         const size_t nameBytes = line.size() - nameAt;
         if (folder)
             line.push_back('/');
+        out.PathDone();
         line.push_back('\t');
         // Most headlines are the name without its extension: its bytes are there already.
         std::u16string_view headline = list.GetHeadline(i);
@@ -139,9 +143,12 @@ bool ListFolder(CliSession& session, const std::u16string& relative,
             line.append(line, nameAt, nameBytes - rest.size());
         else
             AppendHostName(line, headline);
+        out.HeadlineDone();
         if (!folder && GetNoteFileKind(name) == NOTE_FILE_ENCRYPTED)
             line += "\t(encrypted)";
         out.EndLine();
+        if (out.Failed())
+            return false;
         // As ls -R does, a linked folder is shown but not descended into: a link loop
         // would never end.
         if (folder && recursive && !list.IsLink(i)
@@ -173,21 +180,12 @@ void CollectNotes(
 
 int RunList(CliSession& session, const Arguments& args)
 {
-    bool recursive = false;
-    std::optional<std::string> folder;
-    for (const auto& arg : args) {
-        if (arg == "-R")
-            recursive = true;
-        else if (!folder)
-            folder = arg;
-        else {
-            PrintErrorText(u"ls takes one folder");
-            return kExitError;
-        }
-    }
-    std::u16string relative = folder ? CliSession::RelativePath(*folder) : std::u16string();
+    bool recursive = args.Has(Opt::Recursive);
+    if (args.size() > 1)
+        return RefuseOperand(args[1]);
+    std::u16string relative = args.empty() ? std::u16string() : CliSession::RelativePath(args[0]);
     if (!session.IsFolder(relative)) {
-        PrintErrorText(u"Not a folder: " + relative);
+        PrintPathError(kMsgCliNotAFolder, relative, ReasonNotFolder(session, relative));
         return kExitError;
     }
     ListingOutput out;
@@ -201,39 +199,54 @@ int RunList(CliSession& session, const Arguments& args)
                                                                                     : kExitError;
 }
 
-int RunCat(CliSession& session, const Arguments& args)
+namespace {
+
+// One note's text on standard output; false after saying why it cannot be read.
+bool PrintNote(CliSession& session, const std::string& argument)
 {
-    if (args.size() != 1) {
-        PrintErrorText(u"usage: vellu-cli cat NOTE");
-        return kExitError;
-    }
-    std::u16string relative = CliSession::RelativePath(args[0]);
+    std::u16string relative = CliSession::RelativePath(argument);
     std::unique_ptr<MemoNote> note;
     if (!MemoNoteFromPath(relative, note) || !note || !session.Exists(relative)) {
-        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
-        return kExitError;
+        PrintPathError(kMsgCliCantOpenNote, relative,
+            CliSession::IsInsideRoot(relative) ? ReasonNoteIsUnreadable(session, relative) : "");
+        return false;
     }
     SecureWString text = note->GetMemoBody(session.Passwords());
     if (text.IsNull()) {
         ErrorCode error = GetLastError();
-        PrintError(kMsgCantOpenMemo,
-            error == ERROR_INVALID_PASSWORD ? "wrong password" : ErrorDetail(error));
-        return kExitError;
+        PrintPathError(kMsgCliCantOpenNote, relative,
+            error == ERROR_INVALID_PASSWORD ? ReasonFor(error)
+                                            : ReasonNoteIsUnreadable(session, relative));
+        return false;
     }
     SecureAString utf8 = ToUtf8Secure(text.View());
-    std::fwrite(utf8.Data(), 1, utf8.Length(), stdout);
-    return kExitOk;
+    CliOutput::Instance().Write(utf8.View());
+    return true;
+}
+
+} // namespace
+
+int RunCat(CliSession& session, const Arguments& args)
+{
+    if (args.empty())
+        return RefuseOperand({});
+    // As cat does: every note in turn, one that cannot be read said and skipped.
+    bool ok = true;
+    for (const std::string& argument : args) {
+        ok = PrintNote(session, argument) && ok;
+        if (CliOutput::Instance().Failed())
+            break;
+    }
+    return ok ? kExitOk : kExitError;
 }
 
 int RunNew(CliSession& session, const Arguments& args)
 {
-    if (args.size() > 1) {
-        PrintErrorText(u"usage: vellu-cli new [FOLDER] < text");
-        return kExitError;
-    }
+    if (args.size() > 1)
+        return RefuseOperand(args[1]);
     std::u16string folder = args.empty() ? std::u16string() : CliSession::RelativePath(args[0]);
     if (!session.IsFolder(folder)) {
-        PrintErrorText(u"Not a folder: " + folder);
+        PrintPathError(kMsgCliNotAFolder, folder, ReasonNotFolder(session, folder));
         return kExitError;
     }
     SecureAString input;
@@ -261,32 +274,29 @@ int RunNew(CliSession& session, const Arguments& args)
     if (!folderURI.InitByNotePath(prefix)
         || !Repository::Instance().CreateNote(
             folderURI, text.View(), nullptr, newURI, newHeadline)) {
-        PrintErrorText(
-            FormatNumber(MessageManager::Instance().GetView(kMsgSaveFailed), long(GetLastError())));
+        PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }
     std::u16string path;
     (void)newURI.GetFilePath(path);
-    PrintLine(ForDisplay(path, false));
+    PrintPath(ForDisplay(path, false));
     return kExitOk;
 }
 
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
 {
-    if (args.size() != 1) {
-        PrintErrorText(encrypt ? u"usage: vellu-cli encrypt NOTE|FOLDER"
-                               : u"usage: vellu-cli decrypt NOTE|FOLDER");
-        return kExitError;
-    }
+    if (args.size() != 1)
+        return args.empty() ? RefuseOperand({}) : RefuseOperand(args[1]);
     std::u16string relative = CliSession::RelativePath(args[0]);
     bool folder = session.IsFolder(relative);
     if (!folder && !session.Exists(relative)) {
-        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
+        PrintPathError(kMsgCliCantOpenNote, relative,
+            CliSession::IsInsideRoot(relative) ? ReasonNoteIsUnreadable(session, relative) : "");
         return kExitError;
     }
     NoteURI uri;
     if (!session.MakeURI(relative, folder, uri)) {
-        PrintError(kMsgCantOpenMemo, ToUtf8(relative));
+        PrintPathError(kMsgCliCantOpenNote, relative, {});
         return kExitError;
     }
     std::set<std::u16string> before;
@@ -303,12 +313,12 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
         CollectNotes(session, relative, after);
         for (const auto& path : after) {
             if (!before.count(path))
-                PrintLine(ForDisplay(path, false));
+                PrintPath(ForDisplay(path, false));
         }
     } else if ((ok || error == VELLU_ERR_OLD_FILE_NOT_DELETED) && option.newURI) {
         std::u16string path;
         (void)option.newURI->GetFilePath(path);
-        PrintLine(ForDisplay(path, false));
+        PrintPath(ForDisplay(path, false));
     }
     if (!ok) {
         if (error == VELLU_ERR_NO_PASSWORD)
@@ -317,9 +327,8 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
             PrintError(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt,
                 ToUtf8(ForDisplay(relative, false)));
         else
-            PrintErrorText(FormatNumber(
-                MessageManager::Instance().GetView(encrypt ? kMsgEncryptFailed : kMsgDecryptFailed),
-                long(error)));
+            PrintPathError(encrypt ? kMsgCliCantEncrypt : kMsgCliCantDecrypt, relative,
+                folder ? ReasonFor(error) : ReasonForNote(session, relative, error));
         return kExitError;
     }
     return kExitOk;

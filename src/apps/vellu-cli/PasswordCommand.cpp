@@ -9,6 +9,7 @@
 #include "messages/MessageIds.h"
 #include "passwords/PasswordChange.h"
 #include "passwords/PasswordJournal.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "text/CodePageText.h"
@@ -77,7 +78,7 @@ int Register(CliSession& session, const Passwords& passwords)
         std::vector<std::u16string> others
             = FindNotesNotOpenedBy(session.Root(), passwords.next.View());
         for (const std::u16string& note : others) {
-            PrintLine(ForDisplay(note, false));
+            PrintPath(ForDisplay(note, false));
             PrintErrorText(ForDisplay(note, false), "the registered password does not open it");
         }
         return others.empty() ? kExitOk : kExitError;
@@ -110,7 +111,7 @@ int RunChange(PasswordChange& change)
     PasswordChange::Status status = change.Run(&progress);
     change.Commit();
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
-        PrintLine(ForDisplay(note.path, false));
+        PrintPath(ForDisplay(note.path, false));
         PrintErrorText(ForDisplay(note.path, false),
             note.reason == PasswordChange::Reason::NotOpened
                 ? "left unchanged: the current password does not open it"
@@ -135,16 +136,16 @@ int RunChange(PasswordChange& change)
 
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
 {
-    if (!args.empty()) {
-        PrintErrorText(u"usage: vellu-cli passwd");
-        return kExitError;
-    }
+    if (!args.empty())
+        return RefuseOperand(args[0]);
     const Property& property = Property::Instance();
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal && GetLastError() == ERROR_INVALID_DATA)
-        PrintErrorText(PasswordJournalPath(), "damaged journal of an earlier change, ignored");
+        PrintErrorText(HostNameToWide(ToHostPath(PasswordJournalPath())),
+            "damaged journal of an earlier change, ignored");
     if (journal && journal->root != session.Root()) {
-        PrintErrorText(u"An interrupted password change of " + journal->root
+        PrintErrorText(u"An interrupted password change of "
+            + HostNameToWide(ToHostPath(journal->root))
             + u" is not finished; run passwd with that root folder to finish it.");
         return kExitError;
     }

@@ -2,8 +2,9 @@
 // from the terminal through the same code the window uses.
 #include <chrono>
 #include <cstdio>
-#include <utility>
+#include <functional>
 
+#include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
 #include "crypt/PasswordManager.h"
@@ -20,6 +21,7 @@
 #include "vfolder/VFNote.h"
 #include "vfolder/VFolderDef.h"
 #include "vfolder/VFolderXmlReader.h"
+#include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFStore.h"
 
 namespace {
@@ -27,9 +29,19 @@ namespace {
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 
+struct GrepSettings
+{
+    bool caseSensitive = true;
+    bool includeEncrypted = false;
+    bool fileNameMode = false;
+    bool invert = false;
+    // -c: every note is handed over (no filter) and its matching lines counted.
+    bool everyNote = false;
+};
+
 std::u16string DisplayPath(std::u16string path)
 {
-    return ForDisplay(std::move(path), false);
+    return ForDisplay(path, false);
 }
 
 std::u16string DisplayPath(const MemoNote& note)
@@ -45,11 +57,11 @@ void PrintPasswordHint()
                    u"or run vellu-cli in a terminal");
 }
 
-bool ReportUnreadable(const VFStore& store)
+bool ReportUnreadable(const CliSession& session, const VFStore& store)
 {
     bool locked = false;
     for (const std::u16string& path : store.Unreadable()) {
-        PrintError(kMsgCantOpenMemo, ToUtf8(DisplayPath(path)));
+        PrintPathError(kMsgCliCantOpenNote, path, ReasonNoteIsUnreadable(session, path));
         std::u16string_view name(path);
         locked = locked || name.ends_with(u".chi") || name.ends_with(u".chs");
     }
@@ -60,15 +72,17 @@ bool ReportUnreadable(const VFStore& store)
     return !store.Unreadable().empty();
 }
 
-// Prints each line of the note that holds a match, as "path:number:line".
-bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordManager* passwords)
+// Calls `line(number, text)` for each line of the note that holds a match (the text
+// in UTF-8, without its line end); false when the note cannot be read.
+template <typename Line>
+bool ForEachMatchingLine(
+    const MemoNote& note, SearchEngine& engine, PasswordManager* passwords, Line&& line)
 {
     SecureAString body = note.GetMemoBodyA(passwords);
     if (body.IsNull())
         return false;
     const char* text = body.CStr();
     size_t length = std::char_traits<char>::length(text);
-    std::u16string path = DisplayPath(note);
     int32_t position = 0;
     size_t lineStart = 0;
     long lineNumber = 1;
@@ -87,15 +101,13 @@ bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordMana
         size_t shown = lineEnd > lineStart && text[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
 
         int chars = MultiByteToWideChar(text + lineStart, int(shown - lineStart), nullptr, 0);
-        SecureWString line;
-        line.Resize(size_t(chars > 0 ? chars : 0));
+        SecureWString wide;
+        wide.Resize(size_t(chars > 0 ? chars : 0));
         if (chars > 0)
-            (void)MultiByteToWideChar(text + lineStart, int(shown - lineStart), line.Data(), chars);
-        SecureAString utf8 = ToUtf8Secure(line.View());
-        std::string prefix = ToUtf8(path) + ":" + std::to_string(lineNumber) + ":";
-        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-        std::fwrite(utf8.Data(), 1, utf8.Length(), stdout);
-        std::fputc('\n', stdout);
+            (void)MultiByteToWideChar(text + lineStart, int(shown - lineStart), wide.Data(), chars);
+        SecureAString utf8 = ToUtf8Secure(wide.View());
+        if (!line(lineNumber, utf8.View()))
+            break;
 
         if (lineEnd >= length)
             break;
@@ -104,6 +116,58 @@ bool PrintMatchingLines(const MemoNote& note, SearchEngine& engine, PasswordMana
         ++lineNumber;
     }
     return true;
+}
+
+// What grep prints of each note that passes the filter.
+enum class GrepShows { Lines, Count, Names, Nothing };
+
+// Prints one note's part of grep's output; false when its text could not be read.
+// `matched` tells whether the note counts as a match (with -c every note is counted,
+// those with no matching line too).
+bool PrintGrepResult(const MemoNote& note, GrepShows shows, bool withPath, bool lineNumbers,
+    SearchEngine& engine, PasswordManager* passwords, bool& matched)
+{
+    matched = true;
+    CliOutput& output = CliOutput::Instance();
+    std::string path = ToUtf8(DisplayPath(note));
+    // "path:" before a line or a count; with -0 the path ends with a NUL instead.
+    auto writePrefix = [&] {
+        if (!withPath)
+            return;
+        output.WritePath(path);
+        output.Write(output.NullSeparated() ? std::string_view("\0", 1) : ":");
+    };
+    switch (shows) {
+    case GrepShows::Nothing:
+        return true;
+    case GrepShows::Names:
+        output.WritePath(path);
+        output.EndPath();
+        return true;
+    case GrepShows::Count: {
+        long count = 0;
+        if (!ForEachMatchingLine(note, engine, passwords, [&](long, std::string_view) {
+                ++count;
+                return true;
+            }))
+            return false;
+        matched = count > 0;
+        writePrefix();
+        output.Write(std::to_string(count));
+        output.EndLine();
+        return true;
+    }
+    case GrepShows::Lines:
+        break;
+    }
+    return ForEachMatchingLine(note, engine, passwords, [&](long number, std::string_view text) {
+        writePrefix();
+        if (lineNumbers)
+            output.Write(std::to_string(number) + ":");
+        output.Write(text);
+        output.EndLine();
+        return !output.Failed();
+    });
 }
 
 // Results go out as they are found, so that a reader of the pipe (`| head -1`) sees
@@ -115,7 +179,7 @@ public:
     {
         auto now = std::chrono::steady_clock::now();
         if (m_first || now - m_lastFlush >= std::chrono::milliseconds(20)) {
-            std::fflush(stdout);
+            CliOutput::Instance().Flush();
             m_lastFlush = now;
             m_first = false;
         }
@@ -152,14 +216,14 @@ void PrintPipelineFailure()
         PrintPasswordHint();
         return;
     }
-    PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(error));
+    PrintError(kMsgCreateVFolderFailed, ReasonFor(error));
 }
 
 int PrintResults(const CliSession& session, VFolderDef& def)
 {
     std::u16string folder = CliSession::RelativePath(ToUtf8(def.head->GetFolder()));
     if (!session.IsFolder(folder)) {
-        PrintErrorText(u"Not a folder: " + folder);
+        PrintPathError(kMsgCliNotAFolder, folder, {});
         return kExitError;
     }
     if (!RunPipeline(*def.head)) {
@@ -167,112 +231,188 @@ int PrintResults(const CliSession& session, VFolderDef& def)
         return kExitError;
     }
     for (const auto& result : def.store->Results())
-        PrintLine(DisplayPath(*result->note));
-    if (ReportUnreadable(*def.store))
+        PrintPath(DisplayPath(*result->note));
+    if (ReportUnreadable(session, *def.store))
         return kExitError;
     return def.store->GetCount() ? kExitMatched : kExitNoMatch;
 }
 
 } // namespace
 
+namespace {
+
+// One target of grep: a folder is searched through the quick filter's pipeline, a note
+// through the same filter alone. The observer prints each note that passes; `failed`
+// is set after a failure was said.
+void GrepTarget(CliSession& session, const std::u16string& target, bool isFolder,
+    const SecureWString& pattern, const GrepSettings& settings,
+    const std::function<bool(const VFNote&)>& observer, bool& failed)
+{
+    std::u16string unreadable; // the note whose lines could not be printed
+    auto printing = [&](const VFNote& result) {
+        if (!observer(result)) {
+            unreadable = result.note->GetMemoPath();
+            return false;
+        }
+        return !CliOutput::Instance().Failed();
+    };
+    VFManager manager;
+    VFStore* store = nullptr;
+    std::unique_ptr<VFStream> pipeline; // a pipeline made here, alive until its store is read
+    bool ran = false;
+    if (settings.everyNote) {
+        auto owned = std::make_unique<VFStore>();
+        store = owned.get();
+        store->SetObserver(printing);
+        if (isFolder) {
+            auto head = std::make_unique<VFDirectoryGenerator>(target, settings.includeEncrypted);
+            head->SetSuccessor(std::move(owned));
+            ran = RunPipeline(*head);
+            pipeline = std::move(head);
+        } else {
+            auto note = std::make_unique<VFNote>();
+            if (!MemoNoteFromPath(target, note->note) || !note->note) {
+                PrintPathError(kMsgCliCantOpenNote, target, ReasonFor(ERROR_INVALID_NAME));
+                failed = true;
+                return;
+            }
+            ran = owned->Accept(std::move(note));
+            pipeline = std::move(owned);
+        }
+    } else if (isFolder) {
+        (void)manager.Init();
+        VFolderDef* grep
+            = manager.CreateGrepFolder(target.c_str(), pattern.CStr(), settings.caseSensitive,
+                settings.includeEncrypted, settings.fileNameMode, settings.invert);
+        if (!grep) {
+            PrintError(kMsgCreateVFolderFailed, ReasonFor(GetLastError()));
+            failed = true;
+            return;
+        }
+        store = grep->store;
+        store->SetObserver(printing);
+        ran = RunPipeline(*grep->head);
+    } else {
+        std::unique_ptr<VFRegexFilter> filter = VFRegexFilter::Create(pattern.View(),
+            settings.caseSensitive, settings.includeEncrypted, settings.fileNameMode,
+            settings.invert, session.Passwords());
+        auto note = std::make_unique<VFNote>();
+        if (!MemoNoteFromPath(target, note->note) || !note->note) {
+            PrintPathError(kMsgCliCantOpenNote, target, ReasonFor(ERROR_INVALID_NAME));
+            failed = true;
+            return;
+        }
+        if (!filter) {
+            PrintError(kMsgCreateVFolderFailed, ReasonFor(GetLastError()));
+            failed = true;
+            return;
+        }
+        auto owned = std::make_unique<VFStore>();
+        store = owned.get();
+        filter->SetSuccessor(std::move(owned));
+        store->SetObserver(printing);
+        ran = filter->Prepare() && filter->Accept(std::move(note)) && filter->Flush();
+        pipeline = std::move(filter);
+    }
+    if (CliOutput::Instance().Failed())
+        return; // said at the end
+    if (!ran) {
+        if (!unreadable.empty())
+            PrintPathError(
+                kMsgCliCantOpenNote, unreadable, ReasonNoteIsUnreadable(session, unreadable));
+        else
+            PrintPipelineFailure();
+        failed = true;
+        return;
+    }
+    // Like grep: what matched is printed, a note that could not be read is an error.
+    failed = ReportUnreadable(session, *store) || failed;
+}
+
+} // namespace
+
 int RunGrep(CliSession& session, const Arguments& args)
 {
-    bool ignoreCase = false, lineNumbers = false, namesOnly = false;
-    bool includeEncrypted = false, fileNameMode = false, invert = false;
-    std::vector<std::string> positional;
-    bool optionsDone = false;
-    for (const auto& arg : args) {
-        if (!optionsDone && arg == "--") {
-            optionsDone = true;
-        } else if (!optionsDone && arg == "-i") {
-            ignoreCase = true;
-        } else if (!optionsDone && arg == "-n") {
-            lineNumbers = true;
-        } else if (!optionsDone && arg == "-l") {
-            namesOnly = true;
-        } else if (!optionsDone && arg == "--encrypted") {
-            includeEncrypted = true;
-        } else if (!optionsDone && arg == "--names") {
-            fileNameMode = true;
-        } else if (!optionsDone && arg == "--not") {
-            invert = true;
-        } else if (!optionsDone && arg.size() > 1 && arg[0] == '-') {
-            PrintErrorText(u"unknown grep option " + HostNameToWide(arg));
-            return kExitError;
-        } else {
-            positional.push_back(arg);
-        }
-    }
-    if (positional.empty() || positional.size() > 2) {
-        PrintErrorText(u"usage: vellu-cli grep [-i] [-n] [-l] [--encrypted] [--names] [--not] "
-                       u"PATTERN [FOLDER]");
-        return kExitError;
-    }
-    std::u16string folder
-        = positional.size() > 1 ? CliSession::RelativePath(positional[1]) : std::u16string();
-    if (!session.IsFolder(folder)) {
-        PrintErrorText(u"Not a folder: " + folder);
-        return kExitError;
-    }
-    SecureWString pattern = FromUtf8Secure(positional[0]);
-    bool caseSensitive = !ignoreCase;
+    if (args.empty())
+        return RefuseOperand({});
+    GrepSettings settings;
+    settings.caseSensitive = !args.Has(Opt::IgnoreCase);
+    settings.includeEncrypted = args.Has(Opt::Encrypted);
+    settings.fileNameMode = args.Has(Opt::Names);
+    // -l and -L: the one given last counts, as in grep; --not is -L.
+    const Arguments::Given* names = args.Last({ Opt::FilesWithMatches, Opt::FilesWithoutMatch });
+    settings.invert = names ? names->id == Opt::FilesWithoutMatch : args.Has(Opt::Not);
+    GrepShows shows = GrepShows::Lines;
+    if (args.Has(Opt::Quiet))
+        shows = GrepShows::Nothing;
+    else if (names || settings.invert || settings.fileNameMode)
+        shows = GrepShows::Names;
+    else if (args.Has(Opt::Count))
+        shows = GrepShows::Count;
+    settings.everyNote = shows == GrepShows::Count;
 
+    // The targets: the root when none is given; each a folder or a note.
+    std::vector<std::pair<std::u16string, bool>> targets;
+    for (size_t i = 1; i < args.size(); ++i) {
+        std::u16string relative = CliSession::RelativePath(args[i]);
+        targets.emplace_back(relative, session.IsFolder(relative));
+    }
+    if (targets.empty())
+        targets.emplace_back(std::u16string(), true);
+    // A path before each line unless one note alone is searched; -H and -h decide.
+    bool withPath = targets.size() > 1 || targets[0].second;
+    if (const Arguments::Given* given = args.Last({ Opt::WithFilename, Opt::NoFilename }))
+        withPath = given->id == Opt::WithFilename;
+    bool lineNumbers = args.Has(Opt::LineNumbers);
+
+    SecureWString pattern = FromUtf8Secure(args[0]);
     // The engine's own words for a pattern that does not compile.
     SearchEngine lineEngine;
     std::string errorText;
-    (void)lineEngine.Init(includeEncrypted, false, session.Passwords());
-    if (!lineEngine.Prepare(pattern.View(), caseSensitive, errorText)) {
+    (void)lineEngine.Init(settings.includeEncrypted, false, session.Passwords());
+    if (!lineEngine.Prepare(pattern.View(), settings.caseSensitive, errorText)) {
         PrintErrorText(MessageManager::Instance().GetView(kMsgGeneratePatternFailed), errorText);
         return kExitError;
     }
 
-    VFManager manager;
-    (void)manager.Init();
-    VFolderDef* grep = manager.CreateGrepFolder(
-        folder.c_str(), pattern.CStr(), caseSensitive, includeEncrypted, fileNameMode, invert);
-    if (!grep) {
-        PrintError(kMsgCreateVFolderFailed, "error " + std::to_string(GetLastError()));
-        return kExitError;
-    }
-    bool showLines = lineNumbers && !namesOnly && !fileNameMode && !invert;
-    std::u16string unreadable; // the note whose lines could not be printed
     StreamingOutput output;
-    grep->store->SetObserver([&](const VFNote& result) {
-        if (showLines) {
-            if (!PrintMatchingLines(*result.note, lineEngine, session.Passwords())) {
-                unreadable = DisplayPath(*result.note);
-                return false;
-            }
-        } else {
-            PrintLine(DisplayPath(*result.note));
-        }
+    size_t matched = 0;
+    auto observer = [&](const VFNote& result) {
+        bool match = false;
+        if (!PrintGrepResult(
+                *result.note, shows, withPath, lineNumbers, lineEngine, session.Passwords(), match))
+            return false;
+        matched += match;
         output.Printed();
         return true;
-    });
-    if (!RunPipeline(*grep->head)) {
-        if (!unreadable.empty())
-            PrintError(kMsgCantOpenMemo, ToUtf8(unreadable));
-        else
-            PrintPipelineFailure();
-        return kExitError;
+    };
+    bool failed = false;
+    for (const auto& [relative, isFolder] : targets) {
+        if (!isFolder && !session.Exists(relative)) {
+            PrintPathError(kMsgCliCantOpenNote, relative,
+                CliSession::IsInsideRoot(relative) ? ReasonNoteIsUnreadable(session, relative)
+                                                   : "");
+            failed = true;
+            continue;
+        }
+        GrepTarget(session, relative, isFolder, pattern, settings, observer, failed);
+        if (CliOutput::Instance().Failed())
+            break;
     }
-    // Like grep: what matched is printed, a note that could not be read is an error.
-    if (ReportUnreadable(*grep->store))
+    if (failed)
         return kExitError;
-    return grep->store->GetCount() ? kExitMatched : kExitNoMatch;
+    return matched ? kExitMatched : kExitNoMatch;
 }
 
 int RunVFolder(CliSession& session, const Arguments& args)
 {
-    if (args.size() > 1) {
-        PrintErrorText(u"usage: vellu-cli vfolder [NAME]");
-        return kExitError;
-    }
+    if (args.size() > 1)
+        return RefuseOperand(args[1]);
     VFManager manager;
     (void)manager.Init();
     DefinitionList list;
     if (!manager.Enumerate(list)) {
-        PrintError(kMsgCreateVFolderFailed);
+        PrintError(kMsgCreateVFolderFailed, ReasonFor(GetLastError()));
         return kExitError;
     }
     // What a damaged file still held is used, but the damage is said and fails the run.
@@ -280,7 +420,8 @@ int RunVFolder(CliSession& session, const Arguments& args)
         if (!manager.LastReadIncomplete())
             return false;
         const VFolderXmlParseError& error = manager.LastReadError();
-        std::u16string text = VFManager::DefinitionFilePath() + u": not read completely";
+        std::u16string text = HostNameToWide(ToHostPath(VFManager::DefinitionFilePath()))
+            + u": not read completely";
         if (error.code != 0) {
             text += u" (" + HostNameToWide(error.text) + u", line "
                 + HostNameToWide(std::to_string(error.line)) + u", column "
@@ -293,7 +434,7 @@ int RunVFolder(CliSession& session, const Arguments& args)
     };
     if (args.empty()) {
         for (const auto& def : list.definitions)
-            PrintLine(def.name);
+            PrintPath(def.name);
         return damaged() ? kExitError : kExitOk;
     }
     SecureWString wanted = FromUtf8Secure(args[0]);

@@ -295,27 +295,49 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
     /* 287 */ u"When encrypting, generate file name by random number."sv,
-    /* 288 */ u"Keep both"sv,
-    /* 289 */ u"Overwrite"sv,
-    /* 290 */ u"Reload"sv,
-    /* 291 */
+    /* 288 */ u"unrecognized option '%s'"sv,
+    /* 289 */ u"invalid option -- '%s'"sv,
+    /* 290 */ u"option '%s' requires an argument"sv,
+    /* 291 */ u"option requires an argument -- '%s'"sv,
+    /* 292 */ u"option '%s' doesn't allow an argument"sv,
+    /* 293 */ u"option '%s' is ambiguous"sv,
+    /* 294 */ u"Try 'vellu-cli --help' for more information."sv,
+    /* 295 */ u"unknown command '%s'"sv,
+    /* 296 */ u"write error"sv,
+    /* 297 */ u"cannot open note"sv,
+    /* 298 */ u"not a folder"sv,
+    /* 299 */ u"wrong password"sv,
+    /* 300 */ u"extra operand '%s'"sv,
+    /* 301 */ u"missing operand"sv,
+    /* 302 */ u"it does not decrypt"sv,
+    /* 303 */ u"cannot list folder"sv,
+    /* 304 */ u"cannot store note"sv,
+    /* 305 */ u"cannot encrypt"sv,
+    /* 306 */ u"cannot decrypt"sv,
+    /* 307 */ u"search failed"sv,
+    /* 308 */ u"root folder not found"sv,
+    /* 309 */ u"cannot open the note store"sv,
+    /* 310 */ u"Keep both"sv,
+    /* 311 */ u"Overwrite"sv,
+    /* 312 */ u"Reload"sv,
+    /* 313 */
     u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
-    /* 292 */
+    /* 314 */
     u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
-    /* 293 */
+    /* 315 */
     u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
-    /* 294 */
+    /* 316 */
     u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
-    /* 295 */ u"Not copied, a note of the same name is already there:"sv,
-    /* 296 */ u"Could not copy:"sv,
-    /* 297 */ u"Close"sv,
-    /* 298 */ u"Show &hidden folders"sv,
-    /* 299 */ u"Notes done: %d, left: %d"sv,
-    /* 300 */
+    /* 317 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 318 */ u"Could not copy:"sv,
+    /* 319 */ u"Close"sv,
+    /* 320 */ u"Show &hidden folders"sv,
+    /* 321 */ u"Notes done: %d, left: %d"sv,
+    /* 322 */
     u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
-    /* 301 */ u"These notes were left as they are (the current password does not open them):"sv,
-    /* 302 */
+    /* 323 */ u"These notes were left as they are (the current password does not open them):"sv,
+    /* 324 */
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
-    /* 303 */
+    /* 325 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
 };

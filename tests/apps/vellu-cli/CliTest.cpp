@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "CliRunner.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
 #include "passwords/PasswordChange.h"
@@ -29,100 +30,6 @@
 #include "vfolder/VFNote.h"
 
 namespace {
-
-struct CliResult
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs vellu-cli with `args`; `input` goes to standard input, `password` (when given)
-// to descriptor 3 and "--password-fd 3" is passed.
-CliResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
-    const std::optional<std::string>& password = std::nullopt)
-{
-    int in[2], out[2], err[2], pw[2];
-    // Every end sits above the descriptors the child is given, so no dup2 clobbers one.
-    for (int* p : { in, out, err, pw }) {
-        int raw[2];
-        EXPECT_EQ(::pipe(raw), 0);
-        for (int k = 0; k < 2; ++k) {
-            p[k] = ::fcntl(raw[k], F_DUPFD_CLOEXEC, 10);
-            ::close(raw[k]);
-        }
-    }
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::dup2(pw[0], 3);
-        std::vector<std::string> all = { VELLU_CLI_PATH };
-        if (password) {
-            all.push_back("--password-fd");
-            all.push_back("3");
-        }
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ::close(pw[0]);
-    if (password) {
-        std::string line = *password + "\n";
-        EXPECT_EQ(::write(pw[1], line.data(), line.size()), ssize_t(line.size()));
-    }
-    ::close(pw[1]);
-    if (!input.empty()) {
-        EXPECT_EQ(::write(in[1], input.data(), input.size()), ssize_t(input.size()));
-    }
-    ::close(in[1]);
-
-    CliResult result;
-    pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
-    int open = 2;
-    while (open > 0) {
-        ::poll(fds, 2, -1);
-        for (int k = 0; k < 2; ++k) {
-            if (fds[k].fd < 0 || !(fds[k].revents & (POLLIN | POLLHUP)))
-                continue;
-            char buffer[4096];
-            ssize_t n = ::read(fds[k].fd, buffer, sizeof(buffer));
-            if (n <= 0) {
-                ::close(fds[k].fd);
-                fds[k].fd = -1;
-                --open;
-            } else {
-                (k == 0 ? result.out : result.err).append(buffer, size_t(n));
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
 
 class CliTest : public ::testing::Test
 {
@@ -262,7 +169,8 @@ TEST_F(CliTest, CatPrintsUtf8WhateverTheCodePage)
 
     CliResult missing = Run({ "cat", "nope.txt" });
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.err.find("Can't open memo"), std::string::npos);
+    EXPECT_NE(missing.err.find("cannot open note: nope.txt: No such file or directory"),
+        std::string::npos);
 }
 
 TEST_F(CliTest, NewNumbersAgainstExistingNamesAndConvertsLineEnds)
@@ -281,7 +189,7 @@ TEST_F(CliTest, NewNumbersAgainstExistingNamesAndConvertsLineEnds)
 
 TEST_F(CliTest, GrepStatusLinesAndOptions)
 {
-    CliResult hits = Run({ "grep", "milk" });
+    CliResult hits = Run({ "grep", "-l", "milk" });
     EXPECT_EQ(hits.status, 0) << hits.err;
     auto files = Lines(hits.out);
     std::sort(files.begin(), files.end());
@@ -311,7 +219,7 @@ TEST_F(CliTest, GrepRunawayPatternOnALongNote_SkipsThatNoteAndGoesOn)
 {
     env.WriteHostFile("long.txt", std::string(9000, 'l'));
     env.WriteHostFile("work/hit.txt", "llll needle\r\n");
-    CliResult result = Run({ "grep", "(?:l.*){4}needle" });
+    CliResult result = Run({ "grep", "-l", "(?:l.*){4}needle" });
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "work/hit.txt" }));
     EXPECT_TRUE(result.err.empty()) << result.err;
@@ -323,7 +231,7 @@ TEST_F(CliTest, GrepOnShiftJisTreeNeverMatchesAcrossCharacters)
     env.WriteHostFile("sjis/kana.txt", "\x83\x41\r\n");
     env.WriteHostFile("sjis/latin.txt", "A\r\n");
     env.SetVariable("VELLU_CODEPAGE", "CP932");
-    CliResult result = Run({ "grep", "A", "sjis" });
+    CliResult result = Run({ "grep", "-l", "A", "sjis" });
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "sjis/latin.txt" }));
     CliResult kana = Run({ "grep", "-n", "\xe3\x82\xa2", "sjis" }); // "ア" typed in UTF-8
@@ -349,7 +257,7 @@ TEST_F(CliTest, GrepFindsWhatTheQuickFilterFinds)
     Repository::Instance().ResetForTests();
     Property::Instance().ResetForTests();
 
-    CliResult result = Run({ "grep", "-i", "milk|note" });
+    CliResult result = Run({ "grep", "-l", "-i", "milk|note" });
     EXPECT_EQ(Lines(result.out), expected);
     EXPECT_EQ(expected.size(), 3u);
 }
@@ -373,7 +281,7 @@ TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)
 
     // Skipped without --encrypted, found with it.
     EXPECT_EQ(Run({ "grep", "sell", "work" }).status, 1);
-    CliResult found = Run({ "grep", "--encrypted", "sell", "work" }, {}, "s3cret");
+    CliResult found = Run({ "grep", "-l", "--encrypted", "sell", "work" }, {}, "s3cret");
     EXPECT_EQ(Lines(found.out), (std::vector<std::string> { "work/plan.chi" }));
 
     CliResult folder = Run({ "decrypt", "work" }, {}, "s3cret");
@@ -674,11 +582,12 @@ TEST_F(CliTest, Failures_SayWhatIsWrong)
                 writeDefinitions(
                     "<folders><vfolder name='gone'><src folder='\\nowhere'/></vfolder></folders>");
             },
-            { "vfolder", "gone" }, std::nullopt, "Not a folder: nowhere" },
+            { "vfolder", "gone" }, std::nullopt, "not a folder: nowhere" },
         { "descriptor not open", [] {}, { "--password-fd", "9", "cat", "b.txt" }, std::nullopt,
             "--password-fd 9: the descriptor is not open" },
         { "decryption failure", [&] { env.WriteHostFile("bad.chi", std::string(64, 'x')); },
-            { "decrypt", "bad.chi" }, std::string("pw"), "Decryption faield." },
+            { "decrypt", "bad.chi" }, std::string("pw"),
+            "cannot decrypt: bad.chi: it does not decrypt" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -770,7 +679,7 @@ TEST_F(CliTest, GrepEncryptedWithOneDamagedNoteReportsItAndGoesOn)
     CliResult found = Run({ "grep", "-l", "-i", "--encrypted", "milk" }, {}, "s3cret");
     EXPECT_EQ(found.status, 2);
     EXPECT_EQ(Lines(found.out), (std::vector<std::string> { "b.txt", "work/plan.chi" }));
-    EXPECT_EQ(found.err, "vellu-cli: Can't open memo: work/broken.chi\n");
+    EXPECT_EQ(found.err, "vellu-cli: cannot open note: work/broken.chi: it does not decrypt\n");
 }
 
 TEST_F(CliTest, UsageAndVersion)

@@ -193,25 +193,27 @@ TEST_F(MessageManagerTest, NulListFromFile_SplitsIntoParts)
 
 TEST_F(MessageManagerTest, MoreLinesThanTexts_RestIgnored)
 {
+    constexpr unsigned last = MessageManager::kCount;
     std::string file;
-    for (unsigned i = 1; i <= MessageManager::kCount + 13; ++i)
+    for (unsigned i = 1; i <= last + 13; ++i)
         file += "line" + std::to_string(i) + "\r\n";
     ASSERT_TRUE(table.LoadFromBytes(file));
     EXPECT_EQ(table.GetFull(1), u"line1");
-    EXPECT_EQ(Utf8(table.GetFull(MessageManager::kCount)),
-        "line" + std::to_string(MessageManager::kCount));
-    EXPECT_EQ(table.Get(MessageManager::kCount + 1), nullptr);
+    std::string lastLine = "line" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
+    EXPECT_EQ(table.Get(last + 1), nullptr);
 }
 
 TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
 {
     std::string file;
-    for (unsigned i = 1; i <= MessageManager::kCount; ++i)
+    constexpr unsigned last = MessageManager::kCount;
+    for (unsigned i = 1; i <= last; ++i)
         file += "m" + std::to_string(i) + "\r\n";
     file += "extra\\t";
     ASSERT_TRUE(table.LoadFromBytes(file));
-    EXPECT_EQ(Utf8(table.GetFull(MessageManager::kCount)),
-        "m" + std::to_string(MessageManager::kCount));
+    std::string lastLine = "m" + std::to_string(last);
+    EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
 }
 
 // A translation written for the 287 texts of earlier versions still applies; the texts
