@@ -16,6 +16,7 @@ class PasswordManager;
 class QWidget;
 class Repository;
 class SearchEngine;
+class SearchState;
 class VFManager;
 
 // The property sheet: the first-run sheet and the options sheet.
@@ -65,15 +66,10 @@ public:
     [[nodiscard]] virtual Pane ActivePane() const = 0;
     virtual void ActivatePane(Pane pane) = 0;
 
-    [[nodiscard]] virtual SearchEngine* GetSearchEngine() = 0;
+    // The engine and the find flags, owned by the frame's memo manager.
+    [[nodiscard]] virtual SearchState& Search() = 0;
     // Makes `engine` current and enables find again.
     virtual void SetSearchEngine(std::unique_ptr<SearchEngine> engine) = 0;
-    [[nodiscard]] virtual bool SearchRestart() const = 0;
-    virtual void SetSearchRestart(bool value) = 0;
-    [[nodiscard]] virtual bool SearchStartedInTree() const = 0;
-    virtual void SetSearchStartedInTree(bool value) = 0;
-    [[nodiscard]] virtual bool SelectionMoved() const = 0;
-    virtual void SetSelectionMoved(bool moved) = 0;
 
     // The detail pane's search in the open note (MemoDetailsView::FindInNote).
     virtual bool FindInNote(bool restart, bool forward, bool report) = 0;

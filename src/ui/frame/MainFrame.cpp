@@ -248,6 +248,11 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
     return ShowMessageBox(ToOwner(this), text, caption, style);
 }
 
+SearchState& MainFrame::Search()
+{
+    return m_memoManager->Search();
+}
+
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
     ErrorCode error = GetLastError();

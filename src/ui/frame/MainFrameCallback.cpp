@@ -33,7 +33,7 @@ void MainFrameCallback::OnReadOnlyChanged(MemoDetailsView& view)
 
 void MainFrameCallback::SetSearchRestart(bool value)
 {
-    m_frame.SetSearchRestart(value);
+    m_frame.Search().restart = value;
 }
 
 SearchEngine* MainFrameCallback::GetSearchEngine()
@@ -145,45 +145,15 @@ void MainFrameSearchHost::ActivatePane(Pane pane)
     m_frame.ActivatePane(pane);
 }
 
-SearchEngine* MainFrameSearchHost::GetSearchEngine()
+SearchState& MainFrameSearchHost::Search()
 {
-    return m_frame.Memos().GetSearchEngine();
+    return m_frame.Search();
 }
 
 void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
 {
     m_frame.Memos().SetSearchEngine(std::move(engine));
     m_frame.Bars().EnableFindAgain();
-}
-
-bool MainFrameSearchHost::SearchRestart() const
-{
-    return m_frame.SearchRestart();
-}
-
-void MainFrameSearchHost::SetSearchRestart(bool value)
-{
-    m_frame.SetSearchRestart(value);
-}
-
-bool MainFrameSearchHost::SearchStartedInTree() const
-{
-    return m_frame.SearchStartedInTree();
-}
-
-void MainFrameSearchHost::SetSearchStartedInTree(bool value)
-{
-    m_frame.SetSearchStartedInTree(value);
-}
-
-bool MainFrameSearchHost::SelectionMoved() const
-{
-    return m_frame.Memos().SelectionMoved();
-}
-
-void MainFrameSearchHost::SetSelectionMoved(bool moved)
-{
-    m_frame.Memos().SetSelectionMoved(moved);
 }
 
 bool MainFrameSearchHost::FindInNote(bool restart, bool forward, bool report)

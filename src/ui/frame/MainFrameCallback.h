@@ -65,14 +65,8 @@ public:
     QWidget* Owner() override;
     Pane ActivePane() const override;
     void ActivatePane(Pane pane) override;
-    SearchEngine* GetSearchEngine() override;
+    SearchState& Search() override;
     void SetSearchEngine(std::unique_ptr<SearchEngine> engine) override;
-    bool SearchRestart() const override;
-    void SetSearchRestart(bool value) override;
-    bool SearchStartedInTree() const override;
-    void SetSearchStartedInTree(bool value) override;
-    bool SelectionMoved() const override;
-    void SetSelectionMoved(bool moved) override;
     bool FindInNote(bool restart, bool forward, bool report) override;
     bool SelectedUri(std::u16string& uri) const override;
     void ShowItemByPath(std::u16string_view path, bool select, bool open) override;

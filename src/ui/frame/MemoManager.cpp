@@ -350,8 +350,3 @@ void MemoManager::SelectAll()
 {
     m_detailView->SelectAll();
 }
-
-void MemoManager::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
-{
-    m_searchEngine = std::move(engine);
-}
