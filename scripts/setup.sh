@@ -6,11 +6,18 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-svg-dev libgl-dev
-    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev
+    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 fonts-dejavu-core
-    xvfb xdotool strace
-    desktop-file-utils appstream man-db groff-base dpkg-dev file
+    xvfb xdotool strace at-spi2-core python3-pyatspi dbus
+    desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
+    # The formatting check: the distribution's default version (Debian 12's is the one
+    # .clang-format is written for; scripts/check-format.sh says when it is another).
+    clang-format
+    # Families that come from two foundries ("C059 [UKWN]" and "C059 [urw]"), which the
+    # font page offers once: the tests meet them on every machine.
+    fonts-urw-base35
+    # The clang build and clang-tidy of the test command.
     clang-14 clang-tidy-14
 )
 

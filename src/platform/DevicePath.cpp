@@ -272,10 +272,30 @@ std::u16string FromHostPath(std::string_view hostPath)
 
 std::u16string NormalizeExternalPath(std::u16string_view path)
 {
-    std::u16string out(path);
+    std::u16string out;
+    if (!path.empty() && path[0] == u'~'
+        && (path.size() == 1 || path[1] == u'/' || path[1] == u'\\')) {
+        out = FromHostPath(StripTrailingSlashes(HomeFolder()));
+        // The home folder "/" is the device root itself.
+        if (out == u"\\")
+            out.clear();
+        path.remove_prefix(1);
+    }
+    out.append(path);
     for (char16_t& c : out)
         if (c == u'/')
             c = u'\\';
+    return out;
+}
+
+std::u16string ToDisplayPath(std::u16string_view devicePath)
+{
+    if (!devicePath.empty() && devicePath[0] == u'\\')
+        return HostNameToWide(ToHostPath(devicePath));
+    std::u16string out(devicePath);
+    for (char16_t& c : out)
+        if (c == u'\\')
+            c = u'/';
     return out;
 }
 

@@ -19,8 +19,14 @@
 // WideToHostName appended to `out`.
 void AppendHostName(std::string& out, std::u16string_view name);
 
-// A path typed by the user or read from a stored path setting: "/" becomes "\".
+// A path typed by the user or read from a stored path setting: "/" becomes "\", and a
+// leading "~" (alone or before a separator) is the home folder.
 [[nodiscard]] std::u16string NormalizeExternalPath(std::u16string_view path);
+
+// The path a person reads for a device path: the Linux path an absolute one stands for
+// ("/home/ann/Documents/VelluRoot"), a relative one with "/" ("Work/plan.txt"); UTF-16
+// for the window.
+[[nodiscard]] std::u16string ToDisplayPath(std::u16string_view devicePath);
 
 // The host documents folder: XDG_DOCUMENTS_DIR, ~/.config/user-dirs.dirs, else ~/Documents.
 [[nodiscard]] std::string HostDocumentsFolder();

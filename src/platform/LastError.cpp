@@ -1,6 +1,8 @@
 #include "platform/LastError.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace {
 thread_local ErrorCode t_lastError = ERROR_SUCCESS;
@@ -77,4 +79,35 @@ ErrorCode ErrorFromErrno(int err)
 void SetLastErrorFromErrno()
 {
     SetLastError(ErrorFromErrno(errno));
+}
+
+std::string ErrorReason(ErrorCode code)
+{
+    // The errno each code stands for; the first of several that map to it.
+    static constexpr std::pair<ErrorCode, int> kErrnoOf[] = {
+        { ERROR_FILE_NOT_FOUND, ENOENT },
+        { ERROR_PATH_NOT_FOUND, ENOTDIR },
+        { ERROR_TOO_MANY_OPEN_FILES, EMFILE },
+        { ERROR_ACCESS_DENIED, EACCES },
+        { ERROR_NOT_ENOUGH_MEMORY, ENOMEM },
+        { ERROR_NOT_SAME_DEVICE, EXDEV },
+        { ERROR_WRITE_PROTECT, EROFS },
+        { ERROR_SHARING_VIOLATION, EBUSY },
+        { ERROR_NOT_SUPPORTED, EOPNOTSUPP },
+        { ERROR_ALREADY_EXISTS, EEXIST },
+        { ERROR_FILE_EXISTS, EEXIST },
+        { ERROR_INVALID_PARAMETER, EINVAL },
+        { ERROR_DISK_FULL, ENOSPC },
+        { ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG },
+        { ERROR_DIR_NOT_EMPTY, ENOTEMPTY },
+        { ERROR_NO_UNICODE_TRANSLATION, EILSEQ },
+    };
+    for (const auto& [known, err] : kErrnoOf) {
+        if (known == code) {
+            char buffer[256];
+            // The GNU strerror_r returns the text, which may not be in `buffer`.
+            return ::strerror_r(err, buffer, sizeof(buffer));
+        }
+    }
+    return "error " + std::to_string(code);
 }

@@ -2,6 +2,7 @@
 // The thread's last-error value, with the Win32 numbers the program shows in its
 // messages, and the one mapping from errno.
 #include <cstdint>
+#include <string>
 
 using ErrorCode = uint32_t;
 
@@ -49,3 +50,6 @@ void SetLastError(ErrorCode code);
 [[nodiscard]] ErrorCode ErrorFromErrno(int err);
 // SetLastError(ErrorFromErrno(errno)).
 void SetLastErrorFromErrno();
+// Why, in the system's own words ("No such file or directory", "Permission denied"), for
+// the codes ErrorFromErrno gives; other codes read "error N".
+[[nodiscard]] std::string ErrorReason(ErrorCode code);

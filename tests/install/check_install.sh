@@ -3,10 +3,11 @@
 # every file in its place, the desktop entry and the AppStream data valid under the
 # distribution's own validators, the manual pages rendering without warnings, the icon
 # sizes right, vellu-cli running from there and its bash completion working.
-#   check_install.sh BUILD_DIR WITH_UI(ON|OFF)
+#   check_install.sh BUILD_DIR WITH_UI(ON|OFF) [PROJECT_PAGE]
 set -euo pipefail
 build=$1
 with_ui=$2
+page=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -23,14 +24,16 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 
 expected=(
     bin/vellu-cli
-    share/man/man1/vellu-cli.1
+    share/man/man1/vellu-cli.1.gz
     share/bash-completion/completions/vellu-cli
+    share/doc/vellu/copyright
+    share/doc/vellu/changelog.gz
 )
 if [ "$with_ui" = ON ]; then
     expected+=(
         bin/vellu
-        share/man/man1/vellu.1
-        share/applications/vellu.desktop
+        share/man/man1/vellu.1.gz
+        share/applications/com.quorvanx.Vellu.desktop
         share/metainfo/com.quorvanx.Vellu.metainfo.xml
         share/icons/hicolor/scalable/apps/vellu.svg
     )
@@ -57,8 +60,9 @@ for png in "$prefix"/share/icons/hicolor/*x*/apps/vellu.png; do
 done
 
 if [ "$with_ui" = ON ]; then
-    desktop=$prefix/share/applications/vellu.desktop
-    if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1; then
+    desktop=$prefix/share/applications/com.quorvanx.Vellu.desktop
+    # Its hints count too: a second main category puts the entry into two menus.
+    if ! desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 || [ -s "$work/desktop.log" ]; then
         cat "$work/desktop.log" >&2
         fail "desktop-file-validate $desktop"
     fi
@@ -69,13 +73,19 @@ if [ "$with_ui" = ON ]; then
         cat "$work/metainfo.log" >&2
         fail "appstreamcli validate $metainfo"
     fi
-    grep -q '<launchable type="desktop-id">vellu.desktop</launchable>' "$metainfo" \
+    grep -q '<launchable type="desktop-id">com.quorvanx.Vellu.desktop</launchable>' "$metainfo" \
         || fail "the metainfo does not name the desktop entry"
+    grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" \
+        || fail "the metainfo does not name the project's licence"
+    # Without a published project page the data names no web address at all.
+    if [ -z "$page" ] && grep -q 'https\?://' "$metainfo"; then
+        fail "the metainfo names a web address: $(grep -o 'https\?://[^<"]*' "$metainfo" | head -1)"
+    fi
 fi
 
 # Manual pages: rendered by man itself, with groff's warnings on.
-for page in "$prefix"/share/man/man1/*.1; do
-    name=$(basename "$page" .1)
+for page in "$prefix"/share/man/man1/*.1.gz; do
+    name=$(basename "$page" .1.gz)
     if ! LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/$name.txt" 2>"$work/$name.err"; then
         fail "man -l $page"
     fi

@@ -91,6 +91,7 @@ TEST_F(DevicePathTest, NormalizeExternalPathTurnsSlashesIntoBackslashes)
     EXPECT_EQ(NormalizeExternalPath(u"/home/ann/Notes"), u"\\home\\ann\\Notes");
     EXPECT_EQ(NormalizeExternalPath(u"\\My Documents/VelluRoot"), u"\\My Documents\\VelluRoot");
     EXPECT_EQ(NormalizeExternalPath(u""), u"");
+    EXPECT_EQ(NormalizeExternalPath(u"~notes/a"), u"~notes\\a");
 }
 
 TEST_F(DevicePathTest, HostNameThatIsNotUtf8RoundTripsToTheSameFile)
@@ -167,3 +168,35 @@ TEST_F(DevicePathTest, ProgramFolderIsCreatedBelowDataHome)
 }
 
 } // namespace
+
+namespace {
+
+struct DisplayRow
+{
+    const char* name;
+    std::u16string device;
+    std::string hostBelowTemp; // "" when `shown` is given literally
+    std::u16string shown;
+};
+
+} // namespace
+
+TEST_F(DevicePathTest, ToDisplayPath_ShowsLinuxPaths_TildeIsReadAsHome)
+{
+    env.SetVariable("HOME", env.HostDir().c_str());
+    const DisplayRow rows[] = {
+        { "Absolute", u"\\home\\ann\\Notes", "", u"/home/ann/Notes" },
+        { "DocumentsFolder", u"\\My Documents\\VelluRoot", "/documents/VelluRoot", u"" },
+        { "RelativeNote", u"Work\\plan.txt", "", u"Work/plan.txt" },
+        { "DeviceRoot", u"\\", "", u"/" },
+    };
+    for (const DisplayRow& row : rows) {
+        std::u16string expected = row.hostBelowTemp.empty()
+            ? row.shown
+            : HostNameToWide(env.HostDir() + row.hostBelowTemp);
+        EXPECT_EQ(ToDisplayPath(row.device), expected) << row.name;
+    }
+    EXPECT_EQ(NormalizeExternalPath(u"~"), FromHostPath(env.HostDir()));
+    EXPECT_EQ(NormalizeExternalPath(u"~/Notes/a"), FromHostPath(env.HostDir()) + u"\\Notes\\a");
+    EXPECT_EQ(NormalizeExternalPath(u"~\\Notes"), FromHostPath(env.HostDir()) + u"\\Notes");
+}

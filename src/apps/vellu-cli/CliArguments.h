@@ -29,6 +29,7 @@ enum class Opt {
     Encrypted,
     Names,
     Not,
+    ForGood,
 };
 
 struct OptionSpec

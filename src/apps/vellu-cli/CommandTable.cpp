@@ -48,6 +48,10 @@ constexpr OptionSpec kFind[] = {
 
 constexpr OptionSpec kPaths[] = { kNull };
 
+constexpr OptionSpec kRemove[] = {
+    { Opt::ForGood, 0, "for-good", nullptr, "delete for good instead of to the trash" },
+};
+
 int RunEncryptCommand(CliSession& session, const Arguments& args)
 {
     return RunEncrypt(session, args, true);
@@ -72,6 +76,7 @@ constexpr CommandSpec kCommands[] = {
         kFind, RunFind },
     { "vfolder", "[NAME]", "list the virtual folders, or run one", kPaths, RunVFolder },
     { "new", "[FOLDER]", "store standard input as a new note, print its path", kPaths, RunNew },
+    { "rm", "PATH...", "move notes or folders to the desktop trash", kRemove, RunRemove },
     { "encrypt", "NOTE|FOLDER", "protect notes with the password", kPaths, RunEncryptCommand },
     { "decrypt", "NOTE|FOLDER", "turn protected notes back into plain ones", kPaths,
         RunDecryptCommand },

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 
-#include "apps/vellu/UiExtensions.h"
+#include <cstdio>
+#include <string>
 
+#include "apps/vellu/UiExtensions.h"
 #include "crypt/CryptManager.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
@@ -26,16 +28,25 @@
 int RunVellu(int argc, char** argv)
 {
     DisableCoreDumps();
+    // Before Qt: printing needs no display, and nothing here reads or writes settings.
+    StartOptions options = ParseStartOptions(argc, argv);
+    if (options.help || options.version) {
+        std::string text = options.help
+            ? ToQString(MessageManager::Instance().GetView(kMsgProgramUsage)).toStdString()
+            : std::string("vellu ") + VELLU_VERSION + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));
-    QApplication::setDesktopFileName(QStringLiteral("vellu"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quorvanx.Vellu"));
 
     SRand(GetTickCount());
     MessageManager::Instance().Load();
 
     SingleInstance instance;
-    if (instance.RaiseRunning())
+    if (instance.RaiseRunning(options.newNote))
         return 0;
 
     InstallQtMessageBox();
@@ -56,11 +67,17 @@ int RunVellu(int argc, char** argv)
     FrameExtensions extensions;
     InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     frame.SetExtensions(std::move(extensions));
-    instance.Listen([&frame] { frame.RaiseMainFrame(); });
+    instance.Listen([&frame](bool newNote) {
+        frame.RaiseMainFrame();
+        if (newNote)
+            frame.PostCommand(cmd::NewMemo);
+    });
     bool created = frame.Create(u"Vellu");
     if (frame.HasQuit())
         return frame.QuitCode();
     if (!created)
         return 1;
+    if (options.newNote)
+        frame.PostCommand(cmd::NewMemo);
     return MainLoop(frame);
 }

@@ -53,11 +53,11 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /*  45 */ u"Register password failed."sv,
     /*  46 */ u"Save data failed."sv,
     /*  47 */ u"Encryption failed.(%d)"sv,
-    /*  48 */ u"Decryption faield.(%d)"sv,
+    /*  48 */ u"Decryption failed.(%d)"sv,
     /*  49 */ u"Move failed."sv,
     /*  50 */ u"Copy failed."sv,
     /*  51 */ u"String not found"sv,
-    /*  52 */ u"Delete selected memo?"sv,
+    /*  52 */ u"Delete selected memo for good? It cannot be undone."sv,
     /*  53 */ u"Delete memo"sv,
     /*  54 */ u"Delete memo failed."sv,
     /*  55 */ u"Delete memo that before encrypted failed. Please delete manually."sv,
@@ -65,7 +65,7 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /*  57 */ u"No filename."sv,
     /*  58 */ u"Same name file exists."sv,
     /*  59 */ u"Rename file failed(%d)."sv,
-    /*  60 */ u"Delete selected folder?"sv,
+    /*  60 */ u"Delete selected folder and its memos for good? It cannot be undone."sv,
     /*  61 */ u"Delete folder"sv,
     /*  62 */ u"No foldername."sv,
     /*  63 */ u"Same folder name exists."sv,
@@ -98,7 +98,7 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /*  89 */ u"Source"sv,
     /*  90 */ u"Filter"sv,
     /*  91 */ u"View path"sv,
-    /*  92 */ u"Filter ype"sv,
+    /*  92 */ u"Filter type"sv,
     /*  93 */ u"Condition"sv,
     /*  94 */ u"Find"sv,
     /*  95 */ u"Num of items"sv,
@@ -175,8 +175,8 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 166 */ u"&Paste\tCtrl+V"sv,
     /* 167 */ u"Select &All\tCtrl+A"sv,
     /* 168 */ u"&Find\tCtrl+F"sv,
-    /* 169 */ u"Find Prev\tF3"sv,
-    /* 170 */ u"Find Next\tShift+F3"sv,
+    /* 169 */ u"Find Next\tF3"sv,
+    /* 170 */ u"Find Prev\tShift+F3"sv,
     /* 171 */ u"Quick filter\tCtrl+G"sv,
     /* 172 */ u"Insert Date1\tCtrl+1"sv,
     /* 173 */ u"Insert Date2\tCtrl+2"sv,
@@ -290,7 +290,7 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 280 */ u"Add bookmark"sv,
     /* 281 */ u"Edit bookmark"sv,
     /* 282 */ u"Use ClearType font"sv,
-    /* 283 */ u"Disable save daialog"sv,
+    /* 283 */ u"Disable save dialog"sv,
     /* 284 */ u"Toolbar"sv,
     /* 285 */ u"Save options failed. Change may not be reflected."sv,
     /* 286 */ u"Use random filename"sv,
@@ -317,27 +317,43 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 307 */ u"search failed"sv,
     /* 308 */ u"root folder not found"sv,
     /* 309 */ u"cannot open the note store"sv,
-    /* 310 */ u"Keep both"sv,
-    /* 311 */ u"Overwrite"sv,
-    /* 312 */ u"Reload"sv,
-    /* 313 */
+    /* 310 */ u"Move selected memo to the trash?"sv,
+    /* 311 */ u"Move selected folder and its memos to the trash?"sv,
+    /* 312 */ u"This file system has no trash. Delete for good instead? It cannot be undone."sv,
+    /* 313 */ u"Move to the trash failed: %s"sv,
+    /* 314 */ u"Undo delete failed: %s"sv,
+    /* 315 */ u"Delete for &good\tShift+Del"sv,
+    /* 316 */ u"&Undo delete\tCtrl+Z"sv,
+    /* 317 */ u"The root folder cannot be deleted."sv,
+    /* 318 */
+    u"usage: vellu [--new-note] [-root=FOLDER]\n\n  --new-note      open the window with a new note ready to type\n  -root=FOLDER    take FOLDER as the root folder this time\n  --help          print this text\n  --version       print the version\n"sv,
+    /* 319 */ u"Filter notes as you type\t(Ctrl+K)"sv,
+    /* 320 */ u"Browse"sv,
+    /* 321 */ u"Size:"sv,
+    /* 322 */ u"More buttons"sv,
+    /* 323 */ u"cannot move to the trash"sv,
+    /* 324 */ u"cannot delete"sv,
+    /* 325 */ u"Keep both"sv,
+    /* 326 */ u"Overwrite"sv,
+    /* 327 */ u"Reload"sv,
+    /* 328 */
     u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
-    /* 314 */
+    /* 329 */
     u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
-    /* 315 */
+    /* 330 */
     u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
-    /* 316 */
+    /* 331 */
     u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
-    /* 317 */ u"Not copied, a note of the same name is already there:"sv,
-    /* 318 */ u"Could not copy:"sv,
-    /* 319 */ u"Close"sv,
-    /* 320 */ u"Show &hidden folders"sv,
-    /* 321 */ u"Notes done: %d, left: %d"sv,
-    /* 322 */
+    /* 332 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 333 */ u"Could not copy:"sv,
+    /* 334 */ u"Close"sv,
+    /* 335 */ u"Show &hidden folders"sv,
+    /* 336 */ u"Notes done: %d, left: %d"sv,
+    /* 337 */
     u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
-    /* 323 */ u"These notes were left as they are (the current password does not open them):"sv,
-    /* 324 */
+    /* 338 */ u"These notes were left as they are (the current password does not open them):"sv,
+    /* 339 */
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
-    /* 325 */
+    /* 340 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
 };

@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/Trash.h"
 #include "store/CryptedMemoNote.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
@@ -334,9 +336,11 @@ bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes
 
 // ---- delete, copy, move, rename ----
 
-bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
+bool LocalFileRepository::Delete(const NoteURI& uri, URIOption& option)
 {
     std::u16string_view text = uri.GetFullURI();
+    if (option.flags & URIOption::kToTrash)
+        return Trash(uri, option);
     if (!IsFolderURI(text)) {
         std::unique_ptr<MemoNote> note = MemoNoteFromURI(text);
         return note && note->DeleteMemoData();
@@ -346,6 +350,28 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption&)
         return false;
     DeleteScanner scanner;
     return scanner.Run(path);
+}
+
+// The trash keeps what the file manager can restore: the bytes as they are, a whole
+// folder with whatever else it holds. A note's caret file is only a position: deleted.
+bool LocalFileRepository::Trash(const NoteURI& uri, URIOption& option)
+{
+    std::u16string path;
+    if (!GetPhysicalPath(uri, path))
+        return false;
+    while (!path.empty() && path.back() == u'\\')
+        path.pop_back();
+    std::string hostPath = ToHostPath(path);
+    if (hostPath == ToHostPath(m_root)) {
+        SetLastError(VELLU_ERR_NOT_NOTE_OR_FOLDER);
+        return false;
+    }
+    if (!MoveToTrash(hostPath, option.trashed))
+        return false;
+    if (!IsFolderURI(uri.GetFullURI()))
+        (void)DeleteFile(CaretFilePath(path));
+    SetLastError(ERROR_SUCCESS);
+    return true;
 }
 
 bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)

@@ -46,6 +46,7 @@ public:
         std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
 
 private:
+    [[nodiscard]] bool Trash(const NoteURI& uri, URIOption& option);
     [[nodiscard]] bool SaveInPlace(
         MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
+#include "platform/Trash.h"
 #include "store/LocalFileRepository.h"
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
@@ -81,6 +83,19 @@ bool Repository::CopyFileInto(
 bool Repository::Delete(const NoteURI& uri, URIOption& option)
 {
     return CheckOpen() && m_impl->Delete(uri, option);
+}
+
+bool Repository::Restore(const TrashEntry& trashed)
+{
+    if (!CheckOpen())
+        return false;
+    std::string root = ToHostPath(m_root) + "/";
+    if (trashed.originalPath.compare(0, root.size(), root) != 0
+        || trashed.originalPath.size() == root.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return RestoreFromTrash(trashed);
 }
 
 bool Repository::Copy(const NoteURI& source, const NoteURI& destination, URIOption& option)

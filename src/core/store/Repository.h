@@ -112,7 +112,13 @@ public:
         std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name);
     // A note: wiped and deleted with its caret file. A folder: everything in it, as long
     // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
+    // With URIOption::kToTrash the note (as it is on disk, an encrypted one still
+    // encrypted) or the whole folder goes to the desktop trash instead and
+    // option.trashed says where; ERROR_NOT_SUPPORTED: the file system has no trash.
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option);
+    // Puts back an item Delete moved to the trash. ERROR_ALREADY_EXISTS when its place
+    // was taken meanwhile; ERROR_INVALID_PARAMETER for an entry outside this store.
+    [[nodiscard]] bool Restore(const TrashEntry& trashed);
     // Copies a note or a folder into the folder `destination`. For a note newURI and
     // newHeadline are set. Into itself or a folder below it: 0x24000003.
     [[nodiscard]] bool Copy(const NoteURI& source, const NoteURI& destination, URIOption& option);

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Trash.h"
+
 class NoteURI;
 
 struct URIOption
@@ -15,6 +17,8 @@ struct URIOption
     static constexpr uint32_t kEncryption = 1; // isEncrypted
     static constexpr uint32_t kSafeFileName = 2; // isSafeFileName
     static constexpr uint32_t kValidity = 4; // isValid, isFolder
+    // Delete: to the desktop trash instead of for good; `trashed` says where it went.
+    static constexpr uint32_t kToTrash = 8;
 
     explicit URIOption(uint32_t requestedFlags = 0);
     ~URIOption();
@@ -28,4 +32,5 @@ struct URIOption
     bool isFolder = false;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
+    TrashEntry trashed;
 };

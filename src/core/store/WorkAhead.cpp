@@ -12,9 +12,10 @@ namespace {
 // would only take cores from the readers of the notes.
 constexpr unsigned kDefaultHelpers = 3;
 
-unsigned HelperCount(unsigned asked)
+unsigned HelperCount(unsigned asked, unsigned processors)
 {
-    unsigned processors = UsableProcessorCount();
+    if (processors == 0)
+        processors = UsableProcessorCount();
     if (processors <= 1)
         return 0;
     return std::min(asked ? asked : kDefaultHelpers, processors - 1);
@@ -22,8 +23,8 @@ unsigned HelperCount(unsigned asked)
 
 } // namespace
 
-WorkAhead::WorkAhead(unsigned threads, size_t most)
-    : m_threads(HelperCount(threads))
+WorkAhead::WorkAhead(unsigned threads, size_t most, unsigned processors)
+    : m_threads(HelperCount(threads, processors))
     , m_most(most)
 { }
 

@@ -47,8 +47,9 @@ public:
     };
 
     // `threads` helpers at most (0: a few, fewer on a small machine, none on a single
-    // processor), started with the first submitted task.
-    explicit WorkAhead(unsigned threads = 0, size_t most = 64);
+    // processor), started with the first submitted task. `processors` is the machine's
+    // count (0: the ones this process may run on).
+    explicit WorkAhead(unsigned threads = 0, size_t most = 64, unsigned processors = 0);
     // Joins the helpers; every submitted task must have been taken or dropped.
     ~WorkAhead();
     WorkAhead(const WorkAhead&) = delete;

@@ -26,8 +26,8 @@ inline constexpr CommandId SelectAll = 40048;
 inline constexpr CommandId WrapText = 40049;
 inline constexpr CommandId TwoPanes = 40050;
 inline constexpr CommandId Find = 40051;
-inline constexpr CommandId FindForward = 40052; // "Find Prev\tF3": towards the end
-inline constexpr CommandId FindBackward = 40053; // "Find Next\tShift+F3": towards the start
+inline constexpr CommandId FindForward = 40052; // "Find Next\tF3": towards the end
+inline constexpr CommandId FindBackward = 40053; // "Find Prev\tShift+F3": towards the start
 inline constexpr CommandId Rename = 40054;
 inline constexpr CommandId Undo = 40055;
 inline constexpr CommandId ToggleReadOnly = 40056;
@@ -41,6 +41,10 @@ inline constexpr CommandId EditBookmark = 40062;
 inline constexpr CommandId Refresh = 40063;
 // Shows the live filter's field at the top of the tree pane (Ctrl+K, its button).
 inline constexpr CommandId LiveFilter = 40064;
+// Shift+Delete in the tree: deletes for good instead of to the trash.
+inline constexpr CommandId DeleteForGood = 40065;
+// Ctrl+Z in the tree: brings the last item deleted to the trash back.
+inline constexpr CommandId UndoDelete = 40066;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -125,6 +127,7 @@ QChar MnemonicOf(const QString& text)
 }
 
 constexpr const char* kAddedMnemonic = "addedMnemonicAt";
+constexpr const char* kKeyText = "messageKeyText";
 
 } // namespace
 
@@ -135,7 +138,27 @@ QString MessageTextOf(const QAction& action)
     int at = action.property(kAddedMnemonic).toInt(&ok);
     if (ok && at >= 0 && at < text.size() && text[at] == u'&')
         text.remove(at, 1);
+    QVariant key = action.property(kKeyText);
+    if (key.isValid())
+        text += u'\t' + key.toString();
     return text;
+}
+
+void SetMenuItemText(QAction& action, const QString& messageText)
+{
+    qsizetype tab = messageText.indexOf(u'\t');
+    QKeySequence key;
+    if (tab >= 0)
+        key = QKeySequence::fromString(messageText.mid(tab + 1), QKeySequence::PortableText);
+    // A key text Qt cannot read stays in the label, where a person still sees it.
+    if (key.isEmpty() || key[0].key() == Qt::Key_unknown) {
+        action.setText(messageText);
+        return;
+    }
+    action.setText(messageText.left(tab));
+    action.setProperty(kKeyText, messageText.mid(tab + 1));
+    action.setShortcut(key);
+    action.setShortcutContext(Qt::WidgetShortcut);
 }
 
 void AddMissingMnemonics(QMenu& menu)
@@ -184,11 +207,15 @@ void ApplyReadingOrder(QWidget& window)
             continue;
         }
         QWidget* widget = item.widget;
-        if (IsField(widget) && lastLabel && !lastLabel->buddy()) {
+        if (IsField(widget) && lastLabel && (!lastLabel->buddy() || lastLabel->buddy() == widget)) {
             lastLabel->setBuddy(widget);
             if (widget->accessibleName().isEmpty())
                 widget->setAccessibleName(LabelName(*lastLabel));
         }
+        // The edit field inside a combo box is announced on its own: it takes the name too.
+        if (auto* combo = qobject_cast<QComboBox*>(widget);
+            combo && combo->lineEdit() && combo->lineEdit()->accessibleName().isEmpty())
+            combo->lineEdit()->setAccessibleName(combo->accessibleName());
         lastLabel = nullptr;
         if (previous)
             QWidget::setTabOrder(previous, widget);

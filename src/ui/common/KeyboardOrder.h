@@ -15,6 +15,10 @@ class QWidget;
 void AddMissingMnemonics(QMenu& menu);
 // An entry's text without the mnemonic AddMissingMnemonics gave it: the message's text.
 [[nodiscard]] QString MessageTextOf(const QAction& action);
+// Gives a menu item a message text "Label\tKey": the label becomes its text (what a screen
+// reader says) and the key its shortcut (shown beside it and exposed as its key binding).
+// The shortcut only acts inside the open menu: the accelerator tables own the keys.
+void SetMenuItemText(QAction& action, const QString& messageText);
 
 // The controls Tab can reach in `window`, in reading order.
 [[nodiscard]] QList<QWidget*> ReadingOrder(QWidget& window);

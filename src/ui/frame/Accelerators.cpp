@@ -24,6 +24,8 @@ const Accelerator kTable120[] = {
     { Qt::Key_N, kCtrl, cmd::NewMemo },
     { Qt::Key_P, kCtrl, cmd::Decrypt },
     { Qt::Key_S, kCtrl, cmd::Save },
+    { Qt::Key_Z, kCtrl, cmd::UndoDelete },
+    { Qt::Key_Delete, kShift, cmd::DeleteForGood },
     { Qt::Key_F3, kNone, cmd::FindForward },
     { Qt::Key_F3, kShift, cmd::FindBackward },
     { Qt::Key_F5, kNone, cmd::Refresh },

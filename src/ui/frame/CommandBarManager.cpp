@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "messages/MessageIds.h"
 #include "ui/common/KeyboardOrder.h"
+#include "ui/common/PaletteColours.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/panes/TreeImages.h"
@@ -105,10 +107,14 @@ bool CommandBarManager::Create(QWidget* frame, std::function<void(CommandId)> di
 
     m_buttonBar = new QToolBar(m_bands);
     m_buttonBar->setObjectName(QString::number(kButtonBandId));
+    m_buttonBar->setAccessibleName(WithoutKey(MessageText(kMsgToolbar)));
     m_buttonBar->setIconSize(QSize(16, 16));
     m_buttonBar->setMovable(false);
     m_buttonBar->setFloatable(false);
     BuildButtons();
+    // The ">>" button a narrow window shows for the buttons that do not fit.
+    if (auto* more = m_buttonBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(MessageText(kMsgMoreButtons));
 
     m_bands->addWidget(m_menuBand);
     m_bands->addWidget(m_buttonBar);
@@ -137,7 +143,8 @@ bool CommandBarManager::Create(QWidget* frame, std::function<void(CommandId)> di
 
 QAction* CommandBarManager::AddMenuItem(QMenu* menu, CommandId id, unsigned messageId, bool checked)
 {
-    QAction* action = menu->addAction(MessageText(messageId));
+    QAction* action = menu->addAction(QString());
+    SetMenuItemText(*action, MessageText(messageId));
     action->setObjectName(QString::number(id));
     if (checked) {
         action->setCheckable(true);
@@ -161,11 +168,13 @@ void CommandBarManager::BuildMenus()
     const Popup popups[5] = {
         { 156,
             { { cmd::NewMemo, 157, false }, { cmd::NewFolder, 158, false },
-                { cmd::Rename, 159, false }, { cmd::Delete, 160, false }, { kSeparator, 0, false },
+                { cmd::Rename, 159, false }, { cmd::Delete, 160, false },
+                { cmd::DeleteForGood, kMsgMenuDeleteForGood, false }, { kSeparator, 0, false },
                 { cmd::Save, 161, false }, { kSeparator, 0, false }, { cmd::About, 188, false },
                 { cmd::Exit, 162, false } } },
         { 163,
-            { { cmd::Cut, 164, false }, { cmd::Copy, 165, false }, { cmd::Paste, 166, false },
+            { { cmd::UndoDelete, kMsgMenuUndoDelete, false }, { kSeparator, 0, false },
+                { cmd::Cut, 164, false }, { cmd::Copy, 165, false }, { cmd::Paste, 166, false },
                 { kSeparator, 0, false }, { cmd::SelectAll, 167, false }, { kSeparator, 0, false },
                 { cmd::InsertDate1, 172, false }, { cmd::InsertDate2, 173, false } } },
         { 174,
@@ -207,17 +216,23 @@ void CommandBarManager::BuildButtons()
         }
         auto* button = new QToolButton(m_buttonBar);
         button->setObjectName(QString::number(entry.id));
-        button->setIcon(ResourceIcon(QString::fromLatin1(entry.image)));
+        // Dark pictures would vanish on a dark bar: they are turned light there.
+        button->setIcon(IconFor(ResourceIcon(QString::fromLatin1(entry.image)),
+            m_buttonBar->palette().color(QPalette::Button), 16));
         button->setAutoRaise(true);
         button->setEnabled(entry.enabled);
         button->setFocusPolicy(Qt::NoFocus);
         if (entry.id == cmd::TwoPanes)
             button->setCheckable(true);
         auto it = m_menuItems.find(entry.id);
+        // The picture says nothing to a screen reader: the button is named as its item.
+        QString name = it != m_menuItems.end() ? WithoutKey(it->second->text())
+                                               : WithoutKey(MessageText(kMsgLiveFilterButton));
+        button->setAccessibleName(name);
         if (it != m_menuItems.end())
-            button->setToolTip(WithoutKey(it->second->text()));
+            button->setToolTip(name);
         else if (entry.id == cmd::LiveFilter)
-            button->setToolTip(tr("Filter notes as you type (Ctrl+K)"));
+            button->setToolTip(MessageText(kMsgLiveFilterButton).replace(u'\t', u' '));
         CommandId id = entry.id;
         connect(button, &QToolButton::clicked, this, [this, id] {
             if (m_dispatch)

@@ -65,6 +65,21 @@ void ApplyRootOption(std::u16string_view commandLine)
     }
 }
 
+StartOptions ParseStartOptions(int argc, char** argv)
+{
+    StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view argument(argv[i]);
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--version")
+            options.version = true;
+        else if (argument == "--new-note")
+            options.newNote = true;
+    }
+    return options;
+}
+
 std::u16string BuildCommandLine(int argc, char** argv)
 {
     std::u16string line;

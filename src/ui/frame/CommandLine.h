@@ -13,6 +13,17 @@
 // root override. Nothing changes when there is none.
 void ApplyRootOption(std::u16string_view commandLine);
 
+// The options a desktop or a shell passes besides "-root=": --help and --version print
+// and end the program before anything starts (no display, no settings); --new-note opens
+// the window, or the running one, with a new note ready to type.
+struct StartOptions
+{
+    bool help = false;
+    bool version = false;
+    bool newNote = false;
+};
+[[nodiscard]] StartOptions ParseStartOptions(int argc, char** argv);
+
 // The command line as one text from the program's arguments: arguments joined by spaces;
 // an argument holding a space gets its value after "=" (or itself) quoted, so that a
 // folder with spaces stays one value.

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+#include <QTextBlock>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
@@ -20,6 +21,7 @@
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordSetup.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/DeleteUndo.h"
 #include "ui/frame/LiveFilterFrameCallback.h"
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
@@ -29,6 +31,7 @@
 #include "ui/frame/WindowPlacement.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/MemoDetailsView.h"
+#include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
@@ -50,6 +53,7 @@ MainFrame::~MainFrame()
     if (Repository::Instance().GetPasswordManager() == m_passwordManager.get())
         Repository::Instance().SetPasswordManager(nullptr);
     // The tree's items refer to the memo manager: they go first.
+    m_deleteUndo.reset();
     delete m_treeView;
     m_treeView = nullptr;
 }
@@ -174,6 +178,8 @@ bool MainFrame::OnCreate()
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
     m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
     m_treeView->SetCallback(m_treeCallback.get());
+    m_deleteUndo = std::make_unique<DeleteUndo>(Repository::Instance(), *m_treeView, this);
+    m_bars->EnableCommand(cmd::UndoDelete, false);
     m_treeView->InitTree(m_vfManager.get());
     m_liveFilter
         = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
@@ -226,6 +232,15 @@ void MainFrame::UpdateTitle()
     NoteURI uri;
     std::u16string name;
     if (current && uri.Init(*current) && uri.IsLeaf() && uri.GetBaseName(name)) {
+        // A random file name says nothing: its headline is the note's first line, as the
+        // tree shows it.
+        if (name.ends_with(u".chs") && m_detailView->ActiveEditor()) {
+            QString first = m_detailView->ActiveEditor()->document()->firstBlock().text().trimmed();
+            if (!first.isEmpty()) {
+                setWindowTitle(QStringLiteral("[*]") + first);
+                return;
+            }
+        }
         for (std::u16string_view extension : { u".txt", u".chi", u".chs" }) {
             if (name.size() > extension.size() && name.ends_with(extension)) {
                 name.resize(name.size() - extension.size());

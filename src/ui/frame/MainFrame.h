@@ -18,6 +18,7 @@
 #include "ui/panes/Pane.h"
 
 class CommandBarManager;
+class DeleteUndo;
 class LiveFilterPane;
 class MainFrameSearchHost;
 class MainFrameTreeCallback;
@@ -30,6 +31,7 @@ class PasswordManager;
 class VFManager;
 class QLocalServer;
 class QTreeWidgetItem;
+struct TrashEntry;
 
 class MainFrame : public QWidget
 {
@@ -97,6 +99,8 @@ public:
     void StopPasswordTimer();
     // The new-folder command for a given tree item (the context menu's tapped item).
     void NewFolder(QTreeWidgetItem* treeItem);
+    // A delete to the trash that Undo delete can bring back.
+    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry);
     void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
 
     // The restart-search flag and the search-started-in-tree flag (find again).
@@ -163,6 +167,7 @@ private:
     int m_treeWidth = 0;
     FrameExtensions m_extensions;
     std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
+    std::unique_ptr<DeleteUndo> m_deleteUndo;
     std::unique_ptr<MainFrameSearchHost> m_searchHost;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;

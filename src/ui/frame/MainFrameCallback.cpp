@@ -156,6 +156,11 @@ void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
     m_frame.Bars().EnableFindAgain();
 }
 
+void MainFrameTreeCallback::RememberTrashed(std::u16string_view uri, const TrashEntry& entry)
+{
+    m_frame.RememberTrashed(uri, entry);
+}
+
 bool MainFrameSearchHost::FindInNote(bool restart, bool forward, bool report)
 {
     return m_frame.DetailView().FindInNote(restart, forward, report);

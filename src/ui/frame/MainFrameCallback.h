@@ -49,6 +49,7 @@ public:
     bool ClearMemo() override;
     bool CloseWithQuestion() override;
     void SetSelectionMoved(bool moved) override;
+    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry) override;
 
 private:
     MainFrame& m_frame;

@@ -15,6 +15,7 @@
 #include "ui/common/AboutBox.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
+#include "ui/frame/DeleteUndo.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
@@ -122,9 +123,19 @@ bool MainFrame::OnFrameCommand(CommandId id)
     case cmd::Refresh:
         m_treeView->RefreshExpanded();
         return true;
+    case cmd::UndoDelete:
+        (void)m_deleteUndo->UndoLast();
+        m_bars->EnableCommand(cmd::UndoDelete, m_deleteUndo->CanUndo());
+        return true;
     default:
         return false;
     }
+}
+
+void MainFrame::RememberTrashed(std::u16string_view uri, const TrashEntry& entry)
+{
+    m_deleteUndo->Remember(uri, entry);
+    m_bars->EnableCommand(cmd::UndoDelete, m_deleteUndo->CanUndo());
 }
 
 void MainFrame::OnNewMemo()

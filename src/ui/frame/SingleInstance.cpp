@@ -7,6 +7,8 @@
 
 namespace {
 constexpr const char* kRaiseRequest = "MWM_RAISE_MAINFRAME\n";
+// A program that knows only the raise request still raises on this one.
+constexpr const char* kNewNoteRequest = "MWM_RAISE_MAINFRAME NEW_NOTE\n";
 } // namespace
 
 SingleInstance::SingleInstance() = default;
@@ -25,13 +27,13 @@ QString SingleInstance::ServerName()
     return QDir(folder).filePath(QStringLiteral("VelluMainFrmWnd"));
 }
 
-bool SingleInstance::RaiseRunning()
+bool SingleInstance::RaiseRunning(bool newNote)
 {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(1000))
         return false;
-    socket.write(kRaiseRequest);
+    socket.write(newNote ? kNewNoteRequest : kRaiseRequest);
     socket.waitForBytesWritten(1000);
     // Wait for the running instance to read it before going away.
     socket.waitForReadyRead(1000);
@@ -39,7 +41,7 @@ bool SingleInstance::RaiseRunning()
     return true;
 }
 
-bool SingleInstance::Listen(std::function<void()> onRaise)
+bool SingleInstance::Listen(std::function<void(bool newNote)> onRaise)
 {
     m_onRaise = std::move(onRaise);
     m_server = new QLocalServer(this);
@@ -60,7 +62,7 @@ bool SingleInstance::Listen(std::function<void()> onRaise)
                     socket->write("OK\n");
                     socket->flush();
                     if (m_onRaise)
-                        m_onRaise();
+                        m_onRaise(request.startsWith(QByteArrayView(kNewNoteRequest)));
                 }
             });
         }

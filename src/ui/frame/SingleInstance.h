@@ -16,12 +16,14 @@ public:
 
     // The socket's path (the runtime folder + "/VelluMainFrmWnd").
     [[nodiscard]] static QString ServerName();
-    // True when another instance answered; it has been asked to raise its window.
-    [[nodiscard]] bool RaiseRunning();
-    // Starts listening; each raise request calls `onRaise` on the GUI thread.
-    bool Listen(std::function<void()> onRaise);
+    // True when another instance answered; it has been asked to raise its window (and
+    // to start a new note in it when `newNote`).
+    [[nodiscard]] bool RaiseRunning(bool newNote = false);
+    // Starts listening; each request calls `onRaise` on the GUI thread, telling whether
+    // a new note was asked for.
+    bool Listen(std::function<void(bool newNote)> onRaise);
 
 private:
     QLocalServer* m_server = nullptr;
-    std::function<void()> m_onRaise;
+    std::function<void(bool)> m_onRaise;
 };

@@ -17,6 +17,7 @@
 #include "search/SearchEngine.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "ui/common/PaletteColours.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/LiveFilterList.h"
 #include "ui/panes/MemoSelectView.h"
@@ -311,9 +312,15 @@ void LiveFilterPane::ShowError(const QString& error)
     if (!hadError && error.isEmpty())
         return;
     m_field->setToolTip(error);
-    m_field->setStyleSheet(error.isEmpty() ? QString()
-                                           : QStringLiteral("QLineEdit { color: #b00020; "
-                                                            "background: #fde8ea; }"));
+    // The error's red is chosen against the field's own background, in any theme; without
+    // an error the field follows the theme again.
+    m_field->setPalette(QPalette());
+    if (!error.isEmpty()) {
+        QPalette palette = m_field->palette();
+        palette.setColor(QPalette::Text,
+            ReadableTextColour(QColor(0xb0, 0x00, 0x20), palette.color(QPalette::Base)));
+        m_field->setPalette(palette);
+    }
     m_field->setProperty("patternError", !error.isEmpty());
     if (!error.isEmpty())
         m_count->setText(error);

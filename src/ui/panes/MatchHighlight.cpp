@@ -5,6 +5,7 @@
 #include "platform/SecureString.h"
 #include "search/SearchEngine.h"
 #include "text/CodePageText.h"
+#include "ui/common/PaletteColours.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 
@@ -23,8 +24,10 @@ void HighlightMatches(MemoDetailsView& view, SearchEngine& engine)
     if (!ToCodePageString(text.View(), bytes))
         return;
 
+    MarkColours colours = SearchMarkColours(editor->palette());
     QTextCharFormat mark;
-    mark.setBackground(QColor(0xff, 0xe0, 0x66));
+    mark.setBackground(colours.background);
+    mark.setForeground(colours.text);
     QList<QTextEdit::ExtraSelection> marks;
     // Byte offsets become editor characters incrementally, so the note is counted once.
     size_t countedBytes = 0;

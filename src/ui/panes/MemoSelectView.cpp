@@ -81,6 +81,8 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
     setWindowTitle(QStringLiteral("MemoSelect"));
     setAccessibleName(QStringLiteral("Notes"));
     setHeaderHidden(true);
+    // Hidden, yet still announced: named as the tree rather than "1".
+    setHeaderLabels({ accessibleName() });
     setColumnCount(1);
     setRootIsDecorated(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -16,6 +16,7 @@
 
 #include "platform/LastError.h"
 
+enum class DeleteMode;
 class MemoSelectViewCallback;
 class NoteURI;
 class Property;
@@ -175,7 +176,7 @@ private:
     Qt::DropActions DragActionsFor(QTreeWidgetItem* item);
     QTreeWidgetItem* DropTarget(const QPoint& position, const QMimeData* mime,
         Qt::KeyboardModifiers modifiers, Qt::DropAction& action);
-    void DoDelete(QTreeWidgetItem* item);
+    void DoDelete(QTreeWidgetItem* item, DeleteMode mode);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);

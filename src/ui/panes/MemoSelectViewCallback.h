@@ -9,6 +9,7 @@
 #include "ui/common/CommandIds.h"
 #include "ui/panes/Pane.h"
 
+struct TrashEntry;
 class MemoDetailsView;
 class QTreeWidgetItem;
 class QWidget;
@@ -50,4 +51,6 @@ public:
     // Closes the open note, asking to save it; false when it stays open (Cancel).
     virtual bool CloseWithQuestion() = 0;
     virtual void SetSelectionMoved(bool moved) = 0;
+    // The item `uri` went to the trash as `entry` says (Undo delete brings it back).
+    virtual void RememberTrashed(std::u16string_view uri, const TrashEntry& entry) = 0;
 };

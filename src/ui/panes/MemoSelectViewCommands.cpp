@@ -61,12 +61,12 @@ bool MemoSelectView::TransferItem(TreeViewItem* object, bool move)
     return done;
 }
 
-void MemoSelectView::DoDelete(QTreeWidgetItem* item)
+void MemoSelectView::DoDelete(QTreeWidgetItem* item, DeleteMode mode)
 {
     TreeViewItem* object = ObjectOf(item);
     if (!object || !object->IsOperationEnabled(*this, op::Delete))
         return;
-    if (!object->Delete(*m_host, *this))
+    if (!object->Delete(*m_host, *this, mode))
         return;
     QTreeWidgetItem* parent = object->ViewItem()->parent();
     DeleteItem(object->ViewItem());
@@ -164,7 +164,10 @@ bool MemoSelectView::OnCommand(int commandId)
         DoEncrypt(item, false);
         return true;
     case cmd::Delete:
-        DoDelete(item);
+        DoDelete(item, DeleteMode::ToTrash);
+        return true;
+    case cmd::DeleteForGood:
+        DoDelete(item, DeleteMode::ForGood);
         return true;
     case cmd::Copy:
         if (!object)
@@ -452,7 +455,7 @@ void MemoSelectView::OnContextMenu(const QPoint& point)
         DoEncrypt(item, id == cmd::Encrypt);
         break;
     case cmd::Delete:
-        if (object->Delete(*m_host, *this))
+        if (object->Delete(*m_host, *this, DeleteMode::ToTrash))
             DeleteItem(object->ViewItem());
         break;
     case cmd::NewFolder:

@@ -79,9 +79,10 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
+bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
-    if (Box(60, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashFolder : 60;
+    if (Box(question, MessageView(kMsgDeleteFolder), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     NoteURI uri;
     if (!SelectedUri(view, uri))
@@ -90,10 +91,21 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     if (!host.CloseWithQuestion())
         return false;
     view.CollapseItem(ViewItem());
-    URIOption option;
-    if (view.Store().Delete(uri, option)) {
+    uint32_t flags = DeleteFlags(mode);
+    bool done = false;
+    do {
+        URIOption option(flags);
+        done = view.Store().Delete(uri, option);
+        if (done && (flags & URIOption::kToTrash))
+            host.RememberTrashed(uri.GetFullURI(), option.trashed);
+    } while (!done && FallBackToDeleteForGood(flags));
+    if (done) {
         ClearIfInside(host, uri);
         return true;
+    }
+    if (flags & URIOption::kToTrash) {
+        ShowTrashFailed();
+        return false;
     }
     switch (GetLastError()) {
     case VELLU_ERR_FOLDER_HAS_OTHER_FILES:

@@ -32,6 +32,28 @@ int BoxWithCode(unsigned message, uint32_t style)
 
 } // namespace
 
+uint32_t DeleteFlags(DeleteMode mode)
+{
+    return mode == DeleteMode::ToTrash ? URIOption::kToTrash : 0;
+}
+
+bool FallBackToDeleteForGood(uint32_t& flags)
+{
+    if (!(flags & URIOption::kToTrash) || GetLastError() != ERROR_NOT_SUPPORTED)
+        return false;
+    if (Box(kMsgNoTrash, u"Vellu", MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+        return false;
+    flags &= ~URIOption::kToTrash;
+    return true;
+}
+
+void ShowTrashFailed()
+{
+    QString reason = QString::fromStdString(ErrorReason(GetLastError()));
+    ShowMessageBox(
+        nullptr, FromQString(FormatMessageText(kMsgTrashFailed, reason)), u"ERROR", MB_ICONERROR);
+}
+
 TreeViewItem::~TreeViewItem() = default;
 
 bool TreeViewItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
@@ -84,18 +106,29 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view)
+bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
-    if (Box(52, MessageView(kMsgDeleteMemo), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashMemo : 52;
+    if (Box(question, MessageView(kMsgDeleteMemo), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return false;
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();
-    URIOption option;
-    if (!view.Store().Delete(m_uri, option)) {
-        Box(54, u"ERROR", MB_ICONERROR);
+    uint32_t flags = DeleteFlags(mode);
+    for (;;) {
+        URIOption option(flags);
+        if (view.Store().Delete(m_uri, option)) {
+            if (flags & URIOption::kToTrash)
+                host.RememberTrashed(m_uri.GetFullURI(), option.trashed);
+            return true;
+        }
+        if (FallBackToDeleteForGood(flags))
+            continue;
+        if (flags & URIOption::kToTrash)
+            ShowTrashFailed();
+        else
+            Box(54, u"ERROR", MB_ICONERROR);
         return false;
     }
-    return true;
 }
 
 bool TreeViewFileItem::Rename(

@@ -40,6 +40,19 @@ inline constexpr int VFolderClosed = 8;
 inline constexpr int VFolderOpen = 9;
 } // namespace image
 
+// Delete moves to the desktop trash unless the user asked for good (Shift+Delete).
+enum class DeleteMode {
+    ToTrash,
+    ForGood,
+};
+// The URIOption flags of a delete in `mode`.
+[[nodiscard]] uint32_t DeleteFlags(DeleteMode mode);
+// After a delete with `flags` failed: true, and the trash flag dropped, when the file system
+// has no trash and the user agreed to delete for good instead.
+[[nodiscard]] bool FallBackToDeleteForGood(uint32_t& flags);
+// A failed move to the trash, with the system's reason.
+void ShowTrashFailed();
+
 class TreeViewItem
 {
 public:
@@ -58,7 +71,7 @@ public:
     virtual bool Rename(
         MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name)
         = 0;
-    virtual bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
+    virtual bool Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode) = 0;
     virtual bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
     virtual bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) = 0;
     // Mode 0 the system's handler (or the file manager for a folder), 1 and 2 the
@@ -98,7 +111,7 @@ public:
     bool Copy(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
     bool Rename(
         MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name) override;
-    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode) override;
     bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
     bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
     bool OpenExternally(MemoSelectViewCallback& host, MemoSelectView& view, int mode) override;
@@ -138,7 +151,7 @@ public:
     bool Copy(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error) override;
     bool Rename(
         MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name) override;
-    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view) override;
+    bool Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode) override;
     bool Encrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
     bool Decrypt(MemoSelectViewCallback& host, MemoSelectView& view) override;
     bool OpenExternally(MemoSelectViewCallback& host, MemoSelectView& view, int mode) override;

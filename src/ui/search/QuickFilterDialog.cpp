@@ -9,6 +9,7 @@
 #include <new>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -60,7 +61,7 @@ public:
         };
         SetDialogTexts(&page, -1, texts);
         FindControl<QLabel>(&page, kTargetId)
-            ->setText(QStringLiteral("folder:\\") + ToQString(m_data.folder));
+            ->setText(QStringLiteral("folder:/") + ToQString(ToDisplayPath(m_data.folder)));
         auto* pattern = FindControl<QComboBox>(&page, kPatternId);
         LoadHistory(*pattern, u"SearchHistory");
         pattern->setFocus();

@@ -43,6 +43,7 @@ void ExternalAppsPage::BuildTemplate(QWidget& page)
         layout->addWidget(MakeControl<QLabel>(&page, rows[i][0]), 1 + 2 * i, 0, 1, 3);
         layout->addWidget(MakeControl<QLineEdit>(&page, rows[i][1]), 2 + 2 * i, 0, 1, 2);
         auto* browse = MakeControl<QPushButton>(&page, rows[i][2], QStringLiteral("..."));
+        browse->setAccessibleName(MessageText(kMsgBrowse));
         browse->setAutoDefault(false);
         layout->addWidget(browse, 2 + 2 * i, 2);
     }
@@ -60,8 +61,8 @@ void ExternalAppsPage::Init(QWidget& page)
         = { { kAssocCheck, 273 }, { kApp1Label, 274 }, { kApp2Label, 275 } };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QCheckBox>(&page, kAssocCheck)->setChecked(m_settings.useSoftwareAssoc != 0);
-    FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(m_settings.extApp1));
-    FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(m_settings.extApp2));
+    FindControl<QLineEdit>(&page, kApp1Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp1)));
+    FindControl<QLineEdit>(&page, kApp2Edit)->setText(ToQString(ToDisplayPath(m_settings.extApp2)));
     FindControl<QPlainTextEdit>(&page, kCaution)
         ->setPlainText(
             MessageText(kMsgBackupCaution).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -78,7 +79,7 @@ bool ExternalAppsPage::OnCommand(QWidget& page, int controlId, int code, QWidget
     if (start.empty())
         start = m_settings.rootFolder;
     if (chooser.Run(page.window(), MessageView(kMsgChooseApplication), u"*.exe", start) == IDOK)
-        edit->setText(ToQString(chooser.ChosenPath()));
+        edit->setText(ToQString(ToDisplayPath(chooser.ChosenPath())));
     chooser.Release();
     return true;
 }

@@ -149,7 +149,7 @@ public:
         static const DialogText kTexts[] = { { IDOK, 190 }, { IDCANCEL, 191 } };
         SetDialogTexts(&dialog, kMsgSelectFile, kTexts);
         m_tree->clear();
-        auto* root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("\\")));
+        auto* root = new QTreeWidgetItem(m_tree, QStringList(QStringLiteral("/")));
         root->setIcon(0, m_images[3]);
         root->setData(0, kKindRole, kFolderItem);
         AddPlaceholder(root);

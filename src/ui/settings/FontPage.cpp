@@ -43,18 +43,24 @@ void EnableGroup(QWidget& page, const FontGroup& group, bool enabled)
 
 void BuildGroup(QWidget& page, QGridLayout& layout, int row, const FontGroup& group)
 {
-    layout.addWidget(MakeControl<QLabel>(&page, group.label), row, 0);
-    layout.addWidget(MakeControl<QCheckBox>(&page, group.useDefault), row, 1, 1, 2);
+    auto* label = MakeControl<QLabel>(&page, group.label);
+    layout.addWidget(label, row, 0);
+    layout.addWidget(MakeControl<QCheckBox>(&page, group.useDefault), row, 1, 1, 3);
     auto* face = MakeControl<QComboBox>(&page, group.face);
     SetComboSorted(*face, true);
     face->setMinimumContentsLength(16);
     layout.addWidget(face, row + 1, 0, 1, 2);
+    // A screen reader names a list box by its label, not by its value.
+    label->setBuddy(face);
+    auto* sizeLabel = new QLabel(MessageText(kMsgFontSize), &page);
+    layout.addWidget(sizeLabel, row + 1, 2);
     auto* size = MakeControl<QComboBox>(&page, group.size);
     size->setEditable(true);
     size->setInsertPolicy(QComboBox::NoInsert);
     size->setMinimumContentsLength(3);
-    layout.addWidget(size, row + 1, 2);
-    layout.addWidget(MakeControl<QCheckBox>(&page, group.clearType), row + 2, 0, 1, 3);
+    sizeLabel->setBuddy(size);
+    layout.addWidget(size, row + 1, 3);
+    layout.addWidget(MakeControl<QCheckBox>(&page, group.clearType), row + 2, 0, 1, 4);
 }
 
 // The sheet speaks points, as desktop font pickers do; the settings keep the font height

@@ -51,6 +51,7 @@ void MemoPage::BuildTemplate(QWidget& page)
     combo->setMinimumContentsLength(24);
     row->addWidget(combo, 1);
     auto* browse = MakeControl<QPushButton>(&page, kRootBrowse, QStringLiteral("..."));
+    browse->setAccessibleName(MessageText(kMsgBrowse));
     browse->setAutoDefault(false);
     row->addWidget(browse);
     layout->addLayout(row);
@@ -73,8 +74,11 @@ void MemoPage::Init(QWidget& page)
     SetDialogTexts(&page, -1, kTexts);
     auto* combo = FindControl<QComboBox>(&page, kRootCombo);
     LoadHistory(*combo, u"TopDirHistory");
+    // Stored in either form, shown as the Linux paths they are.
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemText(i, ToQString(ToDisplayPath(FromQString(combo->itemText(i)))));
     if (combo->currentText().isEmpty())
-        combo->setEditText(ToQString(m_settings.rootFolder));
+        combo->setEditText(ToQString(ToDisplayPath(m_settings.rootFolder)));
     // The root folder is what a new user types first: the field has the focus with its
     // text selected, so typing replaces it.
     combo->setFocus(Qt::OtherFocusReason);
@@ -94,7 +98,7 @@ bool MemoPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     if (start.empty())
         start = m_settings.rootFolder;
     if (chooser.Run(page.window(), MessageView(kMsgChooseFolder), nullptr, start) == IDOK)
-        combo->setEditText(ToQString(chooser.ChosenPath()));
+        combo->setEditText(ToQString(ToDisplayPath(chooser.ChosenPath())));
     chooser.Release();
     return true;
 }
@@ -147,7 +151,11 @@ bool MemoPage::Apply(QWidget& page)
         }
     }
     // A history that cannot be written stays as it was; the page carries on.
-    (void)SaveHistory(*combo, u"TopDirHistory", path, kTopDirHistoryMax);
+    // The history is stored in the form the settings hold paths in.
+    std::vector<std::u16string> shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown.push_back(NormalizeExternalPath(FromQString(combo->itemText(i))));
+    (void)SaveHistory(u"TopDirHistory", shown, path, kTopDirHistoryMax);
     m_settings.openReadOnly = FindControl<QCheckBox>(&page, kReadOnlyCheck)->isChecked() ? 1 : 0;
     m_settings.rootFolder = path;
     return true;

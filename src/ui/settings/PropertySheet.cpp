@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -78,6 +79,17 @@ public:
         layout->addLayout(buttons);
 
         connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
+        // The keys every tabbed dialog of the desktop has, from any control of the sheet
+        // (Ctrl+Tab: keyPressEvent).
+        const std::pair<QKeySequence, int> pageKeys[] = {
+            { QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1 },
+            { QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1 },
+            { QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1 },
+        };
+        for (const auto& [key, step] : pageKeys) {
+            auto* shortcut = new QShortcut(key, this);
+            connect(shortcut, &QShortcut::activated, this, [this, step = step] { StepPage(step); });
+        }
         connect(m_ok, &QPushButton::clicked, this, [this] { OnOk(); });
         connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     }
@@ -108,12 +120,23 @@ protected:
             OnCancel();
             return;
         }
+        // Ctrl+Tab reaches the sheet as a key, not as a shortcut.
+        if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+            StepPage(1);
+            return;
+        }
         QDialog::keyPressEvent(event);
     }
     void reject() override { OnCancel(); }
     void accept() override { OnOk(); }
 
 private:
+    void StepPage(int step)
+    {
+        int tabs = m_tabs->count();
+        if (tabs > 0)
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + tabs) % tabs);
+    }
     bool Created(size_t index) const { return m_pages[index]->m_window != nullptr; }
 
     // Shows page `index`, creating it (controls, wiring, Init) on its first show.

@@ -94,6 +94,7 @@ public:
         SetDialogTexts(&dialog, kMsgVFolderSettings, texts);
         QTreeWidget* list = List();
         list->setHeaderLabels({ MessageText(kMsgVFolderName) });
+        list->setAccessibleName(MessageText(kMsgVFolderName));
         list->setColumnWidth(0, 200);
         for (int id : { kSaveId, kUpId, kDownId })
             FindControl<QWidget>(&dialog, id)->setEnabled(false);

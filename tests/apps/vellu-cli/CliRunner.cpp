@@ -30,6 +30,8 @@ CliResult RunCli(const std::vector<std::string>& args, const std::string& input,
     }
     pid_t pid = ::fork();
     if (pid == 0) {
+        // A session of its own has no terminal to ask on, wherever the tests are started.
+        ::setsid();
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         if (stdoutTo == CliStdout::Full) {

@@ -1,4 +1,5 @@
 // Runs the real vellu-cli binary against a temporary root folder and registry.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -601,11 +602,6 @@ TEST_F(CliTest, Failures_SayWhatIsWrong)
 
 TEST_F(CliTest, EncryptedNotesWithoutAPassword_SayHowToGiveOne)
 {
-    int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (tty >= 0) {
-        ::close(tty);
-        GTEST_SKIP() << "a terminal is there to ask on";
-    }
     ASSERT_EQ(Run({ "encrypt", "work/plan.txt" }, {}, "s3cret").status, 0);
     CliResult result = Run({ "grep", "--encrypted", "sell", "work" });
     EXPECT_EQ(result.status, 2);
@@ -716,6 +712,120 @@ TEST_F(CliTest, FindPrintsTheLiveFilterListInTreeOrder)
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("Generate pattern failed"), std::string::npos) << broken.err;
     EXPECT_EQ(Run({ "find" }).status, 2);
+}
+
+} // namespace
+
+namespace {
+
+// rm: to the desktop trash (a home of the test's own), or for good.
+class CliRemoveTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        env.SetVariable("HOME", env.HostDir().c_str());
+        env.SetVariable("XDG_DATA_HOME", (env.HostDir() + "/data").c_str());
+        env.WriteHostFile("pics/a.png", "png");
+    }
+    std::vector<std::string> TrashInfos() const
+    {
+        std::vector<std::string> texts;
+        std::string folder = env.HostDir() + "/data/Trash/info";
+        std::vector<std::string> names;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(dir))
+                if (entry->d_name[0] != '.')
+                    names.push_back(entry->d_name);
+            ::closedir(dir);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::ifstream file(folder + "/" + name, std::ios::binary);
+            texts.emplace_back(
+                std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    }
+};
+
+struct RemoveRow
+{
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> gone; // below the root
+    std::vector<std::string> kept;
+    std::vector<std::string> trashed; // the info files' paths below the root, sorted
+    std::string err; // "%R" stands for strerror(ENOENT)
+};
+
+const RemoveRow kRemoveRows[] = {
+    { "NoteToTrash", { "rm", "work/plan.txt" }, 0, { "work/plan.txt" }, { "work/deep/x.txt" },
+        { "work/plan.txt" }, "" },
+    { "BackslashPath", { "rm", "work\\plan.txt" }, 0, { "work/plan.txt" }, {}, { "work/plan.txt" },
+        "" },
+    { "FolderWithOtherFilesToTrash", { "rm", "pics/" }, 0, { "pics" }, {}, { "pics" }, "" },
+    { "SeveralPaths", { "rm", "b.txt", "work" }, 0, { "b.txt", "work" }, { "A.txt" },
+        { "b.txt", "work" }, "" },
+    { "ForGood", { "rm", "--for-good", "b.txt" }, 0, { "b.txt" }, { "A.txt" }, {}, "" },
+    { "ForGoodAfterThePath", { "rm", "b.txt", "--for-good" }, 0, { "b.txt" }, { "A.txt" }, {}, "" },
+    { "ForGoodRefusesAFolderWithOtherFiles", { "rm", "--for-good", "pics" }, 2, {},
+        { "pics/a.png" }, {},
+        "vellu-cli: cannot delete: pics: There are files that aren't memos.\n" },
+    { "MissingNoteNamesItsLinuxPathAndWhy", { "rm", "work\\missing.txt", "b.txt" }, 2, { "b.txt" },
+        {}, { "b.txt" }, "vellu-cli: cannot move to the trash: work/missing.txt: %R\n" },
+    { "Root", { "rm", "/" }, 2, {}, { "A.txt" }, {},
+        "vellu-cli: The root folder cannot be deleted.\n" },
+    { "OutsideTheRoot", { "rm", "../x.txt" }, 2, {}, {}, {},
+        "vellu-cli: cannot move to the trash: ../x.txt: %R\n" },
+    { "NoPath", { "rm", "--for-good" }, 2, {}, { "A.txt" }, {},
+        "vellu-cli: missing operand\nTry 'vellu-cli --help' for more information.\n" },
+};
+
+class CliRemoveRowTest : public CliRemoveTest, public ::testing::WithParamInterface<RemoveRow>
+{
+};
+
+TEST_P(CliRemoveRowTest, Rm_MovesToTheTrashOrDeletesForGood)
+{
+    const RemoveRow& row = GetParam();
+    CliResult result = Run(row.args);
+    EXPECT_EQ(result.status, row.status) << result.err;
+    std::string err = row.err;
+    if (size_t at = err.find("%R"); at != std::string::npos)
+        err.replace(at, 2, std::strerror(ENOENT));
+    EXPECT_EQ(result.err, err);
+    EXPECT_EQ(result.out, "");
+    for (const std::string& path : row.gone)
+        EXPECT_FALSE(env.HostExists(path)) << path;
+    for (const std::string& path : row.kept)
+        EXPECT_TRUE(env.HostExists(path)) << path;
+    std::vector<std::string> paths;
+    for (const std::string& info : TrashInfos()) {
+        size_t at = info.find("\nPath=");
+        ASSERT_NE(at, std::string::npos) << info;
+        size_t end = info.find('\n', at + 6);
+        paths.push_back(info.substr(at + 6, end - at - 6));
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::string> expected;
+    for (const std::string& path : row.trashed)
+        expected.push_back(env.HostRoot() + "/" + path);
+    EXPECT_EQ(paths, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, CliRemoveRowTest, ::testing::ValuesIn(kRemoveRows),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(CliRemoveTest, Rm_KeepsAnEncryptedNotesCipherBytesInTheTrash)
+{
+    env.WriteHostFile("1234567812345678.chs", std::string("BF01\0\1\2\3\4\5\6\7", 12));
+    ASSERT_EQ(Run({ "rm", "1234567812345678.chs" }).status, 0);
+    std::ifstream file(env.HostDir() + "/data/Trash/files/1234567812345678.chs", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, std::string("BF01\0\1\2\3\4\5\6\7", 12));
 }
 
 } // namespace

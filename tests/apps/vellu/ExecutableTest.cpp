@@ -1,4 +1,5 @@
 // The real `vellu` executable: the single instance and the exit codes.
+#include <QDir>
 #include <QProcess>
 #include <QTest>
 
@@ -70,5 +71,54 @@ TEST_F(ExecutableTest, StaleSocketFromACrashedRun_IsReplaced)
     QTest::qWait(1500);
     EXPECT_EQ(m_first.state(), QProcess::Running);
 }
+
+} // namespace
+
+namespace {
+
+struct PrintRow
+{
+    const char* name;
+    QStringList arguments;
+    const char* outputStart;
+};
+
+class ExecutablePrintTest : public ExecutableTest, public ::testing::WithParamInterface<PrintRow>
+{
+};
+
+// No display, no settings yet: the text comes out and nothing is created or asked.
+TEST_P(ExecutablePrintTest, PrintsAndExitsWithZero_WithoutDisplayOrSettings)
+{
+    const PrintRow& row = GetParam();
+    QProcessEnvironment environment = m_environment;
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELLU_EXE_PATH), row.arguments);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    std::string out = process.readAllStandardOutput().toStdString();
+    EXPECT_EQ(out.rfind(row.outputStart, 0), 0u) << out;
+    EXPECT_EQ(out.back(), '\n');
+    for (const char* folder : { "/config", "/data" }) {
+        QDir dir(QString::fromStdString(env.HostDir() + folder));
+        EXPECT_TRUE(dir.entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()) << folder;
+    }
+}
+
+const PrintRow kPrintRows[] = {
+    { "Help", { QStringLiteral("--help") }, "usage: vellu " },
+    { "ShortHelp", { QStringLiteral("-h") }, "usage: vellu " },
+    { "Version", { QStringLiteral("--version") }, "vellu " VELLU_VERSION "\n" },
+    { "HelpWithRoot", { QStringLiteral("-root=/nowhere"), QStringLiteral("--help") },
+        "usage: vellu " },
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, ExecutablePrintTest, ::testing::ValuesIn(kPrintRows),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

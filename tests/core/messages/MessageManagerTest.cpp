@@ -65,15 +65,16 @@ TEST_P(MessageManagerBuiltinTest, HoldsExactText)
 INSTANTIATE_TEST_SUITE_P(Rows, MessageManagerBuiltinTest,
     ::testing::Values(BuiltinRow { 1, u"English"sv }, BuiltinRow { 15, u"Save memo failed(%d)."sv },
         BuiltinRow { 30, u"Memo has been modified. Save changes?"sv },
-        BuiltinRow { 48, u"Decryption faield.(%d)"sv },
-        BuiltinRow { 66, u"Can't set root folder as '\\'"sv }, BuiltinRow { 92, u"Filter ype"sv },
-        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv }, BuiltinRow { 170, u"Find Next\tShift+F3"sv },
+        BuiltinRow { 48, u"Decryption failed.(%d)"sv },
+        BuiltinRow { 66, u"Can't set root folder as '\\'"sv }, BuiltinRow { 92, u"Filter type"sv },
+        BuiltinRow { 157, u"New &Memo\tCtrl+N"sv }, BuiltinRow { 169, u"Find Next\tF3"sv },
+        BuiltinRow { 170, u"Find Prev\tShift+F3"sv },
         BuiltinRow { 276,
             u"CAUTION:\r\nIf external application creates backup file, VELLU is \r\n"
             u"*NOT DELETE* it. Please check yourself before encryption whether backup "
             u"file exists or not."sv },
         BuiltinRow { 278, u"app(*.exe)\0*.exe\0all(*.*)\0*.*"sv },
-        BuiltinRow { 283, u"Disable save daialog"sv },
+        BuiltinRow { 283, u"Disable save dialog"sv },
         BuiltinRow { 287, u"When encrypting, generate file name by random number."sv }),
     [](const auto& p) { return "Text" + std::to_string(p.param.number); });
 

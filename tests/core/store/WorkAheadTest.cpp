@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Process.h"
 #include "store/WorkAhead.h"
 
 namespace {
@@ -83,8 +82,6 @@ class WorkAheadTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (UsableProcessorCount() < 2)
-            GTEST_SKIP() << "no helper threads on a single processor";
         ASSERT_EQ(ahead.Submit(Tasks({ &blocker })), 1u);
         journal.WaitFor(1);
     }
@@ -95,7 +92,8 @@ protected:
     }
 
     Journal journal;
-    WorkAhead ahead { 1, 8 };
+    // Told of two processors, so the helper runs on a single one too.
+    WorkAhead ahead { 1, 8, 2 };
     NamedTask blocker { journal, "blocker", true };
 };
 
@@ -164,6 +162,26 @@ TEST(WorkAheadWithoutHelpersTest, TakeRunsEachTaskOnceOnTheCallingThread)
     ahead.Drop(task);
     EXPECT_EQ(task.runs, 1);
     EXPECT_EQ(task.ranOn, std::this_thread::get_id());
+}
+
+// A single processor gets no helpers whatever is asked; two or more get them.
+TEST(WorkAheadHelperCountTest, HelpersFollowTheProcessorsGiven)
+{
+    struct Row
+    {
+        unsigned asked, processors;
+        bool helpers;
+    };
+    for (const Row& row :
+        { Row { 1, 1, false }, Row { 0, 1, false }, Row { 1, 2, true }, Row { 0, 4, true } }) {
+        Journal journal;
+        WorkAhead ahead(row.asked, 8, row.processors);
+        EXPECT_EQ(ahead.HasHelpers(), row.helpers) << row.asked << " on " << row.processors;
+        NamedTask task(journal, "only");
+        EXPECT_EQ(ahead.Submit(Tasks({ &task })), row.helpers ? 1u : 0u);
+        ahead.Take(task);
+        EXPECT_EQ(task.runs, 1);
+    }
 }
 
 } // namespace

@@ -260,9 +260,12 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
     for (QAction* popup : popups)
         titles << popup->text();
     EXPECT_EQ(titles, (QStringList { "&File", "&Edit", "&BookMark", "&Search", "&Tools" }));
-    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo\tCtrl+N"));
-    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Prev\tF3"));
-    EXPECT_EQ(popups[0]->menu()->actions().size(), 9);
+    // The key is the item's shortcut, shown beside it, not part of its name.
+    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->text(), QStringLiteral("New &Memo"));
+    EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::NewMemo)), QStringLiteral("New &Memo\tCtrl+N"));
+    EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Next\tF3"));
+    EXPECT_EQ(popups[0]->menu()->actions().size(), 10);
     EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
 }
 

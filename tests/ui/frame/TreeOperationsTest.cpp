@@ -1,12 +1,15 @@
 // Item operations through the tree: delete, rename, cut/copy/paste, encryption.
 #include "FrameFixture.h"
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <QLineEdit>
 
 #include "crypt/PasswordManager.h"
 #include "platform/Time.h"
+#include "support/TrashHome.h"
 #include "ui/common/CommandIds.h"
 #include "ui/panes/TreeViewItem.h"
 
@@ -42,22 +45,104 @@ protected:
     }
 };
 
-TEST_F(TreeOperationsTest, DeleteNote_AsksThenRemovesFileAndItem_CancelKeepsBoth)
+TEST_F(TreeOperationsTest, DeleteNoteForGood_AsksThenRemovesFileAndItem_CancelKeepsBoth)
 {
+    std::string trash = UseProcessTrash(env);
     env.WriteHostFile("a.txt", "a\r\n");
     StartFrame();
     Select("a");
     boxes.Answer(IDCANCEL);
-    Key(Qt::Key_Delete);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_TRUE(env.HostExists("a.txt"));
     boxes.Answer(IDOK);
-    Key(Qt::Key_Delete);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(boxes.Calls().size(), 2u);
-    EXPECT_EQ(boxes.Calls()[1].text, u"Delete selected memo?");
+    EXPECT_EQ(boxes.Calls()[1].text, u"Delete selected memo for good? It cannot be undone.");
     EXPECT_FALSE(env.HostExists("a.txt"));
+    EXPECT_TRUE(TrashInfoTexts(trash).empty());
     EXPECT_EQ(Item("a"), nullptr);
     // The note that was shown is gone from the pane too.
     EXPECT_EQ(EditorText(), QString());
+}
+
+TEST_F(TreeOperationsTest, DeleteNotes_GoToTheTrash_CtrlZBringsEachBackWithItsBytesAndName)
+{
+    std::string trash = UseProcessTrash(env);
+    env.WriteHostFile("Work/plan.txt", "plan\r\nsteps\r\n");
+    env.WriteHostFile("b.txt", "b\r\n");
+    StartFrame();
+    QAction* undo = Bars().MenuAction(cmd::UndoDelete);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    Select("Work/plan");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Move selected memo to the trash?");
+    EXPECT_FALSE(env.HostExists("Work/plan.txt"));
+    EXPECT_EQ(Item("Work/plan"), nullptr);
+    std::vector<std::string> infos = TrashInfoTexts(trash);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_NE(infos[0].find("Path=" + env.HostRoot() + "/Work/plan.txt\n"), std::string::npos)
+        << infos[0];
+    EXPECT_TRUE(undo->isEnabled());
+
+    Select("b");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete);
+    EXPECT_FALSE(env.HostExists("b.txt"));
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(env.ReadHostFile("b.txt"), "b\r\n");
+    EXPECT_FALSE(env.HostExists("Work/plan.txt"));
+    EXPECT_NE(Item("b"), nullptr);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(env.ReadHostFile("Work/plan.txt"), "plan\r\nsteps\r\n");
+    EXPECT_NE(Item("Work/plan"), nullptr);
+    EXPECT_TRUE(TrashInfoTexts(trash).empty());
+    EXPECT_FALSE(undo->isEnabled());
+    // Nothing left to undo: no question, nothing changes.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(boxes.Calls().size(), 2u);
+}
+
+TEST_F(TreeOperationsTest, DeleteFolder_GoesToTheTrashWholeAndEditUndoBringsItBack)
+{
+    std::string trash = UseProcessTrash(env);
+    env.WriteHostFile("f/n.txt", "n\r\n");
+    env.WriteHostFile("f/inner/m.txt", "m\r\n");
+    env.WriteHostFile("f/picture.png", "png");
+    StartFrame();
+    Select("f");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Move selected folder and its memos to the trash?");
+    EXPECT_FALSE(env.HostExists("f"));
+    EXPECT_EQ(TrashInfoTexts(trash).size(), 1u);
+
+    Bars().MenuAction(cmd::UndoDelete)->trigger();
+    Pump();
+    EXPECT_EQ(env.ReadHostFile("f/inner/m.txt"), "m\r\n");
+    EXPECT_EQ(env.ReadHostFile("f/picture.png"), "png");
+    EXPECT_NE(Item("f/n"), nullptr);
+}
+
+TEST_F(TreeOperationsTest, UndoDelete_WhenTheNameWasTakenMeanwhile_SaysWhyAndKeepsBoth)
+{
+    std::string trash = UseProcessTrash(env);
+    env.WriteHostFile("a.txt", "old\r\n");
+    StartFrame();
+    Select("a");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete);
+    env.WriteHostFile("a.txt", "new\r\n");
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text, u"Undo delete failed: " + U16(std::strerror(EEXIST)));
+    EXPECT_EQ(env.ReadHostFile("a.txt"), "new\r\n");
+    EXPECT_EQ(TrashInfoTexts(trash).size(), 1u);
 }
 
 TEST_F(TreeOperationsTest, DeleteKeyOnTopLevelItems_DoesNothing)

@@ -192,6 +192,24 @@ TEST_F(WindowTitleTest, NamesTheOpenNoteAndMarksItModified)
     EXPECT_EQ(Frame().windowTitle(), QStringLiteral("[*]plan"));
 }
 
+TEST_F(WindowTitleTest, ARandomNamedEncryptedNote_IsTitledWithItsHeadline)
+{
+    env.WriteHostFile("Trip to Oslo.txt", "Trip to Oslo\r\nbody\r\n");
+    env.WriteHostFile("other.txt", "other\r\n");
+    StartFrame([](Property& p) { p.useSafeFileName = 1; });
+    ClickItem(Item(QStringLiteral("Trip to Oslo")));
+    prompt.Answer(u"pw");
+    Frame().OnCommand(cmd::Encrypt);
+    Pump();
+    std::vector<std::string> files = env.ListHost();
+    ASSERT_EQ(files.size(), 2u);
+    ASSERT_TRUE(files[0].ends_with(".chs")) << files[0];
+    ClickItem(Item(QStringLiteral("other")));
+    ClickItem(Item(QStringLiteral("Trip to Oslo")));
+    Pump();
+    EXPECT_EQ(Frame().windowTitle(), QStringLiteral("[*]Trip to Oslo"));
+}
+
 TEST_F(WindowTitleTest, ANewNote_IsTitledVelluUntilItHasAName)
 {
     env.WriteHostFile("x/b.txt", "b\r\n");

@@ -44,7 +44,7 @@ TEST_F(QuickFilterTest, TwoQuickFilters_GrepResult001And002UnderSearchResult)
     ScriptQuickFilter(QStringLiteral("needle"), &target);
     ASSERT_FALSE(Tree().VirtualRootItem()->isExpanded());
     Frame().OnCommand(cmd::QuickFilter);
-    EXPECT_EQ(target, QStringLiteral("folder:\\"));
+    EXPECT_EQ(target, QStringLiteral("folder:/"));
     // The closed node is opened, which lists the new folder.
     EXPECT_TRUE(Tree().VirtualRootItem()->isExpanded());
     EXPECT_EQ(VirtualFolderLabels(), (QStringList { QStringLiteral("Grep result001") }));
@@ -55,7 +55,7 @@ TEST_F(QuickFilterTest, TwoQuickFilters_GrepResult001And002UnderSearchResult)
     SelectInTree("work");
     ScriptQuickFilter(QStringLiteral("needle"), &target);
     Frame().OnCommand(cmd::QuickFilter);
-    EXPECT_EQ(target, QStringLiteral("folder:\\work\\"));
+    EXPECT_EQ(target, QStringLiteral("folder:/work/"));
     EXPECT_EQ(VirtualFolderLabels(),
         (QStringList { QStringLiteral("Grep result001"), QStringLiteral("Grep result002") }));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result002")),
@@ -73,7 +73,7 @@ TEST_F(QuickFilterTest, EmptyPattern_ListsEveryNoteOfTheFolder_HistoryUnchanged)
     QString target;
     ScriptQuickFilter(QString(), &target);
     Frame().OnCommand(cmd::QuickFilter);
-    EXPECT_EQ(target, QStringLiteral("folder:\\work\\"));
+    EXPECT_EQ(target, QStringLiteral("folder:/work/"));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")),
         (QStringList { QStringLiteral("four"), QStringLiteral("three") }));
     EXPECT_EQ(History(), (std::vector<std::u16string> { u"old" }));

@@ -85,7 +85,7 @@ TEST_F(FolderChooserTest, Start_ShowsTheRootWithAPlaceholderAndOkDisabled)
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose folder"));
         QTreeWidget* tree = Tree(dialog);
         ASSERT_EQ(tree->topLevelItemCount(), 1);
-        EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("\\"));
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("/"));
         EXPECT_EQ(Labels(tree->topLevelItem(0)), QStringList { "DUMMY" });
         EXPECT_FALSE(OkEnabled(dialog));
         ClickControl(dialog, IDCANCEL);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/Ports.h"
@@ -19,28 +20,44 @@
 
 namespace {
 
-double ScreenDpi()
-{
-    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-}
-
-// The height in pixels the settings keep for a size typed in points.
-int32_t Pixels(const char* points)
-{
-    return FontPointsToPixels(QString::fromLatin1(points), ScreenDpi());
-}
+// The offscreen platform's resolution: the heights below are points * 96 / 72, rounded.
+constexpr double kTestDpi = 96;
 
 class FontPageTest : public PropertyPagesFixture
 {
 protected:
-    // A family the system offers, for the face-name cases.
-    static QString SomeFamily()
+    void SetUp() override
     {
-        for (const QString& family : QFontDatabase::families()) {
-            if (!family.startsWith(u'@') && family != family.toLower())
+        PropertyPagesFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), kTestDpi)
+            << "the heights expected here are those at " << kTestDpi << " dpi";
+    }
+
+    // A family with capitals from the page's own list. One the system has from several
+    // foundries ("C059 [UKWN]" and "C059 [urw]") comes first: the page names it without.
+    QString OfferedFamilyWithCapitals()
+    {
+        QStringList offered;
+        RunSheet([&](QWidget* sheet) {
+            ClickTab(sheet, kFontTab);
+            auto* faces = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1011);
+            for (int i = 0; i < faces->count(); ++i)
+                offered.push_back(faces->itemText(i));
+            ClickControl(sheet, IDCANCEL);
+        });
+        const QStringList system = QFontDatabase::families();
+        QString chosen;
+        for (const QString& family : offered) {
+            if (family == family.toLower())
+                continue;
+            if (std::any_of(system.begin(), system.end(), [&](const QString& installed) {
+                    return installed.startsWith(family + QStringLiteral(" ["));
+                }))
                 return family;
+            if (chosen.isEmpty())
+                chosen = family;
         }
-        return QString();
+        return chosen;
     }
 };
 
@@ -49,6 +66,7 @@ struct FontSizeCase
     const char* name;
     QString typed;
     bool accepted;
+    int32_t pixels; // kept, when accepted
 };
 VELLU_PRINTABLE_ROW(FontSizeCase)
 
@@ -73,8 +91,7 @@ TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
     EXPECT_EQ(closedByOk, row.accepted);
     if (row.accepted) {
         EXPECT_TRUE(boxes.Calls().empty());
-        EXPECT_EQ(
-            Property::Instance().selectViewFont.size, Pixels(row.typed.toLatin1().constData()));
+        EXPECT_EQ(Property::Instance().selectViewFont.size, row.pixels);
     } else {
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
@@ -84,14 +101,14 @@ TEST_P(FontSizeTest, FontSize_MustBeDigitsAboveZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FontSizeTest,
-    ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false },
-        FontSizeCase { "Zero", QStringLiteral("0"), false },
-        FontSizeCase { "Empty", QString(), false },
-        FontSizeCase { "Negative", QStringLiteral("-4"), false },
-        FontSizeCase { "TwoPoints", QStringLiteral("1.2.3"), false },
-        FontSizeCase { "Twelve", QStringLiteral("12"), true },
-        FontSizeCase { "TenAndAHalf", QStringLiteral("10.5"), true },
-        FontSizeCase { "Forty", QStringLiteral("40"), true }),
+    ::testing::Values(FontSizeCase { "WithUnit", QStringLiteral("12pt"), false, 0 },
+        FontSizeCase { "Zero", QStringLiteral("0"), false, 0 },
+        FontSizeCase { "Empty", QString(), false, 0 },
+        FontSizeCase { "Negative", QStringLiteral("-4"), false, 0 },
+        FontSizeCase { "TwoPoints", QStringLiteral("1.2.3"), false, 0 },
+        FontSizeCase { "Twelve", QStringLiteral("12"), true, 16 },
+        FontSizeCase { "TenAndAHalf", QStringLiteral("10.5"), true, 14 },
+        FontSizeCase { "Forty", QStringLiteral("40"), true, 53 }),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
@@ -101,7 +118,7 @@ TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
         TypeInto(SheetPage(sheet, kFontPage), 1013, QStringLiteral("40"));
         ClickControl(sheet, IDOK);
     });
-    ASSERT_EQ(Property::Instance().selectViewFont.size, Pixels("40"));
+    ASSERT_EQ(Property::Instance().selectViewFont.size, 53);
     RunSheet([&](QWidget* sheet) {
         ClickTab(sheet, kFontTab);
         auto* sizes = FindControl<QComboBox>(SheetPage(sheet, kFontPage), 1013);
@@ -115,7 +132,7 @@ TEST_F(FontPageTest, SizeOutsideTheList_IsOfferedFirstNextTime)
 
 TEST_F(FontPageTest, DefaultFont_StoresMinusOneAndNoNameWhateverTheListsShow)
 {
-    Property::Instance().selectViewFont = { u"Whatever", Pixels("10.5"), 5 };
+    Property::Instance().selectViewFont = { u"Whatever", 14, 5 }; // 10.5 points
     RunSheet([&](QWidget* sheet) {
         ClickTab(sheet, kFontTab);
         QWidget* page = SheetPage(sheet, kFontPage);
@@ -167,9 +184,9 @@ TEST_F(FontPageTest, ClearTypeChecked_StoresQualityFive)
 
 TEST_F(FontPageTest, StoredFaceName_IsSelectedIgnoringCase)
 {
-    QString family = SomeFamily();
+    QString family = OfferedFamilyWithCapitals();
     if (family.isEmpty())
-        GTEST_SKIP() << "no font family with capitals on this system";
+        GTEST_SKIP() << "the page offers no font family with capitals";
     Property::Instance().selectViewFont = { FromQString(family.toLower()), 12, 0 };
     RunSheet([&](QWidget* sheet) {
         ClickTab(sheet, kFontTab);
@@ -214,7 +231,7 @@ TEST_F(FontPageTest, EditorGroup_IsCheckedAfterTheTreeGroup)
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, u"Invalid font size");
     // The tree group was stored before the editor group failed.
-    EXPECT_EQ(Property::Instance().selectViewFont.size, Pixels("15"));
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 20); // 15 points
     EXPECT_EQ(Property::Instance().detailsViewFont.size, -1);
 }
 

@@ -17,14 +17,19 @@
 
 namespace {
 
-double ScreenDpi()
-{
-    return QGuiApplication::primaryScreen()->logicalDotsPerInchY();
-}
+// The offscreen platform's resolution: the heights below are points * 96 / 72, rounded.
+constexpr double kTestDpi = 96;
 
 class OptionsCommandTest : public SettingsFrameFixture
 {
 protected:
+    void SetUp() override
+    {
+        SettingsFrameFixture::SetUp();
+        ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), kTestDpi)
+            << "the heights expected here are those at " << kTestDpi << " dpi";
+    }
+
     static std::u16string StoredString(std::u16string_view name)
     {
         RegistryKey key;
@@ -94,12 +99,11 @@ TEST_F(OptionsCommandTest, Ok_GivesThePanesTheNewFontsAndTabStops)
     });
     Frame().OnCommand(cmd::Options);
     PumpEvents();
-    // Typed in points, made at the height in pixels the settings keep.
-    EXPECT_EQ(Frame().TreeView().font().pixelSize(),
-        FontPointsToPixels(QStringLiteral("23"), ScreenDpi()));
+    // Typed in points, made at the height in pixels the settings keep (23 and 19 points).
+    EXPECT_EQ(Frame().TreeView().font().pixelSize(), 31);
     MemoEditor* editor = Frame().DetailView().ActiveEditor();
     ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->font().pixelSize(), FontPointsToPixels(QStringLiteral("19"), ScreenDpi()));
+    EXPECT_EQ(editor->font().pixelSize(), 25);
     EXPECT_DOUBLE_EQ(
         editor->tabStopDistance(), 2 * QFontMetricsF(editor->font()).averageCharWidth());
 }
@@ -123,8 +127,7 @@ TEST_F(OptionsCommandTest, CancelAfterLeavingTheFontPage_LeavesThePanesAsTheyWer
     PumpEvents();
     // The values are in effect in memory; the panes take them after a later OK.
     // 23 points, kept as the height in pixels.
-    EXPECT_EQ(Property::Instance().selectViewFont.size,
-        FontPointsToPixels(QStringLiteral("23"), ScreenDpi()));
+    EXPECT_EQ(Property::Instance().selectViewFont.size, 31);
     EXPECT_EQ(Property::Instance().tabstop, 2u);
     EXPECT_EQ(Frame().TreeView().font().pixelSize(), treeSize);
     EXPECT_DOUBLE_EQ(Frame().DetailView().ActiveEditor()->tabStopDistance(), tabStop);

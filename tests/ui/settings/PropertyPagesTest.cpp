@@ -238,7 +238,8 @@ TEST_F(PropertyPagesTest, MemoPage_ShowsHistoryFirstAndTheCheckBoxes)
         QWidget* page = SheetPage(sheet, kMemoPage);
         auto* combo = FindControl<QComboBox>(page, 1002);
         EXPECT_EQ(combo->count(), 2);
-        EXPECT_EQ(combo->currentText(), QStringLiteral("\\old\\one"));
+        EXPECT_EQ(combo->currentText(), QStringLiteral("/old/one"));
+        EXPECT_EQ(combo->itemText(1), QStringLiteral("/old/two"));
         EXPECT_FALSE(FindControl<QCheckBox>(page, 1021)->isChecked());
         EXPECT_TRUE(FindControl<QCheckBox>(page, 1037)->isChecked());
         EXPECT_EQ(
@@ -251,9 +252,58 @@ TEST_F(PropertyPagesTest, EmptyHistory_ShowsTheCurrentRootFolder)
 {
     RunSheet([&](QWidget* sheet) {
         auto* combo = FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002);
-        EXPECT_EQ(combo->currentText(), ToQString(env.DeviceRoot()));
+        EXPECT_EQ(combo->currentText(), QString::fromStdString(env.HostRoot()));
         ClickControl(sheet, IDCANCEL);
     });
+}
+
+TEST_F(PropertyPagesTest, CtrlTabAndCtrlPageKeys_ChangePagesFromAnyControl)
+{
+    std::vector<int> pages;
+    RunSheet([&](QWidget* sheet) {
+        QTabBar* tabs = SheetTabs(sheet);
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : sheet, key, modifiers);
+            PumpEvents();
+            pages.push_back(tabs->currentIndex());
+        };
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        press(Qt::Key_PageDown, Qt::ControlModifier);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        press(Qt::Key_PageUp, Qt::ControlModifier);
+        ClickControl(sheet, IDCANCEL);
+    });
+    ASSERT_EQ(pages.size(), 5u);
+    EXPECT_EQ(pages[0], 1);
+    EXPECT_EQ(pages[1], 2);
+    EXPECT_EQ(pages[2], 1);
+    EXPECT_EQ(pages[3], 0);
+    // Before the first page comes the last.
+    EXPECT_GT(pages[4], 2);
+}
+
+// The first-run sheet offers the default root as the Linux folder it stands for.
+TEST_F(PropertyPagesTest, DefaultRoot_IsShownAsTheLinuxDocumentsFolder)
+{
+    Property::Instance().rootFolder = u"\\My Documents\\VelluRoot";
+    RunSheet([&](QWidget* sheet) {
+        auto* combo = FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002);
+        EXPECT_EQ(combo->currentText().toStdString(), env.HostDir() + "/documents/VelluRoot");
+        ClickControl(sheet, IDCANCEL);
+    });
+}
+
+TEST_F(PropertyPagesTest, TildePath_IsTheHomeFolder)
+{
+    env.SetVariable("HOME", env.HostRoot().c_str());
+    env.MakeHostDir("Notes");
+    RunSheet([&](QWidget* sheet) {
+        TypeInto(SheetPage(sheet, kMemoPage), 1002, QStringLiteral("~/Notes"));
+        ClickControl(sheet, IDOK);
+    });
+    EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\Notes");
 }
 
 // ---- Security page: the time-out ----
@@ -527,7 +577,7 @@ TEST_F(PropertyPagesTest, BrowseButton_PutsTheChosenFolderIntoTheRootFolderBox)
             sheet);
         ClickControl(SheetPage(sheet, kMemoPage), 1003);
         EXPECT_EQ(FindControl<QComboBox>(SheetPage(sheet, kMemoPage), 1002)->currentText(),
-            ToQString(env.DeviceRoot() + u"\\picked\\"));
+            QString::fromStdString(env.HostRoot() + "/picked/"));
         ClickControl(sheet, IDOK);
     });
     EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot() + u"\\picked");
