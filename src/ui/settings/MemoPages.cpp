@@ -153,6 +153,7 @@ bool MemoPage::Apply(QWidget& page)
     // A history that cannot be written stays as it was; the page carries on.
     // The history is stored in the form the settings hold paths in.
     std::vector<std::u16string> shown;
+    shown.reserve(size_t(combo->count()));
     for (int i = 0; i < combo->count(); ++i)
         shown.push_back(NormalizeExternalPath(FromQString(combo->itemText(i))));
     (void)SaveHistory(u"TopDirHistory", shown, path, kTopDirHistoryMax);
