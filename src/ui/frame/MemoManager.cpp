@@ -172,7 +172,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         m_detailView->SetURI(newText);
     } else {
         m_detailView->ResetModify();
-        // The tree shows the new note selected, as after any save.
+        // The tree shows the new note selected, as after any save; a tree that cannot
+        // follow loses nothing, the file is written.
         std::u16string createdUri = *m_detailView->GetURI();
         (void)m_treeView->UpdateHeadline(createdUri, createdUri, u"");
     }
