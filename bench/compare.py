@@ -330,7 +330,9 @@ def crypt_rows(args, env, work):
         return setup
 
     enc = ["--password-fd", "{FD}", "encrypt", "big.txt"]
-    cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc, password=True,
+    # The settings the runs use are new ones, which choose XC01: these rows are BF01's.
+    enc_bf01 = ["--password-fd", "{FD}", "encrypt", "--format", "bf01", "big.txt"]
+    cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc_bf01, password=True,
                 setup=fresh("vellu", "big.txt"), ok=(0,))]
     if args.base_cli:
         cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc, password=True,
@@ -350,7 +352,7 @@ def crypt_rows(args, env, work):
         shutil.rmtree(sealed, ignore_errors=True)
         os.makedirs(sealed)
         shutil.copyfile(master, os.path.join(sealed, "big.txt"))
-        Cmd("make", [args.cli, "--root", sealed] + enc, password=True, ok=(0,)).run(env, False)
+        Cmd("make", [args.cli, "--root", sealed] + enc_bf01, password=True, ok=(0,)).run(env, False)
         names = [n for n in os.listdir(sealed) if n.endswith(".chi")]
         os.rename(os.path.join(sealed, names[0]), os.path.join(sealed, "big.chi"))
     sealed_openssl = os.path.join(work, "sealed.enc")
@@ -378,6 +380,99 @@ def crypt_rows(args, env, work):
     measure(cmds, env, args.runs)
     report("decrypt a 100 MB note (throughput)", cmds, "openssl", 0.70,
            lambda ref_peak: 2 * 100, invert=True)
+
+
+def big_master(work, size):
+    """A note of `size` bytes made of the 100 MB master text, for the XC01 throughput rows."""
+    path = os.path.join(work, "master-%d.txt" % size)
+    if os.path.exists(path) and os.path.getsize(path) == size:
+        return path
+    rng = random.Random(11)
+    words = vocabulary(rng)
+    with open(path, "wb") as f:
+        written = 0
+        while written < size:
+            chunk = note_text(rng, words) * 64
+            chunk = chunk[: size - written]
+            f.write(chunk)
+            written += len(chunk)
+    return path
+
+
+def xc01_rows(args, env, work):
+    """XC01: a 1 GB note through vellu-cli against openssl's ChaCha20 on the same file, and
+    the window's tree search over 1,000 XC01 notes against the same notes in BF01."""
+    size = 1 << 30
+    master = big_master(work, size)
+    roots = {who: os.path.join(work, "xc01-" + who) for who in ("vellu", "openssl")}
+
+    def fresh(who, source, name):
+        def setup():
+            shutil.rmtree(roots[who], ignore_errors=True)
+            os.makedirs(roots[who])
+            shutil.copyfile(source, os.path.join(roots[who], name))
+        return setup
+
+    enc = ["--password-fd", "{FD}", "encrypt", "--format", "xc01", "big.txt"]
+    cipher = "openssl enc -chacha20 -pbkdf2 -pass pass:x"
+    src = os.path.join(roots["openssl"], "big.txt")
+    cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc, password=True,
+                setup=fresh("vellu", master, "big.txt"), ok=(0,)),
+            Cmd("openssl", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
+                            '&& rm "$0"', src], setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("encrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True)
+
+    sealed = os.path.join(work, "xc01-sealed")
+    if not os.path.exists(os.path.join(sealed, "big.chi")):
+        shutil.rmtree(sealed, ignore_errors=True)
+        os.makedirs(sealed)
+        shutil.copyfile(master, os.path.join(sealed, "big.txt"))
+        Cmd("make", [args.cli, "--root", sealed] + enc, password=True, ok=(0,)).run(env, False)
+        names = [n for n in os.listdir(sealed) if n.endswith(".chi")]
+        os.rename(os.path.join(sealed, names[0]), os.path.join(sealed, "big.chi"))
+    sealed_openssl = os.path.join(work, "xc01-sealed.enc")
+    if not os.path.exists(sealed_openssl):
+        subprocess.run(["sh", "-c", cipher + ' -in "$0" -out "$1"', master, sealed_openssl],
+                       check=True)
+    dec = ["--password-fd", "{FD}", "decrypt", "big.chi"]
+    src = os.path.join(roots["openssl"], "big.enc")
+    cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + dec, password=True,
+                setup=fresh("vellu", os.path.join(sealed, "big.chi"), "big.chi"), ok=(0,)),
+            Cmd("openssl", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync "$0.txt" '
+                            '&& rm "$0"', src], setup=fresh("openssl", sealed_openssl, "big.enc"),
+                ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("decrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True)
+    for who in ("vellu", "openssl"):
+        shutil.rmtree(roots[who], ignore_errors=True)
+
+    # The same 1,000 notes encrypted once in each format; the search walks them all.
+    trees = {}
+    for fmt in ("xc01", "bf01"):
+        tree = os.path.join(work, "encrypted-1000-" + fmt)
+        if not os.path.exists(os.path.join(tree, ".made")):
+            shutil.rmtree(tree, ignore_errors=True)
+            shutil.copytree(make_tree(os.path.join(work, "tree-1000"), 1000), tree)
+            Cmd("make", [args.cli, "--root", tree, "--password-fd", "{FD}", "encrypt",
+                         "--format", fmt, "/"], password=True, ok=(0,)).run(env, False)
+            open(os.path.join(tree, ".made"), "w").close()
+        trees[fmt] = tree
+    pattern = "Harbor Lights Festival"
+    cmds = [Cmd("vellu", [args.probe, trees["xc01"], pattern, "-i", "--password-fd", "{FD}"],
+                password=True),
+            Cmd("bf01", [args.probe, trees["bf01"], pattern, "-i", "--password-fd", "{FD}"],
+                password=True)]
+    measure(cmds, env, args.runs)
+    report("tree search over 1,000 encrypted notes, XC01 vs BF01", cmds, "bf01", 1.5)
+    # A session derives the XC01 key once (Argon2id, 64 MiB, 3 passes); ten searches of
+    # one session show what each further search costs.
+    cmds = [Cmd(c.label, c.argv + ["--searches", "10"], password=True) for c in cmds]
+    measure(cmds, env, args.runs)
+    report("10 tree searches of one session over 1,000 encrypted notes, XC01 vs BF01", cmds,
+           "bf01", 1.5)
 
 
 def new_rows(args, env, work):
@@ -408,8 +503,8 @@ def main():
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--trees", default=os.path.join(tempfile.gettempdir(), "vellu-bench-trees"))
     p.add_argument("--markdown")
-    p.add_argument("--only", default="grep,tree,ls,crypt,new",
-                   help="comma-separated: grep (with first match), tree, ls, crypt, new")
+    p.add_argument("--only", default="grep,tree,ls,crypt,xc01,new",
+                   help="comma-separated: grep (with first match), tree, ls, crypt, xc01, new")
     args = p.parse_args()
     only = set(args.only.split(","))
     for tool in ("grep", "rg", "find", "openssl", "taskset", "/usr/bin/time"):
@@ -419,7 +514,7 @@ def main():
     config = tempfile.mkdtemp(prefix="vellu-bench-config-")
     env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_DATA_HOME=config, LC_ALL="C.UTF-8")
     try:
-        for size in [int(s) for s in args.sizes.split(",")]:
+        for size in [int(s) for s in args.sizes.split(",")] if only & {"grep", "tree", "ls"} else []:
             root = make_tree(os.path.join(args.trees, "tree-%d" % size), size)
             if "grep" in only:
                 grep_rows(args, env, size, root)
@@ -431,6 +526,8 @@ def main():
                 ls_rows(args, env, size, root, flat)
         if "crypt" in only:
             crypt_rows(args, env, args.trees)
+        if "xc01" in only:
+            xc01_rows(args, env, args.trees)
         if "new" in only:
             new_rows(args, env, args.trees)
     finally:

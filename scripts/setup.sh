@@ -6,9 +6,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-svg-dev libgl-dev
-    libexpat1-dev libgcrypt20-dev libonig-dev libsqlite3-dev libglib2.0-dev
+    libexpat1-dev libgcrypt20-dev libsodium-dev libonig-dev libsqlite3-dev libglib2.0-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xdg-utils openssl ripgrep time python3 fonts-dejavu-core
+    xdg-utils openssl ripgrep time python3 python3-nacl fonts-dejavu-core
     xvfb xdotool strace at-spi2-core python3-pyatspi dbus
     desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
     # The formatting check: the distribution's default version (Debian 12's is the one

@@ -10,5 +10,6 @@ void UnlockMemory(void* p, size_t n);
 // Zeroes memory in a way the compiler cannot drop (explicit_bzero).
 void SecureZero(void* p, size_t n);
 // Zeroes `bytes` of the stack below the caller's frame, where a library may have left a
-// copy of a secret in its locals (a hash context, a conversion buffer).
+// copy of a secret in its locals (a hash context, a conversion buffer), and the vector
+// registers, which keep the last bytes the string and cipher routines moved.
 void BurnStack(size_t bytes = 16 * 1024);

@@ -40,6 +40,11 @@ void NoteStoreEnvironment::Reopen(const RepositoryOptions& options)
             options.fingerprint->begin(), options.fingerprint->end(), property.fingerprint.begin());
         property.fingerprintPresent = true;
     }
+    property.cipherFormat = options.cipherFormat == CipherFormat::Xc01 ? Property::kCipherXc01
+                                                                       : Property::kCipherBf01;
+    property.xc01CheckPresent = options.xc01Check.has_value();
+    if (options.xc01Check)
+        std::copy(options.xc01Check->begin(), options.xc01Check->end(), property.xc01Check.begin());
     // As the program does: the store's options come from the settings.
     Repository& repository = Repository::Instance();
     ASSERT_TRUE(repository.Init(env.DeviceRoot(), StoreOptionsFrom(property)));

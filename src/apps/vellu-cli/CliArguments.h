@@ -30,6 +30,7 @@ enum class Opt {
     Names,
     Not,
     ForGood,
+    Format,
 };
 
 struct OptionSpec

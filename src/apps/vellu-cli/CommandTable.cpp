@@ -48,6 +48,17 @@ constexpr OptionSpec kFind[] = {
 
 constexpr OptionSpec kPaths[] = { kNull };
 
+constexpr OptionSpec kFormat = { Opt::Format, 0, "format", "FORMAT",
+    "write the notes in FORMAT: xc01 (Argon2id + XChaCha20-Poly1305) or bf01 (readable by "
+    "older devices); else the settings' choice" };
+constexpr OptionSpec kEncrypt[] = { kFormat, kNull };
+constexpr OptionSpec kPasswd[] = {
+    { Opt::Format, 0, "format", "FORMAT",
+        "rewrite every note in FORMAT (xc01 or bf01; the same password twice converts them) "
+        "and keep it as the settings' choice" },
+    kNull,
+};
+
 constexpr OptionSpec kRemove[] = {
     { Opt::ForGood, 0, "for-good", nullptr, "delete for good instead of to the trash" },
 };
@@ -77,13 +88,13 @@ constexpr CommandSpec kCommands[] = {
     { "vfolder", "[NAME]", "list the virtual folders, or run one", kPaths, RunVFolder },
     { "new", "[FOLDER]", "store standard input as a new note, print its path", kPaths, RunNew },
     { "rm", "PATH...", "move notes or folders to the desktop trash", kRemove, RunRemove },
-    { "encrypt", "NOTE|FOLDER", "protect notes with the password", kPaths, RunEncryptCommand },
+    { "encrypt", "NOTE|FOLDER", "protect notes with the password", kEncrypt, RunEncryptCommand },
     { "decrypt", "NOTE|FOLDER", "turn protected notes back into plain ones", kPaths,
         RunDecryptCommand },
     { "passwd", "",
         "register the password, or change it for every encrypted note (finishing an "
         "interrupted change); print the notes it left unchanged",
-        kPaths, RunPasswdCommand },
+        kPasswd, RunPasswdCommand },
 };
 
 } // namespace

@@ -6,8 +6,13 @@
 #include <vector>
 
 #include "CliArguments.h"
+#include "crypt/NoteCipher.h"
 
 class CliSession;
+
+// The format --format names (none when not given); false, after saying why, for a value
+// that is neither xc01 nor bf01.
+bool FormatOption(const Arguments& args, std::optional<CipherFormat>& format);
 
 int RunList(CliSession& session, const Arguments& args); // ls [-R] [FOLDER]
 int RunCat(CliSession& session, const Arguments& args); // cat NOTE...

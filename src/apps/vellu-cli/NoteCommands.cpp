@@ -283,10 +283,32 @@ int RunNew(CliSession& session, const Arguments& args)
     return kExitOk;
 }
 
+bool FormatOption(const Arguments& args, std::optional<CipherFormat>& format)
+{
+    const std::string* value = args.Value(Opt::Format);
+    if (!value)
+        return true;
+    if (*value == "xc01" || *value == "XC01") {
+        format = CipherFormat::Xc01;
+    } else if (*value == "bf01" || *value == "BF01") {
+        format = CipherFormat::Bf01;
+    } else {
+        (void)RefuseCommandLine(kMsgCliInvalidFormat, *value);
+        return false;
+    }
+    return true;
+}
+
 int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt)
 {
+    std::optional<CipherFormat> format;
+    if (!FormatOption(args, format))
+        return kExitError;
     if (args.size() != 1)
         return args.empty() ? RefuseOperand({}) : RefuseOperand(args[1]);
+    // The settings' choice unless the command names one.
+    if (format)
+        Repository::Instance().SetCipherFormat(*format);
     std::u16string relative = CliSession::RelativePath(args[0]);
     bool folder = session.IsFolder(relative);
     if (!folder && !session.Exists(relative)) {

@@ -12,6 +12,7 @@
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
+#include "store/Repository.h"
 #include "text/CodePageText.h"
 
 namespace {
@@ -136,6 +137,9 @@ int RunChange(PasswordChange& change)
 
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd)
 {
+    std::optional<CipherFormat> format;
+    if (!FormatOption(args, format))
+        return kExitError;
     if (!args.empty())
         return RefuseOperand(args[0]);
     const Property& property = Property::Instance();
@@ -150,7 +154,19 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         return kExitError;
     }
 
-    bool askCurrent = journal || property.fingerprintPresent;
+    // The notes are rewritten in the chosen format, which stays the settings' choice.
+    if (format) {
+        Repository::Instance().SetCipherFormat(*format);
+        uint32_t value
+            = *format == CipherFormat::Xc01 ? Property::kCipherXc01 : Property::kCipherBf01;
+        if (!SaveCipherFormat(value)) {
+            PrintError(kMsgRegisterPasswordFailed, std::to_string(GetLastError()));
+            return kExitError;
+        }
+        Property::Instance().cipherFormat = value;
+    }
+    const bool anyCheckValue = property.fingerprintPresent || property.xc01CheckPresent;
+    bool askCurrent = journal || anyCheckValue || format;
     Passwords passwords;
     if (!ReadPasswords(passwordFd, askCurrent, passwords))
         return kExitError;
@@ -167,8 +183,10 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
     }
     if (!property.fingerprintPresent) {
         // Nothing registered: the new password is registered, unless another current
-        // password was given for the encrypted notes, which then change to the new one.
-        if (passwords.current.Empty() || passwords.current.View() == passwords.next.View())
+        // password was given for the encrypted notes, which then change to the new one
+        // (or a format was named: then the notes convert even under the same password).
+        bool same = passwords.current.View() == passwords.next.View();
+        if (!anyCheckValue && (passwords.current.Empty() || (same && !format)))
             return Register(session, passwords);
         if (!change.Prepare(
                 session.Root(), nullptr, passwords.current.View(), passwords.next.View())) {

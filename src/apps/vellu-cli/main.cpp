@@ -13,6 +13,7 @@
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
@@ -71,6 +72,8 @@ bool ApplyGlobalOptions(const Arguments& args, CliOptions& options)
 int main(int argc, char** argv)
 {
     DisableCoreDumps();
+    // Before any thread; should it fail, XC01 notes report that memory ran out.
+    (void)StartSodium();
     GuardStandardDescriptors();
     SRand(unsigned(std::time(nullptr)));
     // The texts first: a refused command line is said in them.

@@ -7,6 +7,7 @@
 
 #include "apps/vellu/UiExtensions.h"
 #include "crypt/CryptManager.h"
+#include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
@@ -37,6 +38,8 @@ int RunVellu(int argc, char** argv)
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    // Before any thread; should it fail, XC01 notes report that memory ran out.
+    (void)StartSodium();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));

@@ -140,6 +140,8 @@ void Md5Stream::Write(const void* data, size_t length)
 {
     if (m_handle)
         gcry_md_write(m_handle, data, length);
+    // The digest works on blocks of the text copied to the stack.
+    BurnStack();
 }
 
 void Md5Stream::Finish(uint8_t out[kMd5Size])
@@ -151,6 +153,8 @@ void Md5Stream::Finish(uint8_t out[kMd5Size])
         std::memcpy(out, digest, kMd5Size);
     gcry_md_close(m_handle);
     m_handle = nullptr;
+    // The padded last block, with the text's tail, was built on the stack.
+    BurnStack();
 }
 
 void RandomNonce(void* out, size_t length)

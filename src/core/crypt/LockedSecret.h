@@ -1,8 +1,12 @@
 #pragma once
-// A secret byte string in pages of its own, locked in memory where the limit allows
-// (so it is never written to swap), wiped and unlocked before release.
+// A secret byte string in guarded memory (sodium_malloc: pages of its own between guard
+// pages, locked where the limit allows so it is never written to swap), wiped before
+// release.
 #include <cstddef>
+#include <memory>
 #include <string_view>
+
+class GuardedBytes;
 
 class LockedSecret
 {
@@ -18,8 +22,8 @@ public:
     [[nodiscard]] bool IsLocked() const { return m_locked; }
 
 private:
+    std::unique_ptr<GuardedBytes> m_bytes;
     char* m_data = nullptr;
     size_t m_length = 0;
-    size_t m_capacity = 0;
     bool m_locked = false;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "crypt/KeyCache.h"
 #include "crypt/LockedSecret.h"
 #include "messages/MessageIds.h"
 #include "messages/Notice.h"
@@ -121,6 +122,8 @@ void PasswordManager::ForgetPassword()
     if (!m_password)
         return;
     m_password.reset();
+    // The keys derived from it go with it.
+    KeyCache::Shared().Clear();
     if (m_timer)
         m_timer->StopCheckTimer();
 }

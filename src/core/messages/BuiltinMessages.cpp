@@ -333,27 +333,31 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 322 */ u"More buttons"sv,
     /* 323 */ u"cannot move to the trash"sv,
     /* 324 */ u"cannot delete"sv,
-    /* 325 */ u"Keep both"sv,
-    /* 326 */ u"Overwrite"sv,
-    /* 327 */ u"Reload"sv,
-    /* 328 */
+    /* 325 */ u"Format for notes you encrypt:"sv,
+    /* 326 */ u"BF01 (readable by older devices)"sv,
+    /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
+    /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
+    /* 329 */ u"Keep both"sv,
+    /* 330 */ u"Overwrite"sv,
+    /* 331 */ u"Reload"sv,
+    /* 332 */
     u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
-    /* 329 */
+    /* 333 */
     u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
-    /* 330 */
+    /* 334 */
     u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
-    /* 331 */
+    /* 335 */
     u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
-    /* 332 */ u"Not copied, a note of the same name is already there:"sv,
-    /* 333 */ u"Could not copy:"sv,
-    /* 334 */ u"Close"sv,
-    /* 335 */ u"Show &hidden folders"sv,
-    /* 336 */ u"Notes done: %d, left: %d"sv,
-    /* 337 */
+    /* 336 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 337 */ u"Could not copy:"sv,
+    /* 338 */ u"Close"sv,
+    /* 339 */ u"Show &hidden folders"sv,
+    /* 340 */ u"Notes done: %d, left: %d"sv,
+    /* 341 */
     u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
-    /* 338 */ u"These notes were left as they are (the current password does not open them):"sv,
-    /* 339 */
+    /* 342 */ u"These notes were left as they are (the current password does not open them):"sv,
+    /* 343 */
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
-    /* 340 */
+    /* 344 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
 };

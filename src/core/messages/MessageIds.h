@@ -146,29 +146,33 @@ inline constexpr unsigned kMsgFontSize = 321; // "Size:"
 inline constexpr unsigned kMsgMoreButtons = 322; // "More buttons"
 inline constexpr unsigned kMsgCliCantTrash = 323; // "cannot move to the trash"
 inline constexpr unsigned kMsgCliCantDelete = 324; // "cannot delete"
+inline constexpr unsigned kMsgCipherFormatLabel = 325; // "Format for notes you encrypt:"
+inline constexpr unsigned kMsgCipherFormatBf01 = 326; // "BF01 (readable by older devices)"
+inline constexpr unsigned kMsgCipherFormatXc01 = 327; // "XC01 (Argon2id + XChaCha20-Poly1305)"
+inline constexpr unsigned kMsgCliInvalidFormat = 328; // "invalid format '%s' (xc01 or bf01)"
 // The window's texts that were written inline before.
-inline constexpr unsigned kMsgKeepBoth = 325; // "Keep both"
-inline constexpr unsigned kMsgOverwrite = 326; // "Overwrite"
-inline constexpr unsigned kMsgReload = 327; // "Reload"
+inline constexpr unsigned kMsgKeepBoth = 329; // "Keep both"
+inline constexpr unsigned kMsgOverwrite = 330; // "Overwrite"
+inline constexpr unsigned kMsgReload = 331; // "Reload"
 inline constexpr unsigned kMsgDiskVanished
-    = 328; // "\u201C%s\u201D was deleted or renamed on disk..."
+    = 332; // "\u201C%s\u201D was deleted or renamed on disk..."
 inline constexpr unsigned kMsgDiskReplaced
-    = 329; // "\u201C%s\u201D was changed on disk by another program: it is now..."
+    = 333; // "\u201C%s\u201D was changed on disk by another program: it is now..."
 inline constexpr unsigned kMsgDiskChanged
-    = 330; // "\u201C%s\u201D was changed on disk by another program since..."
+    = 334; // "\u201C%s\u201D was changed on disk by another program since..."
 inline constexpr unsigned kMsgLossyNote
-    = 331; // "\u201C%s\u201D holds bytes that are not text in the code page..."
+    = 335; // "\u201C%s\u201D holds bytes that are not text in the code page..."
 inline constexpr unsigned kMsgDropKept
-    = 332; // "Not copied, a note of the same name is already there:"
-inline constexpr unsigned kMsgDropFailed = 333; // "Could not copy:"
-inline constexpr unsigned kMsgClose = 334; // "Close"
-inline constexpr unsigned kMsgShowHiddenFolders = 335; // "Show &hidden folders"
-inline constexpr unsigned kMsgNotesDoneLeft = 336; // "Notes done: %d, left: %d"
+    = 336; // "Not copied, a note of the same name is already there:"
+inline constexpr unsigned kMsgDropFailed = 337; // "Could not copy:"
+inline constexpr unsigned kMsgClose = 338; // "Close"
+inline constexpr unsigned kMsgShowHiddenFolders = 339; // "Show &hidden folders"
+inline constexpr unsigned kMsgNotesDoneLeft = 340; // "Notes done: %d, left: %d"
 inline constexpr unsigned kMsgFinishChangeQuestion
-    = 337; // "A password change was not finished. ... Finish the change now?"
+    = 341; // "A password change was not finished. ... Finish the change now?"
 inline constexpr unsigned kMsgNotesNotOpened
-    = 338; // "These notes were left as they are (the current password does not..."
+    = 342; // "These notes were left as they are (the current password does not..."
 inline constexpr unsigned kMsgNotesNotWritten
-    = 339; // "These notes could not be written; the change is not finished..."
+    = 343; // "These notes could not be written; the change is not finished..."
 inline constexpr unsigned kMsgChangeStopped
-    = 340; // "The password change was stopped after %d of %d notes. ..."
+    = 344; // "The password change was stopped after %d of %d notes. ..."

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "crypt/CryptManager.h"
 #include "crypt/LockedSecret.h"
 #include "platform/WholeFile.h"
 #include "settings/Property.h"
@@ -42,21 +41,41 @@ private:
 };
 
 // Whether the cipher file at `fullPath` opens with `password`.
-bool OpensWith(std::u16string_view fullPath, std::string_view password)
+bool OpensWith(std::u16string_view fullPath, std::string_view password, KeyCache& keys)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return !crypt.LoadAndDecrypt(fullPath).IsNull();
+    return !LoadNoteCipherFile(fullPath, password, keys).IsNull();
 }
 
 bool AnyOpensWith(
     std::u16string_view root, const std::vector<std::u16string>& notes, std::string_view password)
 {
     std::u16string prefix = RootPrefix(root);
+    KeyCache keys;
     for (const std::u16string& note : notes)
-        if (OpensWith(prefix + note, password))
+        if (OpensWith(prefix + note, password, keys))
             return true;
     return false;
+}
+
+// Whether every one of `notes` is an XC01 file now.
+bool AllXc01(std::u16string_view root, const std::vector<std::u16string>& notes)
+{
+    std::u16string prefix = RootPrefix(root);
+    for (const std::u16string& note : notes)
+        if (!IsXc01File(prefix + note))
+            return false;
+    return true;
+}
+
+// The XC01 check value of `password` (code-page bytes) with a fresh salt.
+bool MakeXc01CheckFor(
+    std::string_view password, KeyCache& keys, Xc01Params& params, Xc01CheckBytes& check)
+{
+    SecureAString utf8 = PasswordAsUtf8(password);
+    if (utf8.IsNull())
+        return false;
+    params = NewXc01Params();
+    return MakeXc01Check(utf8.View(), params, keys, check);
 }
 
 // Writes a note's text encrypted with a given password: the note writer's staged save
@@ -65,12 +84,20 @@ bool AnyOpensWith(
 class RekeyedNote final : public MemoNote
 {
 public:
-    explicit RekeyedNote(const char* password)
+    RekeyedNote(const char* password, CipherFormat format, const Xc01Params& params, KeyCache& keys)
         : m_password(password)
+        , m_format(format)
+        , m_params(params)
+        , m_keys(keys)
     { }
     [[nodiscard]] std::unique_ptr<MemoNote> GetNewInstance() const override
     {
-        return MakeNote<RekeyedNote>(m_password);
+        try {
+            return std::make_unique<RekeyedNote>(m_password, m_format, m_params, m_keys);
+        } catch (const std::bad_alloc&) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return nullptr;
+        }
     }
     [[nodiscard]] std::u16string_view GetExtension() const override { return kCryptedExtension; }
     [[nodiscard]] int GetMemoIcon() const override { return 3; }
@@ -78,21 +105,14 @@ public:
     [[nodiscard]] bool SaveData(
         PasswordManager*, std::string_view bytes, std::u16string_view fullPath) override
     {
-        return StoreCipherFile(m_password, bytes, fullPath);
+        return StoreNoteCipherFile(bytes, fullPath, m_password, m_format, m_params, m_keys);
     }
 
 private:
-    template <typename Note> static std::unique_ptr<MemoNote> MakeNote(const char* password)
-    {
-        try {
-            return std::make_unique<Note>(password);
-        } catch (const std::bad_alloc&) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return nullptr;
-        }
-    }
-
     const char* m_password;
+    CipherFormat m_format;
+    Xc01Params m_params;
+    KeyCache& m_keys;
 };
 
 // The settings and the open store check passwords against the new fingerprint.
@@ -102,6 +122,23 @@ void TakeFingerprint(const FingerprintBytes& fingerprint)
     property.fingerprint = fingerprint;
     property.fingerprintPresent = true;
     Repository::Instance().SetFingerprint(fingerprint);
+}
+
+void TakeXc01Check(const Xc01CheckBytes& check)
+{
+    Property& property = Property::Instance();
+    property.xc01Check = check;
+    property.xc01CheckPresent = true;
+    Repository::Instance().SetXc01Check(check);
+}
+
+// The BF01 check value is gone from the settings and the open store.
+void DropFingerprint()
+{
+    Property& property = Property::Instance();
+    property.fingerprint.fill(0);
+    property.fingerprintPresent = false;
+    Repository::Instance().ClearFingerprint();
 }
 
 } // namespace
@@ -121,8 +158,9 @@ std::vector<std::u16string> FindNotesNotOpenedBy(
 {
     std::u16string prefix = RootPrefix(root);
     std::vector<std::u16string> notes = FindEncryptedNotes(root);
-    std::erase_if(
-        notes, [&](const std::u16string& note) { return OpensWith(prefix + note, password); });
+    KeyCache keys;
+    std::erase_if(notes,
+        [&](const std::u16string& note) { return OpensWith(prefix + note, password, keys); });
     return notes;
 }
 
@@ -133,12 +171,23 @@ RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view pass
         SetLastError(ERROR_INVALID_PASSWORD);
         return RegisterOutcome::WrongPassword;
     }
-    FingerprintBytes fingerprint;
-    if (!MakeFingerprint(password, fingerprint))
+    KeyCache keys;
+    Xc01Params params;
+    Xc01CheckBytes check;
+    if (!MakeXc01CheckFor(password, keys, params, check))
         return RegisterOutcome::FingerprintFailed;
-    if (!SaveFingerprint(fingerprint))
+    const bool keepBf01 = Repository::Instance().Options().cipherFormat == CipherFormat::Bf01
+        || !AllXc01(root, notes);
+    FingerprintBytes fingerprint;
+    if (keepBf01 && !MakeFingerprint(password, fingerprint))
+        return RegisterOutcome::FingerprintFailed;
+    if (!SaveXc01Check(check) || (keepBf01 ? !SaveFingerprint(fingerprint) : !RemoveFingerprint()))
         return RegisterOutcome::StoreFailed;
-    TakeFingerprint(fingerprint);
+    TakeXc01Check(check);
+    if (keepBf01)
+        TakeFingerprint(fingerprint);
+    else
+        DropFingerprint();
     return RegisterOutcome::Registered;
 }
 
@@ -164,6 +213,17 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
 {
     PasswordJournal journal;
     journal.root = WithoutTrailingBackslashes(root);
+    // The XC01 check value decides where there is one (the BF01 one may be gone).
+    const auto& xc01Check = Repository::Instance().Options().xc01Check;
+    if (xc01Check) {
+        SecureAString utf8 = PasswordAsUtf8(current);
+        if (utf8.IsNull())
+            return false;
+        if (!CheckXc01Password(*xc01Check, utf8.View(), m_currentKeys)) {
+            SetLastError(ERROR_INVALID_PASSWORD);
+            return false;
+        }
+    }
     if (registered) {
         if (!CheckFingerprint(*registered, current)) {
             SetLastError(ERROR_INVALID_PASSWORD);
@@ -171,7 +231,8 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
         }
         journal.oldFingerprint = *registered;
     } else {
-        std::vector<std::u16string> notes = FindEncryptedNotes(journal.root);
+        std::vector<std::u16string> notes
+            = xc01Check ? std::vector<std::u16string>() : FindEncryptedNotes(journal.root);
         if (!notes.empty() && !AnyOpensWith(journal.root, notes, current)) {
             SetLastError(ERROR_INVALID_PASSWORD);
             return false;
@@ -180,7 +241,8 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
         if (!MakeFingerprint(current, journal.oldFingerprint))
             return false;
     }
-    if (!MakeFingerprint(next, journal.newFingerprint) || !TakePasswords(current, next))
+    if (!MakeFingerprint(next, journal.newFingerprint) || !TakePasswords(current, next)
+        || !PrepareFormat())
         return false;
     m_journal = std::move(journal);
     m_resuming = false;
@@ -195,11 +257,17 @@ bool PasswordChange::Resume(
         SetLastError(ERROR_INVALID_PASSWORD);
         return false;
     }
-    if (!TakePasswords(current, next))
+    if (!TakePasswords(current, next) || !PrepareFormat())
         return false;
     m_journal = journal;
     m_resuming = true;
     return true;
+}
+
+bool PasswordChange::PrepareFormat()
+{
+    m_format = Repository::Instance().Options().cipherFormat;
+    return MakeXc01CheckFor(m_next->View(), m_nextKeys, m_nextParams, m_nextCheck);
 }
 
 PasswordChange::NoteEnd PasswordChange::ChangeNote(
@@ -212,21 +280,17 @@ PasswordChange::NoteEnd PasswordChange::ChangeNote(
         error = GetLastError();
         return NoteEnd::NotOpened;
     }
-    SecureAString text;
-    {
-        CryptManager crypt;
-        crypt.Init(m_current->View());
-        text = crypt.DecryptImage(image.data(), image.size());
-    }
+    SecureAString text
+        = DecryptNoteCipherImage(image.data(), image.size(), m_current->View(), m_currentKeys);
     if (text.IsNull()) {
         error = GetLastError();
-        CryptManager crypt;
-        crypt.Init(m_next->View());
         // Changed before an interruption, or already under the new password.
-        return crypt.DecryptImage(image.data(), image.size()).IsNull() ? NoteEnd::NotOpened
-                                                                       : NoteEnd::AlreadyNew;
+        return DecryptNoteCipherImage(image.data(), image.size(), m_next->View(), m_nextKeys)
+                   .IsNull()
+            ? NoteEnd::NotOpened
+            : NoteEnd::AlreadyNew;
     }
-    RekeyedNote writer(m_next->CStr());
+    RekeyedNote writer(m_next->CStr(), m_format, m_nextParams, m_nextKeys);
     if (!NoteFileWriter::Place(writer, nullptr, text.View(), fullPath,
             NoteFileWriter::Placement::Replace, fullPath, false)) {
         error = GetLastError();
@@ -282,11 +346,15 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
         m_status = Status::Incomplete;
         return m_status;
     }
-    if (!NoteFileWriter::PassFaultPoint(StoreStep::Place)
+    // The XC01 check value first: should the fingerprint not follow, the journal is
+    // still there and the change is finished again.
+    if (!NoteFileWriter::PassFaultPoint(StoreStep::Place) || !SaveXc01Check(m_nextCheck)
         || !SaveFingerprint(m_journal.newFingerprint)) {
         m_error = GetLastError();
         return m_status;
     }
+    m_droppedFingerprint = m_format == CipherFormat::Xc01 && m_unchanged.empty()
+        && AllXc01(m_journal.root, m_notes) && RemoveFingerprint();
     // With the new fingerprint stored the change is over; a journal that cannot be
     // removed only makes the next start offer to finish what is already finished.
     (void)RemovePasswordJournal();
@@ -296,6 +364,11 @@ PasswordChange::Status PasswordChange::Run(PasswordChangeProgress* progress)
 
 void PasswordChange::Commit() const
 {
-    if (m_status == Status::Done)
+    if (m_status != Status::Done)
+        return;
+    TakeXc01Check(m_nextCheck);
+    if (m_droppedFingerprint)
+        DropFingerprint();
+    else
         TakeFingerprint(m_journal.newFingerprint);
 }

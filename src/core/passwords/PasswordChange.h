@@ -1,8 +1,10 @@
 #pragma once
 // Registering the password and changing it for every encrypted note below the root.
 //
-// Register: the fingerprint of a password with a fresh salt is stored as "FingerPrint";
-// when encrypted notes exist, the password must open one of them first.
+// Register: the fingerprint of a password with a fresh salt is stored as "FingerPrint",
+// and its XC01 check value with another fresh salt as "FingerPrintXC01"; when encrypted
+// notes exist, the password must open one of them first. With XC01 chosen and no BF01
+// note, no "FingerPrint" is kept: it tests a guess at the cost of a few MD5s.
 //
 // Change: every ".chi" and ".chs" note below the root that the current password opens
 // is re-encrypted with the new one, each note staged and put in place as a note save
@@ -11,7 +13,10 @@
 // fingerprint was stored, which happens only when every note the current password
 // opens has been changed. A change stopped by Cancel, a failed write or a crash leaves
 // the journal and the old fingerprint; running the change again (Resume) finishes it.
-// Notes neither password opens are left as they are and reported.
+// Notes neither password opens are left as they are and reported. The notes are
+// written in the open store's format, so the same password twice converts them; the
+// XC01 check value is stored just before the fingerprint, and when XC01 is chosen and
+// every note is XC01 afterwards, "FingerPrint" is removed.
 //
 // Prepare and Resume run on the window thread; Run may run on a worker thread (it
 // touches neither the settings object nor the password manager; Commit does that after).
@@ -24,6 +29,9 @@
 #include <vector>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
+#include "crypt/Xc01Check.h"
 #include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
 
@@ -114,12 +122,23 @@ public:
 private:
     enum class NoteEnd { Changed, AlreadyNew, NotOpened, NotWritten };
     [[nodiscard]] bool TakePasswords(std::string_view current, std::string_view next);
+    // The format and the new password's XC01 salt and check value.
+    [[nodiscard]] bool PrepareFormat();
     [[nodiscard]] NoteEnd ChangeNote(std::u16string_view relativePath, ErrorCode& error);
 
     PasswordJournal m_journal;
     bool m_resuming = false;
     std::unique_ptr<LockedSecret> m_current;
     std::unique_ptr<LockedSecret> m_next;
+    // The notes are rewritten in the format the open store writes; XC01 ones carry the
+    // new password's own salt, kept in its check value. Each password has its own keys,
+    // so that trying both on every note derives each key once.
+    CipherFormat m_format = CipherFormat::Bf01;
+    Xc01Params m_nextParams;
+    Xc01CheckBytes m_nextCheck {};
+    KeyCache m_currentKeys;
+    KeyCache m_nextKeys;
+    bool m_droppedFingerprint = false; // every note is XC01: "FingerPrint" was removed
     std::vector<std::u16string> m_notes;
     std::vector<Unchanged> m_unchanged;
     size_t m_changed = 0;

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
+#include "platform/Security.h"
 #include "store/MemoNote.h"
 
 namespace {
@@ -171,7 +172,12 @@ MatchResult SearchEngine::Search(const MemoNote& note)
     if (body.IsNull())
         return MatchResult::Failed;
     // The holder wipes the whole body when it goes out of scope.
-    return SearchText(body.CStr());
+    MatchResult result = SearchText(body.CStr());
+    // The scan leaves pieces of the text on the stack: vector registers saved there by
+    // the dynamic loader's first binding of a routine, below the prefilter's 16 KiB block.
+    if (note.IsEncrypted())
+        BurnStack(32 * 1024);
+    return result;
 }
 
 MatchResult SearchEngine::SearchText(const char* text)

@@ -199,6 +199,20 @@ bool Property::Load()
     if (!ReadString(key, u"ExtApp2", kPathChars, extApp2))
         extApp2.clear();
     readFlag(u"UseSafeFileName", useSafeFileName, 0);
+    {
+        // Settings saved before the choice existed keep BF01; new ones start with XC01.
+        uint32_t type = 0, size = 0;
+        bool savedBefore = key.QueryValue(u"TopDir", &type, nullptr, &size);
+        readFlag(u"CipherFormat", cipherFormat, savedBefore ? kCipherBf01 : kCipherXc01);
+    }
+    {
+        std::array<uint8_t, kXc01CheckBytes> buffer {};
+        uint32_t type = 0;
+        uint32_t size = kXc01CheckBytes;
+        xc01CheckPresent = key.QueryValue(u"FingerPrintXC01", &type, buffer.data(), &size)
+            && size == kXc01CheckBytes;
+        xc01Check = xc01CheckPresent ? buffer : std::array<uint8_t, kXc01CheckBytes> {};
+    }
 
     key.EndRead();
     key.Close();
@@ -235,7 +249,8 @@ bool Property::Save()
         && WriteDword(key, u"DisableSaveDlg", disableSaveDlg)
         && WriteDword(key, u"UseSoftwareAssoc", useSoftwareAssoc)
         && WriteString(key, u"ExtApp1", extApp1) && WriteString(key, u"ExtApp2", extApp2)
-        && WriteDword(key, u"UseSafeFileName", useSafeFileName);
+        && WriteDword(key, u"UseSafeFileName", useSafeFileName)
+        && WriteDword(key, u"CipherFormat", cipherFormat);
 
     ErrorCode error = GetLastError();
     key.Close();
@@ -270,6 +285,42 @@ bool SaveFingerprint(const std::array<uint8_t, Property::kFingerprintBytes>& fin
     ErrorCode error = GetLastError();
     key.Close();
     SetLastError(error);
+    return ok;
+}
+
+bool SaveXc01Check(const std::array<uint8_t, Property::kXc01CheckBytes>& check)
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok = key.SetValue(u"FingerPrintXC01", REG_BINARY, check.data(), Property::kXc01CheckBytes);
+    ErrorCode error = GetLastError();
+    key.Close();
+    SetLastError(error);
+    return ok;
+}
+
+bool SaveCipherFormat(uint32_t format)
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok = WriteDword(key, u"CipherFormat", format);
+    ErrorCode error = GetLastError();
+    key.Close();
+    SetLastError(error);
+    return ok;
+}
+
+bool RemoveFingerprint()
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok = key.DeleteValue(u"FingerPrint") || GetLastError() == ERROR_FILE_NOT_FOUND;
+    ErrorCode error = GetLastError();
+    key.Close();
+    SetLastError(ok ? ERROR_SUCCESS : error);
     return ok;
 }
 

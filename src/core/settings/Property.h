@@ -47,6 +47,10 @@ public:
     static constexpr size_t kFontNameChars = 32;
     static constexpr size_t kDateFormatChars = 256;
     static constexpr size_t kFingerprintBytes = 33;
+    static constexpr size_t kXc01CheckBytes = 60;
+    // "CipherFormat": the format notes are encrypted in.
+    static constexpr uint32_t kCipherBf01 = 0;
+    static constexpr uint32_t kCipherXc01 = 1;
 
     static Property& Instance();
     // Back to the freshly constructed state (tests, and nothing else).
@@ -96,6 +100,11 @@ public:
     std::u16string extApp2; // "ExtApp2"
     uint32_t useSoftwareAssoc = 0; // "UseSoftwareAssoc"
     uint32_t useSafeFileName = 0; // "UseSafeFileName"
+    // A new settings store starts with XC01; one written before the choice existed
+    // keeps BF01, which older devices read.
+    uint32_t cipherFormat = kCipherXc01; // "CipherFormat"
+    bool xc01CheckPresent = false;
+    std::array<uint8_t, kXc01CheckBytes> xc01Check {}; // "FingerPrintXC01"
 
     bool complete = false;
 };
@@ -106,6 +115,12 @@ public:
 // fields are the caller's to update.
 [[nodiscard]] bool SaveFingerprint(
     const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint);
+// Writes "FingerPrintXC01" alone, the same way.
+[[nodiscard]] bool SaveXc01Check(const std::array<uint8_t, Property::kXc01CheckBytes>& check);
+// Writes "CipherFormat" alone (vellu-cli passwd --format).
+[[nodiscard]] bool SaveCipherFormat(uint32_t format);
+// Deletes "FingerPrint" (a missing value is no failure).
+[[nodiscard]] bool RemoveFingerprint();
 
 [[nodiscard]] bool SaveWinSize(const WinSize& size);
 // Fails (ERROR_INVALID_DATA) unless the value is REG_SZ with exactly seven numbers;

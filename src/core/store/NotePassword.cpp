@@ -2,8 +2,9 @@
 
 #include <span>
 
-#include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
 #include "store/Repository.h"
@@ -23,10 +24,17 @@ const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
 
 bool PasswordMatchesFingerprint(const char* password)
 {
-    const auto& fingerprint = Repository::Instance().Options().fingerprint;
-    if (!fingerprint)
+    const RepositoryOptions& options = Repository::Instance().Options();
+    // The XC01 check value costs a guesser a derivation; it decides when present.
+    if (options.xc01Check) {
+        SecureAString utf8 = PasswordAsUtf8(password ? password : "");
+        return !utf8.IsNull()
+            && CheckXc01Password(
+                std::span<const uint8_t>(*options.xc01Check), utf8.View(), KeyCache::Shared());
+    }
+    if (!options.fingerprint)
         return true;
-    return CheckFingerprint(std::span<const uint8_t>(*fingerprint), password);
+    return CheckFingerprint(std::span<const uint8_t>(*options.fingerprint), password);
 }
 
 void ForgetPassword(PasswordManager* passwordManager)
@@ -37,14 +45,22 @@ void ForgetPassword(PasswordManager* passwordManager)
 
 SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return crypt.LoadAndDecrypt(fullPath);
+    return LoadNoteCipherFile(fullPath, password ? password : "", KeyCache::Shared());
 }
 
 bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
 {
-    CryptManager crypt;
-    crypt.Init(password);
-    return crypt.EncryptAndStore(bytes, fullPath);
+    const RepositoryOptions& options = Repository::Instance().Options();
+    std::string_view held = password ? password : "";
+    Xc01Params params;
+    if (options.cipherFormat == CipherFormat::Xc01) {
+        if (!options.xc01Check || !ReadXc01CheckParams(*options.xc01Check, params)) {
+            SecureAString utf8 = PasswordAsUtf8(held);
+            if (utf8.IsNull())
+                return false;
+            params = KeyCache::Shared().SessionParams(utf8.View());
+        }
+    }
+    return StoreNoteCipherFile(
+        bytes, fullPath, held, options.cipherFormat, params, KeyCache::Shared());
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/NoteCipher.h"
+#include "crypt/Xc01Check.h"
 
 #include "platform/LastError.h"
 #include "store/URIOption.h"
@@ -50,6 +52,11 @@ struct RepositoryOptions
     uint32_t useSafeFileName = 0; // "UseSafeFileName"
     // The registered password fingerprint ("FingerPrint"); none: every password is taken.
     std::optional<std::array<uint8_t, kFingerprintSize>> fingerprint {};
+    // The format notes are encrypted in; both are read whatever it is.
+    CipherFormat cipherFormat = CipherFormat::Bf01;
+    // The password's XC01 check value ("FingerPrintXC01"): its salt and limits are the
+    // ones new notes get. None: the notes of a session share a salt made for it.
+    std::optional<Xc01CheckBytes> xc01Check {};
 };
 
 // What the facade shares with its implementation: the options and the password
@@ -85,6 +92,14 @@ public:
     {
         m_context.options.fingerprint = fingerprint;
     }
+    // The same for the XC01 check value (none: removed) and the format chosen.
+    void SetXc01Check(const std::optional<Xc01CheckBytes>& check)
+    {
+        m_context.options.xc01Check = check;
+    }
+    void SetCipherFormat(CipherFormat format) { m_context.options.cipherFormat = format; }
+    // Drops the BF01 check value once only XC01 notes are left.
+    void ClearFingerprint() { m_context.options.fingerprint.reset(); }
     [[nodiscard]] bool IsOpen() const { return m_impl != nullptr; }
     // The root folder the store was opened with (no trailing backslash).
     [[nodiscard]] std::u16string_view RootFolder() const { return m_root; }

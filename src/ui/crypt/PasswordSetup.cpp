@@ -5,7 +5,10 @@
 
 #include <optional>
 
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
 #include "crypt/PasswordManager.h"
+#include "crypt/Xc01Check.h"
 #include "messages/MessageIds.h"
 #include "passwords/PasswordChange.h"
 #include "passwords/PasswordJournal.h"
@@ -17,6 +20,18 @@
 #include "ui/crypt/PasswordChangeDialog.h"
 
 namespace {
+
+// Whether `password` is the registered one: the XC01 check value decides where there is
+// one (the BF01 one is gone once every note is XC01).
+bool MatchesRegistered(const Property& property, std::string_view password)
+{
+    if (property.xc01CheckPresent) {
+        SecureAString utf8 = PasswordAsUtf8(password);
+        return !utf8.IsNull()
+            && CheckXc01Password(property.xc01Check, utf8.View(), KeyCache::Shared());
+    }
+    return CheckFingerprint(property.fingerprint, password);
+}
 
 constexpr int kMaxListedNotes = 20;
 
@@ -176,7 +191,8 @@ bool RunChangePassword(
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
         return FinishChange(owner, manager, *journal);
-    if (!settings.fingerprintPresent)
+    const Property& property = settings;
+    if (!property.fingerprintPresent && !property.xc01CheckPresent)
         return RunRegisterPassword(owner, manager, root);
     FingerprintBytes registered = settings.fingerprint;
 
@@ -184,7 +200,7 @@ bool RunChangePassword(
     if (!Ask(owner, false, kMsgChangePassword, current))
         return false;
     // Told at once, before the new password is asked for.
-    if (!CheckFingerprint(registered, current.View())) {
+    if (!MatchesRegistered(property, current.View())) {
         Warn(owner, kMsgPasswordMismatch);
         return false;
     }
@@ -192,7 +208,8 @@ bool RunChangePassword(
     if (!Ask(owner, true, kMsgSetPassword, next))
         return false;
     PasswordChange change;
-    if (!change.Prepare(root, &registered, current.View(), next.View()))
+    if (!change.Prepare(
+            root, property.fingerprintPresent ? &registered : nullptr, current.View(), next.View()))
         return RefuseChange(owner);
     current.Clear();
     return RunAndReport(owner, manager, change, next);

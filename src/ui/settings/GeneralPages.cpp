@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kTimeoutLabel = 1052, kTimeoutEdit = 1010, kTimeoutNote = 1053;
 constexpr int kRandomCheck = 1071, kRandomNote = 1072;
 constexpr int kPasswordButton = 1073; // "Register password." / "Change password"
+constexpr int kFormatLabel = 1090, kFormatBf01 = 1091, kFormatXc01 = 1092;
 constexpr int kDate1Label = 1056, kDate1Edit = 1017, kDate2Label = 1057, kDate2Edit = 1018;
 constexpr int kDateReference = 1025;
 constexpr int kCaretCheck = 1019, kCaretNote = 1058, kTabLabel = 1059, kTabEdit = 1020;
@@ -54,14 +56,19 @@ void SecurityPage::BuildTemplate(QWidget& page)
     auto* password = MakeControl<QPushButton>(&page, kPasswordButton);
     password->setAutoDefault(false);
     layout->addWidget(password, 4, 0, 1, 2, Qt::AlignLeft);
-    layout->setRowStretch(5, 1);
+    // Reading takes both formats whatever is chosen here.
+    layout->addWidget(MakeControl<QLabel>(&page, kFormatLabel), 5, 0, 1, 2);
+    layout->addWidget(MakeControl<QRadioButton>(&page, kFormatBf01), 6, 0, 1, 2);
+    layout->addWidget(MakeControl<QRadioButton>(&page, kFormatXc01), 7, 0, 1, 2);
+    layout->setRowStretch(8, 1);
 }
 
 void SecurityPage::ShowPasswordButton(QWidget& page)
 {
     FindControl<QPushButton>(&page, kPasswordButton)
-        ->setText(
-            MessageText(m_settings.fingerprintPresent ? kMsgChangePassword : kMsgRegisterPassword));
+        ->setText(MessageText(m_settings.fingerprintPresent || m_settings.xc01CheckPresent
+                ? kMsgChangePassword
+                : kMsgRegisterPassword));
 }
 
 bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
@@ -73,7 +80,7 @@ bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     std::u16string root(
         repository.IsOpen() ? repository.RootFolder() : std::u16string_view(m_settings.rootFolder));
     PasswordManager* manager = repository.GetPasswordManager();
-    if (m_settings.fingerprintPresent)
+    if (m_settings.fingerprintPresent || m_settings.xc01CheckPresent)
         (void)RunChangePassword(page.window(), manager, root, m_settings);
     else
         (void)RunRegisterPassword(page.window(), manager, root);
@@ -88,10 +95,16 @@ void SecurityPage::Init(QWidget& page)
         { kTimeoutNote, 252 },
         { kRandomCheck, 286 },
         { kRandomNote, 287 },
+        { kFormatLabel, kMsgCipherFormatLabel },
+        { kFormatBf01, kMsgCipherFormatBf01 },
+        { kFormatXc01, kMsgCipherFormatXc01 },
     };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QLineEdit>(&page, kTimeoutEdit)->setText(QString::number(m_settings.passTimeOut));
     FindControl<QCheckBox>(&page, kRandomCheck)->setChecked(m_settings.useSafeFileName != 0);
+    const bool xc01 = m_settings.cipherFormat != Property::kCipherBf01;
+    FindControl<QRadioButton>(&page, kFormatXc01)->setChecked(xc01);
+    FindControl<QRadioButton>(&page, kFormatBf01)->setChecked(!xc01);
     ShowPasswordButton(page);
 }
 
@@ -105,6 +118,9 @@ bool SecurityPage::Apply(QWidget& page)
     }
     m_settings.passTimeOut = uint32_t(minutes);
     m_settings.useSafeFileName = FindControl<QCheckBox>(&page, kRandomCheck)->isChecked() ? 1 : 0;
+    m_settings.cipherFormat = FindControl<QRadioButton>(&page, kFormatXc01)->isChecked()
+        ? Property::kCipherXc01
+        : Property::kCipherBf01;
     return true;
 }
 

@@ -20,6 +20,8 @@
 #include "CliRunner.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
+#include "crypt/KeyCache.h"
+#include "crypt/Xc01Check.h"
 #include "passwords/PasswordChange.h"
 #include "platform/DevicePath.h"
 #include "platform/Registry.h"
@@ -43,6 +45,11 @@ protected:
         env.WriteHostFile("work/plan.tdt", "\x01\x02\x03\x04\x05");
         env.WriteHostFile("work/deep/x.txt", "x\r\n");
         env.WriteHostFile("other.bin", "not a note");
+        // Settings from before XC01 existed, which keep encrypting in BF01.
+        RegistryKey key;
+        uint32_t bf01 = 0;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"CipherFormat", REG_DWORD, &bf01, sizeof bf01));
     }
     std::vector<std::string> Base() const { return { "--root", env.HostRoot() }; }
     CliResult Run(std::vector<std::string> args, const std::string& input = {},
@@ -368,6 +375,8 @@ TEST_F(CliTest, Passwd_RegistersAndRefusesAPasswordTheNotesDoNotHave)
         RegistryKey key;
         ASSERT_TRUE(key.Create());
         ASSERT_TRUE(key.DeleteValue(u"FingerPrint"));
+        // Registering also keeps the XC01 check value; without both nothing is registered.
+        ASSERT_TRUE(key.DeleteValue(u"FingerPrintXC01"));
     }
     ASSERT_EQ(Run({ "encrypt", "work" }, {}, "s3cret").status, 0);
     CliResult wrong = Run({ "passwd" }, {}, std::string("\nother"));
@@ -389,6 +398,7 @@ TEST_F(CliTest, Passwd_RegistersAndRefusesAPasswordTheNotesDoNotHave)
         RegistryKey key;
         ASSERT_TRUE(key.Create());
         ASSERT_TRUE(key.DeleteValue(u"FingerPrint"));
+        ASSERT_TRUE(key.DeleteValue(u"FingerPrintXC01"));
     }
     CliResult again = Run({ "passwd" }, {}, std::string("\ns3cret"));
     EXPECT_EQ(again.status, 2) << again.err;
@@ -712,6 +722,113 @@ TEST_F(CliTest, FindPrintsTheLiveFilterListInTreeOrder)
     EXPECT_EQ(broken.status, 2);
     EXPECT_NE(broken.err.find("Generate pattern failed"), std::string::npos) << broken.err;
     EXPECT_EQ(Run({ "find" }).status, 2);
+}
+
+// A settings store made now: notes are encrypted in XC01 unless a command says otherwise.
+class CliXc01Test : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.DeleteValue(u"CipherFormat"));
+    }
+    std::string Magic(const std::string& path) const { return env.ReadHostFile(path).substr(0, 4); }
+    // The XC01 check value the program stored, if any.
+    std::optional<Xc01CheckBytes> StoredXc01Check() const
+    {
+        RegistryKey key;
+        Xc01CheckBytes bytes {};
+        uint32_t type = 0, size = kXc01CheckSize;
+        if (!key.Create() || !key.QueryValue(u"FingerPrintXC01", &type, bytes.data(), &size))
+            return std::nullopt;
+        return bytes;
+    }
+    // Whether a note's bytes 0-27 are those of the stored check value: its salt and limits.
+    bool CarriesCheckSalt(const std::string& path) const
+    {
+        auto check = StoredXc01Check();
+        return check
+            && env.ReadHostFile(path).substr(0, kXc01ParamsSize)
+            == std::string(reinterpret_cast<const char*>(check->data()), kXc01ParamsSize);
+    }
+};
+
+TEST_F(CliXc01Test, EncryptUsesXc01InANewStoreAndTheFormatOptionChoosesPerCommand)
+{
+    CliResult made = Run({ "encrypt", "b.txt" }, {}, "s3cret");
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(Magic("b note.chi"), "XC01");
+    EXPECT_EQ(Run({ "encrypt", "--format", "bf01", "A.txt" }, {}, "s3cret").status, 0);
+    EXPECT_EQ(Magic("A note.chi"), "BF01");
+    EXPECT_EQ(Run({ "encrypt", "--format=xc01", "work" }, {}, "s3cret").status, 0);
+    EXPECT_EQ(Magic("work/plan.chi"), "XC01");
+    EXPECT_EQ(Magic("work/deep/x.chi"), "XC01");
+
+    // Both formats read, in cat and in grep over the encrypted notes.
+    EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "s3cret").out, "b note\r\nmilk and honey\r\n");
+    EXPECT_EQ(Run({ "cat", "A note.chi" }, {}, "s3cret").out, "A note\r\nnothing here\r\n");
+    CliResult grep = Run({ "grep", "-n", "--encrypted", "milk|nothing" }, {}, "s3cret");
+    EXPECT_EQ(grep.status, 0) << grep.err;
+    std::vector<std::string> lines = Lines(grep.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines,
+        (std::vector<std::string> { "A note.chi:2:nothing here", "b note.chi:2:milk and honey",
+            "work/plan.chi:3:sell milk" }));
+    EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "wrong").status, 2);
+
+    CliResult bad = Run({ "encrypt", "--format", "aes", "b note.chi" }, {}, "s3cret");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("xc01 or bf01"), std::string::npos) << bad.err;
+    EXPECT_EQ(Run({ "encrypt", "--format" }, {}, "s3cret").status, 2);
+}
+
+TEST_F(CliXc01Test, PasswdFormatConvertsUnderTheSamePasswordAndDropsTheBf01CheckValue)
+{
+    ASSERT_EQ(Run({ "encrypt", "--format", "bf01", "work" }, {}, "old").status, 0);
+    ASSERT_EQ(Run({ "encrypt", "--format", "bf01", "b.txt" }, {}, "old").status, 0);
+    // Registered while BF01 notes exist: both check values are kept.
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+    EXPECT_TRUE(StoredMatches("old"));
+    ASSERT_TRUE(StoredXc01Check());
+    EXPECT_TRUE(CheckXc01Password(*StoredXc01Check(), "old", *std::make_unique<KeyCache>()));
+
+    CliResult converted = Run({ "passwd", "--format", "xc01" }, {}, std::string("old\nold"));
+    EXPECT_EQ(converted.status, 0) << converted.err;
+    for (const char* note : { "work/plan.chi", "work/deep/x.chi", "b note.chi" }) {
+        SCOPED_TRACE(note);
+        EXPECT_EQ(Magic(note), "XC01");
+        EXPECT_TRUE(CarriesCheckSalt(note));
+    }
+    EXPECT_EQ(Run({ "cat", "work/plan.chi" }, {}, "old").out, "plan\r\nbuy MILK\r\nsell milk\r\n");
+    // Nothing that tests a guess cheaply is left.
+    EXPECT_FALSE(StoredFingerprint());
+    KeyCache keys;
+    EXPECT_TRUE(CheckXc01Password(*StoredXc01Check(), "old", keys));
+    EXPECT_FALSE(CheckXc01Password(*StoredXc01Check(), "olde", keys));
+
+    // The XC01 check value alone still guards the notes and the next change.
+    CliResult wrong = Run({ "encrypt", "A.txt" }, {}, "guess");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("Password doesn't match."), std::string::npos) << wrong.err;
+    CliResult refused = Run({ "passwd" }, {}, std::string("guess\nnew"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("Password doesn't match."), std::string::npos) << refused.err;
+    CliResult changed = Run({ "passwd" }, {}, std::string("old\nnew"));
+    EXPECT_EQ(changed.status, 0) << changed.err;
+    EXPECT_TRUE(CheckXc01Password(*StoredXc01Check(), "new", keys));
+    EXPECT_TRUE(CarriesCheckSalt("b note.chi"));
+    EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "new").status, 0);
+    EXPECT_EQ(Run({ "cat", "b note.chi" }, {}, "old").status, 2);
+    EXPECT_FALSE(StoredFingerprint());
+
+    // And back: BF01 chosen, the notes and the BF01 check value return.
+    CliResult back = Run({ "passwd", "--format", "bf01" }, {}, std::string("new\nnew"));
+    EXPECT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(Magic("work/plan.chi"), "BF01");
+    EXPECT_TRUE(StoredMatches("new"));
 }
 
 } // namespace

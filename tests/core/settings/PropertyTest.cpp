@@ -114,6 +114,47 @@ TEST_F(PropertyTest, TopDirWithoutPassTimeOutIsIncomplete)
     EXPECT_EQ(p.passTimeOut, 7u);
 }
 
+TEST_F(PropertyTest, NewSettingsEncryptInXc01AndEarlierOnesKeepBf01UntilChosen)
+{
+    Property& p = Property::Instance();
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.cipherFormat, Property::kCipherXc01);
+    EXPECT_FALSE(p.xc01CheckPresent);
+
+    // Saved by a version without the choice: TopDir is there, CipherFormat is not.
+    PutString(u"TopDir", u"\\Notes");
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.cipherFormat, Property::kCipherBf01);
+    p.cipherFormat = Property::kCipherXc01;
+    ASSERT_TRUE(p.Save());
+    EXPECT_EQ(GetDword(u"CipherFormat"), Property::kCipherXc01);
+    p.ResetForTests();
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.cipherFormat, Property::kCipherXc01);
+    ASSERT_TRUE(SaveCipherFormat(Property::kCipherBf01));
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.cipherFormat, Property::kCipherBf01);
+}
+
+TEST_F(PropertyTest, Xc01CheckValueIsReadOnlyWhole)
+{
+    std::array<uint8_t, Property::kXc01CheckBytes> check {};
+    for (size_t i = 0; i < check.size(); ++i)
+        check[i] = uint8_t(i + 1);
+    ASSERT_TRUE(SaveXc01Check(check));
+    Property& p = Property::Instance();
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(p.xc01CheckPresent);
+    EXPECT_EQ(p.xc01Check, check);
+    {
+        RegistryKey key;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"FingerPrintXC01", REG_BINARY, check.data(), 59));
+    }
+    ASSERT_TRUE(p.Load());
+    EXPECT_FALSE(p.xc01CheckPresent);
+}
+
 TEST_F(PropertyTest, RootOverrideReplacesTopDirAndIsStoredAtSave)
 {
     PutString(u"TopDir", u"\\Stored");

@@ -30,6 +30,8 @@ protected:
         StartFrame([this](Property& property) {
             property.fingerprint = oldFingerprint;
             property.fingerprintPresent = true;
+            // Settings from before XC01 existed: the notes stay BF01.
+            property.cipherFormat = Property::kCipherBf01;
         });
     }
     bool Opens(const std::string& path, std::string_view password) const

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -76,6 +77,12 @@ void ClickControl(QWidget* parent, int id)
         QStyleOptionButton option;
         option.initFrom(check);
         at = check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check).center();
+    } else if (auto* radio = qobject_cast<QRadioButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        at = radio->style()
+                 ->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio)
+                 .center();
     }
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }

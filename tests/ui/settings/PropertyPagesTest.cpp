@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -360,6 +361,30 @@ TEST_F(PropertyPagesTest, SecurityPage_StoresRandomFileNames)
         ClickControl(sheet, IDOK);
     });
     EXPECT_EQ(Property::Instance().useSafeFileName, 1u);
+}
+
+TEST_F(PropertyPagesTest, SecurityPage_ChoosesTheFormatOfNotesEncryptedFromNowOn)
+{
+    constexpr int kBf01 = 1091, kXc01 = 1092;
+    for (uint32_t stored : { Property::kCipherXc01, Property::kCipherBf01 }) {
+        SCOPED_TRACE(stored);
+        Property::Instance().cipherFormat = stored;
+        const int other = stored == Property::kCipherXc01 ? kBf01 : kXc01;
+        RunSheet([&](QWidget* sheet) {
+            ClickTab(sheet, 2);
+            QWidget* page = SheetPage(sheet, kSecurityPage);
+            auto* bf01 = FindControl<QRadioButton>(page, kBf01);
+            auto* xc01 = FindControl<QRadioButton>(page, kXc01);
+            EXPECT_EQ(xc01->isChecked(), stored == Property::kCipherXc01);
+            EXPECT_EQ(bf01->isChecked(), stored == Property::kCipherBf01);
+            EXPECT_EQ(xc01->text(), QStringLiteral("XC01 (Argon2id + XChaCha20-Poly1305)"));
+            EXPECT_EQ(bf01->text(), QStringLiteral("BF01 (readable by older devices)"));
+            ClickControl(page, other);
+            ClickControl(sheet, IDOK);
+        });
+        EXPECT_EQ(Property::Instance().cipherFormat,
+            stored == Property::kCipherXc01 ? Property::kCipherBf01 : Property::kCipherXc01);
+    }
 }
 
 // ---- Date, Memo view, Toppage, External Apps ----
