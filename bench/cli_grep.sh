@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds Vellu and compares vellu-cli grep -l with grep -rlE, rg -l -j1 and rg -l over
-# generated 10,000- and 100,000-note trees (whole processes, interleaved, medians, peak
-# memory, MISSED over target). The full set of comparisons: bench/compare.py.
+# Builds Vellu and compares vellu-cli grep -l with rg -l and, on one core, grep -rlE over
+# generated trees of 10,000, 100,000 and 1,000,000 notes (whole processes, interleaved,
+# medians, peak memory, the result sets compared, MISSED over target). The full set of
+# comparisons, the real-text tree among them: bench/compare.py.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"

@@ -1,8 +1,9 @@
 // vellu-cli find (the live filter's matching and run, from the terminal) against
-// rg -i -F -l for the same words over the same generated trees, whole processes,
-// interleaved run by run. Prints the medians of the time to the first match and to the
-// whole list, rg's median, the ratio and the peak resident size, with MISSED after a
-// target that is not met:
+// rg -i -F -l doing the same work (the notes holding every word: for two words, rg for
+// the first piped through xargs to rg for the second) over the same generated trees,
+// whole processes, interleaved run by run. Prints the medians of the time to the first match and to
+// the whole list, rg's median, the ratio and the peak resident size, with MISSED after a target
+// that is not met:
 //   10,000 notes:  the whole list within 100 ms;
 //   100,000 notes: the first match within 100 ms, the whole list within rg's time.
 //   bench_live_filter [PATH-TO-vellu-cli] [NOTES...]     (default: 10000 100000)
@@ -156,15 +157,17 @@ bool BenchTree(const std::string& cli, size_t notes)
     bool allMet = true;
     for (const Query& query : queries) {
         std::vector<std::string> vellu = { cli, "--root", root.HostRoot(), "find" };
-        std::vector<std::string> rg = { "rg", "-i", "-F", "-l" };
+        // The same work: the notes holding every word, one rg per further word over the
+        // notes the one before listed (the words are plain letters).
+        std::string pipeline = "rg -i -F -l -e " + query.words[0] + " \"$0\"";
         std::string words;
         for (const std::string& word : query.words) {
             vellu.push_back(word);
-            rg.push_back("-e");
-            rg.push_back(word);
+            if (!words.empty())
+                pipeline += " | xargs -r -d '\\n' rg -i -F -l -e " + word;
             words += (words.empty() ? "" : " ") + word;
         }
-        rg.push_back(root.HostRoot());
+        std::vector<std::string> rg = { "sh", "-c", pipeline, root.HostRoot() };
         // Warm the page cache for both.
         (void)RunOnce(vellu);
         (void)RunOnce(rg);
@@ -224,8 +227,9 @@ int main(int argc, char** argv)
         sizes.push_back(size_t(std::strtoul(argv[i], nullptr, 10)));
     if (sizes.empty())
         sizes = { 10000, 100000 };
-    std::printf("vellu-cli find WORDS against rg -i -F -l -e WORD... (two words: rg lists the\n"
-                "notes holding either, vellu-cli those holding both)\n");
+    std::printf("vellu-cli find WORDS against rg -i -F -l -e WORD (two words: rg for the first,\n"
+                "then rg for the second over the notes it listed: both list the notes holding "
+                "both)\n");
     bool met = true;
     for (size_t notes : sizes)
         met = BenchTree(cli, notes) && met;

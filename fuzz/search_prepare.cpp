@@ -1,7 +1,8 @@
 // Compiles arbitrary patterns and searches with them, forwards and backwards from every
 // position, over a fixed text and over text taken from the input. Checks that a match
 // always lies inside the text, starts on a character boundary at or after (forward) or
-// at or before (backward) the start, and that the engine's answers stay consistent.
+// at or before (backward) the start, that the engine's answers stay consistent, and
+// that whether the text matches at all is what a search from its start finds.
 //
 // Input: byte 0 chooses the options (bit 0 case sensitive, bits 1-2 the code page);
 // the rest up to the first LF is the pattern (UTF-8, bad bytes kept as escapes); what
@@ -38,6 +39,10 @@ void Check(bool condition)
 void Exercise(SearchEngine& engine, const std::string& text)
 {
     const int32_t length = int32_t(std::strlen(text.c_str()));
+    // The yes/no answer (prefiltered, possibly line by line) is the full search's.
+    MatchResult answer = engine.SearchText(text.c_str());
+    bool found = engine.SearchForward(text.c_str(), 0, false);
+    Check(answer == MatchResult::Failed || (answer == MatchResult::Matched) == found);
     for (int32_t start = 0; start <= length + 1; ++start) {
         for (bool skip : { false, true }) {
             if (engine.SearchForward(text.c_str(), start, skip)) {

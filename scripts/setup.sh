@@ -7,9 +7,10 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-svg-dev libgl-dev
     libexpat1-dev libgcrypt20-dev libsodium-dev libonig-dev libsqlite3-dev libglib2.0-dev
+    libhunspell-dev hunspell-en-us
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils openssl ripgrep time python3 python3-nacl fonts-dejavu-core
-    xvfb xdotool strace at-spi2-core python3-pyatspi dbus
+    xvfb xdotool strace at-spi2-core python3-pyatspi dbus poppler-utils
     desktop-file-utils appstream man-db groff-base dpkg-dev file lintian
     # The formatting check: the distribution's default version (Debian 12's is the one
     # .clang-format is written for; scripts/check-format.sh says when it is another).

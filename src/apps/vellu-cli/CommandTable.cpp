@@ -86,6 +86,7 @@ constexpr CommandSpec kCommands[] = {
     { "find", "WORDS...|/REGEX", "notes holding every word in name or text, as the window's filter",
         kFind, RunFind },
     { "vfolder", "[NAME]", "list the virtual folders, or run one", kPaths, RunVFolder },
+    { "recent", "", "print the notes opened last in the window, newest first", kPaths, RunRecent },
     { "new", "[FOLDER]", "store standard input as a new note, print its path", kPaths, RunNew },
     { "rm", "PATH...", "move notes or folders to the desktop trash", kRemove, RunRemove },
     { "encrypt", "NOTE|FOLDER", "protect notes with the password", kEncrypt, RunEncryptCommand },

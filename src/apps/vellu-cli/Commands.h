@@ -22,5 +22,6 @@ int RunEncrypt(CliSession& session, const Arguments& args, bool encrypt); // enc
 int RunGrep(CliSession& session, const Arguments& args); // grep [...] PATTERN [NOTE|FOLDER]...
 int RunFind(CliSession& session, const Arguments& args); // find [--encrypted] WORDS...
 int RunVFolder(CliSession& session, const Arguments& args); // vfolder [NAME]
+int RunRecent(CliSession& session, const Arguments& args); // recent
 // passwd; the passwords come from `passwordFd` (current, new) or the terminal.
 int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> passwordFd);

@@ -267,13 +267,19 @@ int RunNew(CliSession& session, const Arguments& args)
     SecureZero(buffer, sizeof(buffer));
     SecureWString text = DecodeNoteInput(input.View());
 
+    std::u16string headline;
+    UniqueFileName name;
     std::u16string prefix = folder.empty() ? folder : folder + u"\\";
-    NoteURI folderURI;
+    if (!GetHeadlineFromText(text.View(), headline)
+        || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
+        PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
+        return kExitError;
+    }
+    NoteURI uri;
     NoteURI newURI;
     std::u16string newHeadline;
-    if (!folderURI.InitByNotePath(prefix)
-        || !Repository::Instance().CreateNote(
-            folderURI, text.View(), nullptr, newURI, newHeadline)) {
+    if (!uri.InitByNotePath(name.relativePath)
+        || !Repository::Instance().Update(uri, text.View(), newURI, newHeadline, true)) {
         PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }

@@ -1,6 +1,7 @@
 #include "apps/vellu/StartUp.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 #include <string>
@@ -65,8 +66,15 @@ int RunVellu(int argc, char** argv)
     SetModalUiActive(false);
 
     MainFrame frame;
+    bool inMainLoop = false;
     // Before anything can reach the running program (its single-instance socket).
-    InstallTerminationHandler([&frame] { frame.EndSession(); });
+    InstallTerminationHandler([&frame, &inMainLoop] {
+        frame.EndSession();
+        // Only the main loop can carry the end further: under a dialog, a menu or the
+        // first-run sheet (which runs before it), the program ends once it has saved.
+        if (!inMainLoop || QThread::currentThread()->loopLevel() > 1)
+            EndProcessNow(0);
+    });
     FrameExtensions extensions;
     InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     frame.SetExtensions(std::move(extensions));
@@ -82,5 +90,6 @@ int RunVellu(int argc, char** argv)
         return 1;
     if (options.newNote)
         frame.PostCommand(cmd::NewMemo);
+    inMainLoop = true;
     return MainLoop(frame);
 }

@@ -337,27 +337,44 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 326 */ u"BF01 (readable by older devices)"sv,
     /* 327 */ u"XC01 (Argon2id + XChaCha20-Poly1305)"sv,
     /* 328 */ u"invalid format '%s' (xc01 or bf01)"sv,
-    /* 329 */ u"Keep both"sv,
-    /* 330 */ u"Overwrite"sv,
-    /* 331 */ u"Reload"sv,
-    /* 332 */
-    u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
-    /* 333 */
-    u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
-    /* 334 */
-    u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
-    /* 335 */
-    u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
-    /* 336 */ u"Not copied, a note of the same name is already there:"sv,
-    /* 337 */ u"Could not copy:"sv,
-    /* 338 */ u"Close"sv,
-    /* 339 */ u"Show &hidden folders"sv,
-    /* 340 */ u"Notes done: %d, left: %d"sv,
-    /* 341 */
-    u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
-    /* 342 */ u"These notes were left as they are (the current password does not open them):"sv,
-    /* 343 */
-    u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
+    /* 329 */ u"&Back\tAlt+Left"sv,
+    /* 330 */ u"F&orward\tAlt+Right"sv,
+    /* 331 */ u"Recen&t"sv,
+    /* 332 */ u"&Print...\tCtrl+Shift+P"sv,
+    /* 333 */ u"Cannot open the link \u201C%s\u201D."sv,
+    /* 334 */ u"Spe&lling"sv,
+    /* 335 */ u"&Check spelling"sv,
+    /* 336 */ u"&Add to dictionary"sv,
+    /* 337 */ u"&Ignore"sv,
+    /* 338 */ u"(no suggestions)"sv,
+    /* 339 */ u"(&no dictionary installed)"sv,
+    /* 340 */ u"The note or folder of this bookmark is gone:\r\n%s"sv,
+    /* 341 */ u"There are files that aren't memos:\r\n%s"sv,
+    /* 342 */ u"String not found. %d note(s) could not be read (wrong or no password)."sv,
+    /* 343 */ u"%d note(s) could not be read (wrong or no password)."sv,
     /* 344 */
+    u"These characters cannot be stored in the code page of the notes; a save writes \"?\" for them:\r\n%s\r\n\r\nSave anyway? No goes back to the note."sv,
+    /* 345 */ u"Keep both"sv,
+    /* 346 */ u"Overwrite"sv,
+    /* 347 */ u"Reload"sv,
+    /* 348 */
+    u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
+    /* 349 */
+    u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
+    /* 350 */
+    u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
+    /* 351 */
+    u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
+    /* 352 */ u"Not copied, a note of the same name is already there:"sv,
+    /* 353 */ u"Could not copy:"sv,
+    /* 354 */ u"Close"sv,
+    /* 355 */ u"Show &hidden folders"sv,
+    /* 356 */ u"Notes done: %d, left: %d"sv,
+    /* 357 */
+    u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
+    /* 358 */ u"These notes were left as they are (the current password does not open them):"sv,
+    /* 359 */
+    u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
+    /* 360 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
 };

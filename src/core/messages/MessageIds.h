@@ -150,29 +150,47 @@ inline constexpr unsigned kMsgCipherFormatLabel = 325; // "Format for notes you 
 inline constexpr unsigned kMsgCipherFormatBf01 = 326; // "BF01 (readable by older devices)"
 inline constexpr unsigned kMsgCipherFormatXc01 = 327; // "XC01 (Argon2id + XChaCha20-Poly1305)"
 inline constexpr unsigned kMsgCliInvalidFormat = 328; // "invalid format '%s' (xc01 or bf01)"
+inline constexpr unsigned kMsgGoBack = 329; // "&Back\tAlt+Left"
+inline constexpr unsigned kMsgGoForward = 330; // "F&orward\tAlt+Right"
+inline constexpr unsigned kMsgRecentMenu = 331; // "Recen&t"
+inline constexpr unsigned kMsgPrint = 332; // "&Print...\tCtrl+Shift+P"
+inline constexpr unsigned kMsgCantOpenLink = 333; // "Cannot open the link “%s”."
+inline constexpr unsigned kMsgSpelling = 334; // "Spe&lling"
+inline constexpr unsigned kMsgCheckSpelling = 335; // "&Check spelling"
+inline constexpr unsigned kMsgAddToDictionary = 336; // "&Add to dictionary"
+inline constexpr unsigned kMsgIgnoreWord = 337; // "&Ignore"
+inline constexpr unsigned kMsgNoSuggestions = 338; // "(no suggestions)"
+inline constexpr unsigned kMsgNoDictionary = 339; // "(&no dictionary installed)"
+// The window's texts about notes it cannot find, read or store.
+inline constexpr unsigned kMsgBookmarkGone
+    = 340; // "The note or folder of this bookmark is gone..."
+inline constexpr unsigned kMsgOtherFilesNamed = 341; // "There are files that aren't memos:..."
+inline constexpr unsigned kMsgNotFoundUnreadable = 342; // "String not found. %d note(s) could..."
+inline constexpr unsigned kMsgNotesUnreadable = 343; // "%d note(s) could not be read..."
+inline constexpr unsigned kMsgCodePageLoses = 344; // "These characters cannot be stored..."
 // The window's texts that were written inline before.
-inline constexpr unsigned kMsgKeepBoth = 329; // "Keep both"
-inline constexpr unsigned kMsgOverwrite = 330; // "Overwrite"
-inline constexpr unsigned kMsgReload = 331; // "Reload"
+inline constexpr unsigned kMsgKeepBoth = 345; // "Keep both"
+inline constexpr unsigned kMsgOverwrite = 346; // "Overwrite"
+inline constexpr unsigned kMsgReload = 347; // "Reload"
 inline constexpr unsigned kMsgDiskVanished
-    = 332; // "\u201C%s\u201D was deleted or renamed on disk..."
+    = 348; // "\u201C%s\u201D was deleted or renamed on disk..."
 inline constexpr unsigned kMsgDiskReplaced
-    = 333; // "\u201C%s\u201D was changed on disk by another program: it is now..."
+    = 349; // "\u201C%s\u201D was changed on disk by another program: it is now..."
 inline constexpr unsigned kMsgDiskChanged
-    = 334; // "\u201C%s\u201D was changed on disk by another program since..."
+    = 350; // "\u201C%s\u201D was changed on disk by another program since..."
 inline constexpr unsigned kMsgLossyNote
-    = 335; // "\u201C%s\u201D holds bytes that are not text in the code page..."
+    = 351; // "\u201C%s\u201D holds bytes that are not text in the code page..."
 inline constexpr unsigned kMsgDropKept
-    = 336; // "Not copied, a note of the same name is already there:"
-inline constexpr unsigned kMsgDropFailed = 337; // "Could not copy:"
-inline constexpr unsigned kMsgClose = 338; // "Close"
-inline constexpr unsigned kMsgShowHiddenFolders = 339; // "Show &hidden folders"
-inline constexpr unsigned kMsgNotesDoneLeft = 340; // "Notes done: %d, left: %d"
+    = 352; // "Not copied, a note of the same name is already there:"
+inline constexpr unsigned kMsgDropFailed = 353; // "Could not copy:"
+inline constexpr unsigned kMsgClose = 354; // "Close"
+inline constexpr unsigned kMsgShowHiddenFolders = 355; // "Show &hidden folders"
+inline constexpr unsigned kMsgNotesDoneLeft = 356; // "Notes done: %d, left: %d"
 inline constexpr unsigned kMsgFinishChangeQuestion
-    = 341; // "A password change was not finished. ... Finish the change now?"
+    = 357; // "A password change was not finished. ... Finish the change now?"
 inline constexpr unsigned kMsgNotesNotOpened
-    = 342; // "These notes were left as they are (the current password does not..."
+    = 358; // "These notes were left as they are (the current password does not..."
 inline constexpr unsigned kMsgNotesNotWritten
-    = 343; // "These notes could not be written; the change is not finished..."
+    = 359; // "These notes could not be written; the change is not finished..."
 inline constexpr unsigned kMsgChangeStopped
-    = 344; // "The password change was stopped after %d of %d notes. ..."
+    = 360; // "The password change was stopped after %d of %d notes. ..."

@@ -196,7 +196,13 @@ bool IsRetryLimit(int rc)
 RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
 {
     size_t matchStart = 0, matchEnd = 0;
-    if (m_regex && !m_prefilter.MayMatch(text ? text : "", text ? length : 0))
+    if (!m_regex)
+        return Outcome::NotFound;
+    if (!text)
+        length = 0;
+    if (m_prefilter.IsActive() && m_prefilter.WithinLines())
+        return ContainsOnLiteralLines(text ? text : "", length);
+    if (!m_prefilter.MayMatch(text ? text : "", length))
         return Outcome::NotFound;
     if (m_branches.empty())
         return Run(text, length, 0, length, matchStart, matchEnd);
@@ -204,6 +210,29 @@ RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
         Outcome outcome = branch.Run(text, length, 0, length, matchStart, matchEnd);
         if (outcome != Outcome::NotFound)
             return outcome;
+    }
+    return Outcome::NotFound;
+}
+
+RegexPattern::Outcome RegexPattern::ContainsOnLiteralLines(const char* text, size_t length)
+{
+    // Every match holds a literal and no line feed, so it lies on a line that holds one.
+    // The engine sees the text from its start (look-behind reads as in a search of all
+    // of it) to the end of that line: given the whole rest, it would look for its own
+    // literals far past the line on every call.
+    size_t matchStart = 0, matchEnd = 0;
+    for (size_t from = 0; from < length;) {
+        size_t at = m_prefilter.Find(text, length, from);
+        if (at == MultiLiteralScanner::kNotFound)
+            break;
+        const void* before = at > from ? memrchr(text + from, '\n', at - from) : nullptr;
+        size_t lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
+        const void* after = std::memchr(text + at, '\n', length - at);
+        size_t lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+        Outcome outcome = Run(text, lineEnd, lineStart, lineEnd, matchStart, matchEnd);
+        if (outcome != Outcome::NotFound)
+            return outcome;
+        from = lineEnd + 1;
     }
     return Outcome::NotFound;
 }

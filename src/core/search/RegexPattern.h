@@ -49,7 +49,8 @@ public:
         const char* text, size_t length, size_t from, size_t& matchStart, size_t& matchEnd);
 
     // Whether the pattern matches anywhere in text[0, length). A text without any of
-    // the literals a match needs is answered without the engine (LiteralPrefilter.h);
+    // the literals a match needs is answered without the engine (LiteralPrefilter.h),
+    // and when no match can span lines the engine tries only the lines holding one;
     // a pattern of top-level branches is answered branch by branch, which gives the
     // same answer several times faster (see PatternAlternatives.h).
     [[nodiscard]] Outcome Contains(const char* text, size_t length);
@@ -62,6 +63,7 @@ public:
 
 private:
     void CompileBranches(std::string_view pattern, bool ignoreCase);
+    [[nodiscard]] Outcome ContainsOnLiteralLines(const char* text, size_t length);
     [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
         size_t& matchStart, size_t& matchEnd);
 

@@ -7,6 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileState.h"
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
 #include "store/NoteRoot.h"
@@ -22,6 +23,18 @@ std::unique_ptr<MemoNote> CryptedMemoNote::GetNewInstance() const
 
 SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) const
 {
+    return ReadBody(passwordManager, nullptr);
+}
+
+SecureAString CryptedMemoNote::ReadMemoBodyA(
+    PasswordManager* passwordManager, NoteFileState& state) const
+{
+    return ReadBody(passwordManager, &state);
+}
+
+SecureAString CryptedMemoNote::ReadBody(
+    PasswordManager* passwordManager, NoteFileState* state) const
+{
     std::u16string fullPath = GetFullPath();
     const char* password = ObtainPassword(passwordManager, false);
     if (!password)
@@ -35,7 +48,14 @@ SecureAString CryptedMemoNote::GetMemoBodyA(PasswordManager* passwordManager) co
         }
         forgetAfterUse = true;
     }
-    SecureAString bytes = LoadCipherFile(password, fullPath);
+    SecureAString bytes;
+    if (!state) {
+        bytes = LoadCipherFile(password, fullPath);
+    } else {
+        SecureAString image;
+        if (ReadNoteFile(fullPath, image, *state))
+            bytes = DecryptCipherImage(password, image.View());
+    }
     if (bytes.IsNull()) {
         // Only a wrong password is forgotten: a damaged file says nothing about it, and
         // forgetting would ask again for every note of a folder with one bad file.

@@ -14,6 +14,8 @@ public:
     // wrong password give a null holder; the last two make the password manager forget
     // the password.
     [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
+    [[nodiscard]] SecureAString ReadMemoBodyA(
+        PasswordManager* passwordManager, NoteFileState& state) const override;
     // Asks for the password with confirmation when none is held; a fingerprint mismatch
     // fails (ERROR_INVALID_PASSWORD) without touching the file and posts the notice
     // "Password doesn't match.".
@@ -22,4 +24,9 @@ public:
     [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
         std::u16string& headline, FolderFlush folderFlush) const override;
     [[nodiscard]] bool IsEncrypted() const override { return true; }
+
+private:
+    // GetMemoBodyA, with the state of the file read when `state` is given.
+    [[nodiscard]] SecureAString ReadBody(
+        PasswordManager* passwordManager, NoteFileState* state) const;
 };

@@ -179,8 +179,22 @@ bool LocalFileRepository::HeadlineOfName(
 
 // ---- saving ----
 
-bool LocalFileRepository::Update(
-    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+namespace {
+
+// Another writer (vellu-cli, the window, a sync tool) took the name between the look for
+// a free one and the claim: the claim refuses, and the next free name is tried.
+constexpr int kNameClaims = 64;
+
+bool NameWasTaken()
+{
+    ErrorCode error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+}
+
+} // namespace
+
+bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+    std::u16string& headline, bool claimsName)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
     if (!note)
@@ -211,8 +225,17 @@ bool LocalFileRepository::Update(
         inPlace = IsSameHeadlineStem(current, next);
     }
     if (inPlace) {
-        if (!SaveInPlace(*note, bytes.View(), fullPath))
-            return false;
+        if (!SaveInPlace(*note, bytes.View(), fullPath, claimsName)) {
+            // A new note's name was taken meanwhile: it gets the next free one.
+            if (!NameWasTaken())
+                return false;
+            std::u16string numbered;
+            if (!SaveWithNewName(*note, bytes.View(), {}, current, numbered)
+                || !newURI.Init(note->GetURI()))
+                return false;
+            headline = std::move(numbered);
+            return true;
+        }
         // A random name says nothing about the text: the tree shows its new first line.
         if (option.isSafeFileName && !GetHeadlineFromText(text, current))
             return false;
@@ -307,27 +330,39 @@ bool LocalFileRepository::CopyFileInto(
 }
 
 bool LocalFileRepository::SaveInPlace(
-    MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
+    MemoNote& note, std::string_view bytes, std::u16string_view fullPath, bool claimsName)
 {
-    return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
-        NoteFileWriter::Placement::Replace, fullPath, true);
+    // A new note, or one whose file is gone, claims its name: what another writer put
+    // there meanwhile is never replaced.
+    NoteFileWriter::Placement placement = !claimsName && IsFileExist(fullPath)
+        ? NoteFileWriter::Placement::Replace
+        : NoteFileWriter::Placement::CreateNew;
+    return NoteFileWriter::Place(
+        note, m_context->passwordManager, bytes, fullPath, placement, fullPath, true);
 }
 
 bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes,
     std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline)
 {
     UniqueFileName name;
-    if (!GetUniqueFileName(
-            m_root, FolderPrefix(note.GetMemoPath()), newHeadline, note.GetExtension(), name))
-        return false;
-    if (!NoteFileWriter::Place(note, m_context->passwordManager, bytes, name.fullPath,
-            NoteFileWriter::Placement::CreateNew, oldFullPath, false))
-        return false;
-    // The new file is complete on disk: only now may the old one go.
-    (void)DeleteFile(oldFullPath);
-    (void)NoteFileWriter::FlushParentFolder(oldFullPath);
-    if (m_context->options.keepCaret)
-        (void)MoveCaretFile(oldFullPath, name.fullPath);
+    for (int claim = 0;; ++claim) {
+        if (!GetUniqueFileName(
+                m_root, FolderPrefix(note.GetMemoPath()), newHeadline, note.GetExtension(), name))
+            return false;
+        if (NoteFileWriter::Place(note, m_context->passwordManager, bytes, name.fullPath,
+                NoteFileWriter::Placement::CreateNew, oldFullPath, false))
+            break;
+        if (!NameWasTaken() || claim + 1 == kNameClaims)
+            return false;
+    }
+    // The new file is complete on disk: only now may the old one go (none when the old
+    // name was taken by another writer before this note's first save).
+    if (!oldFullPath.empty()) {
+        (void)DeleteFile(oldFullPath);
+        (void)NoteFileWriter::FlushParentFolder(oldFullPath);
+        if (m_context->options.keepCaret)
+            (void)MoveCaretFile(oldFullPath, name.fullPath);
+    }
     if (!note.SetMemoPath(name.relativePath))
         return false;
     headline = std::move(name.headline);
@@ -349,7 +384,18 @@ bool LocalFileRepository::Delete(const NoteURI& uri, URIOption& option)
     if (!GetPhysicalPath(uri, path))
         return false;
     DeleteScanner scanner;
-    return scanner.Run(path);
+    if (scanner.Run(path))
+        return true;
+    ErrorCode error = GetLastError();
+    if (error == VELLU_ERR_FOLDER_HAS_OTHER_FILES) {
+        try {
+            option.otherFiles = scanner.OtherFiles();
+        } catch (const std::bad_alloc&) {
+            option.otherFiles.clear(); // the refusal stands, only without the names
+        }
+    }
+    SetLastError(error);
+    return false;
 }
 
 // The trash keeps what the file manager can restore: the bytes as they are, a whole
@@ -407,12 +453,17 @@ bool LocalFileRepository::Copy(const NoteURI& source, const NoteURI& destination
         std::unique_ptr<MemoNote> copy = note->GetNewInstance();
         std::u16string headline;
         UniqueFileName name;
-        if (!copy || !GetHeadlineFromPath(note->GetMemoPath(), headline)
-            || !GetUniqueFileName(m_root, destinationFolder, headline, note->GetExtension(), name)
-            || !copy->SetMemoPath(name.relativePath))
+        if (!copy || !GetHeadlineFromPath(note->GetMemoPath(), headline))
             return false;
-        if (!CopyFile(sourcePath, name.fullPath, true))
-            return false;
+        for (int claim = 0;; ++claim) {
+            if (!GetUniqueFileName(m_root, destinationFolder, headline, note->GetExtension(), name)
+                || !copy->SetMemoPath(name.relativePath))
+                return false;
+            if (CopyFile(sourcePath, name.fullPath, true))
+                break;
+            if (!NameWasTaken() || claim + 1 == kNameClaims)
+                return false;
+        }
         option.newHeadline = std::move(name.headline);
         return SetNewURI(option, copy->GetURI());
     }

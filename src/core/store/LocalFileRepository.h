@@ -17,7 +17,7 @@ public:
 
     [[nodiscard]] bool Init() override { return true; }
     [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-        std::u16string& headline) override;
+        std::u16string& headline, bool claimsName) override;
     [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
         const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline) override;
     [[nodiscard]] bool CreateFolder(
@@ -48,7 +48,7 @@ public:
 private:
     [[nodiscard]] bool Trash(const NoteURI& uri, URIOption& option);
     [[nodiscard]] bool SaveInPlace(
-        MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
+        MemoNote& note, std::string_view bytes, std::u16string_view fullPath, bool claimsName);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
         std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
     [[nodiscard]] bool EncryptNote(

@@ -8,6 +8,7 @@
 #include "store/CryptedMemoNote.h"
 #include "store/File.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileState.h"
 #include "store/NoteFileWriter.h"
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
@@ -33,6 +34,15 @@ SecureAString MemoNote::GetMemoBodyA(PasswordManager*) const
 {
     SetLastError(ERROR_INVALID_FUNCTION);
     return {};
+}
+
+SecureAString MemoNote::ReadMemoBodyA(PasswordManager*, NoteFileState& state) const
+{
+    // A plain note: its text is the file's bytes.
+    SecureAString bytes;
+    if (!ReadNoteFile(GetFullPath(), bytes, state))
+        return {};
+    return bytes;
 }
 
 bool MemoNote::SaveData(PasswordManager*, std::string_view, std::u16string_view)

@@ -18,6 +18,7 @@
 #include "platform/SecureString.h"
 
 class PasswordManager;
+struct NoteFileState;
 
 class MemoNote
 {
@@ -39,6 +40,10 @@ public:
     [[nodiscard]] virtual SecureWString GetMemoBody(PasswordManager* passwordManager) const;
     // The note's text in the system code page, without terminator in Length().
     [[nodiscard]] virtual SecureAString GetMemoBodyA(PasswordManager* passwordManager) const;
+    // GetMemoBodyA, and in `state` the state of exactly the file the text came from (see
+    // ReadNoteFile): what another program writes meanwhile cannot pass for what was read.
+    [[nodiscard]] virtual SecureAString ReadMemoBodyA(
+        PasswordManager* passwordManager, NoteFileState& state) const;
     // Writes `bytes` (code-page text, no terminator) as the whole content of `fullPath`
     // and flushes it. The note's own path is not used, so a note can be written under a
     // new name first.

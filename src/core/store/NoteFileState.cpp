@@ -1,5 +1,8 @@
 #include "store/NoteFileState.h"
 
+#include <climits>
+#include <new>
+
 #include "platform/LastError.h"
 #include "platform/SecureString.h"
 #include "store/File.h"
@@ -8,11 +11,22 @@
 
 namespace {
 
+constexpr uint64_t kHashStart = 14695981039346656037ull;
+
+// FNV-1a, continued over `bytes`.
+void HashBytes(uint64_t& hash, const char* bytes, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        hash ^= uint8_t(bytes[i]);
+        hash *= 1099511628211ull;
+    }
+}
+
 // FNV-1a over the file's bytes, read in blocks into a buffer that is wiped after use
 // (a note's plain text passes through it).
 bool HashFile(File& file, uint64_t& hash)
 {
-    hash = 14695981039346656037ull;
+    hash = kHashStart;
     SecureAString block;
     block.Resize(64 * 1024);
     for (;;) {
@@ -21,10 +35,7 @@ bool HashFile(File& file, uint64_t& hash)
             return false;
         if (count == 0)
             return true;
-        for (uint32_t i = 0; i < count; ++i) {
-            hash ^= uint8_t(block.Data()[i]);
-            hash *= 1099511628211ull;
-        }
+        HashBytes(hash, block.Data(), count);
     }
 }
 
@@ -37,6 +48,43 @@ std::u16string FullPath(std::u16string_view rootFolder, std::u16string_view rela
 }
 
 } // namespace
+
+bool ReadNoteFile(std::u16string_view fullPath, SecureAString& bytes, NoteFileState& state)
+{
+    state = NoteFileState {};
+    File file;
+    if (!file.Open(fullPath, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING))
+        return false;
+    FileIdentity identity;
+    if (!GetFileIdentity(file.Handle(), &identity))
+        return false;
+    if (file.Size() >= uint64_t(INT_MAX)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    size_t size = size_t(file.Size());
+    try {
+        bytes.Resize(size);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    size_t done = 0;
+    while (done < size) {
+        uint32_t count = uint32_t(size - done);
+        if (!file.Read(bytes.Data() + done, &count))
+            return false;
+        if (count == 0)
+            break; // the file shrank since it was opened
+        done += count;
+    }
+    bytes.Resize(done);
+    state.exists = true;
+    state.identity = identity;
+    state.hash = kHashStart;
+    HashBytes(state.hash, bytes.Data(), done);
+    return true;
+}
 
 bool CaptureNoteFileState(std::u16string_view fullPath, NoteFileState& state)
 {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/FileState.h"
+#include "platform/SecureString.h"
 
 struct NoteFileState
 {
@@ -31,6 +32,13 @@ struct DiskCheck
     NoteFileState now; // the file as it is
     std::u16string twinPath; // Replaced: the twin's relative path
 };
+
+// Reads the whole note file at `fullPath` into `bytes` through one descriptor and gives
+// the state of exactly the file read: its identity from that descriptor (taken before the
+// read, so that a write meanwhile shows as a change) and the hash of the bytes read. False
+// when it cannot be opened or read (ERROR_NOT_ENOUGH_MEMORY for a file of 2 GB or more).
+[[nodiscard]] bool ReadNoteFile(
+    std::u16string_view fullPath, SecureAString& bytes, NoteFileState& state);
 
 // The state of the note file at `fullPath` now; a missing file gives exists = false.
 // False only when the file is there but cannot be read.

@@ -48,6 +48,12 @@ SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
     return LoadNoteCipherFile(fullPath, password ? password : "", KeyCache::Shared());
 }
 
+SecureAString DecryptCipherImage(const char* password, std::string_view image)
+{
+    return DecryptNoteCipherImage(
+        image.data(), image.size(), password ? password : "", KeyCache::Shared());
+}
+
 bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
 {
     const RepositoryOptions& options = Repository::Instance().Options();

@@ -19,6 +19,8 @@ void ForgetPassword(PasswordManager* passwordManager);
 // The cipher file's content with `password`; a null holder on failure
 // (ERROR_INVALID_PASSWORD for a wrong password).
 [[nodiscard]] SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath);
+// The same from a cipher file's bytes already read.
+[[nodiscard]] SecureAString DecryptCipherImage(const char* password, std::string_view image);
 // Writes `bytes` as the whole cipher file at `fullPath`.
 [[nodiscard]] bool StoreCipherFile(
     const char* password, std::string_view bytes, std::u16string_view fullPath);

@@ -57,10 +57,10 @@ bool Repository::CheckOpen() const
     return false;
 }
 
-bool Repository::Update(
-    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+bool Repository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+    std::u16string& headline, bool claimsName)
 {
-    return CheckOpen() && m_impl->Update(uri, text, newURI, headline);
+    return CheckOpen() && m_impl->Update(uri, text, newURI, headline, claimsName);
 }
 
 bool Repository::CreateNote(const NoteURI& folder, std::u16string_view text,

@@ -107,9 +107,11 @@ public:
     // Saves `text`: in place (through a backup, never losing the old content) when the
     // headline keeps its stem, when keep title is on or the name is random; otherwise
     // under a new free name after which the old file is deleted. `newURI` and
-    // `headline` are the note's URI and headline afterwards.
-    [[nodiscard]] bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
+    // `headline` are the note's URI and headline afterwards. `claimsName`: the note has no
+    // file yet (its name was just found free): a file another writer put there meanwhile
+    // is never written over, the note takes the next free name instead.
+    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, bool claimsName = false);
     // Creates a note in `folder` holding `text`: of the template's type (plain without
     // one), named after the text's first line (the template's name when that line holds
     // bytes the code page could not decode) with the next free number, and written as a

@@ -13,8 +13,8 @@ class RepositoryImpl
 public:
     virtual ~RepositoryImpl() = default;
     [[nodiscard]] virtual bool Init() = 0;
-    [[nodiscard]] virtual bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, bool claimsName)
         = 0;
     [[nodiscard]] virtual bool CreateNote(const NoteURI& folder, std::u16string_view text,
         const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)

@@ -1,5 +1,8 @@
 #include "store/RepositoryScanners.h"
 
+#include <algorithm>
+#include <new>
+
 #include "platform/FileSystem.h"
 #include "store/LocalFileRepository.h"
 #include "store/NoteFileNaming.h"
@@ -14,13 +17,14 @@
 bool DeleteScanner::Run(std::u16string_view folderPath)
 {
     m_error = ERROR_SUCCESS;
+    m_others.clear();
     // A first walk only looks, so that a folder holding something not ours is refused
     // before any note of it is gone.
     for (bool checking : { true, false }) {
         m_checking = checking;
         if (!Init(folderPath, 0))
             return false;
-        if (!Scan()) {
+        if (!Scan() || m_error != ERROR_SUCCESS) {
             SetLastError(m_error);
             return false;
         }
@@ -58,11 +62,26 @@ bool DeleteScanner::RemoveTransient(std::u16string_view name)
     return true;
 }
 
+void DeleteScanner::FoundOther(bool isFolder)
+{
+    // The looking walk goes on to find a few more to name.
+    if (m_checking && m_others.size() <= URIOption::kNamedOtherFiles) {
+        try {
+            m_others.push_back(GetPath().substr(std::min(m_baseLength, GetPath().size())));
+            if (isFolder)
+                m_others.back() += u'\\';
+        } catch (const std::bad_alloc&) { }
+    }
+    m_error = VELLU_ERR_FOLDER_HAS_OTHER_FILES;
+    if (!m_checking || m_others.size() > URIOption::kNamedOtherFiles)
+        StopScan();
+}
+
 void DeleteScanner::FoundFile(std::u16string_view name)
 {
     if (GetNoteFileKind(name) == NOTE_FILE_NONE) {
         if (!RemoveTransient(name))
-            Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+            FoundOther(false);
         return;
     }
     if (!m_checking && !DeleteFile(GetPath()))
@@ -73,7 +92,7 @@ void DeleteScanner::FoundHidden(std::u16string_view name, bool isFolder)
 {
     // What hides in a folder is not ours to wipe, unless it is a transient file.
     if (isFolder || !RemoveTransient(name))
-        Fail(VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+        FoundOther(isFolder);
 }
 
 // ---- CopyScanner ----

@@ -3,6 +3,7 @@
 // failure and leaves the code to report in Error(); nothing done before a stop is undone.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/LastError.h"
 #include "store/DirectoryScanner.h"
@@ -20,8 +21,12 @@ class DeleteScanner : public DirectoryScanner
 public:
     [[nodiscard]] bool Run(std::u16string_view folderPath);
     [[nodiscard]] ErrorCode Error() const { return m_error; }
+    // After a refusal for files that are not notes: the first of them, as
+    // URIOption::otherFiles gives them.
+    [[nodiscard]] const std::vector<std::u16string>& OtherFiles() const { return m_others; }
 
 protected:
+    void InitialScan() override { m_baseLength = GetPath().size(); }
     void PostDirectory(std::u16string_view name) override;
     void FoundFile(std::u16string_view name) override;
     void FoundHidden(std::u16string_view name, bool isFolder) override;
@@ -31,9 +36,13 @@ private:
     void Fail(ErrorCode code);
     // Removes a transient file of ours or of a sync tool; false when it is none.
     bool RemoveTransient(std::u16string_view name);
+    // Something not ours is in the folder: the delete is refused, naming it.
+    void FoundOther(bool isFolder);
 
     bool m_checking = false;
     ErrorCode m_error = ERROR_SUCCESS;
+    size_t m_baseLength = 0;
+    std::vector<std::u16string> m_others;
 };
 
 // Copies a folder with everything in it to `target` (a folder path ending in a

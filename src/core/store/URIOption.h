@@ -3,10 +3,12 @@
 // SetOption. Callers set `flags` (and `isEncrypted` for SetOption); operations fill the
 // requested fields and, where they give the item a new name, newURI and newHeadline.
 // The record owns both.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Trash.h"
 
@@ -32,5 +34,10 @@ struct URIOption
     bool isFolder = false;
     std::optional<std::u16string> newHeadline;
     std::unique_ptr<NoteURI> newURI;
+    // A folder's Delete refused for files that are not notes: the first of them, as
+    // paths below the folder with backslashes (a folder's with a trailing one), at most
+    // one more than kNamedOtherFiles, so that a caller can tell there are more.
+    static constexpr size_t kNamedOtherFiles = 5;
+    std::vector<std::u16string> otherFiles;
     TrashEntry trashed;
 };

@@ -154,6 +154,44 @@ bool ToCodePageString(std::u16string_view text, SecureAString& out)
     return ConvertToSecure<char16_t, char>(text, WideCharToMultiByte, out);
 }
 
+namespace {
+
+// Whether `text` comes back unchanged from the code page.
+bool KeptByCodePage(std::u16string_view text)
+{
+    std::optional<std::string> bytes = ToCodePageString(text);
+    if (!bytes)
+        return false;
+    WString back = ToWideString(*bytes);
+    return back.View() == text;
+}
+
+} // namespace
+
+std::u16string CharactersLostInCodePage(std::u16string_view text, size_t limit)
+{
+    std::u16string lost;
+    text = UpToNul(text);
+    if (limit == 0 || KeptByCodePage(text))
+        return lost;
+    size_t found = 0;
+    for (size_t i = 0; i < text.size() && found < limit;) {
+        size_t length = (text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size()
+                            && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            ? 2
+            : 1;
+        std::u16string_view character = text.substr(i, length);
+        i += length;
+        // Every code page the notes may use holds ASCII.
+        if (character[0] < 0x80 || lost.find(character) != std::u16string::npos
+            || KeptByCodePage(character))
+            continue;
+        lost.append(character);
+        ++found;
+    }
+    return lost;
+}
+
 size_t CountWideChars(const char* bytes, size_t n)
 {
     size_t count = 0;

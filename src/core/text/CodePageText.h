@@ -24,6 +24,11 @@
 // The same into a wiping holder (out is cleared first; null on failure).
 [[nodiscard]] bool ToCodePageString(std::u16string_view text, SecureAString& out);
 
+// The characters of `text` that a save in the system code page cannot keep (it writes
+// "?" for them), each once, in the order they first appear, at most `limit` of them; empty
+// when every character is kept.
+[[nodiscard]] std::u16string CharactersLostInCodePage(std::u16string_view text, size_t limit);
+
 // True when converting the bytes to UTF-16 and back gives the same bytes: no byte the
 // code page cannot decode (a Latin-1 "caf\xe9" under UTF-8) and no NUL. Text that does
 // not round-trip would be changed by a save the user did not ask for. Exact, where

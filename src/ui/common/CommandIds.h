@@ -45,6 +45,14 @@ inline constexpr CommandId LiveFilter = 40064;
 inline constexpr CommandId DeleteForGood = 40065;
 // Ctrl+Z in the tree: brings the last item deleted to the trash back.
 inline constexpr CommandId UndoDelete = 40066;
+// The notes opened before and after the open one in this session (Alt+Left, Alt+Right).
+inline constexpr CommandId GoBack = 40067;
+inline constexpr CommandId GoForward = 40068;
+// Prints the open note (Ctrl+Shift+P).
+inline constexpr CommandId Print = 40069;
+// File > Recent: the notes opened last, from this id on.
+inline constexpr CommandId FirstRecent = 40100;
+inline constexpr CommandId LastRecent = 40109;
 inline constexpr CommandId FirstBookmark = 41000;
 inline constexpr CommandId OpenApp1 = 113;
 inline constexpr CommandId OpenShell = 114;

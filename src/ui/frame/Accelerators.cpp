@@ -12,8 +12,12 @@ struct Accelerator
 constexpr Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
 constexpr Qt::KeyboardModifiers kNone = Qt::NoModifier;
+constexpr Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
 const Accelerator kTable120[] = {
+    { Qt::Key_Left, kAlt, cmd::GoBack },
+    { Qt::Key_Right, kAlt, cmd::GoForward },
+    { Qt::Key_P, kCtrl | kShift, cmd::Print },
     { Qt::Key_8, kCtrl, cmd::FindBackward },
     { Qt::Key_9, kCtrl, cmd::FindForward },
     { Qt::Key_A, kCtrl, cmd::SelectAll },
@@ -32,6 +36,9 @@ const Accelerator kTable120[] = {
 };
 
 const Accelerator kTable121[] = {
+    { Qt::Key_Left, kAlt, cmd::GoBack },
+    { Qt::Key_Right, kAlt, cmd::GoForward },
+    { Qt::Key_P, kCtrl | kShift, cmd::Print },
     { Qt::Key_1, kCtrl, cmd::InsertDate1 },
     { Qt::Key_2, kCtrl, cmd::InsertDate2 },
     { Qt::Key_8, kCtrl, cmd::FindBackward },

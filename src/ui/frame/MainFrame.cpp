@@ -26,6 +26,7 @@
 #include "ui/frame/MainFrameCallback.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/MessageLoop.h"
+#include "ui/frame/NoteNavigation.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/frame/StatusBar.h"
 #include "ui/frame/WindowPlacement.h"
@@ -33,6 +34,7 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/Spelling.h"
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 
@@ -195,6 +197,8 @@ bool MainFrame::OnCreate()
         m_memoManager->ClearMemo();
     ActivatePane(kTreePane);
 
+    CreateNavigation();
+
     if (std::optional<std::vector<std::u16string>> bookmarks = LoadBookmarkList())
         RebuildBookmarkMenu(*bookmarks);
 
@@ -286,6 +290,7 @@ void MainFrame::OpenNote(std::u16string_view text, uint32_t flags)
     if (!(flags & 1) && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
         return;
     (void)m_memoManager->LoadMemo(text);
+    NoteOpened();
     SetNewIndicator(false);
     if (!(TwoPaneMode() && !(flags & 1)))
         ActivatePane(kDetailPane);
@@ -299,6 +304,7 @@ void MainFrame::LoadNote(std::u16string_view text, bool force)
     if (!force && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
         return;
     (void)m_memoManager->LoadMemo(text);
+    NoteOpened();
     SetNewIndicator(false);
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,11 +27,14 @@ class MemoDetailsView;
 class MemoManager;
 class SearchState;
 class MemoSelectView;
+class NoteNavigation;
+class Spelling;
 class PasswordCheckTimer;
 class PasswordManager;
 class VFManager;
 class QLocalServer;
 class QTreeWidgetItem;
+class QUrl;
 struct TrashEntry;
 
 class MainFrame : public QWidget
@@ -73,7 +77,8 @@ public:
     bool OnClose();
     // The session is ending: the open note and the settings are saved without a question.
     bool OnSessionEnd();
-    // The program is told to end (SIGTERM): OnSessionEnd, then the loop ends with 0.
+    // The program is told to end (SIGTERM, SIGHUP, SIGINT): OnSessionEnd, then the loop
+    // ends with 0.
     void EndSession();
     void SavePlacement();
     void ToggleTwoPanes();
@@ -113,6 +118,10 @@ public:
     [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
     [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
+    [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
+    // Where links that are not notes go (the desktop's opener unless replaced).
+    void SetUrlOpener(std::function<bool(const QUrl&)> open) { m_openUrl = std::move(open); }
+    [[nodiscard]] Spelling& Spell() { return *m_spelling; }
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
@@ -149,6 +158,11 @@ private:
     void OnAddBookmark();
     void OnEditBookmarks();
     void OnVirtualFolder();
+    void OnPrint();
+    // Back, forward, File > Recent and Print in the File menu; the editors' links.
+    void CreateNavigation();
+    // Tells the navigation about the note the editor holds now.
+    void NoteOpened();
     void PostQuit(int code);
     void PlaceBarsAndStatus();
 
@@ -169,6 +183,9 @@ private:
     std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
     std::unique_ptr<DeleteUndo> m_deleteUndo;
     std::unique_ptr<MainFrameSearchHost> m_searchHost;
+    std::unique_ptr<NoteNavigation> m_navigation;
+    std::function<bool(const QUrl&)> m_openUrl;
+    std::unique_ptr<Spelling> m_spelling;
 
     std::unique_ptr<PasswordCheckTimer> m_checkTimer;
     QTimer m_passwordTimer;

@@ -5,6 +5,8 @@
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
+#include "platform/DevicePath.h"
+#include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
@@ -12,11 +14,13 @@
 #include "settings/StoreOptions.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
+#include "store/StorePath.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/DeleteUndo.h"
 #include "ui/frame/MemoManager.h"
+#include "ui/frame/NoteNavigation.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/FontSettings.h"
 #include "ui/panes/LiveFilterPane.h"
@@ -43,11 +47,24 @@ void MainFrame::DispatchCommand(CommandId id)
         return;
     if (OnFrameCommand(id))
         return;
+    if (m_navigation && m_navigation->OnCommand(id))
+        return;
     if (id >= cmd::FirstBookmark && m_extensions.bookmarks) {
         std::optional<std::u16string> uri = m_extensions.bookmarks->UriOf(id);
         NoteURI parsed;
-        if (uri && parsed.Init(*uri))
-            m_treeView->ShowItemByURI(*uri, true, true);
+        if (!uri || !parsed.Init(*uri))
+            return;
+        // The tree would show the nearest folder that is still there: the user learns
+        // that the bookmarked file is gone instead.
+        std::u16string path;
+        if (Repository::Instance().GetPhysicalPath(parsed, path)
+            && GetFileAttributes(WithoutTrailingBackslashes(path)) == INVALID_FILE_ATTRIBUTES) {
+            QString shown = QString::fromStdString(ToHostPath(WithoutTrailingBackslashes(path)));
+            ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgBookmarkGone, shown)),
+                u"Vellu", MB_ICONWARNING);
+            return;
+        }
+        m_treeView->ShowItemByURI(*uri, true, true);
     }
 }
 
@@ -127,6 +144,9 @@ bool MainFrame::OnFrameCommand(CommandId id)
         (void)m_deleteUndo->UndoLast();
         m_bars->EnableCommand(cmd::UndoDelete, m_deleteUndo->CanUndo());
         return true;
+    case cmd::Print:
+        OnPrint();
+        return true;
     default:
         return false;
     }
@@ -150,6 +170,8 @@ void MainFrame::OnNewMemo()
 
 void MainFrame::OnSave()
 {
+    if (!m_memoManager->ConfirmCodePageLoss())
+        return;
     if (!m_memoManager->SaveIfModified(nullptr, false))
         ShowSaveFailed(false);
 }

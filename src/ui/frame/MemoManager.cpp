@@ -54,10 +54,11 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     if (!note)
         return false;
     SecureWString text;
+    NoteFileState loaded;
     bool lossy = false;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        SecureAString bytes = note->GetMemoBodyA(m_passwordManager);
+        SecureAString bytes = note->ReadMemoBodyA(m_passwordManager, loaded);
         if (!bytes.IsNull() && ToWideString(bytes.View(), text)) {
             lossy = !RoundTripsThroughWide(bytes.View());
             break;
@@ -83,7 +84,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     }
     m_detailView->SetMemo(std::move(text), caret, readOnly || lossy);
     m_detailView->SetURI(std::u16string(uri));
-    RememberDiskState();
+    RememberDiskState(loaded);
     m_lossless = !lossy;
     if (lossy) {
         QString name = ToQString(LastPart(note->GetMemoPath()));
@@ -91,6 +92,34 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
             u"Vellu", MB_OK | MB_ICONWARNING);
     }
     return true;
+}
+
+bool MemoManager::ConfirmCodePageLoss()
+{
+    if (!m_detailView->IsModify() || m_detailView->IsReadOnly())
+        return true;
+    SecureWString text = m_detailView->GetMemo();
+    return text.IsNull() || ConfirmCodePageLoss(text.View());
+}
+
+bool MemoManager::ConfirmCodePageLoss(std::u16string_view text)
+{
+    constexpr size_t kShownCharacters = 20;
+    std::u16string lost = CharactersLostInCodePage(text, kShownCharacters);
+    if (lost.empty())
+        return true;
+    QString shown;
+    for (QChar c : ToQString(lost)) {
+        if (!shown.isEmpty() && !c.isLowSurrogate())
+            shown += QLatin1Char(' ');
+        shown += c;
+    }
+    if (ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
+            u"Vellu", MB_YESNO | MB_ICONWARNING)
+        == IDYES)
+        return true;
+    m_frame->ActivatePane(kDetailPane);
+    return false;
 }
 
 bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occasion)
@@ -112,18 +141,21 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    // A person is asked about this save: typed characters are not lost without a word.
+    if (answer && !ConfirmCodePageLoss(text.View())) {
+        *answer = kAnswerCancel;
+        return true;
+    }
     std::optional<std::u16string> uri = m_detailView->GetURI();
-    // A new note is written where it is created; an existing one is updated below.
-    bool created = false;
+    // Set where the note was just given a free name: the save claims it.
+    bool claimsName = true;
     if (saveAsNew) {
         std::optional<std::u16string> templateUri = uri;
         if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
             return false;
-        created = true;
     } else if (!uri) {
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
-        created = true;
         m_frame->SetNewIndicator(false);
     } else if (!m_lossless) {
         // Made writable by hand: the file keeps its bytes, the edits go beside it.
@@ -132,7 +164,6 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         if (!note.Init(*uri) || !note.GetParent(folder)
             || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
             return false;
-        created = true;
     } else if (std::optional<DiskCheck> check = CheckDisk();
                check && check->change != DiskChange::None) {
         // Another program changed the file since it was loaded: never write over it
@@ -148,37 +179,36 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
             if (!note.Init(*uri) || !note.GetParent(folder)
                 || !SaveNewMemoIn(text.View(), &*uri, folder.GetFullURI()))
                 return false;
-            created = true;
         } else if (choice != IDOVERWRITE) {
             if (answer)
                 *answer = kAnswerCancel;
             return true;
+        } else {
+            claimsName = false;
         }
-    }
-    if (!created) {
-        std::u16string oldUri = *m_detailView->GetURI();
-        NoteURI current;
-        if (!current.Init(oldUri))
-            return false;
-        NoteURI newUri;
-        std::u16string headline;
-        if (!Repository::Instance().Update(current, text.View(), newUri, headline))
-            return false;
-        m_detailView->ResetModify();
-        std::u16string newText(newUri.GetFullURI());
-        if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
-            // The file is saved; only the tree could not follow. Nothing is lost.
-        }
-        m_detailView->SetURI(newText);
     } else {
-        m_detailView->ResetModify();
-        // The tree shows the new note selected, as after any save; a tree that cannot
-        // follow loses nothing, the file is written.
-        std::u16string createdUri = *m_detailView->GetURI();
-        (void)m_treeView->UpdateHeadline(createdUri, createdUri, u"");
+        claimsName = false;
+    }
+    std::u16string oldUri = *m_detailView->GetURI();
+    NoteURI current;
+    if (!current.Init(oldUri))
+        return false;
+    NoteURI newUri;
+    std::u16string headline;
+    if (!Repository::Instance().Update(current, text.View(), newUri, headline, claimsName))
+        return false;
+    m_detailView->ResetModify();
+    std::u16string newText(newUri.GetFullURI());
+    if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
+        // The file is saved; only the tree could not follow. Nothing is lost.
     }
     m_frame->SetModified(false);
-    RememberDiskState();
+    m_detailView->SetURI(newText);
+    SecureAString written;
+    if (ToCodePageString(text.View(), written))
+        RememberSavedState(written.View());
+    else
+        RememberDiskState(std::nullopt);
     (void)StoreCaretPos();
     return true;
 }
@@ -218,6 +248,9 @@ bool MemoManager::SaveNewMemoIn(
     NoteURI folderUri;
     if (!folderUri.Init(folderText))
         return false;
+    std::u16string prefix;
+    if (!folderUri.GetFilePath(prefix))
+        return false;
     // The folder's own item, not the nearest one the tree has: the new item goes into it.
     QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
     std::u16string found;
@@ -226,16 +259,26 @@ bool MemoManager::SaveNewMemoIn(
         return false;
     }
     m_treeView->ExpandItem(folderItem, true);
-    NoteURI model;
-    if (templateUri && !model.Init(*templateUri))
-        return false;
-    NoteURI created;
+    std::unique_ptr<MemoNote> note;
+    if (templateUri) {
+        std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);
+        if (!model)
+            return false;
+        note = model->GetNewInstance();
+    } else {
+        note = std::make_unique<PlainMemoNote>();
+    }
     std::u16string headline;
-    if (!Repository::Instance().CreateNote(
-            folderUri, text, templateUri ? &model : nullptr, created, headline))
+    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
+    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
         return false;
-    std::u16string uri(created.GetFullURI());
-    m_treeView->InsertFile(folderItem, uri, headline, false, false);
+    UniqueFileName name;
+    if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
+        return false;
+    if (!note->SetMemoPath(name.relativePath))
+        return false;
+    std::u16string uri = note->GetURI();
+    m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
     m_detailView->SetURI(uri);
     ForgetDiskState();
     return true;

@@ -48,6 +48,10 @@ public:
     enum class SaveOccasion { Interactive, Unattended };
 
     [[nodiscard]] bool LoadMemo(std::u16string_view uri);
+    // Before a save a person asked for: when the code page of the notes cannot hold some
+    // of the edited text's characters, says which; false when the user goes back to the
+    // note instead.
+    [[nodiscard]] bool ConfirmCodePageLoss();
     // `answer` null: no question. `saveAsNew`: a new note of the open note's class.
     // A file another program changed since it was loaded is never written over
     // silently (see SaveOccasion).
@@ -90,8 +94,13 @@ private:
     // the store, and shows it in the tree and the pane.
     [[nodiscard]] bool SaveNewMemoIn(
         std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
-    // What the open note's file looked like when it was loaded or saved; watches it.
-    void RememberDiskState();
+    [[nodiscard]] bool ConfirmCodePageLoss(std::u16string_view text);
+    // What the open note's file looked like when it was loaded or saved (`state`, taken
+    // with the text; none: nothing to compare with); watches it.
+    void RememberDiskState(const std::optional<NoteFileState>& state);
+    // After a save of `written` (the note's code-page bytes): the file read back, so that
+    // only what this save wrote is remembered, not what another program wrote just after.
+    void RememberSavedState(std::string_view written);
     void ForgetDiskState();
     [[nodiscard]] std::optional<DiskCheck> CheckDisk() const;
     // The outside-change question; IDKEEPBOTH, IDOVERWRITE, IDRELOAD or IDCANCEL.

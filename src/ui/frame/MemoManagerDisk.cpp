@@ -16,6 +16,7 @@
 #include "store/MemoNote.h"
 #include "store/NoteURI.h"
 #include "store/StorePath.h"
+#include "text/CodePageText.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/PasswordAdapter.h"
@@ -39,16 +40,13 @@ std::u16string RelativePathOf(std::u16string_view uri)
 
 } // namespace
 
-void MemoManager::RememberDiskState()
+void MemoManager::RememberDiskState(const std::optional<NoteFileState>& state)
 {
     m_loaded.reset();
     m_askedAbout.reset();
     const std::optional<std::u16string>& uri = m_detailView->GetURI();
     std::unique_ptr<MemoNote> note = uri ? MemoNoteFromURI(*uri) : nullptr;
-    if (!note)
-        return;
-    NoteFileState state;
-    if (!CaptureNoteFileState(note->GetFullPath(), state) || !state.exists)
+    if (!note || !state || !state->exists)
         return;
     m_loaded = state;
 
@@ -73,6 +71,26 @@ void MemoManager::RememberDiskState()
     std::string host = ToHostPath(note->GetFullPath());
     m_watcher->addPath(QString::fromStdString(host));
     m_watcher->addPath(QString::fromStdString(host.substr(0, host.find_last_of('/') + 1)));
+}
+
+void MemoManager::RememberSavedState(std::string_view written)
+{
+    const std::optional<std::u16string>& uri = m_detailView->GetURI();
+    std::unique_ptr<MemoNote> note = uri ? MemoNoteFromURI(*uri) : nullptr;
+    NoteFileState state;
+    SecureAString bytes = note ? note->ReadMemoBodyA(m_passwordManager, state) : SecureAString();
+    if (bytes.IsNull()) {
+        RememberDiskState(std::nullopt);
+        return;
+    }
+    if (bytes.View() != written) {
+        // Another program wrote the file right after this save: its text is no state of
+        // ours, so the next save asks first.
+        state.identity = FileIdentity {};
+        state.hash = ~state.hash;
+    }
+    bytes.Clear();
+    RememberDiskState(state);
 }
 
 void MemoManager::ForgetDiskState()
@@ -131,19 +149,22 @@ bool MemoManager::ReloadFromDisk(const DiskCheck& check)
     if (!note)
         return false;
     SecureWString text;
-    do {
+    NoteFileState state;
+    for (;;) {
         SetLastError(ERROR_SUCCESS);
-        text = note->GetMemoBody(m_passwordManager);
-    } while (text.IsNull() && GetLastError() == ERROR_INVALID_PASSWORD);
-    if (text.IsNull())
-        return false;
+        SecureAString bytes = note->ReadMemoBodyA(m_passwordManager, state);
+        if (!bytes.IsNull() && ToWideString(bytes.View(), text))
+            break;
+        if (GetLastError() != ERROR_INVALID_PASSWORD)
+            return false;
+    }
     bool readOnly = Property::Instance().openReadOnly != 0
         || (GetFileAttributes(note->GetFullPath()) & FILE_ATTRIBUTE_READONLY) != 0;
     m_detailView->ReloadMemo(text.View(), readOnly);
     text.Clear();
     m_detailView->SetURI(uri);
     m_frame->SetModified(false);
-    RememberDiskState();
+    RememberDiskState(state);
     return true;
 }
 

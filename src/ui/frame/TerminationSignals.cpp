@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,4 +41,11 @@ void InstallTerminationHandler(std::function<void()> onTerminate)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+void EndProcessNow(int code)
+{
+    std::fflush(nullptr);
+    ::_exit(code);
 }

@@ -109,6 +109,8 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
 {
     // The usual editing entries, going through the view so that read-only mode holds.
     QMenu menu(this);
+    if (m_extendMenu)
+        m_extendMenu(menu, event->pos());
     bool writable = !m_view.IsReadOnly();
     bool selection = textCursor().hasSelection();
     menu.addAction(tr("&Undo"), this, [this] { m_view.Undo(); })

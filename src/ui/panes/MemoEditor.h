@@ -3,7 +3,10 @@
 // while the note is read-only, and which reports focus, clicks and typing to the view.
 #include <QPlainTextEdit>
 
+#include <functional>
+
 class MemoDetailsView;
+class QMenu;
 
 class MemoEditor : public QPlainTextEdit
 {
@@ -15,6 +18,11 @@ public:
     // Inserts the clipboard's text at the cursor; false when there is none or the note is
     // read-only.
     bool PasteClipboard();
+    // Entries put at the top of the context menu for the point clicked (spelling).
+    void SetMenuExtension(std::function<void(QMenu& menu, const QPoint& at)> extend)
+    {
+        m_extendMenu = std::move(extend);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -29,4 +37,5 @@ private:
     bool InsertPasted(const QString& text);
 
     MemoDetailsView& m_view;
+    std::function<void(QMenu&, const QPoint&)> m_extendMenu;
 };

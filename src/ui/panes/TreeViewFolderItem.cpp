@@ -79,6 +79,21 @@ bool TreeViewFolderItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
+namespace {
+
+// The first files that are not notes, one a line as Linux paths below the folder.
+QString OtherFilesList(const std::vector<std::u16string>& names)
+{
+    QStringList lines;
+    for (size_t i = 0; i < names.size() && i < URIOption::kNamedOtherFiles; ++i)
+        lines.append(ToQString(names[i]).replace(u'\\', u'/'));
+    if (names.size() > URIOption::kNamedOtherFiles)
+        lines.append(QStringLiteral("\u2026"));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
     unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashFolder : 60;
@@ -93,9 +108,11 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     view.CollapseItem(ViewItem());
     uint32_t flags = DeleteFlags(mode);
     bool done = false;
+    std::vector<std::u16string> otherFiles;
     do {
         URIOption option(flags);
         done = view.Store().Delete(uri, option);
+        otherFiles = std::move(option.otherFiles);
         if (done && (flags & URIOption::kToTrash))
             host.RememberTrashed(uri.GetFullURI(), option.trashed);
     } while (!done && FallBackToDeleteForGood(flags));
@@ -109,7 +126,13 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     }
     switch (GetLastError()) {
     case VELLU_ERR_FOLDER_HAS_OTHER_FILES:
-        Box(26, u"Vellu", MB_ICONWARNING);
+        if (otherFiles.empty()) {
+            Box(26, u"Vellu", MB_ICONWARNING);
+            break;
+        }
+        ShowMessageBox(ToOwner(&view),
+            FromQString(FormatMessageText(kMsgOtherFilesNamed, OtherFilesList(otherFiles))),
+            u"Vellu", MB_ICONWARNING);
         break;
     case VELLU_ERR_REMOVE_FILE:
         Box(27, u"Vellu", MB_ICONERROR);
@@ -195,6 +218,10 @@ bool TreeViewFolderItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& v
 bool TreeViewFolderItem::CopyOrMove(
     MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error, bool move)
 {
+    // The destination is the selection now, whatever the save question does to it.
+    NoteURI selected;
+    if (!SelectedUri(view, selected))
+        return false;
     // A cancelled save question (or a save that failed, which was reported) stops the
     // move before anything changed.
     if (move && !host.CloseWithQuestion()) {
@@ -209,7 +236,6 @@ bool TreeViewFolderItem::CopyOrMove(
         view.CollapseItem(ViewItem());
         ClearIfInside(host, source);
     }
-    NoteURI selected;
     NoteURI destination;
     if (!SelectedUri(view, selected) || !view.Store().GetAttachURI(selected, destination))
         return false;

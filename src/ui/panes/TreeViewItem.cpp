@@ -164,8 +164,11 @@ bool TreeViewFileItem::Rename(
 bool TreeViewFileItem::Copy(MemoSelectViewCallback&, MemoSelectView& view, std::u16string&)
 {
     std::u16string selected;
-    if (!view.GetURI(nullptr, selected))
-        return false;
+    return view.GetURI(nullptr, selected) && CopyInto(view, selected);
+}
+
+bool TreeViewFileItem::CopyInto(MemoSelectView& view, const std::u16string& selected)
+{
     NoteURI selectedUri;
     NoteURI destination;
     if (!selectedUri.Init(selected) || !view.Store().GetAttachURI(selectedUri, destination))
@@ -181,9 +184,12 @@ bool TreeViewFileItem::Copy(MemoSelectViewCallback&, MemoSelectView& view, std::
     return true;
 }
 
-bool TreeViewFileItem::Move(
-    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string& error)
+bool TreeViewFileItem::Move(MemoSelectViewCallback& host, MemoSelectView& view, std::u16string&)
 {
+    // The destination is the selection now: saving the note selects it again.
+    std::u16string selected;
+    if (!view.GetURI(nullptr, selected))
+        return false;
     // Unsaved edits of the note that moves are saved (or dropped) first, as the user says.
     if (host.IsCurrentNote(m_uri.GetFullURI()) && host.DetailView().IsModify()) {
         int answer = 0;
@@ -194,7 +200,7 @@ bool TreeViewFileItem::Move(
             return false;
         }
     }
-    if (!Copy(host, view, error))
+    if (!CopyInto(view, selected))
         return false;
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();

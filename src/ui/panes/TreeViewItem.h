@@ -123,6 +123,8 @@ public:
     [[nodiscard]] bool IsNote() const override { return true; }
 
 private:
+    // Copies the note into the folder of the item at `selected`, as paste does.
+    bool CopyInto(MemoSelectView& view, const std::u16string& selected);
     bool ChangeEncryption(MemoSelectViewCallback& host, MemoSelectView& view, bool encrypt);
     // Two-pane mode and the detail pane shows exactly this note.
     bool IsShownInTwoPanes(MemoSelectViewCallback& host) const;

@@ -2,7 +2,11 @@
 
 #include <QTreeWidgetItem>
 
+#include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
+#include "platform/Ports.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/vfolder/PipelineRunner.h"
 #include "vfolder/VFDirectoryGenerator.h"
@@ -110,5 +114,10 @@ bool TreeViewVirtualFolder::Expand(MemoSelectView& view)
         if (!view.InsertFile(ViewItem(), result->note->GetURI(), result->displayName, true, true))
             return false;
     }
+    // Notes passed over unread may belong in the list: the user learns how many.
+    if (size_t unread = m_store->Unreadable().size(); unread > 0)
+        ShowMessageBox(ToOwner(&view),
+            FromQString(FormatMessageText(kMsgNotesUnreadable, static_cast<long long>(unread))),
+            u"Vellu", MB_ICONINFORMATION);
     return true;
 }

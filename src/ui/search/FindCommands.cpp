@@ -127,7 +127,13 @@ void SearchTree(SearchHost& host, bool forward, bool skipFirst)
         (void)host.FindInNote(true, true, true);
         break;
     case TreeSearchResult::NotFound:
-        ShowInfo(host, kMsgStringNotFound);
+        // Notes passed over unread may hold the text: the user learns how many.
+        if (uint32_t unread = context.notesUnreadable.load(); unread > 0)
+            ShowMessageBox(ToOwner(host.Owner()),
+                FromQString(FormatMessageText(kMsgNotFoundUnreadable, unread)), u"Vellu",
+                MB_ICONINFORMATION);
+        else
+            ShowInfo(host, kMsgStringNotFound);
         break;
     case TreeSearchResult::Failed:
         host.ShowItemByPath(StopItemPath(context), true, false);

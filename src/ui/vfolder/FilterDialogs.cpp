@@ -38,10 +38,13 @@ bool IsChecked(const QWidget* dialog, int id)
 // A positive number from an edit field, or message 111 (the dialog then stays open).
 bool ReadPositive(QDialog* dialog, int editId, int32_t& out)
 {
-    QString text = FindControl<QLineEdit>(dialog, editId)->text().left(kMaxNumberChars);
-    int32_t value = ParseLeadingNumber(FromQString(text));
+    auto* edit = FindControl<QLineEdit>(dialog, editId);
+    int32_t value = ParseLeadingNumber(FromQString(edit->text().left(kMaxNumberChars)));
     if (value <= 0) {
         ShowMessageBox(ToOwner(dialog), MessageView(kMsgPositiveNumber), u"Vellu", MB_ICONWARNING);
+        // Back to the field, ready to be typed over.
+        edit->setFocus();
+        edit->selectAll();
         return false;
     }
     out = value;

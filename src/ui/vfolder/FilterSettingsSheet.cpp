@@ -250,6 +250,8 @@ private:
         int target = index + step;
         if (target < 0 || target >= list->topLevelItemCount())
             return;
+        // Leaving the page chained the filters again; the moved order is chained on OK.
+        Detach();
         list->takeTopLevelItem(index);
         list->insertTopLevelItem(target, item);
         Focus(item);

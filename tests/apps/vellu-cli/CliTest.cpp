@@ -26,6 +26,7 @@
 #include "platform/DevicePath.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
+#include "settings/RecentNotes.h"
 #include "store/Repository.h"
 #include "support/TestEnvironment.h"
 #include "vfolder/VFDirectoryGenerator.h"
@@ -268,6 +269,20 @@ TEST_F(CliTest, GrepFindsWhatTheQuickFilterFinds)
     CliResult result = Run({ "grep", "-l", "-i", "milk|note" });
     EXPECT_EQ(Lines(result.out), expected);
     EXPECT_EQ(expected.size(), 3u);
+}
+
+TEST_F(CliTest, RecentPrintsTheStoredNotesNewestFirst_LeavingOutTheGoneOnes)
+{
+    ASSERT_TRUE(SaveRecentNoteList({ u"vellu://default/work/deep/x.txt",
+        u"vellu://default/gone.txt", u"vellu://default/b.txt", u"vellu://default/work/" }));
+    CliResult result = Run({ "recent" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "work/deep/x.txt", "b.txt" }));
+    result = Run({ "recent", "-0" });
+    EXPECT_EQ(result.out, std::string("work/deep/x.txt\0b.txt\0", 22));
+    result = Run({ "recent", "extra" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.out.empty());
 }
 
 TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/RegexPattern.h"
@@ -148,5 +149,48 @@ INSTANTIATE_TEST_SUITE_P(Rows, PrefilterAgreesWithEngine,
         AgreementRow { "walrus|quokka|nar+whal", true }, AgreementRow { "xyz{2,3}w", false },
         AgreementRow { "^start.*end$", false }, AgreementRow { "caf\xc3\xa9?s", false },
         AgreementRow { "CAF", true }));
+
+TEST(LiteralPrefilterTest, GroupedAlternation_GivesItsLiteralsFoldedAndSearchesLines)
+{
+    LiteralPrefilter filter;
+    ASSERT_TRUE(filter.Init("(Debian|Ubuntu) [0-9]+", true, true));
+    EXPECT_EQ(filter.Literals(), (std::vector<std::string> { "debian", "ubuntu" }));
+    EXPECT_TRUE(filter.WithinLines());
+    EXPECT_FALSE(filter.MayMatch("debia\nubunt", 11));
+    EXPECT_TRUE(filter.MayMatch("an UBUNTU 2", 11));
+}
+
+// Contains answers as a search of the whole text does, for patterns the line-by-line
+// search takes and for those it leaves to the engine: anchors, look-behind across a line
+// end, the end of the text, back-references, CR LF lines.
+TEST(LiteralPrefilterTest, ContainsAgreesWithTheWholeTextSearch)
+{
+    const std::vector<std::string> texts
+        = { "", "Debian 12.1", "Ubuntu\n22.04", "intro\r\nDebian 3.0\r\n", "Debian\nUbuntu 1\n.2",
+              "x\nDebian 1.2", "Debian 1.", "abc\n", "abc", "zz abc\nabc", "xyabc", "xy\nabc",
+              "cat cat", "cat\ncat", "one cat\r\ndog dog", "struct foo {\n", "struct\nfoo {",
+              "end alpha", "alpha\nend", "line\n\n\nalpha beta", "end\nalpha" };
+    const std::vector<std::pair<const char*, bool>> patterns
+        = { { "(Debian|Ubuntu) [0-9]+\\.[0-9]+", false }, { "(debian|ubuntu) [0-9]+", true },
+              { "^abc$", false }, { "^(abc|xyz)", false }, { "(?<=xy)abc", false },
+              { "(?<=y\\n)abc", false }, { "abc\\z", false }, { "abc\\Z", false },
+              { "abc$", false }, { " (cat|dog) \\1", false }, { "(cat|dog)\\s\\1", false },
+              { "(struct|union) [a-z]+ \\{", false }, { "(alpha|beta)(?!\\n)", false },
+              { "(alpha|beta)$", false }, { "\\A(alpha|line)", false },
+              { "\\G(alpha|line)", false }, { "(end|alpha)\\b", true },
+              { "(beta|alpha).+", false } };
+    for (const auto& [pattern, ignoreCase] : patterns) {
+        RegexPattern regex;
+        std::string error;
+        ASSERT_TRUE(regex.Compile(pattern, ignoreCase, error)) << pattern << ": " << error;
+        for (const std::string& text : texts) {
+            size_t start = 0, end = 0;
+            RegexPattern::Outcome whole
+                = regex.SearchForward(text.c_str(), text.size(), 0, start, end);
+            EXPECT_EQ(regex.Contains(text.c_str(), text.size()), whole)
+                << pattern << " on \"" << text << "\"";
+        }
+    }
+}
 
 } // namespace

@@ -2,6 +2,8 @@
 // headlines and paths the repository reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/LastError.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
@@ -174,6 +176,30 @@ TEST_F(RepositoryItemsTest, Delete_FolderHoldingOtherFileStopsWithCode)
     EXPECT_EQ(GetLastError(), VELLU_ERR_FOLDER_HAS_OTHER_FILES);
     EXPECT_TRUE(store.env.HostExists("a/b.doc"));
     EXPECT_TRUE(store.env.HostExists("a"));
+}
+
+// The refusal names what is in the way, below the folder, so the user can look at it.
+TEST_F(RepositoryItemsTest, Delete_FolderHoldingOtherFilesNamesTheFirstFew)
+{
+    store.env.WriteHostFile("a/x.txt", "x");
+    store.env.WriteHostFile("a/b.doc", "doc");
+    store.env.WriteHostFile("a/.git/HEAD", "ref");
+    store.env.WriteHostFile("a/sub/photo.jpg", "jpg");
+    URIOption option;
+    EXPECT_FALSE(Store().Delete(U(u"a/"), option));
+    EXPECT_EQ(GetLastError(), VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+    std::vector<std::u16string> names = option.otherFiles;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string> { u".git\\", u"b.doc", u"sub\\photo.jpg" }));
+
+    // Many: one more than are named, so that the caller can say there are more.
+    for (int i = 0; i < 9; ++i)
+        store.env.WriteHostFile("m/f" + std::to_string(i) + ".bin", "bin");
+    URIOption many;
+    EXPECT_FALSE(Store().Delete(U(u"m/"), many));
+    EXPECT_EQ(GetLastError(), VELLU_ERR_FOLDER_HAS_OTHER_FILES);
+    EXPECT_EQ(many.otherFiles.size(), URIOption::kNamedOtherFiles + 1);
+    EXPECT_EQ(store.env.ListHost("m").size(), 9u);
 }
 
 // ---- Copy ----

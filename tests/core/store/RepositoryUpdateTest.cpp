@@ -121,6 +121,20 @@ TEST_F(RepositoryUpdateTest, Update_FirstSaveOfNewNoteCreatesFile)
     EXPECT_EQ(store.env.ReadHostFile("fresh.txt"), "fresh\r\nbody");
 }
 
+// A new note's free name taken by another writer before the first save: that writer's
+// file stays as it is, and the note takes the next free name.
+TEST_F(RepositoryUpdateTest, Update_NewNoteWhoseNameWasTakenMeanwhile_TakesTheNextName)
+{
+    store.env.WriteHostFile("fresh.txt", "fresh\r\nwritten by another program");
+    ASSERT_TRUE(store.Store().Update(
+        NoteStoreEnvironment::NoteUri(u"fresh.txt"), u"fresh\r\nmine", newURI, headline, true));
+    EXPECT_EQ(store.env.ListHost(), (std::vector<std::string> { "fresh(1).txt", "fresh.txt" }));
+    EXPECT_EQ(store.env.ReadHostFile("fresh.txt"), "fresh\r\nwritten by another program");
+    EXPECT_EQ(store.env.ReadHostFile("fresh(1).txt"), "fresh\r\nmine");
+    EXPECT_EQ(newURI.GetFullURI(), u"vellu://default/fresh(1).txt");
+    EXPECT_EQ(headline, u"fresh(1)");
+}
+
 TEST_F(RepositoryUpdateTest, Update_RandomNamedNoteIsNeverRenamed)
 {
     store.WriteEncryptedFile("1111222233334444.chs", "old first\r\nline", "pw");

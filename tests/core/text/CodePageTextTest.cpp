@@ -107,6 +107,38 @@ INSTANTIATE_TEST_SUITE_P(Rows, CodePageCountTest,
         CountRow { "NoneAtAll", "CP932", u"\u3042", 0, 0 }),
     [](const auto& p) { return std::string(p.param.name); });
 
+// The characters a save in the code page would turn into "?", each once, in order.
+struct LostRow
+{
+    const char* name;
+    const char* codePage;
+    std::u16string_view text;
+    size_t limit;
+    std::u16string_view lost;
+};
+VELLU_PRINTABLE_ROW(LostRow)
+
+class CharactersLostTest : public CodePageTextTest, public ::testing::WithParamInterface<LostRow>
+{
+};
+
+TEST_P(CharactersLostTest, NamesWhatTheCodePageCannotHold)
+{
+    const LostRow& row = GetParam();
+    env.SetCodePage(row.codePage);
+    EXPECT_EQ(CharactersLostInCodePage(row.text, row.limit), row.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CharactersLostTest,
+    ::testing::Values(LostRow { "AsciiInCp1252", "CP1252", u"plain text\r\n", 20, u"" },
+        LostRow { "LatinInCp1252", "CP1252", u"caf\u00E9 \u20AC", 20, u"" },
+        LostRow { "JapaneseInCp1252", "CP1252", u"a\u65E5\u672C b \u65E5", 20, u"\u65E5\u672C" },
+        LostRow { "PairInCp1252", "CP1252", u"x\U0001F600y", 20, u"\U0001F600" },
+        LostRow { "FirstFewOnly", "CP1252", u"\u3042\u3044\u3046\u3048", 2, u"\u3042\u3044" },
+        LostRow { "JapaneseInCp932", "CP932", u"\u65E5\u672C\u00E9", 20, u"\u00E9" },
+        LostRow { "EverythingInUtf8", "UTF-8", u"\u65E5\U0001F600\u00E9", 20, u"" }),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(CodePageTextTest, Conversions_StopAtFirstNul)
 {
     EXPECT_EQ(ToWideString(std::string_view("ab\0cd", 5)).View(), u"ab");

@@ -24,9 +24,10 @@ namespace {
 
 struct MenuEntry
 {
-    int id; // 0: separator
+    int id; // 0: separator, -1: a submenu
     const char* text;
     bool checked = false;
+    const char* submenu = nullptr; // the submenu's object name
 };
 
 struct PopupRow
@@ -40,7 +41,9 @@ const PopupRow kPopups[] = {
     { "File", "&File",
         { { 40019, "New &Memo\tCtrl+N" }, { 40035, "New folder" }, { 40054, "&Rename file" },
             { 40030, "&Delete\tDEL" }, { 40065, "Delete for &good\tShift+Del" }, { 0, "" },
-            { 40045, "&Save\tCtrl+S" }, { 0, "" }, { 40023, "&About VELLU" },
+            { 40045, "&Save\tCtrl+S" }, { 0, "" }, { 40067, "&Back\tAlt+Left" },
+            { 40068, "F&orward\tAlt+Right" }, { -1, "Recen&t", false, "RecentMenu" }, { 0, "" },
+            { 40069, "&Print...\tCtrl+Shift+P" }, { 0, "" }, { 40023, "&About VELLU" },
             { 40003, "E&xit" } } },
     { "Edit", "&Edit",
         { { 40066, "&Undo delete\tCtrl+Z" }, { 0, "" }, { 40043, "Cu&t\tCtrl+X" },
@@ -55,7 +58,8 @@ const PopupRow kPopups[] = {
     { "Tools", "&Tools",
         { { 40049, "Wrap Text", true }, { 40050, "Two panes", true }, { 40057, "Status bar", true },
             { 0, "" }, { 40024, "&Encrypt\tCtrl+E" }, { 40025, "Decry&pt\tCtrl+P" }, { 0, "" },
-            { 40036, "Erase password" }, { 0, "" }, { 40031, "&Options" } } },
+            { 40036, "Erase password" }, { 0, "" }, { -1, "Spe&lling", false, "SpellingMenu" },
+            { 40031, "&Options" } } },
 };
 
 class MenuPopupTest : public FrameFixture, public ::testing::WithParamInterface<size_t>
@@ -77,6 +81,12 @@ TEST_P(MenuPopupTest, PopupHoldsItsItemsInOrderWithTextsKeysAndChecks)
         QAction* item = items[qsizetype(i)];
         if (expected.id == 0) {
             EXPECT_TRUE(item->isSeparator()) << "position " << i;
+            continue;
+        }
+        if (expected.submenu) {
+            ASSERT_NE(item->menu(), nullptr) << "position " << i;
+            EXPECT_EQ(item->menu()->objectName(), QString::fromUtf8(expected.submenu));
+            EXPECT_EQ(item->text(), QString::fromUtf8(expected.text));
             continue;
         }
         EXPECT_EQ(item->objectName(), QString::number(expected.id)) << "position " << i;

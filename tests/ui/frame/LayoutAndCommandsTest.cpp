@@ -265,8 +265,8 @@ TEST_F(CommandStateTest, MenuBar_HasFivePopupsWithTheirTextsAndKeys)
     EXPECT_EQ(Bars().MenuAction(cmd::NewMemo)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
     EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::NewMemo)), QStringLiteral("New &Memo\tCtrl+N"));
     EXPECT_EQ(MessageTextOf(*Bars().MenuAction(cmd::FindForward)), QStringLiteral("Find Next\tF3"));
-    EXPECT_EQ(popups[0]->menu()->actions().size(), 10);
-    EXPECT_EQ(popups[4]->menu()->actions().size(), 10);
+    EXPECT_EQ(popups[0]->menu()->actions().size(), 16);
+    EXPECT_EQ(popups[4]->menu()->actions().size(), 11);
 }
 
 class ContextMenuTest : public FrameFixture

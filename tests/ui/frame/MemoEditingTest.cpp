@@ -1,9 +1,14 @@
 // Creating, editing and saving notes through the real window.
 #include "FrameFixture.h"
 
+#include <QInputMethodEvent>
+#include <QTextCursor>
+
+#include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/QtText.h"
 
 namespace {
 
@@ -98,6 +103,49 @@ const SaveQuestionRow kSaveQuestionRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest, ::testing::ValuesIn(kSaveQuestionRows),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+// With a code page that cannot hold some typed characters, a save says which before it
+// writes "?" for them: No goes back to the note with nothing written, Yes saves.
+TEST_F(MemoEditingTest, CharactersTheCodePageCannotHold_SaveSaysWhichAndCanGoBack)
+{
+    env.SetCodePage("CP1252");
+    env.WriteHostFile("a.txt", "a\r\n");
+    StartFrame();
+    ClickItem(Item("a"));
+    Editor().setFocus();
+    Editor().moveCursor(QTextCursor::End);
+    // Typed through an input method, as such characters are.
+    QInputMethodEvent typed;
+    typed.setCommitString(QStringLiteral("caf\u00E9 \u65E5\u672C"));
+    QApplication::sendEvent(&Editor(), &typed);
+    Pump();
+    ASSERT_TRUE(Detail().IsModify());
+    std::u16string question
+        = FromQString(FormatMessageText(kMsgCodePageLoses, QStringLiteral("\u65E5 \u672C")));
+
+    boxes.Answer(IDNO);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, question);
+    EXPECT_EQ(env.ReadHostFile("a.txt"), "a\r\n");
+    EXPECT_TRUE(Detail().IsModify());
+    EXPECT_EQ(EditorText(), QStringLiteral("a\ncaf\u00E9 \u65E5\u672C"));
+
+    // Closing asks to save, then the same: No keeps the window and the text.
+    boxes.Answer(IDYES);
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(CloseWindow());
+    ASSERT_EQ(boxes.Calls().size(), 3u);
+    EXPECT_EQ(boxes.Calls()[2].text, question);
+    EXPECT_EQ(env.ReadHostFile("a.txt"), "a\r\n");
+    EXPECT_TRUE(Detail().IsModify());
+
+    boxes.Answer(IDYES);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(boxes.Calls().size(), 4u);
+    EXPECT_EQ(env.ReadHostFile("a.txt"), "a\r\ncaf\xE9 ??");
+    EXPECT_FALSE(Detail().IsModify());
+}
 
 TEST_F(MemoEditingTest, CloseWithCancel_KeepsTheWindowAndWritesNothing)
 {

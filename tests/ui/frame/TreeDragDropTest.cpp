@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextCursor>
 #include <QUrl>
 
 #include "messages/MessageManager.h"
@@ -141,6 +142,46 @@ TEST_P(CancelledDropTest, CancelledSaveQuestion_ChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Sources, CancelledDropTest, ::testing::Values("f", "a"),
     [](const auto& row) { return std::string(row.index == 0 ? "Folder" : "TheOpenNote"); });
+
+// The open note with edits dropped on another folder: after "Save changes? Yes" the saved
+// note lands in the folder it was dropped on, whether the save renamed it or not.
+struct SavedDropRow
+{
+    const char* name;
+    bool atStart; // typed into the headline, so the save takes a new name
+    const char* file;
+    const char* bytes;
+};
+
+class SavedDropTest : public TreeDragDropTest, public ::testing::WithParamInterface<SavedDropRow>
+{
+};
+
+TEST_P(SavedDropTest, SavedNote_LandsInTheFolderItWasDroppedOn)
+{
+    const SavedDropRow& row = GetParam();
+    env.WriteHostFile("a.txt", "a\r\n");
+    env.MakeHostDir("dest");
+    StartFrame();
+    ClickItem(Item("a"));
+    ASSERT_EQ(EditorText(), QStringLiteral("a\n"));
+    Editor().setFocus();
+    QTextCursor cursor = Editor().textCursor();
+    cursor.movePosition(row.atStart ? QTextCursor::Start : QTextCursor::End);
+    Editor().setTextCursor(cursor);
+    Type(QStringLiteral("typed "));
+    boxes.Answer(IDYES); // "Memo has been modified. Save changes?"
+    ASSERT_TRUE(DropItem(Item("a"), Item("dest")));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(env.ListHost("dest"), std::vector<std::string> { row.file });
+    EXPECT_EQ(env.ReadHostFile(std::string("dest/") + row.file), row.bytes);
+    EXPECT_EQ(env.ListHost(""), std::vector<std::string> { "dest" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SavedDropTest,
+    ::testing::Values(SavedDropRow { "NewHeadline", true, "typed a.txt", "typed a\r\n" },
+        SavedDropRow { "SameHeadline", false, "a.txt", "a\r\ntyped " }),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(TreeDragDropTest, FolderOntoItselfOrItsSubfolder_IsRefusedAsPasteRefusesIt)
 {

@@ -8,9 +8,11 @@
 #include <QLineEdit>
 
 #include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
 #include "platform/Time.h"
 #include "support/TrashHome.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/QtText.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
@@ -63,6 +65,25 @@ TEST_F(TreeOperationsTest, DeleteNoteForGood_AsksThenRemovesFileAndItem_CancelKe
     EXPECT_EQ(Item("a"), nullptr);
     // The note that was shown is gone from the pane too.
     EXPECT_EQ(EditorText(), QString());
+}
+
+// A folder that holds what is not a note is not deleted, and the box names what is in the
+// way (the first few, as paths below the folder); its notes stay.
+TEST_F(TreeOperationsTest, DeleteFolderHoldingOtherFiles_NamesThemAndKeepsEverything)
+{
+    env.WriteHostFile("w/n.txt", "n\r\n");
+    env.WriteHostFile("w/.git/HEAD", "ref");
+    StartFrame();
+    Select("w");
+    boxes.Answer(IDOK); // delete the folder for good?
+    boxes.Answer(IDOK);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_EQ(boxes.Calls()[1].text,
+        FromQString(FormatMessageText(kMsgOtherFilesNamed, QStringLiteral(".git/"))));
+    EXPECT_EQ(env.ReadHostFile("w/n.txt"), "n\r\n");
+    EXPECT_TRUE(env.HostExists("w/.git/HEAD"));
+    EXPECT_NE(Item("w/n"), nullptr);
 }
 
 TEST_F(TreeOperationsTest, DeleteNotes_GoToTheTrash_CtrlZBringsEachBackWithItsBytesAndName)

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "crypt/CryptManager.h"
+#include "messages/MessageIds.h"
 #include "search/SearchEngine.h"
 #include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
@@ -25,15 +26,6 @@ using Range = std::pair<int, int>;
 class FindCommandsTest : public SearchUiFixture
 {
 protected:
-    void WriteEncrypted(
-        const std::string& relToRoot, std::string_view text, std::string_view password)
-    {
-        CryptManager crypt;
-        crypt.Init(password);
-        SecureAString image = crypt.EncryptBuffer(text);
-        ASSERT_FALSE(image.IsNull());
-        env.WriteHostFile(relToRoot, image.View());
-    }
     void OpenInDetail(const QString& path)
     {
         SelectInTree(path);
@@ -319,6 +311,23 @@ TEST_F(TreeFindTest, EncryptedNotesNotIncluded_PassedOverWithoutPrompt)
     EXPECT_TRUE(EndsWith(OpenUri(), u"/b.txt"));
     EXPECT_EQ(prompt.CallCount(), 0);
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// Encrypted notes a wrong password cannot open were never searched: "not found" says how
+// many notes could not be read.
+TEST_F(TreeFindTest, WrongPassword_NotFoundSaysHowManyNotesCouldNotBeRead)
+{
+    env.WriteHostFile("a.txt", "alpha\r\nplain\r\n");
+    WriteEncrypted("b.chi", "b\r\nneedle\r\n", "pw");
+    WriteEncrypted("c.chi", "c\r\nneedle\r\n", "pw");
+    StartSearchFrame();
+    SelectInTree("a");
+    ScriptSearch("needle", [](QWidget& dialog) { SetChecked(dialog, 1024, true); });
+    for (int i = 0; i < 2; ++i)
+        prompt.Answer(u"wrong");
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::Find);
+    ExpectOneBox(FromQString(FormatMessageText(kMsgNotFoundUnreadable, 2)));
 }
 
 TEST_F(TreeFindTest, PasswordAskedByWorker_AppearsOverProgressDialogAndIsAnsweredThere)

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 
+#include "messages/MessageIds.h"
 #include "support/PrintRow.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
@@ -102,6 +103,30 @@ TEST_F(QuickFilterTest, CancelledSheet_CreatesNothing)
     Frame().OnCommand(cmd::QuickFilter);
     EXPECT_EQ(VirtualFolderLabels(), QStringList());
     EXPECT_TRUE(History().empty());
+}
+
+// Encrypted notes a wrong password cannot open are not in the list: the listing says how
+// many notes could not be read.
+TEST_F(QuickFilterTest, WrongPassword_ListingSaysHowManyNotesCouldNotBeRead)
+{
+    WriteNotes();
+    WriteEncrypted("five.chi", "five\r\nneedle\r\n", "pw");
+    WriteEncrypted("work/six.chi", "six\r\nneedle\r\n", "pw");
+    StartSearchFrame();
+    SelectInTree("");
+    script.Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) {
+        SetComboText(sheet, 1032, QStringLiteral("needle"));
+        SetChecked(sheet, 1034, true);
+        ClickButton(sheet, IDOK);
+    });
+    for (int i = 0; i < 2; ++i)
+        prompt.Answer(u"wrong");
+    boxes.Answer(IDOK);
+    Frame().OnCommand(cmd::QuickFilter);
+    EXPECT_EQ(VirtualFolderContents(QStringLiteral("Grep result001")),
+        (QStringList { QStringLiteral("one"), QStringLiteral("three") }));
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text, FromQString(FormatMessageText(kMsgNotesUnreadable, 2)));
 }
 
 struct OptionCase

@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 
+#include "crypt/CryptManager.h"
 #include "ui/common/QtText.h"
 #include "ui/search/SearchUi.h"
 #include "vfolder/VFManager.h"
@@ -80,6 +81,16 @@ QStringList SearchUiFixture::VirtualFolderLabels()
         if (MemoSelectView::ObjectOf(root->child(i)))
             labels << root->child(i)->text(0);
     return labels;
+}
+
+void SearchUiFixture::WriteEncrypted(
+    const std::string& relToRoot, std::string_view text, std::string_view password)
+{
+    CryptManager crypt;
+    crypt.Init(password);
+    SecureAString image = crypt.EncryptBuffer(text);
+    ASSERT_FALSE(image.IsNull());
+    env.WriteHostFile(relToRoot, image.View());
 }
 
 QStringList SearchUiFixture::VirtualFolderContents(const QString& folder)

@@ -19,6 +19,9 @@ protected:
     // StartFrame, then the search extension.
     void StartSearchFrame(const std::function<void(Property&)>& configure = {});
 
+    // Writes the cipher file of `text` with `password` at `relToRoot`.
+    void WriteEncrypted(
+        const std::string& relToRoot, std::string_view text, std::string_view password);
     // Clicks the item at `path` and makes the tree the active pane.
     void SelectInTree(const QString& path);
     // Makes the detail pane active with the caret where it is.

@@ -4,8 +4,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
 #include "ModalDriver.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
@@ -267,6 +270,34 @@ TEST_F(BookmarkDialogTest, BookmarkToAMissingNote_SurvivesARestart)
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(*stored,
         (std::vector<std::u16string> { u"vellu://default/gone.txt", u"vellu://default/beta.txt" }));
+}
+
+// A bookmark whose note or folder was deleted says so (with the path it looked for) and
+// moves nothing; one whose note is there says nothing.
+TEST_F(BookmarkDialogTest, BookmarkToADeletedNoteOrFolder_SaysItIsGone)
+{
+    env.WriteHostFile("work/plan.txt", "plan\r\n");
+    CloseFrame();
+    ASSERT_TRUE(SaveBookmarkList({ u"vellu://default/work/plan.txt", u"vellu://default/work/",
+        u"vellu://default/beta.txt" }));
+    ASSERT_TRUE(Start());
+    std::filesystem::remove_all(env.HostRoot() + "/work");
+    SelectUri(u"vellu://default/alpha.txt");
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    for (uint16_t id : { uint16_t(41000), uint16_t(41001), uint16_t(41002) }) {
+        Frame().OnCommand(id);
+        PumpEvents();
+    }
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    for (auto [call, path] : { std::pair { 0, "/work/plan.txt" }, std::pair { 1, "/work" } }) {
+        std::u16string expected = FromQString(
+            FormatMessageText(kMsgBookmarkGone, QString::fromStdString(env.HostRoot() + path)));
+        EXPECT_EQ(boxes.Calls()[size_t(call)].text, expected);
+    }
+    std::u16string uri;
+    ASSERT_TRUE(Frame().TreeView().GetURI(nullptr, uri));
+    EXPECT_EQ(uri, u"vellu://default/beta.txt");
 }
 
 } // namespace

@@ -279,6 +279,75 @@ TEST_F(VirtualFolderDialogTest, SortMovedAboveLimit_ChangesElementOrderInFile)
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), (QStringList { "b", "c" }));
 }
 
+TEST_F(VirtualFolderDialogTest, MovedAfterVisitingTheSourcePage_OrderWrittenOnOk)
+{
+    StartSearchFrame();
+    std::vector<std::unique_ptr<VFStream>> filters;
+    filters.push_back(std::make_unique<VFLimitFilter>(2));
+    filters.push_back(std::make_unique<VFSortFilter>(kSortFileNameDsc));
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first", std::move(filters)));
+    SaveDefinitions(std::move(defs));
+    QStringList shown;
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"),
+            [&shown](QWidget& sheet) {
+                auto* tabs = sheet.findChild<QTabBar*>(QStringLiteral("tabs"));
+                tabs->setCurrentIndex(0);
+                tabs->setCurrentIndex(1);
+                Focus(sheet, 1044, 1);
+                ClickButton(sheet, 1045);
+                shown = Rows(sheet, 1044);
+                ClickButton(sheet, IDOK);
+            })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
+    OpenDialog();
+    EXPECT_EQ(shown, (QStringList { "Sort", "Num of items" }));
+    QString after = DefinitionFile();
+    EXPECT_LT(after.indexOf(QStringLiteral("<limit")), after.indexOf(QStringLiteral("<sort")));
+}
+
+// Refused numbers leave the keyboard in the field, its text selected to be typed over.
+TEST_F(VirtualFolderDialogTest, RefusedNumber_FocusBackInTheField)
+{
+    StartSearchFrame();
+    std::vector<VFolderDef> defs;
+    defs.push_back(Definition(u"first"));
+    SaveDefinitions(std::move(defs));
+    struct Seen
+    {
+        bool focused = false;
+        QString selected;
+    };
+    Seen number, days;
+    boxes.Answer(IDOK);
+    boxes.Answer(IDOK);
+    auto refuse = [](QWidget& dialog, int id, Seen& seen) {
+        SetLineText(dialog, id, QStringLiteral("0"));
+        // Clicked with the mouse, as a person does: the button takes the focus.
+        auto* ok = FindControl<QWidget>(&dialog, IDOK);
+        ok->setFocus();
+        ClickButton(dialog, IDOK);
+        auto* edit = FindControl<QLineEdit>(&dialog, id);
+        seen.focused = edit->hasFocus() || QApplication::focusWidget() == edit;
+        seen.selected = edit->selectedText();
+        ClickButton(dialog, IDCANCEL);
+    };
+    script.Then(QStringLiteral("132"), [](QWidget& dialog) { DoubleClick(dialog, 1041, 0); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1048); })
+        .Then(QStringLiteral("141"), [&](QWidget& dialog) { refuse(dialog, 1054, number); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, 1049); })
+        .Then(QStringLiteral("142"), [&](QWidget& dialog) { refuse(dialog, 1055, days); })
+        .Then(QStringLiteral("PropertySheet"), [](QWidget& sheet) { ClickButton(sheet, IDCANCEL); })
+        .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDCANCEL); });
+    OpenDialog();
+    ASSERT_EQ(boxes.Calls().size(), 2u);
+    EXPECT_TRUE(number.focused);
+    EXPECT_EQ(number.selected, QStringLiteral("0"));
+    EXPECT_TRUE(days.focused);
+    EXPECT_EQ(days.selected, QStringLiteral("0"));
+}
+
 TEST_F(VirtualFolderDialogTest, NumberZeroAndTextRefused_LeadingDigitsTaken)
 {
     for (const char* name : { "a.txt", "b.txt", "c.txt" })
