@@ -19,6 +19,7 @@
 #include <string>
 
 #include "messages/MessageManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/MemoNote.h"
 #include "store/Repository.h"

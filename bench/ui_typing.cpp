@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "messages/MessageManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Registry.h"
 #include "spell/SpellChecker.h"

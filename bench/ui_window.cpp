@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "messages/MessageManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/DirList.h"
 #include "store/Repository.h"

@@ -18,6 +18,8 @@ packages=(
     # Families that come from two foundries ("C059 [UKWN]" and "C059 [urw]"), which the
     # font page offers once: the tests meet them on every machine.
     fonts-urw-base35
+    # The clang build and clang-tidy of the test command.
+    clang-14 clang-tidy-14
 )
 
 # `scripts/setup.sh fuzz` also installs clang and its libFuzzer runtime.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds the core without Qt, builds
-# and runs every test, then does the same under AddressSanitizer and
+# and runs every test, builds everything with clang and runs clang-tidy (.clang-tidy)
+# over the project's own sources, then runs every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer (with leak detection for the core). Warnings are errors.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -22,6 +23,10 @@ echo "== core without Qt"
 echo "== release"
 "$here/scripts/build.sh" release -DVELLU_WERROR=ON
 ctest --test-dir "$here/build" --output-on-failure --timeout 600 -j "$jobs"
+
+echo "== clang and clang-tidy"
+"$here/scripts/build.sh" clang -DVELLU_WERROR=ON
+run-clang-tidy-14 -quiet -p "$here/build-clang" -j "${VELLU_JOBS:-$jobs}" "$here/src/"
 
 echo "== sanitizers"
 "$here/scripts/build.sh" sanitize -DVELLU_WERROR=ON

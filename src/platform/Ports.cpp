@@ -6,12 +6,14 @@
 #include <string>
 
 #include "platform/DevicePath.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
 std::mutex g_portMutex;
 MessageBoxHandler g_messageBox;
 PasswordPromptHandler g_passwordPrompt;
+PasswordMismatchHandler g_passwordMismatch;
 std::atomic<bool> g_modalUi { false };
 
 // Without an installed handler nobody could answer: stop at once, saying what was asked,
@@ -39,6 +41,14 @@ PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler)
     std::lock_guard lock(g_portMutex);
     PasswordPromptHandler previous = std::move(g_passwordPrompt);
     g_passwordPrompt = std::move(handler);
+    return previous;
+}
+
+PasswordMismatchHandler SetPasswordMismatchHandler(PasswordMismatchHandler handler)
+{
+    std::lock_guard lock(g_portMutex);
+    PasswordMismatchHandler previous = std::move(g_passwordMismatch);
+    g_passwordMismatch = std::move(handler);
     return previous;
 }
 
@@ -71,6 +81,19 @@ bool PromptPassword(const PasswordRequest& request, SecureWString& out)
     if (!answered)
         out.Clear();
     return answered;
+}
+
+bool ConfirmPasswordMismatch(OwnerWindow owner)
+{
+    PasswordMismatchHandler handler;
+    {
+        std::lock_guard lock(g_portMutex);
+        handler = g_passwordMismatch;
+    }
+    if (!handler)
+        NoHandler("password mismatch question", u"");
+    ModalUiScope modal;
+    return handler(owner);
 }
 
 bool IsModalUiActive()

@@ -1,5 +1,8 @@
 #pragma once
-// The two things the core asks a person: a message box and the password prompt.
+// The one thing the core asks a person: the password prompt, with its follow-up
+// question when the entered password doesn't match the registered fingerprint; and the
+// message-box styles and answers. The core itself never shows a box (the front ends'
+// box is in platform/MessageBox.h, which the core does not include): it returns outcomes.
 // The Qt front end installs the real dialogs at start-up; tests install scripted
 // answers (an unscripted call in a test fails the test instead of hanging).
 #include <atomic>
@@ -39,9 +42,6 @@ inline constexpr int IDKEEPBOTH = 20;
 inline constexpr int IDOVERWRITE = 21;
 inline constexpr int IDRELOAD = 22;
 
-using MessageBoxHandler = std::function<int(
-    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style)>;
-
 // What the password prompt asked for and what the person answered.
 struct PasswordRequest
 {
@@ -55,19 +55,21 @@ struct PasswordRequest
 #include "platform/SecureString.h"
 using PasswordPromptHandler
     = std::function<bool(const PasswordRequest& request, SecureWString& out)>;
+// Asked after a password entered to read a note doesn't match the registered
+// fingerprint; true reads with it this once.
+using PasswordMismatchHandler = std::function<bool(OwnerWindow owner)>;
 
 // Installs the handler (the previous one is returned). An empty handler restores the
 // default, which fails loudly (abort with a diagnostic) so that an unscripted call
 // never hangs.
-MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 PasswordPromptHandler SetPasswordPromptHandler(PasswordPromptHandler handler);
+PasswordMismatchHandler SetPasswordMismatchHandler(PasswordMismatchHandler handler);
 
-// The one routine that shows message boxes. Raises the modal-UI flag while it is up.
-int ShowMessageBox(
-    OwnerWindow owner, std::u16string_view text, std::u16string_view caption, uint32_t style);
 // Asks for the password. May be called from a worker thread: the installed handler
 // is responsible for carrying the request to the GUI thread and waiting there.
 [[nodiscard]] bool PromptPassword(const PasswordRequest& request, SecureWString& out);
+// Asks whether to go on reading with a password that doesn't match the fingerprint.
+[[nodiscard]] bool ConfirmPasswordMismatch(OwnerWindow owner);
 
 // The process-wide modal-UI flag: true while a modal dialog or message box is up.
 [[nodiscard]] bool IsModalUiActive();

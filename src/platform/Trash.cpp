@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -154,8 +155,12 @@ bool FindNewEntry(const std::vector<TrashFolder>& folders,
             std::string infoPath = trash.folder + "/info/" + name;
             if (!ReadSmallFile(infoPath, text) || !ParseTrashInfoPath(text, path))
                 continue;
-            if (!trash.base.empty() && !path.empty() && path.front() != '/')
-                path = (trash.base == "/" ? std::string() : trash.base) + "/" + path;
+            if (!trash.base.empty() && !path.empty() && path.front() != '/') {
+                std::string full = trash.base == "/" ? std::string() : trash.base;
+                full += '/';
+                full += path;
+                path = std::move(full);
+            }
             if (path != original)
                 continue;
             entry.originalPath = original;
@@ -204,6 +209,7 @@ bool MoveToTrash(const std::string& hostPath, TrashEntry& entry)
     }
     std::vector<TrashFolder> folders = CandidateTrashFolders(original, info.st_dev);
     std::vector<std::set<std::string>> before;
+    before.reserve(folders.size());
     for (const TrashFolder& trash : folders)
         before.push_back(InfoNames(trash.folder));
 

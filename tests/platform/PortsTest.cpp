@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "support/TestEnvironment.h"
 

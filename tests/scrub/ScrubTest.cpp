@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "crypt/PasswordChange.h"
-#include "crypt/PasswordJournal.h"
+#include "passwords/PasswordChange.h"
+#include "passwords/PasswordJournal.h"
 #include "ScrubAllocator.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"

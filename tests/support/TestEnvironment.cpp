@@ -235,11 +235,35 @@ ScriptedPasswordPrompt::ScriptedPasswordPrompt()
               out = std::move(*answer);
               return true;
           });
+    m_previousMismatch = SetPasswordMismatchHandler([this](OwnerWindow) {
+        std::lock_guard lock(m_mutex);
+        ++m_mismatchCount;
+        if (m_mismatchAnswers.empty()) {
+            ADD_FAILURE() << "unscripted password mismatch question";
+            return false;
+        }
+        bool goOn = m_mismatchAnswers.front();
+        m_mismatchAnswers.pop_front();
+        return goOn;
+    });
 }
 
 ScriptedPasswordPrompt::~ScriptedPasswordPrompt()
 {
+    SetPasswordMismatchHandler(std::move(m_previousMismatch));
     SetPasswordPromptHandler(std::move(m_previous));
+}
+
+void ScriptedPasswordPrompt::AnswerMismatch(bool goOn)
+{
+    std::lock_guard lock(m_mutex);
+    m_mismatchAnswers.push_back(goOn);
+}
+
+int ScriptedPasswordPrompt::MismatchCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_mismatchCount;
 }
 
 void ScriptedPasswordPrompt::Answer(std::u16string_view password)

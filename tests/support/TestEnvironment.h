@@ -12,8 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include "messages/Notice.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/SecureString.h"
+#include "support/PrintRow.h"
 #include "support/TestStrings.h"
 
 // RAII: creates the folder and sets the environment; restores every variable it
@@ -52,6 +55,9 @@ private:
 };
 
 // Scripted message boxes: answers in order; each call is recorded. Thread-safe.
+// A notice the core posted prints as its fields.
+VELLU_PRINTABLE_ROW(Notice)
+
 struct MessageBoxCall
 {
     std::u16string text, caption;
@@ -78,7 +84,8 @@ private:
 };
 
 // Scripted password prompt: answers or cancels in order; each request is recorded.
-// Thread-safe (the tree search asks from its worker thread).
+// Thread-safe (the tree search asks from its worker thread). The port's mismatch
+// question takes its own queue of answers.
 class ScriptedPasswordPrompt
 {
 public:
@@ -89,6 +96,10 @@ public:
 
     void Answer(std::u16string_view password); // queue
     void Cancel(); // queue a cancel
+    // Queues the answer to the next mismatch question; an unqueued one is ADD_FAILURE
+    // and refused.
+    void AnswerMismatch(bool goOn);
+    int MismatchCount() const;
     // An unqueued call: ADD_FAILURE, answers "cancelled".
     int CallCount() const;
     const std::vector<PasswordRequest>& Requests() const;
@@ -101,5 +112,8 @@ private:
     std::deque<std::optional<SecureWString>> m_answers; // nullopt = cancel
     std::vector<PasswordRequest> m_requests;
     std::vector<std::thread::id> m_threads;
+    std::deque<bool> m_mismatchAnswers;
+    int m_mismatchCount = 0;
     PasswordPromptHandler m_previous;
+    PasswordMismatchHandler m_previousMismatch;
 };

@@ -12,8 +12,10 @@
 #include "CliOutput.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
@@ -91,6 +93,11 @@ CliSession::CliSession(const CliOptions& options)
     : m_options(options)
 {
     SetMessageBoxHandler(TerminalMessageBox);
+    // Nobody answers on a terminal: a mismatching password is refused, as a No would.
+    SetPasswordMismatchHandler([](OwnerWindow) {
+        PrintError(kMsgMismatchContinue);
+        return false;
+    });
     std::optional<int> fd = options.passwordFd;
     SetPasswordPromptHandler([fd](const PasswordRequest& request, SecureWString& out) {
         SecureAString line;
@@ -121,6 +128,8 @@ CliSession::~CliSession()
 {
     m_passwords.ForgetPassword();
     Repository::Instance().SetPasswordManager(nullptr);
+    PrintNotices();
+    SetPasswordMismatchHandler({});
     SetPasswordPromptHandler({});
     SetMessageBoxHandler({});
 }
@@ -157,6 +166,7 @@ bool CliSession::Open()
     }
 
     (void)m_passwords.Init(nullptr, nullptr, nullptr);
+    m_passwords.SetTimeout(property.passTimeOut);
     RepositoryOptions options = StoreOptionsFrom(property);
     Repository& repository = Repository::Instance();
     if (!repository.Init(m_root, options)) {
@@ -338,7 +348,9 @@ void PrintPath(std::u16string_view path)
     output.EndPath();
 }
 
-void PrintErrorText(std::u16string_view text, std::string_view detail)
+namespace {
+
+void WriteErrorLine(std::u16string_view text, std::string_view detail)
 {
     // What was printed before the error comes before it.
     CliOutput::Instance().Flush();
@@ -349,6 +361,22 @@ void PrintErrorText(std::u16string_view text, std::string_view detail)
     }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+void PrintNotices()
+{
+    for (const Notice& notice : TakeNotices())
+        WriteErrorLine(
+            notice.message ? MessageManager::Instance().GetView(notice.message) : notice.text, {});
+}
+
+void PrintErrorText(std::u16string_view text, std::string_view detail)
+{
+    // What the failed operation left to say comes before the command's own error.
+    PrintNotices();
+    WriteErrorLine(text, detail);
 }
 
 void PrintError(unsigned message, std::string_view detail)

@@ -78,6 +78,7 @@ void PrintLine(std::u16string_view text);
 void PrintPath(std::u16string_view path);
 // Message n of the message table on standard error, with an optional detail.
 void PrintError(unsigned message, std::string_view detail = {});
+// Both print the notices the failed operation posted first.
 void PrintErrorText(std::u16string_view text, std::string_view detail = {});
 // Why an operation failed: the platform's ErrorReason, and "wrong password" for a
 // password that does not open the note.
@@ -105,6 +106,8 @@ void PrintFilledError(unsigned message, std::initializer_list<std::string_view> 
 // ReasonFor(code) when the system has words for it, else ReasonNoteIsUnreadable.
 [[nodiscard]] std::string ReasonForNote(
     const CliSession& session, std::u16string_view relative, ErrorCode code);
+// The notices the last operations posted, a line each on stderr.
+void PrintNotices();
 // UTF-8 bytes to UTF-16 into a wiping holder (invalid sequences become U+FFFD).
 [[nodiscard]] SecureWString FromUtf8Secure(std::string_view bytes);
 // The text of `new` from its standard input: UTF-8, lone line feeds become CR LF (the

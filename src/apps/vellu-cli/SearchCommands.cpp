@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "CliOutput.h"
 #include "CliSession.h"
@@ -41,7 +42,7 @@ struct GrepSettings
 
 std::u16string DisplayPath(std::u16string path)
 {
-    return ForDisplay(path, false);
+    return ForDisplay(std::move(path), false);
 }
 
 std::u16string DisplayPath(const MemoNote& note)

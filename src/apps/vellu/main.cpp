@@ -1,4 +1,4 @@
-#include "ui/frame/StartUp.h"
+#include "apps/vellu/StartUp.h"
 
 int main(int argc, char** argv)
 {

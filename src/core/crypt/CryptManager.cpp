@@ -6,6 +6,7 @@
 #include <string>
 
 #include "crypt/Gcrypt.h"
+#include "messages/Notice.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
@@ -205,7 +206,7 @@ bool CryptManager::EncryptAndStore(std::string_view plaintext, std::u16string_vi
         return false;
     auto writeFailed = [] {
         ErrorCode code = GetLastError();
-        ShowMessageBox(nullptr, WriteFailedText(code), u"DEBUG", MB_OK);
+        PostNotice(Notice { 0, 0, WriteFailedText(code), u"DEBUG", MB_OK });
         SetLastError(code);
         return false;
     };

@@ -5,12 +5,11 @@
 #include "crypt/KeyCache.h"
 #include "crypt/LockedSecret.h"
 #include "messages/MessageIds.h"
-#include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/CodePage.h"
 #include "platform/LastError.h"
 #include "platform/SecureString.h"
 #include "platform/Time.h"
-#include "settings/Property.h"
 
 namespace {
 
@@ -101,8 +100,7 @@ bool PasswordManager::HoldPassword(std::string_view password)
     ForgetPassword();
     if (m_timer && !m_timer->StartCheckTimer(kCheckTimerPeriodMs)) {
         ErrorCode code = GetLastError();
-        ShowMessageBox(m_owner, MessageManager::Instance().GetView(kMsgSetTimerFailed), u"ERROR",
-            MB_OK | MB_ICONERROR);
+        PostNotice(Notice { kMsgSetTimerFailed, 0, {}, u"ERROR", MB_OK | MB_ICONERROR });
         SetLastError(code);
         return false;
     }
@@ -130,6 +128,11 @@ void PasswordManager::ForgetPassword()
         m_timer->StopCheckTimer();
 }
 
+void PasswordManager::SetTimeout(uint32_t minutes)
+{
+    m_timeoutMinutes = minutes;
+}
+
 void PasswordManager::Touch()
 {
     m_lastUse = GetTickCount();
@@ -141,7 +144,7 @@ void PasswordManager::CheckTimeout()
         return;
     // Tick differences are taken modulo 2^32, so a wrap of the counter does no harm.
     uint32_t elapsed = GetTickCount() - m_lastUse;
-    uint64_t limit = uint64_t(Property::Instance().passTimeOut) * kTimeoutUnitMs;
+    uint64_t limit = uint64_t(m_timeoutMinutes) * kTimeoutUnitMs;
     if (elapsed <= limit)
         return;
     if (!m_onTimeout) {

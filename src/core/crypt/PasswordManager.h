@@ -2,7 +2,8 @@
 // The one password the program works with: asked through the password prompt when an
 // encrypted note is first read or written, held (in locked memory where the limit
 // allows) so that the next notes open without asking, and forgotten on request, at
-// destruction, and after "PassTimeOut" minutes without a key press or tap.
+// destruction, and after the time-out (the "PassTimeOut" setting, handed over by the
+// front end as a value) without a key press or tap.
 //
 // The manager has no lock: calls come from the window thread and, during a tree
 // search, from its worker while the window thread waits in the progress dialog. The
@@ -41,6 +42,7 @@ public:
     static constexpr int kCheckTimerId = 104;
     static constexpr uint32_t kCheckTimerPeriodMs = 60000;
     static constexpr uint64_t kTimeoutUnitMs = 60000; // "PassTimeOut" counts minutes
+    static constexpr uint32_t kDefaultTimeoutMinutes = 5; // the setting's default
 
     // The time-out notification (WM_TIMER 0 to the owner window). The owner closes an
     // open encrypted note and then calls ForgetPassword.
@@ -57,24 +59,28 @@ public:
 
     // The held password (code-page bytes, NUL-terminated), asking for it first when none
     // is held. Never a copy: valid until the password is forgotten. Null when the person
-    // cancelled (*cancelled = true), when the check timer cannot be set (after "Set timer
-    // failed." was shown; nothing is held, so the next call asks again), or when the
+    // cancelled (*cancelled = true), when the check timer cannot be set (posting the
+    // notice "Set timer failed."; nothing is held, so the next call asks again), or when the
     // answer cannot be converted to the code page (ERROR_NOT_ENOUGH_MEMORY). `confirm`
     // asks for the password twice. `cancelled` may be null.
     [[nodiscard]] const char* GetPassword(bool* cancelled, bool confirm);
     [[nodiscard]] bool HasPassword() const;
     // Holds `password` (code-page bytes) instead of the one held, as if it had just been
     // entered: the check timer starts. False, holding none, when the timer cannot be set
-    // (after "Set timer failed.") or memory runs out.
+    // (posting "Set timer failed.") or memory runs out.
     [[nodiscard]] bool HoldPassword(std::string_view password);
 
     // Wipes and releases the password and stops the check timer; nothing when none held.
     void ForgetPassword();
 
+    // The time-out in minutes ("PassTimeOut"); the owner sets it when the settings are
+    // loaded or changed.
+    void SetTimeout(uint32_t minutes);
+
     // A key press or tap: last use := now.
     void Touch();
-    // Calls the time-out handler when a password is held and more than "PassTimeOut"
-    // minutes passed since the last use (with no handler, forgets the password itself).
+    // Calls the time-out handler when a password is held and more than the time-out
+    // passed since the last use (with no handler, forgets the password itself).
     void CheckTimeout();
 
 private:
@@ -83,5 +89,6 @@ private:
     TimeoutHandler m_onTimeout;
     std::unique_ptr<LockedSecret> m_password;
     uint32_t m_lastUse = 0; // tick count of the last key press or tap
+    uint32_t m_timeoutMinutes = kDefaultTimeoutMinutes;
     bool m_notifying = false;
 };

@@ -4,7 +4,7 @@
 
 using namespace std::string_view_literals;
 
-const std::array<std::u16string_view, 406> kBuiltinMessages = {
+const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessages = {
     u""sv, // 0: unused
     /*   1 */ u"English"sv,
     /*   2 */ u"New Memo"sv,
@@ -420,4 +420,20 @@ const std::array<std::u16string_view, 406> kBuiltinMessages = {
     u"\u201C%s\u201D holds bytes that are not text in the code page of the notes (or a NUL byte). It is opened read-only, so that saving cannot change them; edits are saved as a new note."sv,
     /* 404 */ u"Not copied, a note of the same name is already there:"sv,
     /* 405 */ u"Could not copy:"sv,
+    /* 406 */ u"Keep both"sv,
+    /* 407 */ u"Overwrite"sv,
+    /* 408 */ u"Reload"sv,
+    /* 409 */
+    u"\u201C%s\u201D was deleted or renamed on disk by another program.\n\nKeep both saves your text as a new note."sv,
+    /* 410 */
+    u"\u201C%s\u201D was changed on disk by another program: it is now \u201C%s\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite writes it under the old name; Reload shows the disk version."sv,
+    /* 411 */
+    u"\u201C%s\u201D was changed on disk by another program since it was opened.\n\nKeep both saves your text as a new note beside it; Overwrite replaces the disk version with your text; Reload shows the disk version (Undo brings your text back)."sv,
+    /* 412 */
+    u"A password change was not finished. Some notes may still have the old password.\nFinish the change now?"sv,
+    /* 413 */ u"These notes were left as they are (the current password does not open them):"sv,
+    /* 414 */
+    u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
+    /* 415 */
+    u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
 };

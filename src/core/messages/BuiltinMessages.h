@@ -3,4 +3,6 @@
 #include <array>
 #include <string_view>
 
-extern const std::array<std::u16string_view, 406> kBuiltinMessages;
+#include "messages/MessageManager.h"
+
+extern const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessages;

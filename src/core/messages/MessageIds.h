@@ -244,3 +244,21 @@ inline constexpr unsigned kMsgNotTextOpenedReadOnly
     = 403; // "“%s” holds bytes that are not text in..."
 inline constexpr unsigned kMsgNotCopiedSameName = 404; // "Not copied, a note of the same name i..."
 inline constexpr unsigned kMsgCouldNotCopy = 405; // "Could not copy:"
+// The window's texts that were written inline before.
+inline constexpr unsigned kMsgKeepBoth = 406; // "Keep both"
+inline constexpr unsigned kMsgOverwrite = 407; // "Overwrite"
+inline constexpr unsigned kMsgReload = 408; // "Reload"
+inline constexpr unsigned kMsgDiskVanished
+    = 409; // "\u201C%s\u201D was deleted or renamed on disk..."
+inline constexpr unsigned kMsgDiskReplaced
+    = 410; // "\u201C%s\u201D was changed on disk by another program: it is now..."
+inline constexpr unsigned kMsgDiskChanged
+    = 411; // "\u201C%s\u201D was changed on disk by another program since..."
+inline constexpr unsigned kMsgFinishChangeQuestion
+    = 412; // "A password change was not finished. ... Finish the change now?"
+inline constexpr unsigned kMsgNotesNotOpened
+    = 413; // "These notes were left as they are (the current password does not..."
+inline constexpr unsigned kMsgNotesNotWritten
+    = 414; // "These notes could not be written; the change is not finished..."
+inline constexpr unsigned kMsgChangeStopped
+    = 415; // "The password change was stopped after %d of %d notes. ..."

@@ -1,5 +1,5 @@
 #pragma once
-// The table of the program's 371 user texts, numbered 1 to 371. It starts with the
+// The table of the program's 415 user texts, numbered 1 to 415. It starts with the
 // built-in English texts; Load() lets the UTF-8 file "VelluMsg.txt" in the program
 // folder replace them line by line (CR LF lines, escapes \0 \\ \n \r \t). A file that
 // is missing, unreadable or not valid UTF-8 is ignored. Texts live as long as the
@@ -14,7 +14,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 405;
+    static constexpr unsigned kCount = 415;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.

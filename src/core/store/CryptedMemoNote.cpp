@@ -3,7 +3,7 @@
 #include <new>
 
 #include "messages/MessageIds.h"
-#include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "store/FinishedSuccessor.h"
@@ -16,15 +16,6 @@
 #include "store/Repository.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
-
-namespace {
-
-std::u16string_view Message(unsigned number)
-{
-    return MessageManager::Instance().GetView(number);
-}
-
-} // namespace
 
 std::unique_ptr<MemoNote> CryptedMemoNote::GetNewInstance() const
 {
@@ -51,9 +42,7 @@ SecureAString CryptedMemoNote::ReadBody(
         return {};
     bool forgetAfterUse = false;
     if (!PasswordMatchesFingerprint(password)) {
-        int answer = ShowMessageBox(nullptr, Message(kMsgMismatchContinue),
-            Message(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION);
-        if (answer != IDYES) {
+        if (!ConfirmPasswordMismatch(nullptr)) {
             ForgetPassword(passwordManager);
             SetLastError(ERROR_CANCELLED);
             return {};
@@ -89,8 +78,7 @@ bool CryptedMemoNote::SaveData(
     if (!password)
         return false;
     if (!PasswordMatchesFingerprint(password)) {
-        (void)ShowMessageBox(
-            nullptr, Message(kMsgMismatch), Message(kMsgMismatchCaption), MB_OK | MB_ICONWARNING);
+        PostNotice(Notice { kMsgMismatch, kMsgMismatchCaption, {}, {}, MB_OK | MB_ICONWARNING });
         ForgetPassword(passwordManager);
         SetLastError(ERROR_INVALID_PASSWORD);
         return false;

@@ -10,13 +10,15 @@ public:
     [[nodiscard]] std::unique_ptr<MemoNote> GetNewInstance() const override;
     [[nodiscard]] std::u16string_view GetExtension() const override { return u".chi"; }
     [[nodiscard]] int GetMemoIcon() const override { return 3; }
-    // A cancelled prompt, a refused fingerprint question or a wrong password give a
-    // null holder; the last two make the password manager forget the password.
+    // A cancelled prompt, a refused fingerprint question (ConfirmPasswordMismatch) or a
+    // wrong password give a null holder; the last two make the password manager forget
+    // the password.
     [[nodiscard]] SecureAString GetMemoBodyA(PasswordManager* passwordManager) const override;
     [[nodiscard]] SecureAString ReadMemoBodyA(
         PasswordManager* passwordManager, NoteFileState& state) const override;
     // Asks for the password with confirmation when none is held; a fingerprint mismatch
-    // shows "Password doesn't match." and fails without touching the file.
+    // fails (ERROR_INVALID_PASSWORD) without touching the file and posts the notice
+    // "Password doesn't match.".
     [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
         std::u16string_view fullPath) override;
     [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,

@@ -15,6 +15,7 @@
 #include "store/NotePassword.h"
 #include "store/NoteURI.h"
 #include "store/PendingRemovals.h"
+#include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "store/RepositoryScanners.h"
 #include "store/StorePath.h"
@@ -256,6 +257,83 @@ bool LocalFileRepository::Update(
         return false;
     headline = std::move(numbered);
     return true;
+}
+
+bool LocalFileRepository::CreateNote(const NoteURI& folder, std::u16string_view text,
+    const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
+{
+    std::u16string prefix;
+    if (!folder.GetFilePath(prefix))
+        return false;
+    std::unique_ptr<MemoNote> model;
+    if (templateNote) {
+        model = MemoNoteFromURI(templateNote->GetFullURI());
+        if (!model)
+            return false;
+    }
+    std::unique_ptr<MemoNote> note;
+    try {
+        note = model ? model->GetNewInstance() : std::make_unique<PlainMemoNote>();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return false;
+    }
+    if (!note)
+        return false;
+    std::u16string base;
+    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", base))
+        return false;
+    SecureAString bytes;
+    if (!ToCodePageString(text, bytes))
+        return false;
+    UniqueFileName name;
+    if (!GetUniqueFileName(m_root, prefix, base, note->GetExtension(), name)
+        || !note->SetMemoPath(name.relativePath))
+        return false;
+    if (!NoteFileWriter::Place(*note, m_context->passwordManager, bytes.View(), name.fullPath,
+            NoteFileWriter::Placement::CreateNew, {}, false))
+        return false;
+    if (!newURI.Init(note->GetURI()))
+        return false;
+    URIOption option(URIOption::kSafeFileName);
+    (void)GetOption(newURI, option);
+    // A random name says nothing about the text: the tree shows its first line.
+    if (option.isSafeFileName)
+        return GetHeadlineFromText(text, headline);
+    headline = std::move(name.headline);
+    return true;
+}
+
+bool LocalFileRepository::CreateFolder(
+    const NoteURI& parent, std::u16string_view name, NoteURI& newURI)
+{
+    if (name.empty() || name == u"." || name == u".."
+        || name.find_first_of(u"\\/") != std::u16string_view::npos) {
+        SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    std::u16string path;
+    if (!GetPhysicalPath(parent, path))
+        return false;
+    if (path.empty() || path.back() != u'\\')
+        path += u'\\';
+    std::u16string relative;
+    if (!parent.GetFilePath(relative))
+        return false;
+    if (!CreateDirectory(path + std::u16string(name)))
+        return false;
+    return newURI.InitByNotePath(relative + std::u16string(name) + u"\\");
+}
+
+bool LocalFileRepository::CopyFileInto(
+    std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name)
+{
+    std::u16string path;
+    if (!GetPhysicalPath(folder, path))
+        return false;
+    if (path.empty() || path.back() != u'\\')
+        path += u'\\';
+    return CopyFile(sourcePath, path + std::u16string(name), true);
 }
 
 bool LocalFileRepository::Create(

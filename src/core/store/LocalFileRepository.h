@@ -20,6 +20,12 @@ public:
         std::u16string& headline) override;
     [[nodiscard]] bool Create(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
         std::u16string& headline) override;
+    [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline) override;
+    [[nodiscard]] bool CreateFolder(
+        const NoteURI& parent, std::u16string_view name, NoteURI& newURI) override;
+    [[nodiscard]] bool CopyFileInto(
+        std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name) override;
     [[nodiscard]] bool Delete(const NoteURI& uri, URIOption& option) override;
     [[nodiscard]] bool Copy(
         const NoteURI& source, const NoteURI& destination, URIOption& option) override;

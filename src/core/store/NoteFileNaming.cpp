@@ -142,7 +142,8 @@ std::u16string_view FitHeadlineToFileName(std::u16string_view headline)
         char16_t c = headline[i];
         size_t units = 1;
         size_t width;
-        if (c < 0x80)
+        // An escaped byte of a host name that was not UTF-8 (U+DC80 to U+DCFF) is one.
+        if (c < 0x80 || (c >= 0xDC80 && c <= 0xDCFF))
             width = 1;
         else if (c < 0x800)
             width = 2;
@@ -150,9 +151,7 @@ std::u16string_view FitHeadlineToFileName(std::u16string_view headline)
             && headline[i + 1] <= 0xDFFF) {
             width = 4;
             units = 2;
-        } else if (c >= 0xDC80 && c <= 0xDCFF)
-            width = 1; // an escaped byte of a host name that was not UTF-8
-        else
+        } else
             width = 3;
         if (bytes + width > kMaxHeadlineNameBytes)
             return headline.substr(0, i);

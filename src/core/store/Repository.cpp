@@ -69,6 +69,23 @@ bool Repository::Create(
     return CheckOpen() && m_impl->Create(uri, text, newURI, headline);
 }
 
+bool Repository::CreateNote(const NoteURI& folder, std::u16string_view text,
+    const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
+{
+    return CheckOpen() && m_impl->CreateNote(folder, text, templateNote, newURI, headline);
+}
+
+bool Repository::CreateFolder(const NoteURI& parent, std::u16string_view name, NoteURI& newURI)
+{
+    return CheckOpen() && m_impl->CreateFolder(parent, name, newURI);
+}
+
+bool Repository::CopyFileInto(
+    std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name)
+{
+    return CheckOpen() && m_impl->CopyFileInto(sourcePath, folder, name);
+}
+
 bool Repository::Delete(const NoteURI& uri, URIOption& option)
 {
     return CheckOpen() && m_impl->Delete(uri, option);

@@ -116,6 +116,21 @@ public:
     // note's afterwards.
     [[nodiscard]] bool Create(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
+    // Creates a note in `folder` holding `text`: of the template's type (plain without
+    // one), named after the text's first line (the template's name when that line holds
+    // bytes the code page could not decode) with the next free number, and written as a
+    // save writes. Nothing is left behind on failure. `newURI` and `headline` are the
+    // new note's.
+    [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline);
+    // Creates the folder `name` in the folder `parent`. A name that is empty, "." or
+    // "..", or holds "\" or "/": ERROR_INVALID_NAME; an existing one: ERROR_ALREADY_EXISTS.
+    [[nodiscard]] bool CreateFolder(
+        const NoteURI& parent, std::u16string_view name, NoteURI& newURI);
+    // Copies the file at `sourcePath` (a full path, from outside the store) into `folder`
+    // as `name`; an existing note of that name is kept (ERROR_FILE_EXISTS).
+    [[nodiscard]] bool CopyFileInto(
+        std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name);
     // A note: wiped and deleted with its caret file. A folder: everything in it, as long
     // as it holds only note and caret files (0x24000002 / 0x24000003 / 0x24000004).
     // With URIOption::kToTrash the note (as it is on disk, an encrypted one still

@@ -19,6 +19,15 @@ public:
     [[nodiscard]] virtual bool Create(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
         = 0;
+    [[nodiscard]] virtual bool CreateNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
+        = 0;
+    [[nodiscard]] virtual bool CreateFolder(
+        const NoteURI& parent, std::u16string_view name, NoteURI& newURI)
+        = 0;
+    [[nodiscard]] virtual bool CopyFileInto(
+        std::u16string_view sourcePath, const NoteURI& folder, std::u16string_view name)
+        = 0;
     [[nodiscard]] virtual bool Delete(const NoteURI& uri, URIOption& option) = 0;
     [[nodiscard]] virtual bool Copy(
         const NoteURI& source, const NoteURI& destination, URIOption& option)

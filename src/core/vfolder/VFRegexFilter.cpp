@@ -3,6 +3,7 @@
 #include <new>
 
 #include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
@@ -223,8 +224,7 @@ bool VFRegexFilter::EditWithDialog(OwnerWindow owner)
         values.includeEncrypted, values.fileNameMode, m_passwordManager, nullptr);
     if (!engine) {
         // An engine without a pattern would pass every note; keep the working filter.
-        ShowMessageBox(
-            owner, VFMessage(kMsgGeneratePatternFailed), u"Vellu", MB_OK | MB_ICONWARNING);
+        PostNotice(Notice { kMsgGeneratePatternFailed, 0, {}, u"Vellu", MB_OK | MB_ICONWARNING });
         return false;
     }
     DropPending(); // the readers hold clones of the old engine

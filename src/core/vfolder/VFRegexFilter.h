@@ -41,8 +41,8 @@ public:
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
     [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
     // The find filter dialog starts with include-encrypted off. On OK a new engine is
-    // prepared from its values; a pattern that does not compile shows "Generate pattern
-    // failed" (110) and leaves the filter unchanged (false).
+    // prepared from its values; a pattern that does not compile posts the notice
+    // "Generate pattern failed" (110) and leaves the filter unchanged (false).
     [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
 
     [[nodiscard]] const std::u16string& GetPattern() const { return m_pattern; }

@@ -48,7 +48,6 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
         unsigned message;
         QMessageBox::ButtonRole role;
         int result;
-        const char* label = nullptr; // when the text is no table entry
     };
     // The button texts come from the table like every other label ("OK", "Cancel").
     std::vector<Choice> choices;
@@ -65,13 +64,13 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
         choices = { { 0, QMessageBox::YesRole, IDYES }, { 0, QMessageBox::NoRole, IDNO } };
         break;
     case MB_KEEPOVERWRITERELOAD:
-        choices = { { 0, QMessageBox::AcceptRole, IDKEEPBOTH, "Keep both" },
-            { 0, QMessageBox::DestructiveRole, IDOVERWRITE, "Overwrite" },
-            { 0, QMessageBox::ResetRole, IDRELOAD, "Reload" },
+        choices = { { kMsgKeepBoth, QMessageBox::AcceptRole, IDKEEPBOTH },
+            { kMsgOverwrite, QMessageBox::DestructiveRole, IDOVERWRITE },
+            { kMsgReload, QMessageBox::ResetRole, IDRELOAD },
             { 191, QMessageBox::RejectRole, IDCANCEL } };
         break;
     case MB_KEEPBOTHCANCEL:
-        choices = { { 0, QMessageBox::AcceptRole, IDKEEPBOTH, "Keep both" },
+        choices = { { kMsgKeepBoth, QMessageBox::AcceptRole, IDKEEPBOTH },
             { 191, QMessageBox::RejectRole, IDCANCEL } };
         break;
     default:
@@ -85,8 +84,6 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
             button = box.addButton(QMessageBox::Yes);
         else if (choice.result == IDNO)
             button = box.addButton(QMessageBox::No);
-        else if (choice.label)
-            button = box.addButton(QString::fromUtf8(choice.label), choice.role);
         else
             button = box.addButton(MessageText(choice.message), choice.role);
         button->setObjectName(QString::number(choice.result));

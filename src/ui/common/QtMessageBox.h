@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/Ports.h"
+#include "platform/MessageBox.h"
 
 class QWidget;
 

@@ -15,12 +15,12 @@ std::u16string_view MessageView(unsigned id)
 
 namespace {
 
-// Replaces the first printf conversion of the given letters (with optional flags and
-// width, e.g. "%d", "%s", "%08X") by `value`; "%%" becomes "%".
-QString FillFirst(const QString& format, const QString& letters, const QString& value)
+// Replaces the first printf conversions of the given letters (with optional flags and
+// width, e.g. "%d", "%s", "%08X") by `values` in order; "%%" becomes "%".
+QString FillInOrder(const QString& format, const QString& letters, const QStringList& values)
 {
     QString out;
-    bool done = false;
+    qsizetype next = 0;
     for (qsizetype i = 0; i < format.size(); ++i) {
         QChar c = format[i];
         if (c != u'%' || i + 1 >= format.size()) {
@@ -35,9 +35,8 @@ QString FillFirst(const QString& format, const QString& letters, const QString& 
         qsizetype j = i + 1;
         while (j < format.size() && (format[j].isDigit() || format[j] == u'-' || format[j] == u'l'))
             ++j;
-        if (!done && j < format.size() && letters.contains(format[j])) {
-            out += value;
-            done = true;
+        if (next < values.size() && j < format.size() && letters.contains(format[j])) {
+            out += values[next++];
             i = j;
             continue;
         }
@@ -50,12 +49,23 @@ QString FillFirst(const QString& format, const QString& letters, const QString& 
 
 QString FormatMessageText(unsigned id, long long number)
 {
-    return FillFirst(MessageText(id), QStringLiteral("duixX"), QString::number(number));
+    return FillInOrder(MessageText(id), QStringLiteral("duixX"), { QString::number(number) });
 }
 
 QString FormatMessageText(unsigned id, const QString& text)
 {
-    return FillFirst(MessageText(id), QStringLiteral("s"), text);
+    return FillInOrder(MessageText(id), QStringLiteral("s"), { text });
+}
+
+QString FormatMessageText(unsigned id, const QString& first, const QString& second)
+{
+    return FillInOrder(MessageText(id), QStringLiteral("s"), { first, second });
+}
+
+QString FormatMessageText(unsigned id, long long first, long long second)
+{
+    return FillInOrder(MessageText(id), QStringLiteral("duixX"),
+        { QString::number(first), QString::number(second) });
 }
 
 QString FailureText(unsigned id, ErrorCode code)

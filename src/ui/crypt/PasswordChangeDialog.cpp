@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -58,6 +59,9 @@ PasswordChange::Status PasswordChangeDialog::Run()
     try {
         m_worker = std::thread([this] {
             m_status = m_change.Run(this);
+            // The worker's notices are the window thread's to show; the join below
+            // hands them over.
+            m_workerNotices = TakeNotices();
             // The window thread ends the dialog; it joins the worker before it goes.
             QMetaObject::invokeMethod(
                 this, [this] { OnWorkerFinished(); }, Qt::QueuedConnection);
@@ -73,6 +77,9 @@ PasswordChange::Status PasswordChangeDialog::Run()
     }
     m_countTimer.stop();
     Join();
+    for (Notice& notice : m_workerNotices)
+        PostNotice(std::move(notice));
+    m_workerNotices.clear();
     return m_status;
 }
 

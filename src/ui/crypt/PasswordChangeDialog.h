@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstddef>
 #include <thread>
+#include <vector>
 
-#include "crypt/PasswordChange.h"
+#include "messages/Notice.h"
+#include "passwords/PasswordChange.h"
 
 class QLabel;
 class QPushButton;
@@ -43,6 +45,7 @@ private:
 
     PasswordChange& m_change;
     std::thread m_worker;
+    std::vector<Notice> m_workerNotices; // written by the worker, read after the join
     std::atomic<size_t> m_done { 0 };
     std::atomic<size_t> m_left { 0 };
     PasswordChange::Status m_status = PasswordChange::Status::Failed;

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "ui/common/GuiThread.h"
@@ -101,7 +102,15 @@ bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out
     return accepted;
 }
 
+bool AskPasswordMismatch(OwnerWindow owner)
+{
+    return ShowMessageBox(owner, MessageView(kMsgMismatchContinue),
+               MessageView(kMsgMismatchCaption), MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+}
+
 void InstallQtPasswordPrompt()
 {
     SetPasswordPromptHandler(&PromptPasswordWithDialog);
+    SetPasswordMismatchHandler(&AskPasswordMismatch);
 }

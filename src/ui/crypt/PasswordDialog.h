@@ -35,6 +35,9 @@ private:
 inline constexpr int kPasswordDialogId = 105;
 
 // Installs the Qt password prompt for PromptPassword: runs the dialog over the owner (or
-// the active window); a request from a worker thread is carried to the GUI thread.
+// the active window); a request from a worker thread is carried to the GUI thread. The
+// mismatch question of the same port is a Yes/No box.
 void InstallQtPasswordPrompt();
 [[nodiscard]] bool PromptPasswordWithDialog(const PasswordRequest& request, SecureWString& out);
+// "Password doesn't match. Continue?" (caption "Password mismatch"): true on Yes.
+[[nodiscard]] bool AskPasswordMismatch(OwnerWindow owner);

@@ -1,4 +1,5 @@
 #include "ui/crypt/PasswordSetup.h"
+#include "ui/common/Notices.h"
 
 #include <QStringList>
 
@@ -6,12 +7,13 @@
 
 #include "crypt/KeyCache.h"
 #include "crypt/NoteCipher.h"
-#include "crypt/PasswordChange.h"
-#include "crypt/PasswordJournal.h"
 #include "crypt/PasswordManager.h"
 #include "crypt/Xc01Check.h"
 #include "messages/MessageIds.h"
+#include "passwords/PasswordChange.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"
@@ -31,16 +33,6 @@ bool MatchesRegistered(const Property& property, std::string_view password)
     return CheckFingerprint(property.fingerprint, password);
 }
 
-// The texts the message table has no entry for.
-constexpr char16_t kFinishQuestion[]
-    = u"A password change was not finished. Some notes may still have the old password.\n"
-      u"Finish the change now?";
-constexpr char kNotOpenedHeader[] = "These notes were left as they are (the current password "
-                                    "does not open them):";
-constexpr char kNotWrittenHeader[] = "These notes could not be written; the change is not "
-                                     "finished (Change password finishes it):";
-constexpr char kStoppedText[] = "The password change was stopped after %1 of %2 notes. "
-                                "Change password finishes it.";
 constexpr int kMaxListedNotes = 20;
 
 void Warn(QWidget* owner, unsigned message)
@@ -111,12 +103,13 @@ bool RunAndReport(
         text = MessageText(kMsgPasswordRegistered);
         break;
     case PasswordChange::Status::Cancelled:
-        text = QString::fromLatin1(kStoppedText)
-                   .arg(change.ChangedCount() + change.UnchangedNotes().size())
-                   .arg(change.NoteCount());
+        text = FormatMessageText(kMsgChangeStopped,
+            static_cast<long long>(change.ChangedCount())
+                + static_cast<long long>(change.UnchangedNotes().size()),
+            static_cast<long long>(change.NoteCount()));
         break;
     case PasswordChange::Status::Incomplete:
-        text = QString::fromLatin1(kNotWrittenHeader) + QLatin1Char('\n')
+        text = MessageText(kMsgNotesNotWritten) + QLatin1Char('\n')
             + NoteList(change, PasswordChange::Reason::NotWritten);
         style = MB_OK | MB_ICONWARNING;
         caption = u"Warning";
@@ -131,8 +124,9 @@ bool RunAndReport(
     if (status != PasswordChange::Status::Done && manager)
         manager->ForgetPassword();
     if (!notOpened.isEmpty())
-        text += QStringLiteral("\n\n") + QString::fromLatin1(kNotOpenedHeader) + QLatin1Char('\n')
+        text += QStringLiteral("\n\n") + MessageText(kMsgNotesNotOpened) + QLatin1Char('\n')
             + notOpened;
+    ShowNotices(ToOwner(owner));
     ShowMessageBox(ToOwner(owner), FromQString(text), caption, style);
     return status == PasswordChange::Status::Done;
 }
@@ -156,8 +150,8 @@ std::optional<PasswordJournal> PendingChangeToFinish(QWidget* owner)
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     if (!journal)
         return std::nullopt;
-    int answer = ShowMessageBox(ToOwner(owner), kFinishQuestion, MessageView(kMsgChangePassword),
-        MB_YESNO | MB_ICONQUESTION);
+    int answer = ShowMessageBox(ToOwner(owner), MessageView(kMsgFinishChangeQuestion),
+        MessageView(kMsgChangePassword), MB_YESNO | MB_ICONQUESTION);
     if (answer != IDYES)
         return std::nullopt;
     return journal;
@@ -192,14 +186,15 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
     return false;
 }
 
-bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_view root)
+bool RunChangePassword(
+    QWidget* owner, PasswordManager* manager, std::u16string_view root, const Property& settings)
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
         return FinishChange(owner, manager, *journal);
-    const Property& property = Property::Instance();
+    const Property& property = settings;
     if (!property.fingerprintPresent && !property.xc01CheckPresent)
         return RunRegisterPassword(owner, manager, root);
-    FingerprintBytes registered = property.fingerprint;
+    FingerprintBytes registered = settings.fingerprint;
 
     SecureAString current;
     if (!Ask(owner, false, kMsgChangePassword, current))

@@ -4,6 +4,7 @@
 #include <string_view>
 
 class PasswordManager;
+class Property;
 class QWidget;
 
 // "Register password.": asks the password twice; when encrypted notes exist it must open
@@ -12,8 +13,10 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
 
 // "Change password": asks the current password (checked against the fingerprint) and the
 // new one twice, then re-encrypts every note in the progress dialog. A change left
-// unfinished earlier is offered first. True when a change ran to its end.
-bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_view root);
+// unfinished earlier is offered first. True when a change ran to its end. `settings`
+// tell whether a password is registered, and its fingerprint.
+bool RunChangePassword(
+    QWidget* owner, PasswordManager* manager, std::u16string_view root, const Property& settings);
 
 // At start: when a change was left unfinished, asks whether to finish it now, and does.
 void OfferToFinishPasswordChange(QWidget* owner, PasswordManager* manager);

@@ -2,6 +2,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/Repository.h"
 #include "ui/common/QtText.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The seams through which the settings UI and the search UI plug into the main frame.
 // MainFrame's owner fills a FrameExtensions before MainFrame::Create (InstallUiExtensions
-// in UiExtensions.h); a missing part leaves its commands without visible effect. The
+// in apps/vellu/UiExtensions.h); a missing part leaves its commands without visible effect. The
 // extensions see the frame only through the small interfaces below, never MainFrame.
 #include <cstdint>
 #include <memory>
@@ -14,7 +14,9 @@
 
 class PasswordManager;
 class QWidget;
+class Repository;
 class SearchEngine;
+class SearchState;
 class VFManager;
 
 // The property sheet: the first-run sheet and the options sheet.
@@ -64,15 +66,10 @@ public:
     [[nodiscard]] virtual Pane ActivePane() const = 0;
     virtual void ActivatePane(Pane pane) = 0;
 
-    [[nodiscard]] virtual SearchEngine* GetSearchEngine() = 0;
+    // The engine and the find flags, owned by the frame's memo manager.
+    [[nodiscard]] virtual SearchState& Search() = 0;
     // Makes `engine` current and enables find again.
     virtual void SetSearchEngine(std::unique_ptr<SearchEngine> engine) = 0;
-    [[nodiscard]] virtual bool SearchRestart() const = 0;
-    virtual void SetSearchRestart(bool value) = 0;
-    [[nodiscard]] virtual bool SearchStartedInTree() const = 0;
-    virtual void SetSearchStartedInTree(bool value) = 0;
-    [[nodiscard]] virtual bool SelectionMoved() const = 0;
-    virtual void SetSelectionMoved(bool moved) = 0;
 
     // The detail pane's search in the open note (MemoDetailsView::FindInNote).
     virtual bool FindInNote(bool restart, bool forward, bool report) = 0;
@@ -82,6 +79,8 @@ public:
     virtual void ShowItemByPath(std::u16string_view path, bool select, bool open) = 0;
     [[nodiscard]] virtual bool InsertVirtualFolder() = 0;
     [[nodiscard]] virtual VFManager* VirtualFolders() = 0;
+    // The note store the tree shows (searched from, filtered).
+    [[nodiscard]] virtual Repository& Store() = 0;
 
     [[nodiscard]] virtual PasswordManager& Passwords() = 0;
     [[nodiscard]] virtual bool HasPassword() const = 0;

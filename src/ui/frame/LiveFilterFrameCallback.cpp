@@ -6,6 +6,7 @@
 #include "ui/frame/MainFrame.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/panes/MatchHighlight.h"
+#include "ui/search/SearchState.h"
 
 SecureAString LiveFilterFrameCallback::SearchPassword()
 {
@@ -23,8 +24,8 @@ void LiveFilterFrameCallback::ShowMatches(std::unique_ptr<SearchEngine> engine)
     memos.SetSearchEngine(std::move(engine));
     m_frame.Bars().EnableFindAgain();
     // F3 walks the note from its top; past its last match it stays in the note.
-    m_frame.SetSearchStartedInTree(false);
-    m_frame.SetSearchRestart(true);
+    m_frame.Search().startedInTree = false;
+    m_frame.Search().restart = true;
     if (SearchEngine* current = memos.GetSearchEngine())
         HighlightMatches(m_frame.DetailView(), *current);
 }

@@ -3,6 +3,7 @@
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.
 #include "ui/frame/MainFrame.h"
 #include "messages/MessageIds.h"
+#include "ui/common/Notices.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
@@ -78,7 +80,8 @@ bool MainFrame::TwoPaneMode() const
 
 bool MainFrame::Create(std::u16string_view title, bool show)
 {
-    m_detailView = std::make_unique<MemoDetailsView>(std::make_unique<MainFrameCallback>(*this));
+    m_detailView = std::make_unique<MemoDetailsView>(
+        std::make_unique<MainFrameCallback>(*this), Property::Instance());
     m_memoManager = std::make_unique<MemoManager>();
     m_vfManager = std::make_unique<VFManager>();
     if (!m_vfManager->Init())
@@ -148,6 +151,7 @@ bool MainFrame::OnCreate()
             }
         }
     }
+    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
     // A password change stopped by a crash is finished before any note is opened.
@@ -170,7 +174,7 @@ bool MainFrame::OnCreate()
     else
         m_bars->CheckMenuItem(cmd::WrapText, true);
 
-    m_treeView = new MemoSelectView(this);
+    m_treeView = new MemoSelectView(this, Repository::Instance(), Property::Instance());
     QFont treeFont;
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
@@ -264,9 +268,16 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
     return ShowMessageBox(ToOwner(this), text, caption, style);
 }
 
+SearchState& MainFrame::Search()
+{
+    return m_memoManager->Search();
+}
+
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
-    std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
+    ErrorCode error = GetLastError();
+    ShowNotices(withOwner ? ToOwner(this) : nullptr);
+    std::u16string text = FromQString(FailureText(kMsgSaveFailed, error));
     ShowMessageBox(withOwner ? ToOwner(this) : nullptr, text, u"ERROR", MB_ICONERROR);
 }
 

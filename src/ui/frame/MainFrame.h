@@ -25,6 +25,7 @@ class MainFrameSearchHost;
 class MainFrameTreeCallback;
 class MemoDetailsView;
 class MemoManager;
+class SearchState;
 class MemoSelectView;
 class NoteNavigation;
 class Spelling;
@@ -111,10 +112,7 @@ public:
     void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
 
     // The restart-search flag and the search-started-in-tree flag (find again).
-    [[nodiscard]] bool SearchRestart() const { return m_restartSearch; }
-    void SetSearchRestart(bool value) { m_restartSearch = value; }
-    [[nodiscard]] bool SearchStartedInTree() const { return m_searchStartedInTree; }
-    void SetSearchStartedInTree(bool value) { m_searchStartedInTree = value; }
+    [[nodiscard]] SearchState& Search();
 
     [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
     [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
@@ -154,6 +152,7 @@ private:
     bool RestorePlacement();
     // Sizes the window so that its frame covers `frame` (nothing while it has no frame).
     void FitFrameTo(QRect frame);
+    void DispatchCommand(CommandId id);
     bool OnFrameCommand(CommandId id);
     void OnNewMemo();
     void OnSave();
@@ -177,14 +176,12 @@ private:
     uint32_t m_singleClickCopy = 0;
     std::unique_ptr<MemoDetailsView> m_detailView;
     std::unique_ptr<MemoManager> m_memoManager;
-    bool m_restartSearch = false;
     std::unique_ptr<VFManager> m_vfManager;
     std::unique_ptr<PasswordManager> m_passwordManager;
     Pane m_activePane = kNoPane;
     PaneLayout m_layoutKind = kLayoutNone;
     bool m_dragging = false;
     int m_treeWidth = 0;
-    bool m_searchStartedInTree = false;
     FrameExtensions m_extensions;
     std::unique_ptr<MainFrameTreeCallback> m_treeCallback;
     std::unique_ptr<DeleteUndo> m_deleteUndo;

@@ -33,7 +33,7 @@ void MainFrameCallback::OnReadOnlyChanged(MemoDetailsView& view)
 
 void MainFrameCallback::SetSearchRestart(bool value)
 {
-    m_frame.SetSearchRestart(value);
+    m_frame.Search().restart = value;
 }
 
 SearchEngine* MainFrameCallback::GetSearchEngine()
@@ -145,9 +145,9 @@ void MainFrameSearchHost::ActivatePane(Pane pane)
     m_frame.ActivatePane(pane);
 }
 
-SearchEngine* MainFrameSearchHost::GetSearchEngine()
+SearchState& MainFrameSearchHost::Search()
 {
-    return m_frame.Memos().GetSearchEngine();
+    return m_frame.Search();
 }
 
 void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
@@ -156,39 +156,9 @@ void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
     m_frame.Bars().EnableFindAgain();
 }
 
-bool MainFrameSearchHost::SearchRestart() const
-{
-    return m_frame.SearchRestart();
-}
-
-void MainFrameSearchHost::SetSearchRestart(bool value)
-{
-    m_frame.SetSearchRestart(value);
-}
-
-bool MainFrameSearchHost::SearchStartedInTree() const
-{
-    return m_frame.SearchStartedInTree();
-}
-
-void MainFrameSearchHost::SetSearchStartedInTree(bool value)
-{
-    m_frame.SetSearchStartedInTree(value);
-}
-
-bool MainFrameSearchHost::SelectionMoved() const
-{
-    return m_frame.Memos().SelectionMoved();
-}
-
 void MainFrameTreeCallback::RememberTrashed(std::u16string_view uri, const TrashEntry& entry)
 {
     m_frame.RememberTrashed(uri, entry);
-}
-
-void MainFrameSearchHost::SetSelectionMoved(bool moved)
-{
-    m_frame.Memos().SetSelectionMoved(moved);
 }
 
 bool MainFrameSearchHost::FindInNote(bool restart, bool forward, bool report)
@@ -214,6 +184,11 @@ bool MainFrameSearchHost::InsertVirtualFolder()
 VFManager* MainFrameSearchHost::VirtualFolders()
 {
     return m_frame.VirtualFolders();
+}
+
+Repository& MainFrameSearchHost::Store()
+{
+    return m_frame.TreeView().Store();
 }
 
 PasswordManager& MainFrameSearchHost::Passwords()

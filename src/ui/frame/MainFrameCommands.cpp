@@ -1,12 +1,14 @@
 // The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
 // frame's own command handlers.
 #include "messages/MessageIds.h"
+#include "ui/common/Notices.h"
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "settings/StoreOptions.h"
@@ -29,6 +31,13 @@ void MainFrame::OnCommand(CommandId id)
 {
     if (!m_created && !m_treeView)
         return;
+    DispatchCommand(id);
+    // What a failed command left unshown (a notice after a password was asked for).
+    ShowNotices(ToOwner(this));
+}
+
+void MainFrame::DispatchCommand(CommandId id)
+{
     bool handled = false;
     if (m_activePane == kTreePane)
         handled = m_treeView->OnCommand(id);
@@ -207,6 +216,7 @@ void MainFrame::OnOptions()
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
+    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);

@@ -10,6 +10,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/RecentNotes.h"
 #include "store/NoteFileNaming.h"

@@ -9,6 +9,7 @@
 #include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "settings/Property.h"
@@ -324,8 +325,14 @@ bool MemoManager::CreateFolder(QTreeWidgetItem* item, std::u16string name)
         SetLastError(ERROR_INVALID_NAME);
         return false;
     }
-    std::u16string full = RootFolder() + u"\\" + path + name;
-    if (!CreateDirectory(full))
+    std::u16string containerUri;
+    NoteURI parent;
+    if (!m_treeView->GetURI(container, containerUri) || !parent.Init(containerUri)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    NoteURI created;
+    if (!Repository::Instance().CreateFolder(parent, name, created))
         return false;
     m_treeView->CreateNewFolder(container, name);
     return true;
@@ -390,9 +397,4 @@ bool MemoManager::CloseWithQuestion()
 void MemoManager::SelectAll()
 {
     m_detailView->SelectAll();
-}
-
-void MemoManager::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
-{
-    m_searchEngine = std::move(engine);
 }

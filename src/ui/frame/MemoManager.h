@@ -11,6 +11,7 @@
 
 #include "store/NoteFileState.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/search/SearchState.h"
 
 class MainFrame;
 class QFileSystemWatcher;
@@ -74,17 +75,23 @@ public:
     bool CloseWithQuestion();
     void SelectAll();
 
-    void SetSearchEngine(std::unique_ptr<SearchEngine> engine);
-    [[nodiscard]] SearchEngine* GetSearchEngine() const { return m_searchEngine.get(); }
-    [[nodiscard]] bool SelectionMoved() const { return m_selectionMoved; }
-    void SetSelectionMoved(bool moved) { m_selectionMoved = moved; }
+    // The search state: the one owner of the engine and the find flags.
+    [[nodiscard]] SearchState& Search() { return m_search; }
+    void SetSearchEngine(std::unique_ptr<SearchEngine> engine)
+    {
+        m_search.SetEngine(std::move(engine));
+    }
+    [[nodiscard]] SearchEngine* GetSearchEngine() const { return m_search.Engine(); }
+    [[nodiscard]] bool SelectionMoved() const { return m_search.selectionMoved; }
+    void SetSelectionMoved(bool moved) { m_search.selectionMoved = moved; }
 
     [[nodiscard]] MemoDetailsView& DetailView() const { return *m_detailView; }
     [[nodiscard]] MemoSelectView& TreeView() const { return *m_treeView; }
     [[nodiscard]] MainFrame& Frame() const { return *m_frame; }
 
 private:
-    // Names a new note of the template's class in `folderUri` (a folder URI).
+    // Creates the new note of the template's class in `folderUri` (a folder URI) through
+    // the store, and shows it in the tree and the pane.
     [[nodiscard]] bool SaveNewMemoIn(
         std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
     [[nodiscard]] bool ConfirmCodePageLoss(std::u16string_view text);
@@ -105,8 +112,7 @@ private:
     MemoSelectView* m_treeView = nullptr;
     MainFrame* m_frame = nullptr;
     PasswordManager* m_passwordManager = nullptr;
-    std::unique_ptr<SearchEngine> m_searchEngine;
-    bool m_selectionMoved = false;
+    SearchState m_search;
 
     std::optional<NoteFileState> m_loaded; // the open note's file as loaded or saved
     std::optional<NoteFileState> m_askedAbout; // the disk state a focus question was about

@@ -6,9 +6,11 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
@@ -116,29 +118,22 @@ std::optional<DiskCheck> MemoManager::CheckDisk() const
 
 int MemoManager::AskAboutDiskChange(const DiskCheck& check) const
 {
-    std::u16string name(LastPart(RelativePathOf(*m_detailView->GetURI())));
-    std::u16string text = u"\u201C" + name + u"\u201D ";
+    QString name = ToQString(LastPart(RelativePathOf(*m_detailView->GetURI())));
+    QString text;
     uint32_t buttons = MB_KEEPOVERWRITERELOAD;
     switch (check.change) {
     case DiskChange::Vanished:
-        text += u"was deleted or renamed on disk by another program.\n\n"
-                u"Keep both saves your text as a new note.";
+        text = FormatMessageText(kMsgDiskVanished, name);
         buttons = MB_KEEPBOTHCANCEL;
         break;
     case DiskChange::Replaced:
-        text += u"was changed on disk by another program: it is now \u201C"
-            + std::u16string(LastPart(check.twinPath))
-            + u"\u201D.\n\nKeep both saves your text as a new note beside it; Overwrite "
-              u"writes it under the old name; Reload shows the disk version.";
+        text = FormatMessageText(kMsgDiskReplaced, name, ToQString(LastPart(check.twinPath)));
         break;
     default:
-        text += u"was changed on disk by another program since it was opened.\n\n"
-                u"Keep both saves your text as a new note beside it; Overwrite replaces "
-                u"the disk version with your text; Reload shows the disk version (Undo "
-                u"brings your text back).";
+        text = FormatMessageText(kMsgDiskChanged, name);
         break;
     }
-    return ShowMessageBox(ToOwner(m_frame), text, u"Vellu", buttons | MB_ICONWARNING);
+    return ShowMessageBox(ToOwner(m_frame), FromQString(text), u"Vellu", buttons | MB_ICONWARNING);
 }
 
 bool MemoManager::ReloadFromDisk(const DiskCheck& check)

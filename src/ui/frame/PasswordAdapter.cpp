@@ -56,6 +56,11 @@ void TouchPassword(PasswordManager& manager)
     manager.Touch();
 }
 
+void SetPasswordTimeout(PasswordManager& manager, uint32_t minutes)
+{
+    manager.SetTimeout(minutes);
+}
+
 void CheckPasswordTimeout(PasswordManager& manager)
 {
     // While a modal dialog or box is up the check waits for it to close: the tree search's

@@ -1,6 +1,7 @@
 #pragma once
 // The frame's view of the password manager: creation, wiring to the frame's timer and
 // time-out handling, and the few questions the window asks of it.
+#include <cstdint>
 #include <memory>
 
 class MainFrame;
@@ -16,3 +17,5 @@ class PasswordManager;
 void ForgetPassword(PasswordManager& manager);
 void TouchPassword(PasswordManager& manager);
 void CheckPasswordTimeout(PasswordManager& manager);
+// The "PassTimeOut" setting, in minutes, after the settings were loaded or changed.
+void SetPasswordTimeout(PasswordManager& manager, uint32_t minutes);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"
@@ -209,7 +210,7 @@ void LiveFilterPane::StartRun(bool narrow)
     const bool withPassword = !password.IsNull();
     LiveFilterRequest request;
     request.query = m_query;
-    request.root = std::u16string(Repository::Instance().RootFolder());
+    request.root = std::u16string(m_tree.Store().RootFolder());
     request.password = std::move(password);
     // A grown text matches a subset of the list shown, unless the password came or went.
     m_baseSearched = 0;

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Security.h"
 #include "search/SearchEngine.h"
@@ -88,8 +89,10 @@ void SetEditorText(MemoEditor* editor, std::u16string_view text, SecureWString* 
 
 } // namespace
 
-MemoDetailsView::MemoDetailsView(std::unique_ptr<MemoDetailsViewCallback> callback)
+MemoDetailsView::MemoDetailsView(
+    std::unique_ptr<MemoDetailsViewCallback> callback, const Property& settings)
     : m_callback(std::move(callback))
+    , m_settings(settings)
 { }
 
 MemoDetailsView::~MemoDetailsView() = default;
@@ -118,7 +121,7 @@ bool MemoDetailsView::Create(QWidget* parent, const QFont* font)
 
 void MemoDetailsView::SetTabStops()
 {
-    uint32_t tabstop = Property::Instance().tabstop;
+    uint32_t tabstop = m_settings.tabstop;
     for (MemoEditor* editor : { m_wrap, m_noWrap }) {
         if (!editor)
             continue;
@@ -269,7 +272,7 @@ void MemoDetailsView::ShowMemo(
         ? u"\n"
         : u"\r\n";
     SetEditorText(m_active, text, owner); // `text` is gone now when it had an owner
-    if (Property::Instance().keepCaret) {
+    if (m_settings.keepCaret) {
         SetCaretPos(caret);
         QTimer::singleShot(0, m_active, [editor = m_active] { editor->ensureCursorVisible(); });
     }
@@ -372,7 +375,7 @@ void MemoDetailsView::SelectAll()
 
 void MemoDetailsView::InsertDate(bool first)
 {
-    const Property& property = Property::Instance();
+    const Property& property = m_settings;
     std::optional<std::u16string> folder = m_callback->GetCurrentFolderPath();
     std::u16string result;
     std::optional<std::u16string_view> folderView;

@@ -18,6 +18,7 @@
 
 class MemoDetailsView;
 class MemoEditor;
+class Property;
 class QFont;
 class QWidget;
 class SearchEngine;
@@ -43,7 +44,9 @@ public:
     static constexpr int kWrapEditorId = 101;
     static constexpr int kNoWrapEditorId = 107;
 
-    explicit MemoDetailsView(std::unique_ptr<MemoDetailsViewCallback> callback);
+    // `settings` (tab stops, keep caret, the editor options) are read as they are when
+    // used.
+    MemoDetailsView(std::unique_ptr<MemoDetailsViewCallback> callback, const Property& settings);
     ~MemoDetailsView() override;
 
     // Creates both editors (hidden) in `parent`; the wrapping one becomes active.
@@ -111,6 +114,7 @@ private:
     [[nodiscard]] int EditorPosition(int noteChars) const;
 
     std::unique_ptr<MemoDetailsViewCallback> m_callback;
+    const Property& m_settings;
     std::function<void(int)> m_postCommand;
     std::u16string m_lineEnd = u"\r\n";
     std::optional<std::u16string> m_uri;

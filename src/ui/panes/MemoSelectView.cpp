@@ -1,4 +1,5 @@
 #include "ui/panes/MemoSelectView.h"
+#include "ui/common/Notices.h"
 
 #include <QApplication>
 #include <QFileSystemWatcher>
@@ -13,6 +14,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
@@ -70,8 +72,10 @@ private:
 
 } // namespace
 
-MemoSelectView::MemoSelectView(QWidget* parent)
+MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Property& settings)
     : QTreeWidget(parent)
+    , m_repository(repository)
+    , m_settings(settings)
 {
     setObjectName(QString::number(kControlId));
     setWindowTitle(QStringLiteral("MemoSelect"));
@@ -293,7 +297,7 @@ QTreeWidgetItem* MemoSelectView::InsertFile(QTreeWidgetItem* parent, std::u16str
     int picture = noteUri.IsEncrypted() ? image::CryptedNote : image::Note;
     std::unique_ptr<TreeViewFileItem> object
         = link ? std::make_unique<TreeViewFileLink>() : std::make_unique<TreeViewFileItem>();
-    if (!object->SetURI(std::move(noteUri)))
+    if (!object->SetURI(m_repository, std::move(noteUri)))
         return nullptr;
     auto* node = new TreeNode(std::move(object));
     node->setText(0, ToQString(label));
@@ -338,7 +342,7 @@ void MemoSelectView::FollowLinks(
         for (int i = 0; i < at->childCount(); ++i) {
             QTreeWidgetItem* child = at->child(i);
             auto* link = dynamic_cast<TreeViewFileLink*>(ObjectOf(child));
-            if (link && link->GetURI().IsSameItem(oldUri) && link->SetURI(newUri))
+            if (link && link->GetURI().IsSameItem(oldUri) && link->SetURI(m_repository, newUri))
                 child->setText(0, ToQString(label));
             else if (!link)
                 open.push_back(child);
@@ -365,7 +369,7 @@ bool MemoSelectView::UpdateHeadline(
         // it); it takes the new address and label and moves to its sorted place.
         auto* file = dynamic_cast<TreeViewFileItem*>(ObjectOf(item));
         NoteURI fresh;
-        if (!file || !fresh.Init(newUri) || !file->SetURI(fresh))
+        if (!file || !fresh.Init(newUri) || !file->SetURI(m_repository, fresh))
             return false;
         QTreeWidgetItem* parent = item->parent();
         ++m_quietSelection;
@@ -582,7 +586,9 @@ bool MemoSelectView::AskBeforeLeavingNote()
 {
     int answer = 0;
     if (!m_host->SaveIfModified(&answer, false)) {
-        std::u16string text = FromQString(FailureText(kMsgSaveFailed, GetLastError()));
+        ErrorCode error = GetLastError();
+        ShowNotices(ToOwner(m_host->Owner()));
+        std::u16string text = FromQString(FailureText(kMsgSaveFailed, error));
         ShowMessageBox(ToOwner(m_host->Owner()), text, u"ERROR", MB_ICONERROR);
         return false;
     }

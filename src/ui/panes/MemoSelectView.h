@@ -19,10 +19,12 @@
 enum class DeleteMode;
 class MemoSelectViewCallback;
 class NoteURI;
+class Property;
 class QDrag;
 class QFileSystemWatcher;
 class QMenu;
 class QMimeData;
+class Repository;
 class TreeViewItem;
 class VFManager;
 
@@ -36,11 +38,15 @@ public:
     // How a selection change came about.
     enum class Cause { Program, Mouse, Keyboard };
 
-    explicit MemoSelectView(QWidget* parent);
+    // The tree lists, and its items change, the notes of `repository`; `settings` are
+    // read as they are when used (the settings sheet changes them in place).
+    MemoSelectView(QWidget* parent, Repository& repository, const Property& settings);
     ~MemoSelectView() override;
 
     void SetCallback(MemoSelectViewCallback* callback) { m_host = callback; }
     [[nodiscard]] MemoSelectViewCallback& Host() const { return *m_host; }
+    [[nodiscard]] Repository& Store() const { return m_repository; }
+    [[nodiscard]] const Property& Settings() const { return m_settings; }
 
     void InitTree(VFManager* vfManager);
     void DeleteAllItem();
@@ -192,6 +198,8 @@ private:
     void OnFolderChanged(const QString& hostPath);
 
     MemoSelectViewCallback* m_host = nullptr;
+    Repository& m_repository;
+    const Property& m_settings;
     QTreeWidgetItem* m_root = nullptr;
     QTreeWidgetItem* m_virtualRoot = nullptr;
     VFManager* m_vfManager = nullptr;

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/CommandIds.h"
@@ -380,7 +381,7 @@ std::unique_ptr<QMenu> MemoSelectView::BuildContextMenu(QTreeWidgetItem* item)
         { kSeparator, 0 },
         { cmd::JumpToOriginal, 189 },
     };
-    const Property& property = Property::Instance();
+    const Property& property = m_settings;
     std::vector<Entry> extra;
     if (object->IsContainer()) {
         extra = { { cmd::OpenShell, 270 }, { kSeparator, 0 } };

@@ -49,7 +49,7 @@ QList<QTreeWidgetItem*> MemoSelectView::ExpandedFolders() const
 
 QString MemoSelectView::HostFolderOf(QTreeWidgetItem* folder) const
 {
-    std::string host = ToHostPath(Property::Instance().rootFolder + u"\\" + PathOf(folder));
+    std::string host = ToHostPath(m_settings.rootFolder + u"\\" + PathOf(folder));
     while (host.size() > 1 && host.back() == '/')
         host.pop_back();
     return QString::fromStdString(host);
@@ -117,7 +117,7 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
         return;
     DirList list;
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri)
-        || !list.Scan(Property::Instance().rootFolder + u"\\" + PathOf(folder) + u"*.*"))
+        || !list.Scan(m_settings.rootFolder + u"\\" + PathOf(folder) + u"*.*"))
         return;
     std::set<QString> folders;
     std::set<std::u16string> notes;

@@ -16,6 +16,7 @@
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "store/NoteURI.h"
 #include "store/Repository.h"
@@ -220,18 +221,14 @@ void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& f
 {
     std::u16string uriText;
     NoteURI folder;
-    std::u16string folderPath;
-    if (!GetURI(target, uriText) || !folder.Init(uriText)
-        || !Repository::Instance().GetPhysicalPath(folder, folderPath))
+    if (!GetURI(target, uriText) || !folder.Init(uriText))
         return;
-    if (folderPath.empty() || folderPath.back() != u'\\')
-        folderPath += u'\\';
     QStringList kept;
     QStringList failed;
     for (const QString& file : files) {
         QString name = QFileInfo(file).fileName();
-        std::u16string to = folderPath + FromQString(name);
-        if (CopyFile(FromHostPath(QFile::encodeName(file).toStdString()), to, true))
+        if (m_repository.CopyFileInto(
+                FromHostPath(QFile::encodeName(file).toStdString()), folder, FromQString(name)))
             continue;
         if (GetLastError() == ERROR_FILE_EXISTS)
             kept.append(name);

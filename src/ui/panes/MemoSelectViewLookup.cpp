@@ -42,8 +42,11 @@ bool MemoSelectView::GetURI(QTreeWidgetItem* item, std::u16string& uri) const
 std::u16string MemoSelectView::PathOf(QTreeWidgetItem* container) const
 {
     std::u16string path;
-    for (QTreeWidgetItem* at = container; at && at->parent(); at = at->parent())
-        path = FromQString(at->text(0)) + u"\\" + path;
+    for (QTreeWidgetItem* at = container; at && at->parent(); at = at->parent()) {
+        std::u16string part = FromQString(at->text(0));
+        part += u'\\';
+        path.insert(0, part);
+    }
     return path;
 }
 
@@ -183,7 +186,7 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
         bool noteSegment = lastIsLeaf && i + 1 == segments.size();
         if (noteSegment) {
             std::u16string headline;
-            if (!Repository::Instance().GetHeadline(uri, headline))
+            if (!m_repository.GetHeadline(uri, headline))
                 return nullptr;
             wanted = headline;
         }

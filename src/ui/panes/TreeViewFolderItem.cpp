@@ -2,6 +2,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"
@@ -110,7 +111,7 @@ bool TreeViewFolderItem::Delete(MemoSelectViewCallback& host, MemoSelectView& vi
     std::vector<std::u16string> otherFiles;
     do {
         URIOption option(flags);
-        done = Repository::Instance().Delete(uri, option);
+        done = view.Store().Delete(uri, option);
         otherFiles = std::move(option.otherFiles);
         if (done && (flags & URIOption::kToTrash))
             host.RememberTrashed(uri.GetFullURI(), option.trashed);
@@ -158,7 +159,7 @@ bool TreeViewFolderItem::Rename(
         return false;
     view.CollapseItem(ViewItem());
     URIOption option;
-    if (Repository::Instance().Rename(uri, name, option)) {
+    if (view.Store().Rename(uri, name, option)) {
         ClearIfInside(host, uri);
         return true;
     }
@@ -194,7 +195,7 @@ bool TreeViewFolderItem::ChangeEncryption(
     ClearIfInside(host, uri);
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
-    if (Repository::Instance().SetOption(uri, option))
+    if (view.Store().SetOption(uri, option))
         return true;
     if (GetLastError() == VELLU_ERR_NO_PASSWORD) {
         Box(42, u"Vellu", MB_ICONINFORMATION);
@@ -236,21 +237,21 @@ bool TreeViewFolderItem::CopyOrMove(
         ClearIfInside(host, source);
     }
     NoteURI destination;
-    if (!Repository::Instance().GetAttachURI(selected, destination))
+    if (!SelectedUri(view, selected) || !view.Store().GetAttachURI(selected, destination))
         return false;
     QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
     if (!destinationItem)
         return false;
     URIOption option;
-    bool done = move ? Repository::Instance().Move(source, destination, option)
-                     : Repository::Instance().Copy(source, destination, option);
+    bool done = move ? view.Store().Move(source, destination, option)
+                     : view.Store().Copy(source, destination, option);
     if (!done) {
         if (GetLastError() == VELLU_ERR_DESTINATION_INSIDE_SOURCE)
             error = MessageView(kMsgDstIsSubfolder);
         return false;
     }
     std::u16string headline;
-    if (!Repository::Instance().GetHeadline(source, headline))
+    if (!view.Store().GetHeadline(source, headline))
         return false;
     view.CreateNewFolder(destinationItem, headline);
     return true;
@@ -272,7 +273,7 @@ bool TreeViewFolderItem::OpenExternally(MemoSelectViewCallback&, MemoSelectView&
 {
     if (mode != 0)
         return false;
-    std::u16string path = Property::Instance().rootFolder + u"\\" + view.PathOf(ViewItem());
+    std::u16string path = view.Settings().rootFolder + u"\\" + view.PathOf(ViewItem());
     return ShellExecute(u"explore", path);
 }
 
@@ -310,7 +311,7 @@ bool TreeViewFolderItem::Expand(MemoSelectView& view)
     if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri))
         return false;
     m_listingError = ERROR_SUCCESS;
-    if (!list.Scan(Property::Instance().rootFolder + u"\\" + path + u"*.*")) {
+    if (!list.Scan(view.Settings().rootFolder + u"\\" + path + u"*.*")) {
         // Not an empty folder: the reason is shown (a path beyond the system's limit).
         m_listingError = GetLastError();
         if (m_listingError == ERROR_SUCCESS)

@@ -1,10 +1,12 @@
 #include "ui/panes/TreeViewItem.h"
+#include "ui/common/Notices.h"
 
 #include <utility>
 
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"
@@ -73,9 +75,9 @@ bool TreeViewItem::LoadMemo(MemoSelectView&, bool)
 
 // ---- notes ----
 
-bool TreeViewFileItem::SetURI(NoteURI uri)
+bool TreeViewFileItem::SetURI(Repository& repository, NoteURI uri)
 {
-    m_encrypted = Repository::Instance().IsEncrypted(uri);
+    m_encrypted = repository.IsEncrypted(uri);
     m_uri = std::move(uri);
     return true;
 }
@@ -105,7 +107,7 @@ bool TreeViewFileItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
     }
 }
 
-bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView&, DeleteMode mode)
+bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view, DeleteMode mode)
 {
     unsigned question = mode == DeleteMode::ToTrash ? kMsgTrashMemo : 52;
     if (Box(question, MessageView(kMsgDeleteMemo), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -115,7 +117,7 @@ bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView&, Del
     uint32_t flags = DeleteFlags(mode);
     for (;;) {
         URIOption option(flags);
-        if (Repository::Instance().Delete(m_uri, option)) {
+        if (view.Store().Delete(m_uri, option)) {
             if (flags & URIOption::kToTrash)
                 host.RememberTrashed(m_uri.GetFullURI(), option.trashed);
             return true;
@@ -131,13 +133,13 @@ bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView&, Del
 }
 
 bool TreeViewFileItem::Rename(
-    MemoSelectViewCallback& host, MemoSelectView&, std::u16string_view name)
+    MemoSelectViewCallback& host, MemoSelectView& view, std::u16string_view name)
 {
     URIOption option(URIOption::kValidity);
-    if (Repository::Instance().Rename(m_uri, name, option)) {
+    if (view.Store().Rename(m_uri, name, option)) {
         if (option.newURI) {
             bool current = host.IsCurrentNote(m_uri.GetFullURI());
-            (void)SetURI(*option.newURI);
+            (void)SetURI(view.Store(), *option.newURI);
             // The open note follows its file, so a later save does not bring the old
             // name back.
             if (current)
@@ -170,14 +172,13 @@ bool TreeViewFileItem::CopyInto(MemoSelectView& view, const std::u16string& sele
 {
     NoteURI selectedUri;
     NoteURI destination;
-    if (!selectedUri.Init(selected)
-        || !Repository::Instance().GetAttachURI(selectedUri, destination))
+    if (!selectedUri.Init(selected) || !view.Store().GetAttachURI(selectedUri, destination))
         return false;
     QTreeWidgetItem* destinationItem = view.ShowItemByURI(destination.GetFullURI(), false, false);
     if (!destinationItem)
         return false;
     URIOption option;
-    if (!Repository::Instance().Copy(m_uri, destination, option) || !option.newURI)
+    if (!view.Store().Copy(m_uri, destination, option) || !option.newURI)
         return false;
     view.InsertFile(destinationItem, std::u16string(option.newURI->GetFullURI()),
         option.newHeadline.value_or(u""), false, false);
@@ -205,7 +206,7 @@ bool TreeViewFileItem::Move(MemoSelectViewCallback& host, MemoSelectView& view, 
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();
     URIOption option;
-    return Repository::Instance().Delete(m_uri, option);
+    return view.Store().Delete(m_uri, option);
 }
 
 bool TreeViewFileItem::ChangeEncryption(
@@ -220,15 +221,16 @@ bool TreeViewFileItem::ChangeEncryption(
     option.isEncrypted = encrypt;
     bool oldRemains = false;
     std::u16string oldPath;
-    if (!Repository::Instance().SetOption(m_uri, option)) {
+    if (!view.Store().SetOption(m_uri, option)) {
         if (GetLastError() != VELLU_ERR_OLD_FILE_NOT_DELETED || !option.newURI) {
+            ShowNotices(nullptr);
             Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
             return false;
         }
         // The new file is complete; only the old one could not go (a read-only note).
         // Both stay in the tree, and the user learns which file to delete.
         oldRemains = true;
-        (void)Repository::Instance().GetPhysicalPath(m_uri, oldPath);
+        (void)view.Store().GetPhysicalPath(m_uri, oldPath);
     }
     std::u16string oldURI(m_uri.GetFullURI());
     // The pane must not keep the old file's name: a save would bring it back (in the
@@ -236,7 +238,7 @@ bool TreeViewFileItem::ChangeEncryption(
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();
     if (option.newURI)
-        (void)SetURI(*option.newURI);
+        (void)SetURI(view.Store(), *option.newURI);
     m_encrypted = encrypt;
     if (!view.UpdateItemStatusNotify(*this, option.newHeadline.value_or(u""))) {
         ShowMessageBox(nullptr, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
@@ -245,7 +247,7 @@ bool TreeViewFileItem::ChangeEncryption(
     if (oldRemains) {
         std::u16string headline;
         NoteURI old;
-        if (old.Init(oldURI) && Repository::Instance().GetHeadline(old, headline))
+        if (old.Init(oldURI) && view.Store().GetHeadline(old, headline))
             view.InsertFile(ViewItem()->parent(), oldURI, headline, false, false);
         std::u16string text(
             MessageView(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt));
@@ -272,12 +274,12 @@ bool TreeViewFileItem::Decrypt(MemoSelectViewCallback& host, MemoSelectView& vie
     return ChangeEncryption(host, view, false);
 }
 
-bool TreeViewFileItem::OpenExternally(MemoSelectViewCallback&, MemoSelectView&, int mode)
+bool TreeViewFileItem::OpenExternally(MemoSelectViewCallback&, MemoSelectView& view, int mode)
 {
     std::u16string path;
-    if (!Repository::Instance().GetPhysicalPath(m_uri, path))
+    if (!view.Store().GetPhysicalPath(m_uri, path))
         return false;
-    const Property& property = Property::Instance();
+    const Property& property = view.Settings();
     switch (mode) {
     case 0:
         return ShellExecute(u"open", path);

@@ -14,6 +14,7 @@
 class MemoSelectViewCallback;
 class MemoSelectView;
 class QTreeWidgetItem;
+class Repository;
 class VFManager;
 
 // Icon state flags.
@@ -101,7 +102,7 @@ public:
     { }
 
     // Takes the URI and caches whether the note is encrypted.
-    [[nodiscard]] bool SetURI(NoteURI uri);
+    [[nodiscard]] bool SetURI(Repository& repository, NoteURI uri);
     [[nodiscard]] const NoteURI& GetURI() const { return m_uri; }
     [[nodiscard]] bool IsEncrypted() const { return m_encrypted; }
 

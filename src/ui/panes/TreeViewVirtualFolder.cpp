@@ -3,6 +3,7 @@
 #include <QTreeWidgetItem>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"

@@ -6,6 +6,7 @@
 #include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "search/SearchEngine.h"
 #include "search/TreeSearchContext.h"
@@ -16,6 +17,7 @@
 #include "ui/search/QuickFilterDialog.h"
 #include "ui/search/SearchDialog.h"
 #include "ui/search/SearchProgressDialog.h"
+#include "ui/search/SearchState.h"
 #include "vfolder/VFManager.h"
 
 namespace {
@@ -58,43 +60,43 @@ void RunFind(SearchHost& host, bool treeMode)
         return;
     }
     host.SetSearchEngine(std::move(engine));
-    host.SetSearchStartedInTree(treeMode);
+    host.Search().startedInTree = (treeMode);
 
     if (treeMode) {
         SearchTree(host, !data.directionUp, false);
-        host.SetSelectionMoved(false);
+        host.Search().selectionMoved = (false);
         return;
     }
     // A new Find in the note always starts at its top and goes forwards.
     (void)host.FindInNote(true, true, true);
-    host.SetSearchRestart(false);
+    host.Search().restart = (false);
 }
 
 void RunFindAgain(SearchHost& host, bool forward)
 {
-    if (!host.GetSearchEngine()) {
+    if (!host.Search().Engine()) {
         RunFind(host, host.ActivePane() == kTreePane);
         return;
     }
     if (host.ActivePane() == kTreePane) {
-        SearchTree(host, forward, !host.SelectionMoved());
-        host.SetSelectionMoved(false);
+        SearchTree(host, forward, !host.Search().selectionMoved);
+        host.Search().selectionMoved = (false);
         return;
     }
-    bool inTree = host.SearchStartedInTree();
-    bool found = host.FindInNote(host.SearchRestart(), forward, !inTree);
-    host.SetSearchRestart(false);
+    bool inTree = host.Search().startedInTree;
+    bool found = host.FindInNote(host.Search().restart, forward, !inTree);
+    host.Search().restart = (false);
     if (found || !inTree)
         return;
     // The note has no further match: go on with the notes after (or before) it.
     host.ActivatePane(kTreePane);
-    SearchTree(host, forward, !host.SelectionMoved());
-    host.SetSelectionMoved(false);
+    SearchTree(host, forward, !host.Search().selectionMoved);
+    host.Search().selectionMoved = (false);
 }
 
 void SearchTree(SearchHost& host, bool forward, bool skipFirst)
 {
-    SearchEngine* engine = host.GetSearchEngine();
+    SearchEngine* engine = host.Search().Engine();
     std::u16string uriText;
     if (!engine || !host.SelectedUri(uriText))
         return;
@@ -102,7 +104,7 @@ void SearchTree(SearchHost& host, bool forward, bool skipFirst)
     std::u16string repository;
     if (!uri.Init(uriText) || !uri.GetRepositoryName(repository) || repository != kNoteStore)
         return;
-    Repository& store = Repository::Instance();
+    Repository& store = host.Store();
     TreeSearchContext context;
     if (!store.GetPhysicalPath(uri, context.startPath))
         return;
@@ -155,7 +157,7 @@ std::u16string QuickFilterFolder(SearchHost& host)
     NoteURI folder;
     std::u16string repository;
     if (!uri.Init(uriText) || !uri.GetRepositoryName(repository) || repository != kNoteStore
-        || !Repository::Instance().GetAttachURI(uri, folder))
+        || !host.Store().GetAttachURI(uri, folder))
         return {};
     std::u16string path;
     std::u16string_view rest = folder.GetPath();

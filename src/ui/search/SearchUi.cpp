@@ -21,7 +21,7 @@ public:
     void VirtualFolderDialog(SearchHost& host) override
     {
         if (VFManager* manager = host.VirtualFolders())
-            ShowVirtualFolderDialog(host.Owner(), *manager);
+            ShowVirtualFolderDialog(host.Owner(), *manager, &host.Passwords());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/BookmarkList.h"
 #include "ui/common/QtText.h"

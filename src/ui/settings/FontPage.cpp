@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"

@@ -40,8 +40,9 @@ QLabel* Note(QWidget& page, int id)
 
 } // namespace
 
-SecurityPage::SecurityPage(Property& settings)
+SecurityPage::SecurityPage(Property& settings, Repository& repository)
     : SettingsPage(111, 126, settings)
+    , m_repository(repository)
 { }
 
 void SecurityPage::BuildTemplate(QWidget& page)
@@ -75,12 +76,12 @@ bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
     if (controlId != kPasswordButton || code != BN_CLICKED)
         return false;
     // The notes of the open store; before the first start opened one, the chosen root.
-    Repository& repository = Repository::Instance();
+    Repository& repository = m_repository;
     std::u16string root(
         repository.IsOpen() ? repository.RootFolder() : std::u16string_view(m_settings.rootFolder));
     PasswordManager* manager = repository.GetPasswordManager();
     if (m_settings.fingerprintPresent || m_settings.xc01CheckPresent)
-        (void)RunChangePassword(page.window(), manager, root);
+        (void)RunChangePassword(page.window(), manager, root, m_settings);
     else
         (void)RunRegisterPassword(page.window(), manager, root);
     ShowPasswordButton(page);

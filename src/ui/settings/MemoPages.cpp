@@ -10,6 +10,7 @@
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/DialogBase.h"
@@ -152,6 +153,7 @@ bool MemoPage::Apply(QWidget& page)
     // A history that cannot be written stays as it was; the page carries on.
     // The history is stored in the form the settings hold paths in.
     std::vector<std::u16string> shown;
+    shown.reserve(size_t(combo->count()));
     for (int i = 0; i < combo->count(); ++i)
         shown.push_back(NormalizeExternalPath(FromQString(combo->itemText(i))));
     (void)SaveHistory(u"TopDirHistory", shown, path, kTopDirHistoryMax);

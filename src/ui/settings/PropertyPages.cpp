@@ -1,16 +1,18 @@
 #include "ui/settings/PropertyPages.h"
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "settings/Property.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/SettingsPages.h"
 
-int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view currentNoteUri)
+int ShowPropertySheet(
+    Property& settings, Repository& repository, QWidget* owner, std::u16string_view currentNoteUri)
 {
     MemoPage memo(settings);
     TopPage top(settings, currentNoteUri);
-    SecurityPage security(settings);
+    SecurityPage security(settings, repository);
     FontPage font(settings);
     DatePage date(settings);
     MemoViewPage memoView(settings);

@@ -5,8 +5,10 @@
 
 class Property;
 class QWidget;
+class Repository;
 
 // Builds the seven pages and runs the sheet; after OK the settings are saved
 // ("Save data failed." when that fails). 1 after OK, 2 otherwise. `currentNoteUri` is
-// what "Use selected" offers ("" for none).
-int ShowPropertySheet(Property& settings, QWidget* owner, std::u16string_view currentNoteUri);
+// what "Use selected" offers ("" for none); the password button works on `repository`.
+int ShowPropertySheet(
+    Property& settings, Repository& repository, QWidget* owner, std::u16string_view currentNoteUri);

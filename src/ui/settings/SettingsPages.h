@@ -12,6 +12,7 @@
 
 class Property;
 class QComboBox;
+class Repository;
 class QWidget;
 
 // A page that edits the settings object.
@@ -54,7 +55,8 @@ private:
 class SecurityPage : public SettingsPage
 {
 public:
-    explicit SecurityPage(Property& settings);
+    // The button works on the notes of `repository` when it is open.
+    SecurityPage(Property& settings, Repository& repository);
     void BuildTemplate(QWidget& page) override;
     void Init(QWidget& page) override;
     bool OnCommand(QWidget& page, int controlId, int code, QWidget* control) override;
@@ -62,6 +64,8 @@ public:
 
 private:
     void ShowPasswordButton(QWidget& page);
+
+    Repository& m_repository;
 };
 
 // "Font" (117): the tree's and the editor's font.

@@ -3,6 +3,7 @@
 #include "platform/Ports.h"
 #include "settings/BookmarkList.h"
 #include "settings/Property.h"
+#include "store/Repository.h"
 #include "ui/settings/BookmarkDialog.h"
 #include "ui/settings/PropertyPages.h"
 
@@ -11,10 +12,19 @@ namespace {
 class SettingsSheet : public SettingsExtension
 {
 public:
+    SettingsSheet(Property& settings, Repository& repository)
+        : m_settings(settings)
+        , m_repository(repository)
+    { }
+
     bool RunPropertySheet(QWidget* owner, std::u16string_view currentNoteUri, bool) override
     {
-        return ShowPropertySheet(Property::Instance(), owner, currentNoteUri) == IDOK;
+        return ShowPropertySheet(m_settings, m_repository, owner, currentNoteUri) == IDOK;
     }
+
+private:
+    Property& m_settings;
+    Repository& m_repository;
 };
 
 class Bookmarks : public BookmarkExtension
@@ -62,8 +72,8 @@ private:
 
 } // namespace
 
-void InstallSettingsUi(FrameExtensions& extensions)
+void InstallSettingsUi(FrameExtensions& extensions, Property& settings, Repository& repository)
 {
-    extensions.settings = std::make_unique<SettingsSheet>();
+    extensions.settings = std::make_unique<SettingsSheet>(settings, repository);
     extensions.bookmarks = std::make_unique<Bookmarks>();
 }

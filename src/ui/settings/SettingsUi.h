@@ -2,4 +2,8 @@
 // Plugs the property sheet and the bookmarks into the main frame.
 #include "ui/frame/FrameExtensions.h"
 
-void InstallSettingsUi(FrameExtensions& extensions);
+class Property;
+class Repository;
+
+// The sheet edits `settings`; its password button works on `repository`.
+void InstallSettingsUi(FrameExtensions& extensions, Property& settings, Repository& repository);

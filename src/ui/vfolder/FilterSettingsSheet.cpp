@@ -1,4 +1,5 @@
 #include "ui/vfolder/FilterSettingsSheet.h"
+#include "ui/common/Notices.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -17,8 +18,8 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
-#include "store/Repository.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/PropertySheet.h"
@@ -80,9 +81,10 @@ private:
 class FilterPage : public PropertyPage, public QObject
 {
 public:
-    explicit FilterPage(VFolderDef& row)
+    FilterPage(VFolderDef& row, PasswordManager* passwords)
         : PropertyPage(kFilterPageId, MessageView(kMsgFilter))
         , m_row(row)
+        , m_passwords(passwords)
     { }
 
     ~FilterPage() override
@@ -275,8 +277,12 @@ private:
     void EditRow(QTreeWidgetItem* item)
     {
         VFStream* stage = StageOf(item);
-        if (stage && stage->EditWithDialog(ToOwner(Window())))
+        if (!stage)
+            return;
+        if (stage->EditWithDialog(ToOwner(Window())))
             ShowRow(*item, *stage);
+        else
+            ShowNotices(ToOwner(Window()));
     }
 
     void AddFilter(int controlId)
@@ -298,8 +304,8 @@ private:
                     return;
                 std::string errorText;
                 stage = VFRegexFilter::Create(values->pattern, values->caseSensitive,
-                    values->includeEncrypted, values->fileNameMode, values->invert,
-                    Repository::Instance().GetPasswordManager(), &errorText);
+                    values->includeEncrypted, values->fileNameMode, values->invert, m_passwords,
+                    &errorText);
                 if (!stage) {
                     ShowMessageBox(ToOwner(owner), MessageView(kMsgGeneratePatternFailed), u"Vellu",
                         MB_ICONWARNING);
@@ -361,6 +367,7 @@ private:
         QTreeWidget* list = Window() ? List() : nullptr;
         if (!list)
             return Held();
+        order.reserve(size_t(list->topLevelItemCount()));
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             order.push_back(StageOf(list->topLevelItem(i)));
         return order;
@@ -396,16 +403,17 @@ private:
     std::vector<std::unique_ptr<VFStream>> m_held; // the filters while unchained
     std::unique_ptr<VFStream> m_store;
     bool m_detached = false;
+    PasswordManager* m_passwords;
 };
 
 } // namespace
 
-bool ShowFilterSettings(VFolderDef& row, QWidget* owner)
+bool ShowFilterSettings(VFolderDef& row, QWidget* owner, PasswordManager* passwords)
 {
     if (!row.head)
         return false;
     SourcePage source(row);
-    FilterPage filters(row);
+    FilterPage filters(row, passwords);
     PropertyPage* pages[] = { &source, &filters };
     return RunPropertySheet(owner, pages, 2, 101, MessageView(kMsgFilterSettings), 1) == IDOK;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
@@ -44,8 +45,9 @@ constexpr int kUnsavedImage = 6;
 class VirtualFolderDialog : public DialogBase, public QObject, private VFListener
 {
 public:
-    explicit VirtualFolderDialog(VFManager& manager)
+    VirtualFolderDialog(VFManager& manager, PasswordManager* passwords)
         : m_manager(manager)
+        , m_passwords(passwords)
     { }
 
     bool BuildTemplate(QDialog& dialog, int) override
@@ -318,7 +320,7 @@ private:
             auto store = std::make_unique<VFStore>();
             record->store = store.get();
             record->head->SetSuccessor(std::move(store));
-            if (!ShowFilterSettings(*record, dialog))
+            if (!ShowFilterSettings(*record, dialog, m_passwords))
                 return;
             std::optional<std::u16string> name = m_manager.NewName();
             if (!name)
@@ -379,7 +381,7 @@ private:
             // A definition that cannot be copied cannot be edited; nothing is shown.
             if (!record->CloneInto(*copy))
                 return;
-            if (!ShowFilterSettings(*copy, Window()))
+            if (!ShowFilterSettings(*copy, Window(), m_passwords))
                 return;
             VFolderDef* fresh = copy.get();
             m_records.push_back(std::move(copy));
@@ -400,6 +402,7 @@ private:
     }
 
     VFManager& m_manager;
+    PasswordManager* m_passwords;
     std::vector<std::unique_ptr<VFolderDef>> m_records; // every row's record, any order
     std::optional<int> m_boundary; // the first unsaved row
     int m_updating = 0;
@@ -407,8 +410,8 @@ private:
 
 } // namespace
 
-void ShowVirtualFolderDialog(QWidget* owner, VFManager& manager)
+void ShowVirtualFolderDialog(QWidget* owner, VFManager& manager, PasswordManager* passwords)
 {
-    VirtualFolderDialog dialog(manager);
+    VirtualFolderDialog dialog(manager, passwords);
     (void)RunDialog(dialog, kVirtualFolderDialogId, owner);
 }

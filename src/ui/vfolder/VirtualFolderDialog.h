@@ -4,10 +4,11 @@
 // deleted, marked saved or unsaved and edited in the "Filter settings" sheet, all on
 // copies that reach the manager only with OK.
 class QWidget;
+class PasswordManager;
 class VFManager;
 
 inline constexpr int kVirtualFolderDialogId = 132;
 
 // Modal; on OK the rows go to VFManager::Save in list order (a failed save is not
 // reported), on Cancel nothing changes.
-void ShowVirtualFolderDialog(QWidget* owner, VFManager& manager);
+void ShowVirtualFolderDialog(QWidget* owner, VFManager& manager, PasswordManager* passwords);

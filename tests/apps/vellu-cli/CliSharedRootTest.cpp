@@ -18,9 +18,9 @@
 
 #include "crypt/KeyCache.h"
 #include "crypt/NoteCipher.h"
-#include "crypt/PasswordJournal.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/DevicePath.h"
 #include "store/NoteFileNaming.h"
 #include "support/TestEnvironment.h"

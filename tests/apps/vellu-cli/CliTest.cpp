@@ -21,8 +21,8 @@
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
 #include "crypt/KeyCache.h"
-#include "crypt/PasswordChange.h"
 #include "crypt/Xc01Check.h"
+#include "passwords/PasswordChange.h"
 #include "platform/DevicePath.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
@@ -350,6 +350,13 @@ TEST_F(CliTest, WrongPasswordAgainstFingerprintIsRefused)
     CliResult accepted = Run({ "encrypt", "b.txt" }, {}, "right");
     EXPECT_EQ(accepted.status, 0) << accepted.err;
     EXPECT_TRUE(env.HostExists("b note.chi"));
+
+    // Reading with a mismatching password is the question nobody answers on a terminal.
+    CliResult unread = Run({ "cat", "b note.chi" }, {}, "wrong");
+    EXPECT_NE(unread.status, 0);
+    EXPECT_NE(unread.err.find("Password doesn't match. Continue?"), std::string::npos)
+        << unread.err;
+    EXPECT_EQ(unread.out, "");
 }
 
 // The registered fingerprint, read from the registry the program wrote.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "crypt/Gcrypt.h"
+#include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/FileFault.h"
 #include "platform/LastError.h"
 #include "support/PrintRow.h"
@@ -319,10 +321,8 @@ TEST_F(CryptManagerTest, EncryptAndStore_TruncatesALongerOldFile)
     EXPECT_EQ(text.View(), "short");
 }
 
-TEST_F(CryptManagerTest, EncryptAndStore_FailedWriteShowsTheDebugBoxAndKeepsTheError)
+TEST_F(CryptManagerTest, EncryptAndStore_FailedWritePostsTheDebugNoticeAndKeepsTheError)
 {
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDOK);
     CryptManager crypt;
     crypt.Init("secret");
     // The disk fills up at the first write (a device is no note file and is refused).
@@ -331,11 +331,10 @@ TEST_F(CryptManagerTest, EncryptAndStore_FailedWriteShowsTheDebugBoxAndKeepsTheE
     DisarmFileFault();
     EXPECT_FALSE(stored);
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text,
-        u"CryptManager::EncryptAndStore write failed 112: No space left on device");
-    EXPECT_EQ(boxes.Calls()[0].caption, u"DEBUG");
-    EXPECT_EQ(boxes.Calls()[0].style, MB_OK);
+    EXPECT_EQ(TakeNotices(),
+        (std::vector<Notice> { Notice { 0, 0,
+            u"CryptManager::EncryptAndStore write failed 112: No space left on device", u"DEBUG",
+            MB_OK } }));
 }
 
 TEST_F(CryptManagerTest, EncryptAndStore_UnwritableFolderFailsWithoutABox)

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "platform/Time.h"
-#include "settings/Property.h"
 #include "support/TestEnvironment.h"
 
 namespace {
@@ -46,8 +47,7 @@ class PasswordManagerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Property::Instance().ResetForTests();
-        Property::Instance().passTimeOut = 5;
+        manager.SetTimeout(5);
         TestClock clock;
         clock.localTime = SYSTEMTIME { 2024, 3, 0, 14, 9, 30, 0, 0 };
         clock.ticks = 1000;
@@ -57,11 +57,7 @@ protected:
             manager.ForgetPassword();
         });
     }
-    void TearDown() override
-    {
-        SetTestClock(std::nullopt);
-        Property::Instance().ResetForTests();
-    }
+    void TearDown() override { SetTestClock(std::nullopt); }
 
     const char* Ask(bool confirm = false)
     {
@@ -146,18 +142,15 @@ TEST_F(PasswordManagerTest, GetPassword_ConvertsToTheSystemCodePage)
     EXPECT_EQ(std::string(password), std::string("caf\xE9"));
 }
 
-TEST_F(PasswordManagerTest, GetPassword_TimerFailureShowsSetTimerFailedAndAsksAgainNextTime)
+TEST_F(PasswordManagerTest, GetPassword_TimerFailurePostsSetTimerFailedAndAsksAgainNextTime)
 {
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDOK);
     timer.failNextStart = true;
     prompt.Answer(u"secret");
     EXPECT_EQ(Ask(), nullptr);
     EXPECT_FALSE(manager.HasPassword());
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, MessageManager::Instance().GetView(24));
-    EXPECT_EQ(boxes.Calls()[0].caption, u"ERROR");
-    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(TakeNotices(),
+        (std::vector<Notice> {
+            Notice { kMsgSetTimerFailed, 0, {}, u"ERROR", MB_OK | MB_ICONERROR } }));
 
     prompt.Answer(u"secret");
     EXPECT_NE(Ask(), nullptr);
@@ -223,7 +216,7 @@ TEST_F(PasswordManagerTest, CheckTimeout_InputEveryMinuteKeepsThePassword)
 
 TEST_F(PasswordManagerTest, CheckTimeout_SixtyMinutesKeepsTheWholeHour)
 {
-    Property::Instance().passTimeOut = 60;
+    manager.SetTimeout(60);
     prompt.Answer(u"secret");
     ASSERT_NE(Ask(), nullptr);
     for (int minute = 0; minute < 60; ++minute)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
@@ -214,6 +215,20 @@ TEST_F(MessageManagerTest, ExactlyOneLineTooMany_LastTextEndsAtItsCrLf)
     ASSERT_TRUE(table.LoadFromBytes(file));
     std::string lastLine = "m" + std::to_string(last);
     EXPECT_EQ(table.GetFull(last), std::u16string(lastLine.begin(), lastLine.end()));
+}
+
+// A translation written for the 287 texts of earlier versions still applies; the texts
+// added after it stay English.
+TEST_F(MessageManagerTest, FileOfTheFirst287Texts_KeepsTheLaterOnesBuiltIn)
+{
+    std::string file;
+    for (int i = 1; i <= 287; ++i)
+        file += "old" + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(table.LoadFromBytes(file));
+    EXPECT_EQ(table.GetFull(287), u"old287");
+    for (unsigned n = 288; n <= MessageManager::kCount; ++n)
+        EXPECT_EQ(table.GetFull(n), Builtin(n)) << n;
+    EXPECT_EQ(table.GetView(kMsgKeepBoth), u"Keep both");
 }
 
 TEST_F(MessageManagerTest, InvalidFileAfterGoodOne_BackToBuiltins)

@@ -90,6 +90,38 @@ TEST_F(DirectoryScannerTest, WalksWholeTreeWithPathsForEveryHook)
         }));
 }
 
+TEST_F(DirectoryScannerTest, HiddenEntries_AreReportedAsHiddenAndNeverWalked)
+{
+    env.WriteHostFile(".notes.txt", "h");
+    env.WriteHostFile("sub/.caret", "h");
+    env.WriteHostFile(".git/inside.txt", "h");
+    env.MakeHostDir("sub/.empty");
+    env.WriteHostFile("sub/..twodots.txt", "h");
+    RecordingScanner scanner;
+    ASSERT_TRUE(scanner.Init(env.DeviceRoot(), 0));
+    EXPECT_TRUE(scanner.Scan());
+    const std::string r = Root();
+    EXPECT_EQ(Sorted(scanner.events),
+        Sorted({
+            "init " + r,
+            "hidden .notes.txt " + r + ".notes.txt",
+            "hidden folder .git " + r + ".git",
+            "file top.txt " + r + "top.txt",
+            "pre sub " + r + "sub\\",
+            "hidden .caret " + r + "sub\\.caret",
+            "hidden folder .empty " + r + "sub\\.empty",
+            "hidden ..twodots.txt " + r + "sub\\..twodots.txt",
+            "file inner.txt " + r + "sub\\inner.txt",
+            "pre deeper " + r + "sub\\deeper\\",
+            "file deep.txt " + r + "sub\\deeper\\deep.txt",
+            "post deeper " + r + "sub\\deeper\\",
+            "post sub " + r + "sub\\",
+            "pre empty " + r + "empty\\",
+            "post empty " + r + "empty\\",
+            "after " + r,
+        }));
+}
+
 TEST_F(DirectoryScannerTest, SubfolderContentsComeBetweenItsPreAndPost)
 {
     RecordingScanner scanner;

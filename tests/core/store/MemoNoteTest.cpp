@@ -2,7 +2,9 @@
 // password questions they ask.
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "settings/Property.h"
 #include "store/CryptedMemoNote.h"
@@ -234,13 +236,11 @@ TEST_F(MemoNoteTest, CryptedNote_FingerprintMismatchAnsweredNoForgetsAndOpensNot
     store.WriteEncryptedFile("a.chi", "text", "typo");
     store.RegisterFingerprint("right");
     store.prompt.Answer(u"typo");
-    store.boxes.Answer(IDNO);
+    store.prompt.AnswerMismatch(false);
     EXPECT_TRUE(FromPath(u"a.chi")->GetMemoBody(&store.passwords).IsNull());
     EXPECT_FALSE(store.passwords.HasPassword());
-    ASSERT_EQ(store.boxes.Calls().size(), 1u);
-    EXPECT_EQ(store.boxes.Calls()[0].text, u"Password doesn't match. Continue?");
-    EXPECT_EQ(store.boxes.Calls()[0].caption, u"Password mismatch");
-    EXPECT_EQ(store.boxes.Calls()[0].style, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(store.prompt.MismatchCount(), 1);
+    EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
 }
 
 TEST_F(MemoNoteTest, CryptedNote_FingerprintMismatchAnsweredYesReadsOnceThenForgets)
@@ -248,7 +248,7 @@ TEST_F(MemoNoteTest, CryptedNote_FingerprintMismatchAnsweredYesReadsOnceThenForg
     store.WriteEncryptedFile("a.chi", "text", "typo");
     store.RegisterFingerprint("right");
     store.prompt.Answer(u"typo");
-    store.boxes.Answer(IDYES);
+    store.prompt.AnswerMismatch(true);
     EXPECT_EQ(FromPath(u"a.chi")->GetMemoBody(&store.passwords).View(), u"text");
     EXPECT_FALSE(store.passwords.HasPassword());
 }
@@ -259,7 +259,7 @@ TEST_F(MemoNoteTest, CryptedNote_MatchingFingerprintAsksNothing)
     store.RegisterFingerprint("right");
     store.prompt.Answer(u"right");
     EXPECT_EQ(FromPath(u"a.chi")->GetMemoBody(&store.passwords).View(), u"text");
-    EXPECT_TRUE(store.boxes.Calls().empty());
+    EXPECT_EQ(store.prompt.MismatchCount(), 0);
 }
 
 TEST_F(MemoNoteTest, CryptedNote_SaveAsksWithConfirmationAndWritesCipherFile)
@@ -278,15 +278,15 @@ TEST_F(MemoNoteTest, CryptedNote_SaveWithMismatchingFingerprintRefusesAndLeavesF
     store.env.WriteHostFile("s.chi", "old bytes");
     store.RegisterFingerprint("right");
     store.prompt.Answer(u"wrong");
-    store.boxes.Answer(IDOK);
     std::unique_ptr<MemoNote> note = FromPath(u"s.chi");
     EXPECT_FALSE(note->SaveData(&store.passwords, "new", note->GetFullPath()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
     EXPECT_EQ(store.env.ReadHostFile("s.chi"), "old bytes");
     EXPECT_FALSE(store.passwords.HasPassword());
-    ASSERT_EQ(store.boxes.Calls().size(), 1u);
-    EXPECT_EQ(store.boxes.Calls()[0].text, u"Password doesn't match.");
-    EXPECT_EQ(store.boxes.Calls()[0].caption, u"Password mismatch");
-    EXPECT_EQ(store.boxes.Calls()[0].style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(store.prompt.MismatchCount(), 0); // a write is refused, never asked
+    EXPECT_EQ(TakeNotices(),
+        (std::vector<Notice> {
+            Notice { kMsgMismatch, kMsgMismatchCaption, {}, {}, MB_OK | MB_ICONWARNING } }));
 }
 
 TEST_F(MemoNoteTest, CryptedNote_DecryptWithKeepTitleNumbersAgainstExistingPlainNote)

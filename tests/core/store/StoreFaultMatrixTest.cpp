@@ -12,8 +12,8 @@
 #include <set>
 
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordChange.h"
-#include "crypt/PasswordJournal.h"
+#include "passwords/PasswordChange.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/DevicePath.h"
 #include "platform/FileFault.h"
 #include "settings/Property.h"

@@ -82,11 +82,13 @@ TEST_F(Xc01NoteStoreTest, WrongPasswordIsRefusedByTheCheckValueAndTheNoteStaysPl
 {
     store.env.WriteHostFile("Plan.txt", "Plan\r\n");
     store.prompt.Answer(u"guess");
-    store.boxes.Answer(IDOK);
     URIOption encrypted;
     EXPECT_FALSE(SetEncryption(u"Plan.txt", true, encrypted));
-    ASSERT_EQ(store.boxes.Calls().size(), 1u);
-    EXPECT_EQ(store.boxes.Calls()[0].text, u"Password doesn't match.");
+    // The core says it as a notice; the front end shows it.
+    EXPECT_EQ(TakeNotices(),
+        (std::vector<Notice> {
+            Notice { kMsgMismatch, kMsgMismatchCaption, {}, {}, MB_OK | MB_ICONWARNING } }));
+    EXPECT_TRUE(store.boxes.Calls().empty());
     EXPECT_TRUE(store.env.HostExists("Plan.txt"));
     EXPECT_FALSE(store.env.HostExists("Plan.chi"));
     EXPECT_FALSE(store.passwords.HasPassword());

@@ -63,6 +63,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, DateFormatTest,
         DateRow { "ShortYearMonthNameDay", u"%Y-%b-%D (%W)", kSaturday, std::nullopt,
             u"04-Nov-20 (Sat)" },
         DateRow { "JapaneseDay", u"%w", kSaturday, std::nullopt, u"\u571f" },
+        // One-digit month and day: %M and %d pad to two digits, %D does not; %Y keeps
+        // the year's leading zero.
+        DateRow { "OneDigitMonthAndDay", u"%y/%M/%d %D %Y",
+            SYSTEMTIME { 2005, 3, 6, 5, 9, 8, 7, 0 }, std::nullopt, u"2005/03/05 5 05" },
+        DateRow { "OneDigitTime", u"%h:%m:%s %H %I", SYSTEMTIME { 2005, 3, 6, 5, 9, 8, 7, 0 },
+            std::nullopt, u"09:08:07 09 09" },
         DateRow { "TwelveHour", u"%H:%m %a", kSaturday, std::nullopt, u"02:05 PM" },
         DateRow { "TwelveHourOneBased", u"%I", kSaturday, std::nullopt, u"02" },
         DateRow { "MidnightI", u"%I", At(0, 30, 0), std::nullopt, u"12" },

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
+#include "messages/Notice.h"
 #include "platform/LastError.h"
 #include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFLimitFilter.h"
@@ -204,14 +206,11 @@ TEST_F(VFStreamTest, EditFindToBadPattern_WarnsAndKeepsTheWorkingFilter)
         return true;
     };
     SetFilterDialogHooks(hooks);
-    ScriptedMessageBoxes boxes;
-    boxes.Answer(IDOK);
     auto grep = VFRegexFilter::Create(u"ok", false, false, false, false, nullptr);
     EXPECT_FALSE(grep->EditWithDialog(nullptr));
-    ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, u"Generate pattern failed");
-    EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
-    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(TakeNotices(),
+        (std::vector<Notice> {
+            Notice { kMsgGeneratePatternFailed, 0, {}, u"Vellu", MB_OK | MB_ICONWARNING } }));
     EXPECT_EQ(grep->GetPattern(), u"ok");
     EXPECT_FALSE(grep->IsNot());
     EXPECT_TRUE(grep->GetEngine().IsPrepared());

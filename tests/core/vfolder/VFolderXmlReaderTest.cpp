@@ -237,6 +237,26 @@ TEST_F(VFolderXmlReaderTest, DeepNesting_IsRefusedLikeOtherBadInputAndWhatCameBe
         (std::vector<std::u16string> { u"a" }));
 }
 
+// The limit counts elements from the document's top: "folders", "vfolder", the filters
+// and "src". 1,000 levels are read, 1,001 are refused.
+TEST_F(VFolderXmlReaderTest, NestingLimit_ThousandLevelsReadAndOneMoreRefused)
+{
+    WriteNote("a.txt", "a");
+    for (auto [levels, read] :
+        { std::pair { size_t(1000), true }, std::pair { size_t(1001), false } }) {
+        listener.entries.clear();
+        VFolderXmlParseError error;
+        EXPECT_TRUE(Read("<folders>" + NestedLimits("n", levels - 3) + "</folders>", &error))
+            << levels;
+        EXPECT_EQ(listener.entries.size(), read ? 1u : 0u) << levels;
+        EXPECT_EQ(error.complete, read) << levels;
+        if (read) {
+            EXPECT_EQ(Run(*listener.entries[0].head, *listener.entries[0].store),
+                (std::vector<std::u16string> { u"a" }));
+        }
+    }
+}
+
 TEST_F(VFolderXmlReaderTest, CompleteDocument_SaysSo)
 {
     VFolderXmlParseError error;

@@ -7,8 +7,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
+#include "apps/vellu/UiExtensions.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
 #include "ui/common/CommandIds.h"
-#include "ui/frame/UiExtensions.h"
 #include "ui/settings/ModalDriver.h"
 
 namespace {
@@ -225,7 +227,7 @@ TEST_P(AccessibleDialogTest, EveryReachableControlHasAName)
     env.WriteHostFile("Work/plan.txt", "plan\r\n");
     StartFrame();
     FrameExtensions extensions;
-    InstallUiExtensions(extensions);
+    InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     Frame().SetExtensions(std::move(extensions));
     QStringList problems = DialogProblems(GetParam().command);
     EXPECT_FALSE(ModalStepPending());

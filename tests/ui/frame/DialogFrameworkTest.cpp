@@ -15,12 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "messages/Notice.h"
 #include "platform/Ports.h"
 #include "support/PrintRow.h"
 #include "support/TestEnvironment.h"
 #include "ui/common/AboutBox.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/Notices.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordDialog.h"
@@ -186,6 +189,41 @@ TEST_F(DialogFrameworkTest, PasswordDialog_MismatchWarnsAndStaysOpen)
     EXPECT_EQ(boxes.Calls()[0].text, u"Password doesn't match.");
     EXPECT_EQ(boxes.Calls()[0].caption, u"Warning");
     EXPECT_EQ(dialog.Password().View(), u"one");
+}
+
+TEST_F(DialogFrameworkTest, PasswordMismatchQuestion_IsAYesNoBoxAndOnlyYesGoesOn)
+{
+    for (auto [answer, goesOn] : { std::pair { IDYES, true }, std::pair { IDNO, false } }) {
+        ScriptedMessageBoxes boxes;
+        boxes.Answer(answer);
+        EXPECT_EQ(AskPasswordMismatch(nullptr), goesOn) << answer;
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls()[0].text, u"Password doesn't match. Continue?");
+        EXPECT_EQ(boxes.Calls()[0].caption, u"Password mismatch");
+        EXPECT_EQ(boxes.Calls()[0].style, MB_YESNO | MB_ICONQUESTION);
+    }
+}
+
+TEST_F(DialogFrameworkTest, Notices_ShowAsBoxesInTheOrderPostedAndOnlyOnce)
+{
+    PostNotice(Notice { kMsgMismatch, kMsgMismatchCaption, {}, {}, MB_OK | MB_ICONWARNING });
+    PostNotice(Notice { 0, 0, u"CryptManager::EncryptAndStore write failed 112", u"DEBUG", MB_OK });
+    PostNotice(Notice { kMsgSetTimerFailed, 0, {}, u"ERROR", MB_OK | MB_ICONERROR });
+    ScriptedMessageBoxes boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes.Answer(IDOK);
+    ShowNotices(nullptr);
+    ShowNotices(nullptr);
+    ASSERT_EQ(boxes.Calls().size(), 3u);
+    EXPECT_EQ(boxes.Calls()[0].text, u"Password doesn't match.");
+    EXPECT_EQ(boxes.Calls()[0].caption, u"Password mismatch");
+    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(boxes.Calls()[1].text, u"CryptManager::EncryptAndStore write failed 112");
+    EXPECT_EQ(boxes.Calls()[1].caption, u"DEBUG");
+    EXPECT_EQ(boxes.Calls()[1].style, MB_OK);
+    EXPECT_EQ(boxes.Calls()[2].text, u"Set timer failed.");
+    EXPECT_EQ(boxes.Calls()[2].caption, u"ERROR");
+    EXPECT_EQ(boxes.Calls()[2].style, MB_OK | MB_ICONERROR);
 }
 
 TEST_F(DialogFrameworkTest, PasswordDialog_EndingWithOkOrCancel_ClearsBothBoxes)
@@ -383,6 +421,13 @@ TEST_F(DialogFrameworkTest, AboutBox_ShowsNameVersionAndNotices)
     // Escape closes it too.
     WhenModal([](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); });
     ShowAboutBox(nullptr);
+}
+
+TEST(QtPrintingTest, QStringsAndTheirListsPrintAsText)
+{
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("C059")), "\"C059\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList { QStringLiteral("a"), QStringLiteral("b c") }),
+        "{ \"a\", \"b c\" }");
 }
 
 } // namespace

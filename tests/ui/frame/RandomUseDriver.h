@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "platform/MessageBox.h"
 
 class RandomUseDriver
 {

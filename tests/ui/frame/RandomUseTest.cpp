@@ -2,9 +2,11 @@
 // script runs new ones: VELLU_RANDOM_SEED=N [VELLU_RANDOM_STEPS=M] replays one.
 #include <cstdlib>
 
+#include "apps/vellu/UiExtensions.h"
 #include "FrameFixture.h"
 #include "RandomUseDriver.h"
-#include "ui/frame/UiExtensions.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
 
 namespace {
 
@@ -41,7 +43,7 @@ protected:
         else
             StartFrame([](Property& p) { p.passTimeOut = 5; });
         FrameExtensions extensions;
-        InstallUiExtensions(extensions);
+        InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
         Frame().SetExtensions(std::move(extensions));
         Pump();
     }

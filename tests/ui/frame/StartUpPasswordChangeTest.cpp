@@ -2,8 +2,8 @@
 // is opened; accepting it finishes the change and the window then holds the new password.
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordJournal.h"
 #include "FrameFixture.h"
+#include "passwords/PasswordJournal.h"
 
 namespace {
 

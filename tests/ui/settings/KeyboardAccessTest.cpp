@@ -17,12 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/vellu/UiExtensions.h"
 #include "ModalDriver.h"
+#include "settings/Property.h"
 #include "SettingsFrameFixture.h"
+#include "store/Repository.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/frame/CommandBarManager.h"
-#include "ui/frame/UiExtensions.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
@@ -192,7 +194,7 @@ TEST_P(DialogKeyboardTest, TabsInReadingOrderAndNamesItsFields)
     StartWithSettings();
     // Find, the quick filter and the virtual folders are the window's extensions.
     FrameExtensions extensions;
-    InstallUiExtensions(extensions);
+    InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     Frame().SetExtensions(std::move(extensions));
     bool shown = false;
     OnNextModal([&](QWidget* dialog) {

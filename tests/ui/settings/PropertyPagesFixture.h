@@ -10,6 +10,7 @@
 #include "ModalDriver.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
+#include "store/Repository.h"
 #include "support/TestEnvironment.h"
 #include "ui/settings/PropertyPages.h"
 
@@ -41,7 +42,7 @@ protected:
     int RunSheet(const std::function<void(QWidget*)>& step, std::u16string_view uri = u"")
     {
         OnNextModal(step);
-        return ShowPropertySheet(Property::Instance(), nullptr, uri);
+        return ShowPropertySheet(Property::Instance(), Repository::Instance(), nullptr, uri);
     }
 
     static bool StoredValueExists(std::u16string_view name)

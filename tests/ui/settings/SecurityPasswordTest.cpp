@@ -10,8 +10,8 @@
 
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordJournal.h"
 #include "crypt/PasswordManager.h"
+#include "passwords/PasswordJournal.h"
 #include "PropertyPagesFixture.h"
 #include "store/NoteFileWriter.h"
 #include "store/Repository.h"

@@ -6,6 +6,7 @@
 
 #include "messages/MessageManager.h"
 #include "ModalDriver.h"
+#include "settings/Property.h"
 #include "store/Repository.h"
 #include "ui/frame/CommandBarManager.h"
 #include "ui/frame/WindowTestSettings.h"
@@ -46,7 +47,7 @@ bool SettingsFrameFixture::Start()
     Repository::Instance().ResetForTests();
     m_frame = std::make_unique<MainFrame>();
     FrameExtensions extensions;
-    InstallSettingsUi(extensions);
+    InstallSettingsUi(extensions, Property::Instance(), Repository::Instance());
     m_frame->SetExtensions(std::move(extensions));
     if (!m_frame->Create(u"Vellu", false))
         return false;

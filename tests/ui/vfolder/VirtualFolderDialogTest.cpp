@@ -495,6 +495,8 @@ TEST_F(VirtualFolderDialogTest, EditFindFilterToPatternThatDoesNotCompile_Refuse
     OpenDialog();
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text, u"Generate pattern failed");
+    EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
+    EXPECT_EQ(boxes.Calls()[0].style, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(condition, QStringLiteral("needle"));
     EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("pattern=\"needle\"")));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), QStringList { "a" });
@@ -692,7 +694,7 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRow_SelectsTheRowBefore_OrTheFirst)
             [&left](QWidget& sheet) {
                 QTreeWidget* list = List(sheet, 1044);
                 auto condition
-                    = [list](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
+                    = [](QTreeWidgetItem* item) { return item ? item->text(1) : QString(); };
                 Focus(sheet, 1044, 2);
                 ClickButton(sheet, 1051);
                 EXPECT_EQ(condition(list->currentItem()), QStringLiteral("2 item(s)"));

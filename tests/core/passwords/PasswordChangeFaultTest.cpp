@@ -8,9 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "crypt/PasswordChange.h"
-#include "crypt/PasswordJournal.h"
 #include "PasswordChangeFixture.h"
+#include "passwords/PasswordChange.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/DevicePath.h"
 #include "platform/FileFault.h"
 #include "platform/LastError.h"

@@ -1,4 +1,4 @@
-#include "crypt/PasswordJournal.h"
+#include "passwords/PasswordJournal.h"
 
 #include <mutex>
 #include <new>

@@ -1,14 +1,14 @@
 // Registering the password and changing it over a tree of notes: the checks before
 // anything is written, what is changed and what is left, Cancel and the journal that
 // lets a stopped change be finished.
-#include "crypt/PasswordChange.h"
+#include "passwords/PasswordChange.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include "crypt/PasswordJournal.h"
 #include "PasswordChangeFixture.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
 
 namespace {

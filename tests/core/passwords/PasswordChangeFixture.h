@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "crypt/Fingerprint.h"
-#include "crypt/PasswordChange.h"
+#include "passwords/PasswordChange.h"
 #include "platform/Registry.h"
 #include "settings/Property.h"
 #include "support/NoteStoreEnvironment.h"

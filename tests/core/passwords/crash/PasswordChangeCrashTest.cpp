@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "../PasswordChangeFixture.h"
-#include "crypt/PasswordJournal.h"
+#include "passwords/PasswordJournal.h"
 #include "store/NoteFileWriter.h"
 
 namespace {

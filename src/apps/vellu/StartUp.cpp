@@ -1,4 +1,4 @@
-#include "ui/frame/StartUp.h"
+#include "apps/vellu/StartUp.h"
 
 #include <QApplication>
 #include <QThread>
@@ -6,14 +6,18 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/vellu/UiExtensions.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
+#include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "platform/Random.h"
 #include "platform/Security.h"
 #include "platform/Time.h"
+#include "settings/Property.h"
+#include "store/Repository.h"
 #include "ui/common/QtMessageBox.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordDialog.h"
@@ -22,7 +26,6 @@
 #include "ui/frame/MessageLoop.h"
 #include "ui/frame/SingleInstance.h"
 #include "ui/frame/TerminationSignals.h"
-#include "ui/frame/UiExtensions.h"
 
 int RunVellu(int argc, char** argv)
 {
@@ -73,7 +76,7 @@ int RunVellu(int argc, char** argv)
             EndProcessNow(0);
     });
     FrameExtensions extensions;
-    InstallUiExtensions(extensions);
+    InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
     frame.SetExtensions(std::move(extensions));
     instance.Listen([&frame](bool newNote) { frame.OnRaiseRequest(newNote); });
     bool created = frame.Create(u"Vellu");

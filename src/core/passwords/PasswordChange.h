@@ -31,8 +31,8 @@
 #include "crypt/Fingerprint.h"
 #include "crypt/KeyCache.h"
 #include "crypt/NoteCipher.h"
-#include "crypt/PasswordJournal.h"
 #include "crypt/Xc01Check.h"
+#include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
 
 class LockedSecret;

@@ -1,4 +1,4 @@
-#include "crypt/PasswordChange.h"
+#include "passwords/PasswordChange.h"
 
 #include <new>
 

@@ -1,0 +1,10 @@
+#include "apps/vellu/UiExtensions.h"
+
+#include "ui/search/SearchUi.h"
+#include "ui/settings/SettingsUi.h"
+
+void InstallUiExtensions(FrameExtensions& extensions, Property& settings, Repository& repository)
+{
+    InstallSettingsUi(extensions, settings, repository);
+    InstallSearchUi(extensions);
+}
