@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Vellu and compares vellu-cli grep -l with rg -l and, on one core, grep -rlE over
 # generated trees of 10,000, 100,000 and 1,000,000 notes (whole processes, interleaved,
 # medians, peak memory, the result sets compared, MISSED over target). The full set of

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-process comparisons of Vellu against the command-line tools its users have.
 
 Every measurement starts a fresh process (warm file cache: one untimed round first),

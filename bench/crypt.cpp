@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cipher throughput: CBC encryption and decryption of 1 KB, 64 KB and 1 MB (each call
 // with its own key schedule, as a note is saved or opened), the file image round trip,
 // and the 64-round fingerprint check. Afterwards OpenSSL's bf-cbc speed for 1 MB is

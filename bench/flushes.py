@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Flushes to disk per note when a whole folder is encrypted or decrypted.
 
 Runs `vellu-cli encrypt FOLDER` and `vellu-cli decrypt FOLDER` as whole processes on a

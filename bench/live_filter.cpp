@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli find (the live filter's matching and run, from the terminal) against
 // rg -i -F -l doing the same work (the notes holding every word: for two words, rg for
 // the first piped through xargs to rg for the second) over the same generated trees,

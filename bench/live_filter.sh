@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the live filter benchmark (vellu-cli find against rg -i -F -l).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual folder over 10,000 notes of 1-4 KB in 100 folders: generator -> find filter
 // -> sort by last update, newest first. Each run is compared with `grep -rlE` over the
 // same tree with the same pattern in the same process run (target: at most 1.5x grep's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tree-search speed and memory over 10,000 notes of 1-4 KB in 100 folders: a walk that
 // finds nothing, one that finds only the last note, the same over a tree with a tenth of
 // the notes encrypted (passed over, as with "Include encrypted memo" off), and the date

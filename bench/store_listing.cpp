@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listing speed of the note store: one folder of 10,000 notes listed with URIs and
 // headlines (the tree expanding a big folder; target under 50 ms), and finding a free
 // name after 1,000 numbered copies of one headline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One window tree search (Ctrl+F from the root folder, forwards) as a whole process, for
 // the whole-process comparisons of bench/compare.py: the same engine and walk the
 // window's search runs on its worker, without the window around it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening one large note in the window, offscreen: the main window over a root holding a
 // note of --mb megabytes (default 200; plain text lines with CR LF), the note opened as a
 // click in the tree opens it, until the editor has painted. Prints the wall time and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree search through the window's path (the "Searching..." dialog starting the walk
 // on its worker, counting notes, ending after the worker) against the core walk on the
 // calling thread, over the generated 10,000-note tree with a pattern that matches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a large note in the window, offscreen, with spelling on and off: a note of
 // --mb megabytes (default 5) of English-like lines, the caret in its middle, --keys key
 // presses (default 400) each followed by a repaint of the editor, as a person types. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window over big stores, offscreen: the time until the main window has painted its
 // first frame with the root expanded (over the generated 10,000-note tree), and the time
 // to expand one folder holding 10,000 notes. Targets: under 300 ms and under 100 ms. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note's ".tdt" caret file as another program or a cut-short write left it: any bytes
 // load without crashing and give either the stored position or 0.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli's command line and its quoting of printed paths: any words (split at NUL
 // bytes) parse without fault, the operands are words of the line in their order, and
 // after "--" every word is an operand; a quoted path holds no control character and reads back, by

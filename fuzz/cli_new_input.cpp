@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `vellu-cli new` makes of its standard input: any bytes (broken UTF-8, NULs, lone
 // CRs, overlong forms) decode to text whose headline names a file inside the folder.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a "BF01" note file, read with the fixed password "fuzz": through
 // the loader (from a temporary file) and from memory. Both must agree, never read past
 // the data, and a file that opens must hold exactly its length field's plaintext and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expands arbitrary formats at an arbitrary (valid) local time, with and without a
 // folder, and checks the result against the format's own bounds: only %f/%F may fail,
 // and only without a folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the message-file decoding and checks that the table stays
 // whole: every text 1..287 present and terminated, nothing outside the range.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary lines to the link finder and the note-link resolver and checks what
 // the editor relies on: links lie inside the line, in order and apart, each starts with
 // its scheme, and a note link never resolves to a path that leaves the root. The first

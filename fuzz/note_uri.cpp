@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary text to the URI parser and the headline rules and checks what every
 // caller relies on: no crash, a parsed URI answers consistently, and a headline never
 // holds a character a file name must not have. The first byte picks how the rest is read:

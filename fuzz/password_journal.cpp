@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as a password change journal. A journal that parses must format back
 // to exactly the same bytes, and parse again to the same record.
 #include <cstddef>

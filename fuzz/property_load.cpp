@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings as another program, an older version or a damaged database left them: each
 // value the settings read may hold any type and any bytes. Property::Load must read them
 // without crashing, and whatever it accepted must save and load back the same.

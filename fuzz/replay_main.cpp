@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays every file of the given folders through the harness once.
 #include <cstdint>
 #include <cstdio>

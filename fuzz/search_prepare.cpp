@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compiles arbitrary patterns and searches with them, forwards and backwards from every
 // position, over a fixed text and over text taken from the input. Checks that a match
 // always lies inside the text, starts on a character boundary at or after (forward) or

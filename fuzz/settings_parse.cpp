@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stored settings read back from the registry: the "WinSize2" text and the string
 // lists of bookmarks and histories. Anything a user or another program left there
 // must parse without crashing, and a decoded list must encode back to a list that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary lines to the spelling's word splitter and checks what the highlighter
 // relies on: words lie inside the line, in order and apart, start and end with a letter,
 // and hold no digit, underscore or white space. The first byte picks how the rest is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A ".trashinfo" file as any program (or a damaged disk) left it in the trash: any bytes
 // parse without crashing, and a path read from them is never empty and holds no NUL.
 #include <cstddef>

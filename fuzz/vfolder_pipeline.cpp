@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Virtual folders from any vfolder.xml, run over a small tree of notes: every pipeline
 // the reader builds must run to its end without crashing, however deep its filters nest
 // (the reader refuses nesting past its limit), and give no more notes than the tree has.

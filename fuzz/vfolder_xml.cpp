@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vfolder.xml as the reader meets it: a file the user edited by hand, cut short by a
 // full disk or written by another version. Any bytes must read without crashing, and
 // every definition read must write back to a block that reads back to itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as an "XC01" note file, read with the fixed password "fuzz": through
 // the loader (from a temporary file) and from memory. Both must agree, and a file that
 // opens must hold exactly the length its size gives and survive a store-and-read round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build helper: renders an SVG icon into a square PNG of the given size, so the installed
 // hicolor sizes always come from the one drawing in resources/icons.
 #include <QGuiApplication>

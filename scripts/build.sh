@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds one build tree: scripts/build.sh [release|sanitize|core] [cmake options]
 #   release   build/        everything, optimised with debug information
 #   sanitize  build-asan/   everything but the benchmarks, with ASan and UBSan

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that every C++ file is laid out as .clang-format says, changing nothing.
 # .clang-format names the clang-format major version it was written for; another major
 # version lays code out differently, so with only another one installed the check is

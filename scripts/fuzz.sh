@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A bounded fuzz session: builds every harness in fuzz/ with clang's libFuzzer and runs
 # each for SECONDS (default 60), starting from its seed corpus. New inputs that find
 # crashes are left in fuzz-out/<name>/.

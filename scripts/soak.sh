@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays new seeds of the window's random-use test for MINUTES (default 10) under the
 # sanitizer build and prints every seed that fails with the one command that replays it.
 #   scripts/soak.sh [--x11] [--jobs N] [--steps N] [MINUTES]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks the formatting, builds the core without Qt, builds
 # and runs every test, builds everything with clang and runs clang-tidy (.clang-tidy)
 # over the project's own sources, then runs every test under AddressSanitizer and

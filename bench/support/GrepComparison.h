@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the walk benchmarks share: the wall time of `grep -rlE` over the same tree with
 // the same pattern, the rise of the peak resident size during a run, and the report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes realistic note trees for benchmarks, deterministically by seed: notes of 1-4 KB
 // of English-like text with CR LF lines, named after their first line as Vellu names them

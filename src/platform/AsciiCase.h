@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to the platform layer: comparison that folds only A-Z, for the fixed
 // English words (verbs, folder names) the layer recognises.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system code page (CP_ACP): UTF-8 unless VELLU_CODEPAGE names another (CP932,
 // CP1252, ...), converted with iconv. Read once, on first use; tests may call

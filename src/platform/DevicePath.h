@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Device paths: absolute from "\", parts separated by backslashes, UTF-16. "\" is the
 // host "/"; a first part "My Documents" (any case) is the user's documents folder.

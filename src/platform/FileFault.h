@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test seam: makes the platform's file calls fail the way the host fails them (a full
 // disk, an I/O error, a refused permission), so that a test can prove that every caller

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the note store needs beyond the Win32-shaped file calls: a file's identity (to
 // tell whether another program changed it), private staging files held under a lock

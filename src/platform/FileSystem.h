@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files and folders by device path (DevicePath.h). Every call that fails returns
 // false or an invalid handle and leaves the reason in GetLastError().

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First/next enumeration of one folder with Win32 wildcard patterns.
 #include <algorithm>
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder held open by descriptor while a walk goes through it, so that the files
 // in it are opened by their name alone: the system resolves one name instead of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thread's last-error value, with the Win32 numbers the program shows in its
 // messages, and the one mapping from errno.

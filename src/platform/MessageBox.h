@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The front ends' message box: the window installs a QMessageBox, vellu-cli a line on
 // stderr, tests scripted answers. The core never includes this: it returns outcomes

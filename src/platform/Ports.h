@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one thing the core asks a person: the password prompt, with its follow-up
 // question when the entered password doesn't match the registered fingerprint; and the

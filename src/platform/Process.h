@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening things elsewhere: "open" and "explore" through xdg-open, and starting a
 // program with one argument in argv (no shell involved).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The registry over SQLite: $XDG_CONFIG_HOME/vellu/registry.db (default
 // ~/.config/vellu/), table `value (key, name, type, data)`, names without case.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Holders for secrets and plain note text: a heap buffer and its length that is set
 // to zero before it is released (no small-string buffer, nothing left behind on a

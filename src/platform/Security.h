@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Process-wide protection that start-up switches on, and memory helpers for secrets.
 #include <cstddef>

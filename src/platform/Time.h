@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Clock services. Tests may install a fixed clock (SetTestClock) that replaces the
 // system time, local time and tick count until cleared.

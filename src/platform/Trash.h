@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop trash as the freedesktop.org Trash specification describes it, through
 // GIO's own implementation: the home trash for the home file system, the per-volume

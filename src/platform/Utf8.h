@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to the platform layer: strict UTF-8 decoding and encoding of one code point.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a small file whole into a byte container (std::string, std::vector<char>).
 #include <climits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to the platform layer: an allocator that zeroes memory before releasing it,
 // for scratch buffers that may hold a note's text while it is converted.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Walks the real vellu window from outside, as a screen reader does: Xvfb (a display of
 its own through -displayfd), a private D-Bus session with the AT-SPI bus, the program with
 Qt's bridge switched on, and pyatspi reading the tree. Fails on any control a person can

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs a build tree into a temporary prefix and checks what a system would get:
 # every file in its place, the desktop entry and the AppStream data valid under the
 # distribution's own validators, the manual pages rendering without warnings, the icon

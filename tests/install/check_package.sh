@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a release tree, as the README does, and checks it the way Debian
 # would: lintian finds no error and no warning, and none of its hardening findings (which
 # it shows only as information); the documentation Debian asks for is in it.

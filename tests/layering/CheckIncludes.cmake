@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file under FILES_ROOT includes a header whose path matches FORBIDDEN.
 # cmake -DFILES_ROOT=<dir> -DFORBIDDEN=<regex> -P CheckIncludes.cmake
 if(NOT FILES_ROOT OR NOT FORBIDDEN)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a line of a file under FILES_ROOT matches PATTERN (a process-wide object
 # reached for instead of being handed over, say).
 # cmake -DFILES_ROOT=<dir> -DPATTERN=<regex> -P CheckText.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The documents folder is looked up for every path below "My Documents"; what it
 // remembers between calls must never outlive a change of the file or the variables.
 #include <gtest/gtest.h>

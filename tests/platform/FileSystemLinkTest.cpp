@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Symbolic links seen through the file services: marked as links, removed as links.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The formatting step of the test command with clang-format missing, at another major
 # version, and at the one .clang-format is written for: played with stand-in programs on
 # a PATH that holds nothing else, so the machine's own clang-format plays no part.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An allocator for the scrub test: malloc/free, calloc/realloc and every operator
 // new/delete are replaced; while scanning is on, every block is searched for the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No block of memory is given back while it still holds the password or the plain
 // text of an encrypted note: reading, saving, encrypting, decrypting, the fingerprint
 // check, a search over the note and a password change, each with every freed block

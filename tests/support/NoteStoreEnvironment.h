@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A note store below a temporary root for tests: the TestEnvironment, scripted message
 // boxes and password prompt, a PasswordManager, the settings' root folder, and the

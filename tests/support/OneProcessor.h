@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the calling thread (and the threads it starts) on one processor while it lives,
 // as `taskset -c 0` does for a whole process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Readable table rows: VELLU_PRINTABLE_ROW(Row) after a row struct makes a failing
 // TEST_P print the row's fields ("{ u"a\\b", 3, true }") instead of its bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything a test needs to run against the real platform layer without touching
 // the user's own files: a temporary folder with root/, config/, data/ and documents/,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // UTF-8 <-> UTF-16 for test messages and literals, and a printer so that a failed
 // comparison of UTF-16 strings shows the text instead of code-unit escapes.

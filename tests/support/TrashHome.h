@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A home for the desktop trash that lives as long as the test process. GIO reads $HOME
 // and $XDG_DATA_HOME once per process, so every test of a process shares this one

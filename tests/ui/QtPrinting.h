@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A failing check on Qt strings prints their text ("u8"C059"") instead of their bytes
 // ("2-byte object <43-00>"); lists and rows of them print element by element. Part of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UI tests' entry point: the application object comes first, offscreen.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // vellu-cli's command line, read the way GNU tools read theirs: options and operands in
 // any order, "--" ends the options, short options bundle ("-in"), a value follows as

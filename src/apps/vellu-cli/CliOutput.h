@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard output of vellu-cli, through one checked path: every byte goes through
 // CliOutput, whose first failed write is remembered (later ones are dropped) and ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every vellu-cli command shares: the root folder, the settings, the note store
 // and the password, set up the way the window sets them up, plus the terminal's

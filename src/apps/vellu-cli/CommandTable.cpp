@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands of vellu-cli and the options each takes: one row per option, read by the
 // parser, --help, the manual page's check and the bash completion.
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The vellu-cli commands. Each takes the options and operands given with it (read
 // against its row of the command table) and returns the process's exit status.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // find: the window's live filter from the terminal. Every word must occur in a note's
 // name or text (ASCII letters folded); "/..." is a regular expression. The matches are
 // printed in the tree's order as they are found, one "path<TAB>headline" line each.

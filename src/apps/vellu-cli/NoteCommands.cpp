@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ls, cat, new, encrypt and decrypt: the note store seen from the terminal.
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli passwd: registers the password when no fingerprint is stored, changes it
 // for every encrypted note otherwise, and finishes a change that was interrupted.
 #include <cstdio>

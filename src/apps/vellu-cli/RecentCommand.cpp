@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli recent: the notes the window opened last, as File > Recent lists them.
 #include "CliSession.h"
 #include "Commands.h"

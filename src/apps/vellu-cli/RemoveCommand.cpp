@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // rm: notes and folders to the desktop trash (or, asked for, deleted for good), as the
 // tree's Delete and Shift+Delete do.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // grep and vfolder: the quick filter's pipeline and the saved virtual folders, run
 // from the terminal through the same code the window uses.
 #include <chrono>

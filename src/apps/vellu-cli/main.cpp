@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli: read, search, capture and protect notes from a terminal, over the same
 // root folder, settings and virtual folders as the window.
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fills the frame's extensions with every UI part that is built into this program.
 #include "ui/frame/FrameExtensions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "BF01" cipher file and the cipher behind it: Blowfish with a 16-byte key (the MD5
 // digest of the password), CBC chaining from the fixed value "KVETRAZO", and an MD5 check

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The password's check value ("FingerPrint", 33 bytes): version 1, a 16-byte salt and
 // the 16-byte check value. Registering or changing the password (PasswordChange.h) makes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one wrapper around libgcrypt: a Blowfish cipher handle (each block on its own, or
 // chained in CBC mode from a given chaining value), the MD5 digest and the nonce

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The XC01 keys derived from the held password, by salt and limits, so that a session
 // pays one Argon2id derivation per distinct salt however many notes it opens. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A secret byte string in guarded memory (sodium_malloc: pages of its own between guard
 // pages, locked where the limit allows so it is never written to swap), wiped before

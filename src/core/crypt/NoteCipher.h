@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cipher file of an encrypted note in either format: read by its magic ("BF01" or
 // "XC01"), written in the format the settings chose. Passwords come as the held

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one password the program works with: asked through the password prompt when an
 // encrypted note is first read or written, held (in locked memory where the limit

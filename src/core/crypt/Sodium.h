@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one wrapper around libsodium: its start-up, guarded memory for keys and stream
 // states, Argon2id, and the XChaCha20-Poly1305 secret stream. Nothing else in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check value of a password for XC01 ("FingerPrintXC01", 60 bytes): "XC01", the
 // Argon2id limits and the salt every note under that password carries (laid out as a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "XC01" cipher file: a key made from the password with Argon2id, and the note
 // sealed chunk by chunk with XChaCha20-Poly1305 (libsodium's secret stream), so every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads "XC01" cipher files (Xc01Format.h) chunk by chunk straight into the plaintext
 // buffer: the note and one batch of sealed chunks are all it holds. A file is shown

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes "XC01" cipher files (Xc01Format.h) one batch of sealed chunks at a time, so no
 // second copy of a large note is ever held.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in English user texts, in number order. Control characters are written
 // as escapes; a "\0" separates the parts of a list text.
 #include "messages/BuiltinMessages.h"

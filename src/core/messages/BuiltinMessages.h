@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in English user texts; entry n is text n (entry 0 is unused and empty).
 #include <array>

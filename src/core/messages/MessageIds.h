@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names for the message numbers the code passes to the message table, after their
 // built-in English text (BuiltinMessages.cpp). The numbers are the table's line numbers:

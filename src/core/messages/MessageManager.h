@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table of the program's 415 user texts, numbered 1 to 415. It starts with the
 // built-in English texts; Load() lets the UTF-8 file "VelluMsg.txt" in the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a failed operation has to tell the person besides its last error: a message
 // number (or, for a diagnostic, a fixed text) and how it is presented. The core never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The journal of a password change in progress: a small file in the program folder
 // that names the root folder and the check values of the old and the new password. It

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Find in the open note, without the editor: the editor's UTF-16 text is searched in its
 // code-page form and the match is mapped back to editor characters. A repeated find

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cheap first look before the regular expression engine: the literal texts one of
 // which every match of a pattern must contain ("budget" for "budget", "walrus",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the live filter's field asks for, and the answer for one note. Plain text is a
 // list of words separated by white space, every one of which must occur (literally,

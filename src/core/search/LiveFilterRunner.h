@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the live filter: every note below the root folder (or only the given
 // candidates, when the query narrows the previous one) is tested on worker threads,

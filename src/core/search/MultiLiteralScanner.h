@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the leftmost occurrence of any of several literals in one pass. Each literal is
 // looked for by its rarest pair of neighbouring bytes (by how often bytes occur in

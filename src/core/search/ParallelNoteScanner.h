@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tests notes against one prepared SearchEngine on a pool of reader threads that run
 // ahead of a single consumer, which takes the answers strictly in the order the notes

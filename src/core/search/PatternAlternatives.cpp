@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/PatternAlternatives.h"
 
 std::optional<std::vector<std::string>> SplitTopLevelAlternatives(std::string_view pattern)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a note matches a pattern "A|B|C" anywhere is whether one of A, B, C matches
 // anywhere. The engine searches a top-level alternation position by position, trying

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a regular expression (Ruby syntax, as the engine reads it) tells for certain
 // about its matches without running it: the literals they must contain, and whether one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one owner of an Oniguruma compiled pattern and its match region; nothing else in
 // Vellu calls the library. Patterns and texts are code-page bytes; the encoding follows

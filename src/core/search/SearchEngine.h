@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One prepared search: a pattern compiled over code-page bytes plus the options that
 // decide where it is looked for (a note's text or its file name; encrypted notes or

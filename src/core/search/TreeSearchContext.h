@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one tree search shares between the window thread and its worker. It lives in
 // the command's stack frame; the window thread writes `cancel` and, after the worker

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree search: from the selected item, every note below the root folder in the
 // order of the sorted folder listings (subfolders first, then notes, each group by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bookmarks of the running program: records in menu order, each with its own menu
 // command identifier. The list owns exactly the identifiers from the first id up to,

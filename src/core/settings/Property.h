@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings object: one process-wide instance mirroring the registry key
 // HKEY_CURRENT_USER\Software\Quorvanx\Vellu. Every subsystem reads its fields directly;

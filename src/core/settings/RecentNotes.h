@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The notes opened last, newest first, kept across starts in the "RecentNotes" value
 // (a string list of note URIs) so that the window's File > Recent and `vellu-cli recent`

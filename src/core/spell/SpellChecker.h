@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spelling through Hunspell: the dictionaries found in a list of folders (each "xx_YY.aff"
 // with its ".dic"), one of them open, the words the user ignored in this session and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A ".chi" or ".chs" note: the note's code-page bytes inside a "BF01" cipher file.
 // Reading and writing take the password from the password manager (which may ask the

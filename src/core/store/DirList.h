@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A one-level listing of a folder's subfolders and notes, sorted for display: folders
 // first, then by name ignoring case. Caret files and files of no note kind are left out.

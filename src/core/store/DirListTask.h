@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder's DirList, made as a WorkAhead task: a walk through listings queues the
 // listings of the folders it is about to enter (SubfolderListings) and takes each as it

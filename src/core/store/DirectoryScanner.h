@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recursive walk over a folder tree that calls overridable hooks for every folder and
 // file, in the order the file system lists them (not sorted). A hook stops the walk with

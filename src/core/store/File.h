@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The owner of one open file, remembering the file's size as it was when opened. Closes on
 // destruction. Every failure returns false with the platform's last error.

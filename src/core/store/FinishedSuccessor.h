@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A rerun of an interrupted encryption or decryption (or a second run at the same time)
 // must end as one run would: a note whose successor is already written in full is the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One note file below the root folder. A note object holds only the note's relative
 // path (backslashes, no leading backslash); every read and write goes to the file, so

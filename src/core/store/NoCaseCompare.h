@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparison of UTF-16 names without regard to case, as the listing order and URI
 // equality need it: each unit is folded to lower case (full Unicode simple folding for

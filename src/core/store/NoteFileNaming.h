@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How note files are named: the kind of a file by its extension, headlines from a note's
 // text and from its file name, free numbered names, random names for protected notes, and

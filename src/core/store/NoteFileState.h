@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether another program changed a note file since the window loaded it. The window
 // remembers the file's identity (device, inode, size, modification time in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How note files reach the disk without ever being half-written: the new content goes
 // to a staging file beside the target (named like the ".tmp" backup), is flushed, and

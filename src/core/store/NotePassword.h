@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The store's few uses of the password manager and the cipher, in one place: get the
 // held password (asking when none is held), check it against the registered

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The root folder that note objects build their full paths below: the open
 // repository's, so that notes and repository never disagree; before the repository is

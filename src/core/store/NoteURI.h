@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The address of a tree item: "vellu://" + repository ("default" for the note store,
 // "@vfolder" for the virtual folders) + "/" + path, where a trailing "/" names a folder

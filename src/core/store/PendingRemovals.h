@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The old files of notes that a folder walk has written anew under other names
 // (encrypted or decrypted). Removing an old file is safe only once its successor's name

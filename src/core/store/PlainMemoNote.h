@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A ".txt" note: the note's code-page bytes as they are, no header, no byte-order mark.
 #include "store/MemoNote.h"

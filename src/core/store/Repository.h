@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one entry point for every change of the note store. Items are named by URIs
 // ("vellu://default/..."); the repository turns them into files below the root folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The storage behind the Repository facade; the facade forwards each operation
 // unchanged. See Repository.h for the results and codes.

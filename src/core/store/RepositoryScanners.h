@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three folder walks of the repository. Each stops (or counts) on the first
 // failure and leaves the code to report in Error(); nothing done before a stop is undone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The store's own transient files and what is done with the ones a killed process
 // left behind. Staging files are made private (owner-only) and held under a lock for

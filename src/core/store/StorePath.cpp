@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/StorePath.h"
 
 bool EndsWith(std::u16string_view text, std::u16string_view suffix)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small pieces of path and URI text the note classes and the repository share.
 // Relative and full paths use backslashes; URIs use slashes.

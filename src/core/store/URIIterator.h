@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Walks the path segments of a NoteURI after the repository name: "vellu://default/a/b.txt"
 // yields "a" (not a leaf), "b.txt" (a leaf), then nothing. An empty segment ends the walk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The in/out record of the repository's Delete, Copy, Move, Rename, GetOption and
 // SetOption. Callers set `flags` (and `isEncrypted` for SetOption); operations fill the

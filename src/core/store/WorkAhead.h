@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A few helper threads that do a walk's next pieces of work (the listings of the
 // folders it is about to enter) while the walk goes on with the current one. The walk

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between UTF-16 and the system code page (platform/CodePage.h), and the
 // UTF-8 decoder of the message file. Buffers are sized by the real conversion.

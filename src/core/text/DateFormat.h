@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date insertion formats ("DateFormat1", "DateFormat2"): "%" codes expanded
 // against one reading of the local time and the current note's folder.

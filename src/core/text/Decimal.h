@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one parser for the numbers typed into dialogs and read from definition files:
 // leading blanks, an optional sign, then the leading digits ("12ab" is 12; "" and "x"

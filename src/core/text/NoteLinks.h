@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The links in a line of note text: web addresses (http, https, ftp), "mailto:",
 // "file:", and links to notes of the tree ("note:Work/plan.txt" relative to the root,

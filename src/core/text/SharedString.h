@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A handle to an immutable UTF-16 text shared by every copy of the handle (item URIs
 // are copied this way). A null handle holds no string. The text is freed with the

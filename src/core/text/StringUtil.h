@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small in-place edits and searches on UTF-16 paths and texts.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An owned UTF-16 string that may be absent (null), with the small path and name
 // edits the note store needs. No wiping: never hold a password or a note's plain

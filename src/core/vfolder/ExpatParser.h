@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one owner of an Expat parser: created without a forced encoding (the document
 // says which it is), freed on destruction. Only the start and end element handlers are

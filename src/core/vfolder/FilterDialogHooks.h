@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four filter dialogs belong to the front end; the core reaches them through these
 // hooks so that it needs no widgets. The front end installs them at start-up; tests

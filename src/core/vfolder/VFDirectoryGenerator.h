@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The first stage of every pipeline (element `src`): walks a folder below the root
 // folder ("TopDir") depth first, in the order the file system lists entries, and sends

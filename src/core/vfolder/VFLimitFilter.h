@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The count filter (element `limit`): the first `number` notes of a run pass, the rest
 // are dropped. The number is compared as unsigned, so 0 passes none and a negative

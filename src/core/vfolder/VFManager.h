@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The virtual folder definitions: the saved ones in vfolder.xml in the program folder,
 // read again at every listing, and the unsaved ones (quick filter results, definitions

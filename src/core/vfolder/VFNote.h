@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One note in flight through a virtual folder's pipeline. It has one owner at a time:
 // the stage holding it; a stage that drops a note simply destroys the record.

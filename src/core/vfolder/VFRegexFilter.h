@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The find filter (element `grep`): passes the notes its SearchEngine matches (or,
 // inverted, those it does not). A note whose text cannot be read makes the run fail.

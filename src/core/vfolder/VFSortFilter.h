@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sort filter (element `sort`): holds every note of the run and passes them on,
 // sorted by one of eight functions, when the run is flushed. Not a stable sort: notes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The last stage of every pipeline: collects the notes that arrive, in arrival order.
 // The consumer (the tree's virtual folder) takes them after the run; one that shows

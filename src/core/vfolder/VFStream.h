@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A stage of a virtual folder's pipeline: a singly linked chain that starts with a
 // VFDirectoryGenerator, passes through filters and ends in a VFStore. Each stage owns

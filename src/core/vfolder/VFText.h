@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts of the virtual folder stages: message table entries and decimal numbers (parsed
 // by text/Decimal.h).

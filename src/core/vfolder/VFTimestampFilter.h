@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The age filter (element `timestamp`): passes notes last updated strictly after
 // (newer) or strictly before (older) a threshold of `days` days before the moment the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One virtual folder definition, and the receiver the manager hands definitions to.
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads vfolder.xml: every `vfolder` element that is complete goes to the listener as
 // it ends (saved = true). Element and attribute names and `func` values are compared

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes vfolder.xml: UTF-16 little-endian without a byte-order mark, LF line ends, no
 // indentation, one `vfolder` block per saved definition.

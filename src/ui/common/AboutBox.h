@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About box (template 103): the program's name and version, and the notices of the
 // program and of the libraries it uses.

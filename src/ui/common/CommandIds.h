@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Command identifiers: every menu item, button, key and context-menu entry ends in one
 // MainFrame::OnCommand(id) dispatch.

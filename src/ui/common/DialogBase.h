@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework of the program's modal dialogs. A dialog object derives from DialogBase;
 // RunDialog builds the dialog's template (its controls, each with the control identifier

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carries a call from a worker thread to the GUI thread and waits for it (the GUI thread
 // is then waiting inside a modal dialog's event loop, which serves the call).

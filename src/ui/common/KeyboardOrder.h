@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keyboard and screen-reader order for a window's controls: Tab visits them in reading
 // order (rows from the top, each row from the left), and a field without a name of its

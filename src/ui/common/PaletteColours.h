@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours chosen against the palette in force, so that a dark theme stays readable: the
 // WCAG contrast ratio, a tint of a wanted colour that keeps text readable on it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt side of the message-box port: a QMessageBox with the caption, icon and button
 // set of the platform style, answering IDOK, IDCANCEL, IDYES or IDNO. A call from another

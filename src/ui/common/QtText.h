@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Conversions between the core's UTF-16 strings and Qt's, the message table as QString,
 // and the opaque owner handle that crosses into the core.

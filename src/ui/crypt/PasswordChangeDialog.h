@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal progress dialog of a password change: it runs the change on a worker thread
 // when it opens, shows how many notes are done and how many are left, and ends only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The password dialog (template 105): the password box 1001, the re-entry box 1006 (only
 // in confirm mode), OK and Cancel. OK with an empty password does nothing; in confirm mode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Registering and changing the password from the window: the questions, the progress
 // dialog and the closing report. The notes below `root` are those of the open store.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two key tables: 120 while the tree pane is active, 121 at any other time (also
 // before any pane was activated). A key matches an entry only with exactly the entry's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command bands (band 105 with the menu bar, band 112 with the buttons), the
 // four-part status bar, and the enabling and checking of commands in both. Menu texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one option, "-root=" (any case) followed by a folder, optionally in
 // double quotes; the last accepted occurrence wins. A quoted value without its closing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The deletes to the trash of this session, last first: Undo delete brings the last one
 // back to where it was, as often as there were deletes. Owned by the main frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seams through which the settings UI and the search UI plug into the main frame.
 // MainFrame's owner fills a FrameExtensions before MainFrame::Create (InstallUiExtensions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live filter's link to the frame: the held password, the tree as active pane, and
 // the engine of a note opened from the list (Find Next, marks in the editor).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: creation, the notes it opens and closes, the password time-out, the
 // close sequence and the saved placement, the toggles and the indicators. The layout is in
 // MainFrameLayout.cpp, the commands in MainFrameCommands.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one top-level window: it owns the command bar (menu bar and buttons),
 // the status bar, the tree pane and the detail pane, the memo manager, the virtual

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panes' links back to the frame. The detail view's: focus, modification, read-only state, the
 // search-restart flag, the search engine and the current folder.

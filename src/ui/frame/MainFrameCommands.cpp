@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's command dispatch (active pane, then the frame, then the bookmarks) and the
 // frame's own command handlers.
 #include "messages/MessageIds.h"

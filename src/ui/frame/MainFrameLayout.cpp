@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's layout: the bands, the status bar and the two panes (side by side with the
 // 5-pixel splitter, or one at a time), the splitter's dragging, and which pane is active.
 #include "ui/frame/MainFrame.h"

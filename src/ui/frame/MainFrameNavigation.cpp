@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's part in going back and forth, File > Recent and printing.
 #include "ui/frame/MainFrame.h"
 

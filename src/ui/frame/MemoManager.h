@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ties the detail pane, the tree pane and the note store together: opens a note into the
 // detail pane, saves the pane's text back (asking first when the user should be asked),

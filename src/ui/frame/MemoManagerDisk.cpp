@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memo manager's side of notes that other programs touch: it remembers what the
 // open note's file looked like when it was loaded or saved, watches the file, lets an
 // unmodified note follow the disk and asks before a modified one is written over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules of the program's message loop, as an application-wide event filter: before
 // every event the password idle check runs; every key or mouse press (in any window,

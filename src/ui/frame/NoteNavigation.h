@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Going back and forth through the notes opened in this session (Alt+Left, Alt+Right,
 // the mouse's back and forward buttons) and File > Recent, the notes opened last

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame's view of the password manager: creation, wiring to the frame's timer and
 // time-out handling, and the few questions the window asks of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running instance per user: a local socket named after the main window class
 // ("VelluMainFrmWnd") in the user's runtime folder. A second start connects, asks the

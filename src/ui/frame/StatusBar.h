@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The status bar (control 108): four parts whose right edges are W - 7h, W - 5h, W - 3h
 // and W - h for the bar's width W and height h. Part 0 is empty and borderless; parts 1

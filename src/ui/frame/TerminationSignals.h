@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM and SIGHUP, the way a session's processes are ended at logout or shutdown, and
 // SIGINT (Ctrl+C in the terminal that started it) end the program like a logout: the

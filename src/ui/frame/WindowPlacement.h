@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's stored rectangle brought back onto the screens that exist now: a
 // window closed on a screen that is gone, or larger than the screen it lands on, opens

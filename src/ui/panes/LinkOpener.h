@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Links in the editor: shown underlined in the palette's link colour, opened by
 // Ctrl+click or Ctrl+Enter on one (a plain click keeps editing). A note link opens the

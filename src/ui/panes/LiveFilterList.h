@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The live filter's list: the matching notes in the tree walk's order, each shown as
 // its headline over its folder path in a dimmer line. The model only ever grows by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Search as you type: a field at the top of the tree pane (Ctrl+K shows it, Escape hides
 // it) and, while it holds text, a flat list of the matching notes over the tree, in the

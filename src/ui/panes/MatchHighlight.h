@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Marks every match of a search engine in the detail pane's editor (a background
 // colour, not a selection), as the live filter does for its words in the note it

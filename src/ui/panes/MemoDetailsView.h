@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The detail pane: one note as editable plain text in one of two editors (101 wraps
 // lines, 107 scrolls horizontally; one is active). Adds to the plain editor a read-only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One editor of the detail pane: a plain-text editor whose input is filtered by the view
 // while the note is read-only, and which reports focus, clicks and typing to the view.

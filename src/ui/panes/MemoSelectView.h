@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree pane (control 102): the root of the notes ("Root") and the root of the virtual
 // folders ("Search result"), read lazily on expansion behind a placeholder child, siblings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tree pane and its items need of the frame and of the note open in the detail
 // pane; the frame implements it (the tree never sees the frame itself).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree's commands (cut, copy, paste, delete, encrypt, decrypt, rename, the action),
 // its keys and mouse gestures, and its context menu.
 #include "ui/panes/MemoSelectView.h"

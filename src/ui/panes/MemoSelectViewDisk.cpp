@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree pane following the disk: watches on the expanded folders of the note store,
 // and the re-reading of a folder that keeps what is still there as it was (expanded
 // subfolders, the selection, the scroll position).

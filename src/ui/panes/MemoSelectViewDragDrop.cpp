@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drag and drop in the tree: a note or folder dragged onto a folder moves there (copied
 // with Ctrl) through the same operations as cut, copy and paste, with their checks and
 // messages; note files dropped from a file manager are copied into the folder, never over

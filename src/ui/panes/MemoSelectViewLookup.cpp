@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From tree items to URIs and paths and back: an item's address, the container for a new
 // item, and finding (and showing) the item of a URI.
 #include "ui/panes/MemoSelectView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The new-folder dialog (template 110): the name box 1008, OK and Cancel. OK with an
 // empty name keeps the dialog open.

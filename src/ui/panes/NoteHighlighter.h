@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor's formats: links (underlined, in the palette's link colour) on every line,
 // misspelled words (a wavy underline) only on the lines in view and a margin around

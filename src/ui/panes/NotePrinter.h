@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing the note in the editor: the text as the editor holds it (an encrypted note
 // prints only while it is open and decrypted, never from its file), in the editor's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame's two panes and the ways it lays them out. Plain enums on int: the values are
 // the ones the accelerator tables and the stored layout are keyed by.

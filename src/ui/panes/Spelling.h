@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spelling as you type: the dictionary in use (the one chosen, else the locale's), on or
 // off ("SpellCheck" and "SpellLanguage" in the settings), the Tools > Spelling menu,

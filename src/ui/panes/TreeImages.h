@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree's ten pictures (image indices of TreeViewItem.h), drawn from the program's
 // SVG resources so that they stay crisp at any scale.

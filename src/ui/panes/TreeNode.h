@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree control's item: it owns the TreeViewItem object that says what the item is.
 #include <QTreeWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each item of the memo tree is: the kind-dependent operations (which operations are
 // allowed; move, copy, rename, delete, encrypt, decrypt, open elsewhere; sort rank,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The virtual-folder items: the top-level "Search result" item listing the definitions
 // of the virtual folder manager, and one virtual folder whose children are the results of

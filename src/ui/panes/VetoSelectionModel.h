@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree's selection model: it lets the view refuse a move of the current item (the save
 // question before the selection leaves a modified note) and keeps the refused item from

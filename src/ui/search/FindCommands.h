@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame's search commands: Find (40051), Find Next / Prev (40052 towards the end,
 // 40053 towards the start), the tree search behind them, and the quick filter (40058).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Quick filter" sheet with its one page (dialog 130): the target folder, the pattern
 // with the shared search history (the empty pattern allowed) and the three options.

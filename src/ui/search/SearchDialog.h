@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The search dialog of the Find command (dialog 126): the pattern with the shared search
 // history, case sensitivity and, in tree mode only, encrypted notes, file-name mode and

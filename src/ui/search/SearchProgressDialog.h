@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The modal "Searching..." dialog (dialog 129) of the tree search. It starts the walk on
 // its worker thread when it opens, shows how many notes have been searched so far, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What find, find again, the tree search and the live filter remember between commands,
 // in one place: the current engine, whether the next find in the note starts over,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The bookmark dialog (134, "Edit bookmark"): the bookmarks in a two-column list (Name,
 // Path; several rows selectable), UP and DN move the selected bookmark, Delete removes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "External Apps" page: the file association and the two applications.
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file and folder chooser (dialog 107): a lazily read tree of the device's folders
 // from "\" (a "DUMMY" placeholder child until a folder is expanded, read again after a

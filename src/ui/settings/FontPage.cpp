@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Font" page: face, size and ClearType quality of the tree's and the editor's font.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Security", "Date" and "Memo view" pages: numbers, formats and flags.
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The combo-box side of the stored histories ("TopDirHistory", "SearchHistory"): adding
 // strings as the platform's combo box does (a sorted one keeps its entries in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Memo" and "Toppage" pages: where the notes live and which one opens at start.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options sheet "Property": the seven pages that edit the settings, in tab order
 // Memo, Toppage, Security, Font, Date, Memo view, External Apps.

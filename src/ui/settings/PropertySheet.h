@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The framework of the program's property sheets: a modal sheet with tabbed pages, no
 // Apply button, the caption and icon, OK (control 1) and Cancel (control 2).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The seven pages of the options sheet. Each reads its values from the settings when it
 // is first shown and writes them back when the user leaves it or confirms the sheet.

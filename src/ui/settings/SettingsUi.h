@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plugs the property sheet and the bookmarks into the main frame.
 #include "ui/frame/FrameExtensions.h"

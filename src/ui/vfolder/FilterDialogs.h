@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The four filter dialogs: Find filter (140), Number filter (141), Timestamp filter
 // (142) and Sort filter (143). Each edits its stage's values in place and returns true

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Filter settings" sheet: the Source page (dialog 138, the generator's folder) and
 // the Filter page (dialog 139, the filters between generator and store, reordered,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a virtual folder without freezing the window: the pipeline runs on a worker
 // thread while the window keeps painting under a busy cursor. Clicks and keys meant for

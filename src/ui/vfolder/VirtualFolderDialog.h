@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The virtual folder dialog (dialog 132): the definitions as rows (saved ones first,
 // image 8; unsaved ones after the boundary, image 6), reordered, renamed, created,

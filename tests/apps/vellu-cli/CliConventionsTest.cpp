@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli read the way GNU tools are: options anywhere, "--", bundles and values,
 // GNU's words for a refused line, grep's output forms, NUL-separated and quoted paths,
 // the system's reasons, and standard output whose failure fails the run.

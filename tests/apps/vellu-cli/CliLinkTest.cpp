@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli over a tree holding a link loop: listings and folder encryption end and
 // never go through the link.
 #include <gtest/gtest.h>

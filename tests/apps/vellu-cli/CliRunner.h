@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real vellu-cli binary as a child process and collects what it said.
 #include <optional>

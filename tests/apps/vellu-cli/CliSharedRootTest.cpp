@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // vellu-cli beside other programs: two real vellu-cli processes at once against one
 // folder, in a loop, for each command that takes a name (every text survives, under a
 // name of its own, exactly once); a FIFO named like a note; a second password change;

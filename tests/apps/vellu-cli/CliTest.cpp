@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the real vellu-cli binary against a temporary root folder and registry.
 #include <dirent.h>
 #include <fcntl.h>

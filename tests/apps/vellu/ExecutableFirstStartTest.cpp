@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `vellu` program on its first start, answered through a VNC keyboard.
 #include <QDir>
 #include <QProcess>

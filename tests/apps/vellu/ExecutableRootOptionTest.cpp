@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `vellu` program with "-root=": the folder given replaces the stored one for
 // the run (so no first-run sheet is needed without one) and becomes "TopDir" at exit.
 #include <QDir>

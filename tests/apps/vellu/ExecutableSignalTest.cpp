@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `vellu` program told to end by SIGTERM (as at logout or shutdown), SIGHUP (its
 // terminal closed) or SIGINT (Ctrl+C there): it ends like a logout, saving what it holds,
 // with exit code 0, instead of dying on the signal, whatever window is up.

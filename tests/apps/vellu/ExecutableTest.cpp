@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `vellu` executable: the single instance and the exit codes.
 #include <QDir>
 #include <QProcess>

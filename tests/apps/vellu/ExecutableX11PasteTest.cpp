@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real `vellu` program on a real X server (Xvfb, the xcb platform plugin), whose
 // clipboard belongs to other programs: with nobody owning it, paste must do nothing.
 #include "apps/vellu/XvfbProgram.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The environment for starting the real `vellu` program from a test: the system's, with
 // a runtime folder of its own below the test's temporary folder (Qt wants it private).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real `vellu` program on a real X server: Xvfb on a free display it picks itself, the
 // xcb platform plugin, xdotool for the keys a person presses and the windows they see.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // XC01 files exchanged with a second implementation written from the format's table
 // alone: PyNaCl (Debian's python3-nacl, installed by scripts/setup.sh), driven through
 // the system interpreter.

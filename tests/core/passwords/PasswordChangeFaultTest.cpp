@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A password change on the rare paths: a tree that cannot be read whole, a note that
 // cannot be read, a second change at the same time, and the journal as the window writes
 // it (the root as a Linux path), private to its owner.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A note store for the password change tests: notes encrypted with known passwords,
 // the registered fingerprint read back from the registry itself, and a check that a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Registering the password and changing it over a tree of notes: the checks before
 // anything is written, what is changed and what is left, Cancel and the journal that
 // lets a stopped change be finished.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bookmark list over a real note store below a temporary root.
 #include "settings/BookmarkList.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recent notes and the back-and-forth history, over a set of notes that exist.
 #include <set>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling with a tiny dictionary the test writes, so that no installed one matters.
 #include <gtest/gtest.h>
 

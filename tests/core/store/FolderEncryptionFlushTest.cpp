@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encrypting or decrypting a folder flushes each new file before it takes its name and
 // each folder once after its new names, and only then removes (wipes) the old files:
 // a crash at any moment leaves every note as its whole old file or its whole new one.

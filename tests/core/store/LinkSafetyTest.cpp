@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Symbolic links inside the note store: listed and read, never walked through, so that
 // no delete, encryption or copy reaches files outside the root and a link loop ends.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folders nested deeper than the system's longest path: what cannot be reached is
 // reported, never taken for an empty folder or a success.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note classes over real files: reading, writing, wiping, decrypting, and the
 // password questions they ask.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The outside-change check itself: what another program may have done to an open
 // note's file between loading and saving, told apart from what is no change.
 #include "store/NoteFileState.h"

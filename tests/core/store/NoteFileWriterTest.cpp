@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staged note writer: every failing step leaves the target as it was and no staging
 // file behind, and leftovers of an interrupted write survive until a write succeeds.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating notes and folders and taking in files from outside: the one way each of
 // them reaches the store, for the window and vellu-cli alike.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encrypting and decrypting notes and folders through the repository.
 #include <gtest/gtest.h>
 

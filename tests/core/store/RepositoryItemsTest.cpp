@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting, copying, moving and renaming notes and folders, and the attributes,
 // headlines and paths the repository reports.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Deleting to the desktop trash and putting items back: what a file manager sees in the
 // trash, and the note or folder back with its bytes and name.
 #include <gtest/gtest.h>

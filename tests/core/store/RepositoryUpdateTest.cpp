@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving notes through the repository: in place or under a new name, and never losing
 // the old content when the write fails.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes that other programs share: a name another writer takes at the same moment, a
 // note with a second name (hard link), a note that is a symbolic link, a FIFO named like
 // a note, and the hidden file a wipe works on when the process is killed.

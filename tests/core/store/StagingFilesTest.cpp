@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The store's transient files: staging files are private and locked while in use,
 // leftovers of a killed write are wiped and removed when their folder is listed, a wipe
 // happens out of sight, and a folder delete takes transient files with it but refuses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file call of a store operation fails in turn, once or from then on, with a full
 // disk, an I/O error or a refused permission. Afterwards no note holds damaged text,
 // every text is still in some note, a reported success is the whole job, and running

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Encrypted notes in XC01 through the repository, as the window reads and writes them:
 // the format the options choose, the salt of the password's check value, and the check
 // value refusing a wrong password before any note is touched.

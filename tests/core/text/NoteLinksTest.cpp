@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding links in a line of note text, and where note links lead.
 #include <gtest/gtest.h>
 

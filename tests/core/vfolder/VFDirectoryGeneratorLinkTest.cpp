@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator and symbolic links: notes behind a linked folder below the walked folder
 // are not listed (a link loop cannot hang the walk); a linked note file is; a source
 // folder that is itself a link is walked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manager: listing saved and unsaved definitions, saving, grep folders, names.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stages one by one: list texts, cloning, editing through the dialog hooks, chain
 // surgery.
 #include <gmock/gmock.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the virtual folder tests share: a temporary root folder with notes whose times
 // can be set, running a pipeline, and a listener that keeps what it is given.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading vfolder.xml documents into definitions.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

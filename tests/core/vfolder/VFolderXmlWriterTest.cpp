@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing vfolder.xml: the exact bytes, escapes, and the safe replacement of the file.
 #include <gtest/gtest.h>
 

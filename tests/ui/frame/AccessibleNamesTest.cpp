@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader finds: every control a person can reach, in the main window and in
 // the dialogs, has a name, and menu items carry their keys as key bindings, not in the name.
 #include "FrameFixture.h"

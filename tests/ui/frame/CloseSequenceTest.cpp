@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the window (the save question's answers and what the close writes) and the
 // settings the window takes back from a confirmed options sheet.
 #include "FrameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar's pop-ups and the button band item by item, the stored band layout, the
 // tree's context menu for each kind of item, and the launch keys.
 #include "FrameFixture.h"

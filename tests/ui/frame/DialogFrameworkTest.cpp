@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog framework, the password dialog, the new-folder dialog and the message box.
 #include <QApplication>
 #include <QDialog>

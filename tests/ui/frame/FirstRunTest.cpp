@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A first start without settings: the property sheet comes before the window is filled.
 #include "FrameFixture.h"
 

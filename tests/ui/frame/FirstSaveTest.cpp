@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The very first note of a new user: an empty root (or an empty folder), two panes, the
 // detail pane clicked, a headline typed and saved.
 #include "FrameFixture.h"

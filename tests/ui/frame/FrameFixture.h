@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real MainFrame over a temporary root folder and registry, offscreen, with scripted
 // message boxes and password prompt, and helpers that drive it as a person would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the frame keeps across runs and what it does at start: the band layout, the caret
 // file, the default note; and the smaller commands.
 #include "FrameFixture.h"

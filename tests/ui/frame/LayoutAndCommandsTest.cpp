@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame's layout, the key tables, the command states and the tree's context menu.
 #include "FrameFixture.h"
 

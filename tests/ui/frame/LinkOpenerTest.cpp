@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links in the editor: shown as links, opened by Ctrl+click or Ctrl+Enter, note links
 // open the note, a plain click keeps editing.
 #include "FrameFixture.h"

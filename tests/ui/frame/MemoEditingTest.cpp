@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creating, editing and saving notes through the real window.
 #include "FrameFixture.h"
 

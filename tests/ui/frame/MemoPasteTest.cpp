@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paste into a note through every way in: only the clipboard's text goes in, and a
 // clipboard without text (empty, another kind of data, an owner that is gone) changes nothing.
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Going back and forth through the notes opened, and File > Recent across starts.
 #include "FrameFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing the open note through the print dialog, to a PDF file read back as text.
 #include "FrameFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note's text goes into the editor and comes back out unchanged: what an unedited note
 // would save is its file's text, and an edit saves exactly the edit, whatever the line
 // ends (CR LF, bare LF, a mix, a lone CR) and for a large note taken in under the busy

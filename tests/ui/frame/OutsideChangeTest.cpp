@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes that other programs change while the window has them open: the test writes the
 // files directly (as an editor or a sync tool would) or runs the real vellu-cli, and the
 // window is driven as a person would.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another program replaces the open note's file (a new file renamed over it, as editors
 // and sync tools do) at random moments around the window's load and save: right after
 // the k-th time the file was read (around a load) or a new file was renamed into its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another start of the program (`vellu --new-note`) asks the running window for a new note.
 #include "FrameFixture.h"
 

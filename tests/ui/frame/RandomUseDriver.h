@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a seeded random sequence of what a person does with the real window (the command
 // ids, keys and clicks the other window tests use) and checks after every step that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Seeded random use of the real window. The fixed seeds run with the suite; the soak
 // script runs new ones: VELLU_RANDOM_SEED=N [VELLU_RANDOM_STEPS=M] replays one.
 #include <cstdlib>

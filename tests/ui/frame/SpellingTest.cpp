@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spelling as you type, with a tiny dictionary the test installs in the program folder
 // and chooses, so that the machine's own dictionaries never matter.
 #include "FrameFixture.h"

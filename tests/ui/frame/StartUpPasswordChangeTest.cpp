@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A password change that a crash stopped is offered at the next start, before any note
 // is opened; accepting it finishes the change and the window then holds the new password.
 #include "crypt/CryptManager.h"

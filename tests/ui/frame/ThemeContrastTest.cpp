@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window under the Fusion style with a light and a dark palette, measured as
 // rendered: a search mark's text against its background, and each tool bar picture
 // against the bar.

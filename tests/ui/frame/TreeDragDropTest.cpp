@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drag and drop in the tree, as a person does it: a note or folder dropped on a folder
 // moves there (copied with Ctrl) with paste's checks and messages, note files dropped from
 // a file manager are copied in, and holding the button over the tree loads nothing.

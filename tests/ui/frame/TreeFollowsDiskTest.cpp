@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tree follows the disk: what another program creates, deletes or renames in an
 // expanded folder shows within about a second, nothing collapses, the selection stays,
 // names that start with a dot never show, and F5 re-reads at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder nested deeper than the system's longest path: expanding it in the tree says
 // why it cannot be listed instead of showing it as an empty folder.
 #include "FrameFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving through the tree: URIs, lazy reading, keys, double-click, application buttons,
 // and the virtual folders.
 #include "FrameFixture.h"

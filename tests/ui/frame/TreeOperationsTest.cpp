@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Item operations through the tree: delete, rename, cut/copy/paste, encryption.
 #include "FrameFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two real writers on one folder: the window (driven as a person would) and the real
 // vellu-cli, run again and again meanwhile, both taking names for notes with the same
 // headline. Every operation of the window that takes a name is run in a loop: a new note,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window opens where it was closed: the stored rectangle applied at start, brought
 // onto the screens present, a maximised window reopened maximised; and the title that
 // names the open note.

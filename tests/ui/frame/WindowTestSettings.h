@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings every window test starts from: the temporary root, two panes, plain fonts
 // and fixed date formats, so that layouts and texts do not depend on the machine.

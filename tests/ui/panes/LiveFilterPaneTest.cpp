@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live filter in the real window: Ctrl+K, typing, the list, Enter, Escape, F3.
 #include <QLabel>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Find, Find Next / Prev in the note and through the tree, on the real window.
 #include "SearchUiFixture.h"
 

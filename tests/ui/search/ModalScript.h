@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers the program's modal dialogs as a person would: each step waits until the
 // active modal window has the given objectName (and, optionally, until a condition

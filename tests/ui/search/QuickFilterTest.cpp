@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick filter: the sheet, the grep virtual folders it creates and their listing.
 #include "SearchUiFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared search history through the search dialog, the quick filter sheet and the
 // find filter dialog.
 #include "SearchUiFixture.h"

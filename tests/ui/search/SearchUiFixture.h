@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real main window with the search UI plugged in (and the filter dialogs installed
 // behind the stages' editing hook), plus helpers for the search tests.

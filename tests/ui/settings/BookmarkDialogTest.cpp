@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bookmarks through the main window: the menu, the edit dialog 134 and restarts.
 #include <QAction>
 #include <QMenu>

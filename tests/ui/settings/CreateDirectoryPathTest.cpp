@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Making a folder exist with its parents, on the real file system.
 #include "ui/settings/CreateDirectoryPath.h"
 

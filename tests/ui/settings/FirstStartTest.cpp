@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first start without settings: the sheet comes before anything else.
 #include <QApplication>
 #include <QComboBox>

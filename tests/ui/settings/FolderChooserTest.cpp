@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file and folder chooser over real folders below the test's temporary root.
 #include <QApplication>
 #include <QCheckBox>

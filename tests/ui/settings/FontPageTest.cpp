@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Font" page of the options sheet: faces, sizes, the default font and ClearType.
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The combo-box side of the stored histories.
 #include <QComboBox>
 

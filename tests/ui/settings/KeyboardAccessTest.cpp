@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with the keyboard alone and with a screen reader: every menu entry has a
 // mnemonic, Tab walks each dialog in reading order, and the tree, the editor and every
 // field carry a name.

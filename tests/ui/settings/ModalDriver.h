@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives modal dialogs in the settings UI tests as a person would: a step runs once the
 // next modal window is up (inside its own event loop), and small helpers click buttons

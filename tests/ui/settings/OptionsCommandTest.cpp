@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "&Options" command of the main window with the real sheet.
 #include <QFontMetricsF>
 

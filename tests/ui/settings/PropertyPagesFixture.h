@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options sheet shown over a temporary root and registry, with message boxes
 // scripted; a test drives it inside RunSheet as a person would.

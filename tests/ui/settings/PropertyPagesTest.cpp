@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options sheet driven as a person would: its seven pages and their validation.
 #include <QApplication>
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The property sheet framework with pages that record what the sheet asks of them.
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Security" page's password button: registering, changing over real notes in the
 // progress dialog, Cancel there, and finishing the stopped change later. The password
 // prompt and the message boxes are answered by script; the sheet, the page and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real main window with the settings UI plugged in, over a temporary root folder and
 // registry, offscreen; message boxes and the password prompt are scripted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A keyboard for a `vellu` process started on Qt's VNC platform: the smallest remote
 // framebuffer client that can press keys, so tests can answer the real program's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A virtual folder built off the window's thread: the window keeps answering its
 // events, input to it is held back, Esc cancels, dialogs of the run stay usable.
 #include "ui/vfolder/PipelineRunner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual folder dialog, the "Filter settings" sheet and the filter dialogs, each
 // checked in the written vfolder.xml and in the tree once "Search result" is expanded.
 #include "ui/search/SearchUiFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A password change killed at any moment leaves every note readable with the old or the
 // new password, never neither; the new fingerprint is stored only once every note has
 // the new password; and the journal left behind lets the next run finish the change.

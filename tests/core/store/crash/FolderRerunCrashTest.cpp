@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder encryption, decryption or password change killed at any rename, then run
 // again, ends exactly as one run without a stop: the same notes under the same names,
 // each text once, nothing of ours left behind. The work runs in a forked child that

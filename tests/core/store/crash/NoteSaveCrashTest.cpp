@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A note save killed at any moment, or stopped by a full disk, never leaves a note that
 // is neither its complete old nor its complete new content. Each case runs the save in
 // a forked child: killed at every step of the write in turn, killed at random moments,
