@@ -123,8 +123,14 @@ std::vector<SpellDictionary> FindSpellDictionaries(const std::vector<std::string
             if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".aff") != 0)
                 continue;
             std::string language = name.substr(0, name.size() - 4);
-            SpellDictionary dictionary { language, folder + "/" + name,
-                folder + "/" + language + ".dic" };
+            std::string affPath = folder;
+            affPath += '/';
+            affPath += name;
+            std::string dicPath = folder;
+            dicPath += '/';
+            dicPath += language;
+            dicPath += ".dic";
+            SpellDictionary dictionary { language, std::move(affPath), std::move(dicPath) };
             if (IsRegularFile(dictionary.affPath) && IsRegularFile(dictionary.dicPath))
                 here.push_back(std::move(dictionary));
         }
@@ -299,9 +305,7 @@ std::vector<SpellWord> SplitSpellWords(std::u16string_view line)
         bool skip = false;
         while (i < line.size()) {
             char16_t c = line[i];
-            if (IsLetter(c)) {
-                ++i;
-            } else if (IsApostrophe(c) && i + 1 < line.size() && IsLetter(line[i + 1])) {
+            if (IsLetter(c) || (IsApostrophe(c) && i + 1 < line.size() && IsLetter(line[i + 1]))) {
                 ++i;
             } else if ((c >= u'0' && c <= u'9') || c == u'_') {
                 skip = true;

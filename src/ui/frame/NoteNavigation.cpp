@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
+#include <utility>
 
 #include "messages/MessageIds.h"
 #include "ui/common/KeyboardOrder.h"
@@ -29,7 +30,7 @@ NoteNavigation::NoteNavigation(
     QWidget* window, QMenu* fileMenu, QAction* before, Host host, RecentNotes::Exists exists)
     : m_window(window)
     , m_host(std::move(host))
-    , m_exists(exists)
+    , m_exists(std::move(exists))
     , m_history(exists)
     , m_recent(exists)
 {

@@ -47,7 +47,8 @@ StoredSpelling LoadStored()
 
 } // namespace
 
-Spelling::Spelling(std::vector<std::string> folders, std::string personalList, std::string locale)
+Spelling::Spelling(
+    const std::vector<std::string>& folders, std::string personalList, const std::string& locale)
     : m_dictionaries(FindSpellDictionaries(folders))
 {
     m_checker.SetPersonalList(std::move(personalList));

@@ -25,7 +25,8 @@ class Spelling : public QObject
 public:
     // `folders` are searched for dictionaries; `personalList` is the word list's file;
     // `locale` picks the language when none was chosen (LANG's form, "en_GB.UTF-8").
-    Spelling(std::vector<std::string> folders, std::string personalList, std::string locale);
+    Spelling(const std::vector<std::string>& folders, std::string personalList,
+        const std::string& locale);
     ~Spelling() override;
 
     // The editor's marks follow the checker; its context menu gets the entries.
