@@ -27,10 +27,10 @@ QAction* AddItem(QMenu* menu, QAction* before, unsigned message, CommandId id,
 } // namespace
 
 NoteNavigation::NoteNavigation(
-    QWidget* window, QMenu* fileMenu, QAction* before, Host host, RecentNotes::Exists exists)
+    QWidget* window, QMenu* fileMenu, QAction* before, Host host, const RecentNotes::Exists& exists)
     : m_window(window)
     , m_host(std::move(host))
-    , m_exists(std::move(exists))
+    , m_exists(exists)
     , m_history(exists)
     , m_recent(exists)
 {

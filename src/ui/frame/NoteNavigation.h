@@ -33,7 +33,7 @@ public:
     // The items go into `fileMenu` before `before`; the mouse buttons are taken in
     // `window`. The recent list is read from the settings here.
     NoteNavigation(QWidget* window, QMenu* fileMenu, QAction* before, Host host,
-        RecentNotes::Exists exists = NoteFileExists);
+        const RecentNotes::Exists& exists = NoteFileExists);
     ~NoteNavigation() override;
 
     // A note was opened into the editor.
