@@ -230,17 +230,9 @@ bool LocalFileRepository::Update(
             return false;
         inPlace = IsSameHeadlineStem(current, next);
     }
-    if (inPlace && isNew) {
-        std::u16string taken;
-        if (!SaveNewNote(*note, bytes.View(), fullPath, option.isSafeFileName, taken))
-            return false;
-        if (option.isSafeFileName && !GetHeadlineFromText(text, taken))
-            return false;
-        if (!newURI.Init(note->GetURI()))
-            return false;
-        headline = std::move(taken);
-        return true;
-    }
+    if (inPlace && isNew)
+        return StoreNewNote(
+            *note, bytes.View(), fullPath, option.isSafeFileName, text, newURI, headline);
     if (inPlace) {
         if (!SaveInPlace(*note, bytes.View(), fullPath))
             return false;
@@ -347,12 +339,21 @@ bool LocalFileRepository::Create(
         return false;
     URIOption option(URIOption::kSafeFileName);
     (void)GetOption(uri, option);
+    return StoreNewNote(
+        *note, bytes.View(), fullPath, option.isSafeFileName, text, newURI, headline);
+}
+
+bool LocalFileRepository::StoreNewNote(MemoNote& note, std::string_view bytes,
+    std::u16string_view fullPath, bool randomName, std::u16string_view text, NoteURI& newURI,
+    std::u16string& headline)
+{
     std::u16string taken;
-    if (!SaveNewNote(*note, bytes.View(), fullPath, option.isSafeFileName, taken))
+    if (!SaveNewNote(note, bytes, fullPath, randomName, taken))
         return false;
-    if (option.isSafeFileName && !GetHeadlineFromText(text, taken))
+    // A random name says nothing about the text: the headline is its first line.
+    if (randomName && !GetHeadlineFromText(text, taken))
         return false;
-    if (!newURI.Init(note->GetURI()))
+    if (!newURI.Init(note.GetURI()))
         return false;
     headline = std::move(taken);
     return true;

@@ -55,6 +55,10 @@ private:
     // A note not on disk yet, placed at `fullPath` or, when someone else took that name
     // first, under the next free one (a random name draws again). The note's path and
     // `headline` (not for a random name) follow the name taken.
+    // SaveNewNote, then `newURI` and `headline` for the name taken.
+    [[nodiscard]] bool StoreNewNote(MemoNote& note, std::string_view bytes,
+        std::u16string_view fullPath, bool randomName, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline);
     [[nodiscard]] bool SaveNewNote(MemoNote& note, std::string_view bytes,
         std::u16string_view fullPath, bool randomName, std::u16string& headline);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
