@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The desktop trash as the freedesktop.org Trash specification describes it, through
+// The desktop trash that file managers share (freedesktop.org layout), through
 // GIO's own implementation: the home trash for the home file system, the per-volume
 // ".Trash/$UID" or ".Trash-$UID" elsewhere, so a file manager lists and restores what
 // went there. The one user of GIO in the program.
