@@ -24,6 +24,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/StagingFiles.h"
+#include "text/CodePageText.h"
 
 bool ReadSecretLine(int fd, SecureAString& out)
 {
@@ -259,38 +260,7 @@ std::string ToUtf8(std::u16string_view text)
 
 SecureAString ToUtf8Secure(std::u16string_view text)
 {
-    SecureAString out;
-    out.Reserve(text.size() * 3);
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        char bytes[4];
-        size_t n = 0;
-        if (c < 0x80) {
-            bytes[n++] = char(c);
-        } else if (c < 0x800) {
-            bytes[n++] = char(0xC0 | (c >> 6));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[n++] = char(0xE0 | (c >> 12));
-            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        } else {
-            bytes[n++] = char(0xF0 | (c >> 18));
-            bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
-            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = char(0x80 | (c & 0x3F));
-        }
-        out.Append(std::string_view(bytes, n));
-        SecureZero(bytes, sizeof(bytes));
-    }
-    return out;
+    return Utf16ToUtf8(text);
 }
 
 SecureWString FromUtf8Secure(std::string_view bytes)

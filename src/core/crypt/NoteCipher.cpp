@@ -35,29 +35,6 @@ bool ReadMagic(std::u16string_view fullPath, char (&magic)[4])
     return true;
 }
 
-void AppendUtf8(SecureAString& out, char32_t c)
-{
-    char bytes[4];
-    size_t n = 0;
-    if (c < 0x80) {
-        bytes[n++] = char(c);
-    } else if (c < 0x800) {
-        bytes[n++] = char(0xC0 | (c >> 6));
-        bytes[n++] = char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        bytes[n++] = char(0xE0 | (c >> 12));
-        bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[n++] = char(0x80 | (c & 0x3F));
-    } else {
-        bytes[n++] = char(0xF0 | (c >> 18));
-        bytes[n++] = char(0x80 | ((c >> 12) & 0x3F));
-        bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-        bytes[n++] = char(0x80 | (c & 0x3F));
-    }
-    out.Append(std::string_view(bytes, n));
-    SecureZero(bytes, sizeof bytes);
-}
-
 } // namespace
 
 SecureAString PasswordAsUtf8(std::string_view password)
@@ -75,17 +52,7 @@ SecureAString PasswordAsUtf8(std::string_view password)
         SecureWString wide;
         if (!ToWideString(password, wide))
             return {};
-        out.Reserve(wide.Length() * 3);
-        std::u16string_view units = wide.View();
-        for (size_t i = 0; i < units.size(); ++i) {
-            char32_t c = units[i];
-            if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00
-                && units[i + 1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                ++i;
-            }
-            AppendUtf8(out, c);
-        }
+        out = Utf16ToUtf8(wide.View());
     } catch (const std::bad_alloc&) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return {};

@@ -70,3 +70,7 @@
 // three-byte sequences only, without checks for overlong forms or surrogates. Any
 // other byte makes the whole input invalid: null with ERROR_INVALID_DATA.
 [[nodiscard]] WString DecodeUtf8(std::string_view bytes);
+
+// UTF-16 to UTF-8 whatever the code page, into a wiping holder; a lone surrogate becomes
+// U+FFFD. Throws std::bad_alloc when memory runs out.
+[[nodiscard]] SecureAString Utf16ToUtf8(std::u16string_view text);
