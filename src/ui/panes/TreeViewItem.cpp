@@ -238,8 +238,20 @@ bool TreeViewFileItem::ChangeEncryption(
     // clear, after encrypting).
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();
-    if (option.newURI)
+    if (option.newURI) {
         (void)SetURI(view.Store(), *option.newURI);
+        // A rerun found the finished successor already there: it is this item now, and
+        // the tree keeps one item for it.
+        if (QTreeWidgetItem* parent = ViewItem()->parent()) {
+            for (int i = parent->childCount() - 1; i >= 0; --i) {
+                QTreeWidgetItem* sibling = parent->child(i);
+                auto* other = dynamic_cast<TreeViewFileItem*>(MemoSelectView::ObjectOf(sibling));
+                if (sibling != ViewItem() && other
+                    && other->GetURI().GetFullURI() == m_uri.GetFullURI())
+                    view.DeleteItem(sibling);
+            }
+        }
+    }
     m_encrypted = encrypt;
     if (!view.UpdateItemStatusNotify(*this, option.newHeadline.value_or(u""))) {
         ShowMessageBox(nullptr, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
