@@ -534,6 +534,24 @@ bool ReplaceFile(std::u16string_view from, std::u16string_view to)
     return FlushHostDirectory(ParentOf(target));
 }
 
+bool ExchangeFiles(std::u16string_view from, std::u16string_view to)
+{
+    std::string source = ToHostPath(from);
+    std::string target = ToHostPath(to);
+    if (InjectFileFault(FileCall::Rename)
+        || renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS || err == EOPNOTSUPP) {
+            SetLastError(ERROR_NOT_SUPPORTED);
+        } else {
+            struct stat st;
+            SetErrorForPath(err, lstat(source.c_str(), &st) != 0 ? source : target);
+        }
+        return false;
+    }
+    return true;
+}
+
 bool DeleteFile(std::u16string_view path)
 {
     std::string host = ToHostPath(path);

@@ -88,6 +88,11 @@ enum class FolderFlush { Now, Later };
     std::u16string_view from, std::u16string_view to, FolderFlush flush = FolderFlush::Now);
 // Atomically replaces `to` with `from` (rename over an existing file), then flushes the folder.
 [[nodiscard]] bool ReplaceFile(std::u16string_view from, std::u16string_view to);
+// Swaps the entries `from` and `to` (both must exist) in one step: whatever another
+// program put at `to` is then at `from`, never lost. The caller flushes the folder.
+// ERROR_NOT_SUPPORTED where the file system cannot swap names; ERROR_FILE_NOT_FOUND when
+// either is gone.
+[[nodiscard]] bool ExchangeFiles(std::u16string_view from, std::u16string_view to);
 [[nodiscard]] bool DeleteFile(std::u16string_view path);
 [[nodiscard]] bool CreateDirectory(std::u16string_view path);
 [[nodiscard]] bool RemoveDirectory(std::u16string_view path);

@@ -12,6 +12,7 @@
 #include "store/FinishedSuccessor.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileState.h"
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
 #include "store/NoteURI.h"
@@ -19,6 +20,7 @@
 #include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "store/RepositoryScanners.h"
+#include "store/SaveReport.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 
@@ -196,8 +198,8 @@ bool NameWasTaken()
 
 } // namespace
 
-bool LocalFileRepository::Update(
-    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+    std::u16string& headline, SaveReport* report)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri.GetFullURI());
     if (!note)
@@ -234,7 +236,7 @@ bool LocalFileRepository::Update(
         return StoreNewNote(
             *note, bytes.View(), fullPath, option.isSafeFileName, text, newURI, headline);
     if (inPlace) {
-        if (!SaveInPlace(*note, bytes.View(), fullPath))
+        if (!SaveInPlace(*note, bytes.View(), fullPath, report))
             return false;
         // A random name says nothing about the text: the tree shows its new first line.
         if (option.isSafeFileName && !GetHeadlineFromText(text, current))
@@ -244,7 +246,7 @@ bool LocalFileRepository::Update(
         return true;
     }
     std::u16string numbered;
-    if (!SaveWithNewName(*note, bytes.View(), fullPath, next, numbered))
+    if (!SaveWithNewName(*note, bytes.View(), fullPath, next, numbered, report))
         return false;
     if (!newURI.Init(note->GetURI()))
         return false;
@@ -360,10 +362,27 @@ bool LocalFileRepository::StoreNewNote(MemoNote& note, std::string_view bytes,
 }
 
 bool LocalFileRepository::SaveInPlace(
-    MemoNote& note, std::string_view bytes, std::u16string_view fullPath)
+    MemoNote& note, std::string_view bytes, std::u16string_view fullPath, SaveReport* report)
 {
-    return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
-        NoteFileWriter::Placement::Replace, fullPath, true);
+    if (!report || !report->expected)
+        return NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
+            NoteFileWriter::Placement::Replace, fullPath, true);
+    // Another program's file found in the note's place is kept beside it, numbered as a
+    // copy of this note (a random name keeps its own kind).
+    std::u16string headline;
+    if (!GetHeadlineFromPath(note.GetMemoPath(), headline))
+        return false;
+    std::u16string_view name = LastPart(fullPath);
+    UniqueFileName kept;
+    ReplaceGuard guard { &*report->expected,
+        { m_root, FolderPrefix(note.GetMemoPath()), headline, name.substr(name.size() - 4), {}, {},
+            FolderFlush::Now },
+        &kept };
+    if (!NoteFileWriter::Place(note, m_context->passwordManager, bytes, fullPath,
+            NoteFileWriter::Placement::Replace, fullPath, true, FolderFlush::Now, &guard))
+        return false;
+    report->keptOutsideFile = std::move(kept.fullPath);
+    return true;
 }
 
 bool LocalFileRepository::SaveNewNote(MemoNote& note, std::string_view bytes,
@@ -402,15 +421,27 @@ bool LocalFileRepository::SaveNewNote(MemoNote& note, std::string_view bytes,
 }
 
 bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes,
-    std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline)
+    std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline,
+    SaveReport* report)
 {
     UniqueFileName name;
     FreeNameRequest request { m_root, FolderPrefix(note.GetMemoPath()), newHeadline,
         note.GetExtension(), {}, oldFullPath, FolderFlush::Now };
     if (!NoteFileWriter::PlaceUnderFreeName(note, m_context->passwordManager, bytes, request, name))
         return false;
-    // The new file is complete on disk: only now may the old one go.
-    (void)DeleteFile(oldFullPath);
+    // The new file is complete on disk: only now may the old one go, and only when it is
+    // still what the caller read (another program's file there stays, as a note).
+    if (report && report->expected && !IsFileAsRead(oldFullPath, *report->expected)) {
+        report->keptOutsideFile.assign(oldFullPath);
+    } else if (!NoteFileWriter::PassFaultPoint(StoreStep::Remove) || !DeleteFile(oldFullPath)) {
+        // The text is stored under the new name; the old name still shows the earlier
+        // text, and the person is told so rather than finding two notes.
+        ErrorCode error = GetLastError();
+        if (report && error != ERROR_FILE_NOT_FOUND) {
+            report->oldFileLeft.assign(oldFullPath);
+            report->oldFileError = error;
+        }
+    }
     (void)NoteFileWriter::FlushParentFolder(oldFullPath);
     if (m_context->options.keepCaret)
         (void)MoveCaretFile(oldFullPath, name.fullPath);

@@ -9,6 +9,7 @@
 struct RepositoryContext;
 class MemoNote;
 class PendingRemovals;
+struct SaveReport;
 
 class LocalFileRepository : public RepositoryImpl
 {
@@ -18,7 +19,7 @@ public:
 
     [[nodiscard]] bool Init() override { return true; }
     [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
-        std::u16string& headline) override;
+        std::u16string& headline, SaveReport* report) override;
     [[nodiscard]] bool Create(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
         std::u16string& headline) override;
     [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
@@ -51,7 +52,7 @@ public:
 private:
     [[nodiscard]] bool Trash(const NoteURI& uri, URIOption& option);
     [[nodiscard]] bool SaveInPlace(
-        MemoNote& note, std::string_view bytes, std::u16string_view fullPath);
+        MemoNote& note, std::string_view bytes, std::u16string_view fullPath, SaveReport* report);
     // A note not on disk yet, placed at `fullPath` or, when someone else took that name
     // first, under the next free one (a random name draws again). The note's path and
     // `headline` (not for a random name) follow the name taken.
@@ -62,7 +63,8 @@ private:
     [[nodiscard]] bool SaveNewNote(MemoNote& note, std::string_view bytes,
         std::u16string_view fullPath, bool randomName, std::u16string& headline);
     [[nodiscard]] bool SaveWithNewName(MemoNote& note, std::string_view bytes,
-        std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline);
+        std::u16string_view oldFullPath, std::u16string_view newHeadline, std::u16string& headline,
+        SaveReport* report);
     [[nodiscard]] bool EncryptNote(
         std::u16string_view uriText, URIOption& option, PendingRemovals* removals);
     [[nodiscard]] bool DecryptNote(

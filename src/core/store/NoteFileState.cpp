@@ -137,3 +137,18 @@ DiskCheck CheckNoteFile(
     }
     return check;
 }
+
+bool IsFileAsRead(std::u16string_view path, const NoteFileState& expected)
+{
+    ErrorCode saved = GetLastError();
+    FileIdentity identity;
+    bool same
+        = expected.exists && GetFileIdentity(path, &identity) && identity == expected.identity;
+    if (!same) {
+        NoteFileState now;
+        same = expected.exists && CaptureNoteFileState(path, now) && now.exists
+            && now.hash == expected.hash && now.identity.size == expected.identity.size;
+    }
+    SetLastError(saved);
+    return same;
+}

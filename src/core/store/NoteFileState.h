@@ -45,6 +45,11 @@ struct DiskCheck
 // False only when the file is there but cannot be read.
 [[nodiscard]] bool CaptureNoteFileState(std::u16string_view fullPath, NoteFileState& state);
 
+// Whether the file at `path` is the one whose state was taken: the same identity, or (a
+// sync tool that rewrote it) the same bytes. A file that cannot be read is not. The last
+// error is left as it was.
+[[nodiscard]] bool IsFileAsRead(std::u16string_view path, const NoteFileState& expected);
+
 // Compares the note at `relativePath` below `rootFolder` with what was loaded. A file
 // that cannot be read counts as changed.
 [[nodiscard]] DiskCheck CheckNoteFile(

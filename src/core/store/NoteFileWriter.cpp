@@ -11,6 +11,7 @@
 #include "store/File.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileState.h"
 #include "store/StagingFiles.h"
 #include "store/StorePath.h"
 
@@ -37,6 +38,66 @@ bool Exists(std::u16string_view path)
     bool exists = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
     SetLastError(saved);
     return exists;
+}
+
+// Another program's file, found where the saved note goes, becomes a note of its own.
+bool KeepOutsideFile(std::u16string_view path, const ReplaceGuard& guard)
+{
+    UniqueFileName name;
+    if (!NoteFileWriter::MoveUnderFreeName(path, guard.keepAs, name))
+        return false;
+    if (guard.kept)
+        *guard.kept = std::move(name);
+    return true;
+}
+
+// The staged file goes to `target` without writing over a file another program put there
+// since the saver read it (see ReplaceGuard). On failure the staged file may still be
+// at `staging` (the caller removes it).
+bool SwapIntoPlace(
+    std::u16string_view staging, std::u16string_view target, const ReplaceGuard& guard)
+{
+    // Each round lost to another writer that keeps creating the name costs one more try.
+    for (unsigned attempt = 0; attempt < 8; ++attempt) {
+        if (ExchangeFiles(staging, target)) {
+            // What came out of the target's name is at the staging name now.
+            if (!IsFileAsRead(staging, *guard.expected)) {
+                if (KeepOutsideFile(staging, guard))
+                    return NoteFileWriter::FlushParentFolder(target);
+                // Back where it was rather than under a staging name a cleaning would wipe.
+                ErrorCode error = GetLastError();
+                (void)ExchangeFiles(staging, target);
+                SetLastError(error);
+                return false;
+            }
+            (void)DeleteFile(staging);
+            return NoteFileWriter::FlushParentFolder(target);
+        }
+        ErrorCode error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND && Exists(staging)) {
+            // Deleted or renamed away by another program: nothing to keep, the name is free.
+            if (MoveFile(staging, target))
+                return true;
+            ErrorCode moved = GetLastError();
+            if (moved == ERROR_ALREADY_EXISTS || moved == ERROR_FILE_EXISTS)
+                continue;
+            return false;
+        }
+        if (error != ERROR_NOT_SUPPORTED)
+            return false;
+        // No swap on this file system: the target is looked at just before the rename.
+        if (IsFileAsRead(target, *guard.expected))
+            return ReplaceFile(staging, target);
+        if (Exists(target) && !KeepOutsideFile(target, guard))
+            return false;
+        if (MoveFile(staging, target))
+            return true;
+        ErrorCode moved = GetLastError();
+        if (moved != ERROR_ALREADY_EXISTS && moved != ERROR_FILE_EXISTS)
+            return false;
+    }
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
 }
 
 } // namespace
@@ -127,9 +188,27 @@ bool NoteFileWriter::PlaceUnderFreeName(MemoNote& writer, PasswordManager* passw
     return false;
 }
 
+bool NoteFileWriter::MoveUnderFreeName(
+    std::u16string_view fullPath, const FreeNameRequest& request, UniqueFileName& name)
+{
+    for (unsigned attempt = 0; attempt < kMaxNameClaims; ++attempt) {
+        if (!GetUniqueFileName(request.rootFolder, request.folderPrefix, request.headline,
+                request.extension, name))
+            return false;
+        if (MoveFile(fullPath, name.fullPath, request.folderFlush))
+            return true;
+        ErrorCode error = GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS)
+            return false;
+    }
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return false;
+}
+
 bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     std::string_view bytes, std::u16string_view target, Placement placement,
-    std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush)
+    std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush,
+    const ReplaceGuard* guard)
 {
     uint32_t attributes = GetFileAttributes(target);
     // A note that is a symbolic link stays one: the file it leads to is replaced, staged
@@ -203,9 +282,13 @@ bool NoteFileWriter::Place(MemoNote& writer, PasswordManager* passwordManager,
     if (placement == Placement::Replace) {
         // A failure after the rename itself (the folder flush) leaves the new content
         // in place, which is still one of the two allowed states.
-        if (!ReplaceFile(staging, target)) {
-            if (Exists(staging))
+        bool placed = guard && guard->expected ? SwapIntoPlace(staging, target, *guard)
+                                               : ReplaceFile(staging, target);
+        if (!placed) {
+            ErrorCode error = GetLastError();
+            if (Exists(staging) && IsFileAtPath(held, staging))
                 DeleteQuietly(staging);
+            SetLastError(error);
             return false;
         }
     } else {

@@ -19,6 +19,7 @@
 
 class MemoNote;
 class PasswordManager;
+struct NoteFileState;
 struct UniqueFileName;
 
 // Where PlaceUnderFreeName looks for a name, and how the placed file is made.
@@ -31,6 +32,17 @@ struct FreeNameRequest
     std::u16string_view preferred; // a full path to try first, or empty
     std::u16string_view seedFrom; // permissions to copy, or empty
     FolderFlush folderFlush = FolderFlush::Now;
+};
+
+// A save in place that must not write over what another program put at the target since
+// the saver read it. The staged file is swapped in (ExchangeFiles), and what came out is
+// compared with `expected`: the file as read goes, another file is kept as a note under
+// a free name (`keepAs`), and `kept` gets that name (an empty fullPath: nothing kept).
+struct ReplaceGuard
+{
+    const NoteFileState* expected = nullptr;
+    FreeNameRequest keepAs;
+    UniqueFileName* kept = nullptr;
 };
 
 // The steps of a note write, for the fault hook.
@@ -70,15 +82,25 @@ public:
     // file replaces. Replace always flushes the folder.
     [[nodiscard]] static bool Place(MemoNote& writer, PasswordManager* passwordManager,
         std::string_view bytes, std::u16string_view target, Placement placement,
-        std::u16string_view seedFrom, bool seedRequired,
-        FolderFlush folderFlush = FolderFlush::Now);
+        std::u16string_view seedFrom, bool seedRequired, FolderFlush folderFlush = FolderFlush::Now,
+        const ReplaceGuard* guard = nullptr);
 
+    // With a guard, a Replace swaps the staged file in and keeps what another program put
+    // at the target meanwhile (ReplaceGuard). Where the file system cannot swap names the
+    // target is compared just before the rename instead, and a different file there is
+    // moved under a free name first.
     // Place (CreateNew) under a free name for `headline` (GetUniqueFileName), tried
     // first at `preferred` when given. The name is claimed atomically: when another
     // writer (another process, a sync tool) takes it first, the next free number is
     // taken instead, so that neither file replaces the other. `name` gets the name used.
     [[nodiscard]] static bool PlaceUnderFreeName(MemoNote& writer, PasswordManager* passwordManager,
         std::string_view bytes, const FreeNameRequest& request, UniqueFileName& name);
+
+    // Moves the existing file `fullPath` under a free name for the request's headline
+    // (claimed atomically, as PlaceUnderFreeName claims one): a note of its own, its bytes,
+    // permissions and other names untouched. `name` gets the name used.
+    [[nodiscard]] static bool MoveUnderFreeName(
+        std::u16string_view fullPath, const FreeNameRequest& request, UniqueFileName& name);
 
     // The backup name of a target: target + ".tmp"; later candidates target + ".n.tmp".
     [[nodiscard]] static std::u16string StagingPath(std::u16string_view target, unsigned n);

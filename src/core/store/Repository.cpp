@@ -58,10 +58,10 @@ bool Repository::CheckOpen() const
     return false;
 }
 
-bool Repository::Update(
-    const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+bool Repository::Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+    std::u16string& headline, SaveReport* report)
 {
-    return CheckOpen() && m_impl->Update(uri, text, newURI, headline);
+    return CheckOpen() && m_impl->Update(uri, text, newURI, headline, report);
 }
 
 bool Repository::Create(

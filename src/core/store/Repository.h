@@ -24,6 +24,7 @@
 class NoteURI;
 class PasswordManager;
 class RepositoryImpl;
+struct SaveReport;
 
 // A random-named encrypted note cannot be renamed (callers treat it as nothing to do).
 inline constexpr ErrorCode VELLU_ERR_RANDOM_NAME_RENAME = 0x21000001;
@@ -108,9 +109,11 @@ public:
     // Saves `text`: in place (through a backup, never losing the old content) when the
     // headline keeps its stem, when keep title is on or the name is random; otherwise
     // under a new free name after which the old file is deleted. `newURI` and
-    // `headline` are the note's URI and headline afterwards.
-    [[nodiscard]] bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
+    // `headline` are the note's URI and headline afterwards. With `report` the save keeps
+    // a file another program put in the note's place since report->expected, and says
+    // what it kept and what it could not remove (SaveReport.h).
+    [[nodiscard]] bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, SaveReport* report = nullptr);
     // Stores `text` as a new note: at the URI's name, or, when that is taken (also by
     // another program at the same moment), under the next free number (a random name
     // draws again). Never writes over an existing file. `newURI` and `headline` are the

@@ -8,14 +8,15 @@
 #include "store/URIOption.h"
 
 class NoteURI;
+struct SaveReport;
 
 class RepositoryImpl
 {
 public:
     virtual ~RepositoryImpl() = default;
     [[nodiscard]] virtual bool Init() = 0;
-    [[nodiscard]] virtual bool Update(
-        const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
+    [[nodiscard]] virtual bool Update(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
+        std::u16string& headline, SaveReport* report)
         = 0;
     [[nodiscard]] virtual bool Create(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 #include "platform/MessageBox.h"
@@ -19,6 +20,7 @@
 #include "store/NoteURI.h"
 #include "store/PlainMemoNote.h"
 #include "store/Repository.h"
+#include "store/SaveReport.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 #include "text/StringUtil.h"
@@ -151,6 +153,10 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     std::optional<std::u16string> uri = m_detailView->GetURI();
     // Set where the note was just given a free name: the save claims it.
     bool claimsName = true;
+    // What the save may replace: the file as loaded, or as the person agreed to overwrite
+    // it. Whatever else is found there at the moment of the save is kept as a note.
+    SaveReport report;
+    report.expected = m_loaded;
     if (saveAsNew) {
         std::optional<std::u16string> templateUri = uri;
         if (!SaveNewMemo(text.View(), templateUri ? &*templateUri : nullptr))
@@ -187,6 +193,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
             return true;
         } else {
             claimsName = false;
+            report.expected = check->now;
         }
     } else {
         claimsName = false;
@@ -199,9 +206,10 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     std::u16string headline;
     bool stored = claimsName
         ? Repository::Instance().Create(current, text.View(), newUri, headline)
-        : Repository::Instance().Update(current, text.View(), newUri, headline);
+        : Repository::Instance().Update(current, text.View(), newUri, headline, &report);
     if (!stored)
         return false;
+    ReportSaveSideEffects(report, newUri);
     m_detailView->ResetModify();
     std::u16string newText(newUri.GetFullURI());
     if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
@@ -216,6 +224,29 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         RememberDiskState(std::nullopt);
     (void)StoreCaretPos();
     return true;
+}
+
+void MemoManager::ReportSaveSideEffects(const SaveReport& report, const NoteURI& saved)
+{
+    std::u16string savedPath;
+    if (!report.keptOutsideFile.empty() || !report.oldFileLeft.empty())
+        (void)Repository::Instance().GetPhysicalPath(saved, savedPath);
+    if (!report.keptOutsideFile.empty()) {
+        ShowMessageBox(ToOwner(m_frame),
+            FromQString(
+                FormatMessageText(kMsgOutsideVersionKept, ToQString(ToDisplayPath(savedPath)),
+                    ToQString(ToDisplayPath(report.keptOutsideFile)))),
+            u"Vellu", MB_OK | MB_ICONWARNING);
+        // The kept note shows in its folder at once, not only when the disk is looked at.
+        m_treeView->RefreshExpanded();
+    }
+    if (!report.oldFileLeft.empty()) {
+        QString text = FormatMessageText(kMsgOldFileNotDeleted, ToQString(ToDisplayPath(savedPath)),
+                           ToQString(ToDisplayPath(report.oldFileLeft)))
+            + u'\n' + QString::fromStdString(ErrorReason(report.oldFileError));
+        ShowMessageBox(ToOwner(m_frame), FromQString(text), u"Warning", MB_OK | MB_ICONWARNING);
+        m_treeView->RefreshExpanded();
+    }
 }
 
 bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* templateUri)

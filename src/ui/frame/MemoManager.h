@@ -15,6 +15,8 @@
 #include "ui/search/SearchState.h"
 
 class MainFrame;
+class NoteURI;
+struct SaveReport;
 class QFileSystemWatcher;
 class QTimer;
 class MemoDetailsView;
@@ -96,6 +98,9 @@ private:
     [[nodiscard]] bool SaveNewMemoIn(
         std::u16string_view text, const std::u16string* templateUri, std::u16string_view folderUri);
     [[nodiscard]] bool ConfirmCodePageLoss(std::u16string_view text);
+    // Tells what a save of the note now at `saved` did beside storing the text: another
+    // program's file kept as a note, an old file that could not be deleted.
+    void ReportSaveSideEffects(const SaveReport& report, const NoteURI& saved);
     // What the open note's file looked like when it was loaded or saved (`state`, taken
     // with the text; none: nothing to compare with); watches it.
     void RememberDiskState(const std::optional<NoteFileState>& state);

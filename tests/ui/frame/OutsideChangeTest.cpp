@@ -10,7 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "messages/MessageIds.h"
+#include "messages/MessageManager.h"
+#include "platform/FileFault.h"
 #include "platform/Ports.h"
+#include "store/NoteFileWriter.h"
 #include "ui/common/CommandIds.h"
 
 namespace {
@@ -313,6 +317,66 @@ TEST_F(OutsideChangeTest, EncryptedByCliWhileModified_SaveAsksAndNeverOverwrites
     EXPECT_EQ(EditorText(), QStringLiteral("plan\nbuy milk\n"));
     EXPECT_EQ(Detail().GetURI().value_or(u""), u"vellu://default/plan.chi");
     EXPECT_EQ(Notes(), Names { "plan.chi" });
+}
+
+std::u16string Wide(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The part of a message text before its first "%s": what a box about it starts with.
+std::u16string TextStart(unsigned message)
+{
+    std::u16string_view text = MessageManager::Instance().GetView(message);
+    return std::u16string(text.substr(0, text.find(u"%s")));
+}
+
+TEST_F(OutsideChangeTest, ReplacedBetweenTheCheckAndTheRename_KeptAsANoteAndSaid)
+{
+    OpenAndModifyPlan();
+    // Another program's rename lands after the window looked at the file, as the store is
+    // about to put the save in place.
+    StoreFaultHook previous = SetStoreFaultHook([&, done = false](StoreStep step) mutable {
+        if (step == StoreStep::Place && !done) {
+            done = true;
+            ReplaceOutside("plan.txt", "plan\r\nfrom the other program\r\n");
+        }
+        return true;
+    });
+    boxes.Answer(IDOK);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    SetStoreFaultHook(previous);
+    EXPECT_FALSE(Detail().IsModify());
+    EXPECT_EQ(env.ReadHostFile("plan.txt"), "plan\r\nbuy milk\r\neggs");
+    EXPECT_EQ(env.ReadHostFile("plan(1).txt"), "plan\r\nfrom the other program\r\n");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::u16string& said = boxes.Calls()[0].text;
+    EXPECT_EQ(said.rfind(TextStart(kMsgOutsideVersionKept), 0), 0u) << Utf8(said);
+    EXPECT_NE(said.find(Wide(env.HostRoot() + "/plan(1).txt")), std::u16string::npos);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Item("plan(1)") != nullptr; }, 5000));
+}
+
+TEST_F(OutsideChangeTest, SaveUnderNewNameWhoseOldFileCannotGo_SaysSoAndKeepsBoth)
+{
+    OpenPlan();
+    QTextCursor headline = Editor().textCursor();
+    headline.setPosition(0);
+    headline.setPosition(4, QTextCursor::KeepAnchor);
+    Editor().setTextCursor(headline);
+    Type(QStringLiteral("groceries"));
+    boxes.Answer(IDOK);
+    ArmFileFault({ FileCallBit(FileCall::Unlink), 1, true, EACCES });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    DisarmFileFault();
+    EXPECT_FALSE(Detail().IsModify());
+    EXPECT_EQ(env.ReadHostFile("groceries.txt"), "groceries\r\nbuy milk\r\n");
+    EXPECT_EQ(env.ReadHostFile("plan.txt"), "plan\r\nbuy milk\r\n");
+    EXPECT_EQ(Detail().GetURI().value_or(u""), u"vellu://default/groceries.txt");
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::u16string& said = boxes.Calls()[0].text;
+    EXPECT_EQ(said.rfind(TextStart(kMsgOldFileNotDeleted), 0), 0u);
+    EXPECT_NE(said.find(Wide(env.HostRoot() + "/plan.txt")), std::u16string::npos);
+    EXPECT_NE(said.find(u"Permission denied"), std::u16string::npos);
 }
 
 } // namespace
