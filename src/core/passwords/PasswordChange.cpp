@@ -69,13 +69,16 @@ bool AllXc01(std::u16string_view root, const std::vector<std::u16string>& notes)
 }
 
 // The XC01 check value of `password` (code-page bytes) with a fresh salt.
-bool MakeXc01CheckFor(
-    std::string_view password, KeyCache& keys, Xc01Params& params, Xc01CheckBytes& check)
+bool MakeXc01CheckFor(std::string_view password, KeyCache& keys, Xc01Params& params,
+    Xc01CheckBytes& check, uint32_t opsLimit = kXc01DefaultOps,
+    uint32_t memLimitKiB = kXc01DefaultMemKiB)
 {
     SecureAString utf8 = PasswordAsUtf8(password);
     if (utf8.IsNull())
         return false;
     params = NewXc01Params();
+    params.opsLimit = opsLimit;
+    params.memLimitKiB = memLimitKiB;
     return MakeXc01Check(utf8.View(), params, keys, check);
 }
 
@@ -286,7 +289,8 @@ bool PasswordChange::Resume(
 bool PasswordChange::PrepareFormat()
 {
     m_format = Repository::Instance().Options().cipherFormat;
-    return MakeXc01CheckFor(m_next->View(), m_nextKeys, m_nextParams, m_nextCheck);
+    return MakeXc01CheckFor(
+        m_next->View(), m_nextKeys, m_nextParams, m_nextCheck, m_opsLimit, m_memLimitKiB);
 }
 
 PasswordChange::NoteEnd PasswordChange::ChangeNote(

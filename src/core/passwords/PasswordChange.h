@@ -109,6 +109,15 @@ public:
     [[nodiscard]] bool Resume(
         const PasswordJournal& journal, std::string_view current, std::string_view next);
 
+    // The Argon2id limits of the new password's XC01 check value and of the XC01 notes the
+    // change writes: the caller's choice (the defaults when not set). Before Prepare or
+    // Resume; limits Argon2id does not take make those fail.
+    void SetXc01Limits(uint32_t opsLimit, uint32_t memLimitKiB)
+    {
+        m_opsLimit = opsLimit;
+        m_memLimitKiB = memLimitKiB;
+    }
+
     // Stops the change after the note in progress. Any thread.
     void Cancel() { m_cancel.store(true); }
 
@@ -143,6 +152,8 @@ private:
     // so that trying both on every note derives each key once.
     CipherFormat m_format = CipherFormat::Bf01;
     Xc01Params m_nextParams;
+    uint32_t m_opsLimit = kXc01DefaultOps;
+    uint32_t m_memLimitKiB = kXc01DefaultMemKiB;
     Xc01CheckBytes m_nextCheck {};
     KeyCache m_currentKeys;
     KeyCache m_nextKeys;

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/Sodium.h"
 #include "passwords/PasswordChange.h"
 #include "passwords/PasswordJournal.h"
 #include "platform/DevicePath.h"
@@ -111,6 +112,9 @@ bool ChangePassword()
     if (CheckFingerprint(Property::Instance().fingerprint, kNewPassword))
         return true; // done already
     PasswordChange change;
+    // The smallest limits Argon2id takes: each trial derives keys in microseconds, and the
+    // fault points are the same whatever the limits.
+    change.SetXc01Limits(kArgon2idMinOps, kArgon2idMinMemKiB);
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     bool ready = journal ? change.Resume(*journal, kPassword, kNewPassword)
                          : change.Prepare(Property::Instance().rootFolder,
