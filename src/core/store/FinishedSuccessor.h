@@ -3,6 +3,7 @@
 // A rerun of an interrupted encryption or decryption (or a second run at the same time)
 // must end as one run would: a note whose successor is already written in full is the
 // unfinished removal of that note, not a note to encrypt or decrypt again.
+#include <string>
 #include <string_view>
 
 #include "store/NoteFileNaming.h"
@@ -14,3 +15,10 @@
 [[nodiscard]] bool FindFinishedSuccessor(std::u16string_view rootFolder,
     std::u16string_view folderPrefix, std::u16string_view headline, std::u16string_view extension,
     std::string_view bytes, const char* password, UniqueFileName& found);
+
+// The same for a random-named successor (".chs", which says nothing about the text): the
+// first ".chs" note in the folder whose file size fits `bytes` in either format and whose
+// text decrypted with `password` is exactly `bytes`. `relativePath` gets its path.
+[[nodiscard]] bool FindFinishedRandomSuccessor(std::u16string_view rootFolder,
+    std::u16string_view folderPrefix, std::string_view bytes, const char* password,
+    std::u16string& relativePath);

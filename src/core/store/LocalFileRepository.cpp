@@ -700,9 +700,25 @@ bool LocalFileRepository::EncryptNote(
 
     std::u16string relative, fullPath, headline;
     if (m_context->options.useSafeFileName) {
+        if (!GetHeadlineFromText(text.View(), headline))
+            return false;
+        // Written already by a run that stopped before the old note went (or by another
+        // run at the same time): a random name says nothing, so the text decides.
+        const char* password = ObtainPassword(passwordManager, true);
+        std::u16string finished;
+        if (!password)
+            return false;
+        if (FindFinishedRandomSuccessor(m_root, prefix, bytes.View(), password, finished)) {
+            bytes.Clear();
+            text.Clear();
+            CryptedMemoNote encrypted;
+            if (!encrypted.SetMemoPath(finished))
+                return false;
+            return ReplaceOldNote(std::move(note), encrypted, headline, option, removals);
+        }
         std::u16string folder = m_root + u"\\" + std::u16string(prefix);
         std::u16string name;
-        if (!MakeRandomFileName(folder, name) || !GetHeadlineFromText(text.View(), headline))
+        if (!MakeRandomFileName(folder, name))
             return false;
         relative = std::u16string(prefix) + name;
         fullPath = folder + name;

@@ -40,6 +40,7 @@ struct Row
 {
     const char* name;
     Job job;
+    bool randomNames = false; // encrypted notes have random names (".chs")
 };
 
 class FolderRerunCrashTest : public ::testing::TestWithParam<Row>
@@ -53,8 +54,12 @@ protected:
     {
         auto store = std::make_unique<NoteStoreEnvironment>();
         bool encrypted = GetParam().job != Job::Encrypt;
+        const bool random = GetParam().randomNames;
         for (size_t i = 0; i < std::size(kTexts); ++i) {
             std::string path = std::string(kPaths[i]) + (encrypted ? ".chi" : ".txt");
+            if (encrypted && random)
+                path
+                    = path.substr(0, path.rfind('/') + 1) + std::string(16, char('1' + i)) + ".chs";
             if (encrypted)
                 store->WriteEncryptedFile(path, kTexts[i], kPassword);
             else
@@ -66,6 +71,7 @@ protected:
         EXPECT_TRUE(SaveFingerprint(fingerprint));
         RepositoryOptions options;
         options.fingerprint = fingerprint;
+        options.useSafeFileName = random ? 1 : 0;
         store->Reopen(options);
         (void)store->passwords.HoldPassword(kPassword);
         return store;
@@ -90,7 +96,8 @@ protected:
         return store.Store().SetOption(NoteStoreEnvironment::NoteUri(u"P/"), option);
     }
 
-    // Every file below the root (hidden ones too), encrypted ones opened.
+    // Every file below the root (hidden ones too), encrypted ones opened. A random name is
+    // drawn anew by every run, so such a note is known by its folder and its text.
     static Files State(const NoteStoreEnvironment& store)
     {
         Files files;
@@ -107,7 +114,16 @@ protected:
                 SecureAString text = LoadNoteCipherFile(path, kNewPassword, keys);
                 if (text.IsNull())
                     text = LoadNoteCipherFile(path, kPassword, keys);
-                files[relative] = text.IsNull() ? "<unreadable>" : std::string(text.View());
+                std::string shown = text.IsNull() ? "<unreadable>" : std::string(text.View());
+                if (name.ends_with(".chs")) {
+                    // A twin of the same text counts as a file of its own.
+                    std::string known
+                        = relative.substr(0, relative.size() - name.size()) + "*.chs " + shown;
+                    relative = known;
+                    for (int n = 2; files.count(relative); ++n)
+                        relative = known + " #" + std::to_string(n);
+                }
+                files[relative] = shown;
             } else {
                 files[relative] = store.env.ReadHostFile(relative);
             }
@@ -161,7 +177,9 @@ TEST_P(FolderRerunCrashTest, KilledAtEveryRenameThenRunAgain_EndsAsOneRun)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, FolderRerunCrashTest,
     ::testing::Values(Row { "EncryptFolder", Job::Encrypt }, Row { "DecryptFolder", Job::Decrypt },
-        Row { "PasswordChange", Job::ChangePassword }),
+        Row { "PasswordChange", Job::ChangePassword },
+        Row { "EncryptFolderRandomNames", Job::Encrypt, true },
+        Row { "DecryptFolderRandomNames", Job::Decrypt, true }),
     [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
 } // namespace
