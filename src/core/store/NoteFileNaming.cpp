@@ -11,6 +11,8 @@
 #include "platform/Random.h"
 #include "store/File.h"
 #include "store/NoCaseCompare.h"
+#include "store/NoteFileWriter.h"
+#include "store/PlainMemoNote.h"
 
 namespace {
 
@@ -254,15 +256,15 @@ std::u16string CaretFilePath(std::u16string_view noteFullPath)
 bool SaveCaretPos(
     std::u16string_view rootFolder, std::u16string_view relativePath, int32_t position)
 {
-    File file;
-    if (!file.Open(
-            CaretFilePath(JoinPath(rootFolder, relativePath)), GENERIC_WRITE, 0, CREATE_ALWAYS))
-        return false;
-    const uint8_t version = kCaretVersion;
     const uint32_t value = static_cast<uint32_t>(position);
-    const uint8_t bytes[4] = { static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
-        static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24) };
-    return file.Write(&version, 1) && file.Write(bytes, sizeof bytes);
+    const char bytes[5] = { char(kCaretVersion), char(uint8_t(value)), char(uint8_t(value >> 8)),
+        char(uint8_t(value >> 16)), char(uint8_t(value >> 24)) };
+    // Staged and renamed as a note is, never cut and rewritten in place: a kill leaves the
+    // old or the new position, and a linked caret file keeps its link.
+    PlainMemoNote writer;
+    std::u16string path = CaretFilePath(JoinPath(rootFolder, relativePath));
+    return NoteFileWriter::Place(writer, nullptr, std::string_view(bytes, sizeof bytes), path,
+        NoteFileWriter::Placement::Replace, path, false);
 }
 
 bool LoadCaretPos(

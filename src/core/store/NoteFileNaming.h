@@ -101,7 +101,8 @@ struct UniqueFileName
 // ---- the caret file: the note's full path + ".tdt", five bytes: version 1, then the
 // caret's character offset as a 32-bit little-endian signed number ----
 
-// Creates or truncates the caret file and writes both fields.
+// Writes both fields as the whole caret file, staged and put in place as a note save is
+// (NoteFileWriter::Place), so the file holds its old or its new position at every moment.
 [[nodiscard]] bool SaveCaretPos(
     std::u16string_view rootFolder, std::u16string_view relativePath, int32_t position);
 // False when the caret file cannot be opened or read (`position` is then 0). A file that

@@ -7,6 +7,7 @@
 #include "platform/LastError.h"
 #include "platform/Trash.h"
 #include "store/LocalFileRepository.h"
+#include "store/NoteFileNaming.h"
 #include "store/NoteRoot.h"
 #include "store/NoteURI.h"
 
@@ -144,6 +145,19 @@ bool Repository::SetOption(const NoteURI& uri, URIOption& option)
 bool Repository::GetPhysicalPath(const NoteURI& uri, std::u16string& path)
 {
     return CheckOpen() && m_impl->GetPhysicalPath(uri, path);
+}
+
+bool Repository::SaveCaretPos(const NoteURI& note, int32_t position)
+{
+    std::u16string relative;
+    return CheckOpen() && note.GetFilePath(relative) && ::SaveCaretPos(m_root, relative, position);
+}
+
+bool Repository::LoadCaretPos(const NoteURI& note, int32_t& position)
+{
+    position = 0;
+    std::u16string relative;
+    return CheckOpen() && note.GetFilePath(relative) && ::LoadCaretPos(m_root, relative, position);
 }
 
 bool Repository::IsEncrypted(const NoteURI& uri)

@@ -169,6 +169,11 @@ public:
     // Root folder + the URI's path with backslashes (a folder's ends in a backslash).
     [[nodiscard]] bool GetPhysicalPath(const NoteURI& uri, std::u16string& path);
 
+    // The caret position kept for a note in its caret file (NoteFileNaming.h): saved as a
+    // note is (staged, then put in place), loaded as it was saved (0 when none).
+    [[nodiscard]] bool SaveCaretPos(const NoteURI& note, int32_t position);
+    [[nodiscard]] bool LoadCaretPos(const NoteURI& note, int32_t& position);
+
     // GetOption with kEncryption: the item's isEncrypted.
     [[nodiscard]] bool IsEncrypted(const NoteURI& uri);
     // The folder new items go into: the URI itself for a folder, else its parent.

@@ -22,10 +22,11 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+// A note's or a caret file's name: what a staged write is named after.
 bool IsNoteName(std::u16string_view name)
 {
     int kind = GetNoteFileKind(name);
-    return kind == NOTE_FILE_PLAIN || kind == NOTE_FILE_ENCRYPTED;
+    return kind == NOTE_FILE_PLAIN || kind == NOTE_FILE_ENCRYPTED || kind == NOTE_FILE_CARET;
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // a write in progress. Leftovers may hold a note's plain text, so they are wiped before
 // they go.
 //
-// Ours are: "<note name>.tmp" and "<note name>.<n>.tmp" (staged writes), ".vellu-copy-*"
+// Ours are: "<note name>.tmp" and "<note name>.<n>.tmp" (staged writes of a note or its
+// caret file, "<note name>.tdt.tmp"), ".vellu-copy-*"
 // (the platform's staged copies) and ".vellu-wipe-<note name>" (a file being wiped).
 #include <cstdint>
 #include <string>

@@ -76,7 +76,8 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
         return true;
     }
     int32_t caret = 0;
-    if (!LoadCaretPos(RootFolder(), note->GetMemoPath(), caret))
+    NoteURI noteUri;
+    if (!noteUri.Init(uri) || !Repository::Instance().LoadCaretPos(noteUri, caret))
         caret = 0;
     bool readOnly = Property::Instance().openReadOnly != 0;
     if (!readOnly) {
@@ -387,10 +388,8 @@ bool MemoManager::StoreCaretPos()
     const std::optional<std::u16string>& uri = m_detailView->GetURI();
     if (!uri || position == m_detailView->GetInitialCaretPos())
         return true;
-    std::unique_ptr<MemoNote> note = MemoNoteFromURI(*uri);
-    if (!note)
-        return false;
-    return SaveCaretPos(RootFolder(), note->GetMemoPath(), position);
+    NoteURI note;
+    return note.Init(*uri) && Repository::Instance().SaveCaretPos(note, position);
 }
 
 bool MemoManager::GetCurrentSelectedPath(std::u16string& path) const
