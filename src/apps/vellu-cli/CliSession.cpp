@@ -24,6 +24,7 @@
 #include "store/NoteURI.h"
 #include "store/Repository.h"
 #include "store/StagingFiles.h"
+#include "store/StorePath.h"
 #include "text/CodePageText.h"
 
 bool ReadSecretLine(int fd, SecureAString& out)
@@ -217,6 +218,25 @@ bool CliSession::MakeURI(std::u16string_view relativePath, bool isFolder, NoteUR
     if (isFolder && !path.empty())
         path.push_back(u'\\');
     return uri.InitByNotePath(path);
+}
+
+void CliSession::CleanLeftoversAt(std::u16string_view relativePath, bool below) const
+{
+    if (!IsInsideRoot(relativePath))
+        return;
+    std::u16string full = m_root;
+    if (!relativePath.empty()) {
+        full.push_back(u'\\');
+        full.append(relativePath);
+    }
+    uint32_t attributes = GetFileAttributes(full);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return;
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        full.resize(full.size() - LastPart(full).size());
+        below = false;
+    }
+    (void)CleanStagingLeftoversIn(full, below);
 }
 
 bool CliSession::IsFolder(std::u16string_view relativePath) const

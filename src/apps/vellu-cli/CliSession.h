@@ -52,6 +52,11 @@ public:
     // Whether the relative path names an existing folder.
     [[nodiscard]] bool IsFolder(std::u16string_view relativePath) const;
     [[nodiscard]] bool Exists(std::u16string_view relativePath) const;
+    // Removes what a killed run left (a half-wiped note, a staged save) where a command is
+    // about to work, as the window does when it lists a folder: in the folder an operand
+    // names, or the folder of the note it names; with `below` in the folders under it too.
+    // A path outside the root, a missing one or a link to a folder is left alone.
+    void CleanLeftoversAt(std::u16string_view relativePath, bool below) const;
 
 private:
     CliOptions m_options;

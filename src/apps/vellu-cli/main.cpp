@@ -34,6 +34,31 @@ bool ParseNumber(const char* text, int& out)
     return true;
 }
 
+// Where a command is about to read or write notes, what a killed run left goes first: the
+// folders it lists or walks, the folders of the notes it names.
+void CleanWhereItWorks(std::string_view command, const CliSession& session, const Arguments& args)
+{
+    auto at = [&](std::string_view operand, bool below) {
+        session.CleanLeftoversAt(CliSession::RelativePath(operand), below);
+    };
+    if (command == "ls") {
+        at(args.empty() ? "" : args[0], args.Has(Opt::Recursive));
+    } else if (command == "new") {
+        at(args.empty() ? "" : args[0], false);
+    } else if (command == "cat" || command == "encrypt" || command == "decrypt") {
+        for (const std::string& operand : args)
+            at(operand, command != "cat");
+    } else if (command == "grep") {
+        // The first operand is the pattern; no other one means the whole tree.
+        for (size_t i = 1; i < args.size(); ++i)
+            at(args[i], true);
+        if (args.size() < 2)
+            at("", true);
+    } else if (command == "find" || command == "passwd") {
+        at("", true);
+    }
+}
+
 // --root and --password-fd into the session's options; false after saying why.
 bool ApplyGlobalOptions(const Arguments& args, CliOptions& options)
 {
@@ -126,8 +151,10 @@ int main(int argc, char** argv)
     int status = kExitError;
     {
         CliSession session(options);
-        if (session.Open())
+        if (session.Open()) {
+            CleanWhereItWorks(command->name, session, args);
             status = command->run(session, args);
+        }
     }
     return output.Finish(status);
 }

@@ -136,3 +136,26 @@ unsigned CleanStagingLeftovers(std::u16string_view folderPath)
         removed += RemoveStagingLeftover(path) ? 1 : 0;
     return removed;
 }
+
+unsigned CleanStagingLeftoversIn(std::u16string_view folderPath, bool below)
+{
+    unsigned removed = 0;
+    std::vector<std::u16string> folders { WithoutTrailingBackslashes(folderPath) + u"\\" };
+    while (!folders.empty()) {
+        std::u16string folder = std::move(folders.back());
+        folders.pop_back();
+        bool leftovers = false;
+        (void)ListFolderEntries(folder + u"*.*", [&](std::u16string_view name, uint32_t kind) {
+            if (kind & FILE_ATTRIBUTE_REPARSE_POINT)
+                return true;
+            if (!(kind & FILE_ATTRIBUTE_DIRECTORY))
+                leftovers = leftovers || IsStagingFileName(name);
+            else if (below && !IsHiddenName(name))
+                folders.push_back(folder + std::u16string(name) + u'\\');
+            return true;
+        });
+        if (leftovers)
+            removed += CleanStagingLeftovers(folder);
+    }
+    return removed;
+}

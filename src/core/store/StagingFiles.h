@@ -38,3 +38,7 @@
 // Removes the leftovers among the entries of one folder (path with or without a
 // trailing backslash); returns how many went. Files in use are left alone.
 unsigned CleanStagingLeftovers(std::u16string_view folderPath);
+// The same in `folderPath` and, with `below`, in every folder a walk of it enters (not
+// hidden folders, not links to folders); a folder is read once more only when it holds a
+// leftover. Returns how many went.
+unsigned CleanStagingLeftoversIn(std::u16string_view folderPath, bool below);
