@@ -75,9 +75,14 @@ QString NoteList(const PasswordChange& change, PasswordChange::Reason reason)
     for (const PasswordChange::Unchanged& note : change.UnchangedNotes()) {
         if (note.reason != reason)
             continue;
-        if (lines.size() < kMaxListedNotes)
-            lines << ToQString(note.path);
-        else
+        if (lines.size() < kMaxListedNotes) {
+            // As a person finds it below the root folder: a Linux path, and why when the
+            // file itself could not be read.
+            QString line = ToQString(note.path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            if (reason == PasswordChange::Reason::NotRead)
+                line += QStringLiteral(": ") + QString::fromStdString(ErrorReason(note.error));
+            lines << line;
+        } else
             ++more;
     }
     if (more > 0)
@@ -109,12 +114,18 @@ bool RunAndReport(
                 + static_cast<long long>(change.UnchangedNotes().size()),
             static_cast<long long>(change.NoteCount()));
         break;
-    case PasswordChange::Status::Incomplete:
-        text = MessageText(kMsgNotesNotWritten) + QLatin1Char('\n')
-            + NoteList(change, PasswordChange::Reason::NotWritten);
+    case PasswordChange::Status::Incomplete: {
+        QString notWritten = NoteList(change, PasswordChange::Reason::NotWritten);
+        QString notRead = NoteList(change, PasswordChange::Reason::NotRead);
+        if (!notWritten.isEmpty())
+            text = MessageText(kMsgNotesNotWritten) + QLatin1Char('\n') + notWritten;
+        if (!notRead.isEmpty())
+            text += (text.isEmpty() ? QString() : QStringLiteral("\n\n"))
+                + MessageText(kMsgNotesNotRead) + QLatin1Char('\n') + notRead;
         style = MB_OK | MB_ICONWARNING;
         caption = u"Warning";
         break;
+    }
     case PasswordChange::Status::Failed:
         text = FormatMessageText(kMsgRegisterPasswordFailed, (long long)change.Error());
         style = MB_OK | MB_ICONERROR;

@@ -196,7 +196,9 @@ bool TreeViewFolderItem::ChangeEncryption(
     ClearIfInside(host, uri);
     URIOption option(URIOption::kEncryption);
     option.isEncrypted = encrypt;
-    if (view.Store().SetOption(uri, option))
+    bool changed = view.Store().SetOption(uri, option);
+    ShowTextKeptElsewhere(option.textKeptElsewhere);
+    if (changed)
         return true;
     if (GetLastError() == VELLU_ERR_NO_PASSWORD) {
         Box(42, u"Vellu", MB_ICONINFORMATION);

@@ -56,6 +56,15 @@ void ShowTrashFailed()
         nullptr, FromQString(FormatMessageText(kMsgTrashFailed, reason)), u"ERROR", MB_ICONERROR);
 }
 
+void ShowTextKeptElsewhere(unsigned count)
+{
+    if (count == 0)
+        return;
+    ShowMessageBox(nullptr,
+        FromQString(FormatMessageText(kMsgTextKeptUnderOtherName, (long long)count)), u"Vellu",
+        MB_OK | MB_ICONWARNING);
+}
+
 TreeViewItem::~TreeViewItem() = default;
 
 bool TreeViewItem::IsOperationEnabled(MemoSelectView&, uint32_t operation)
@@ -121,6 +130,7 @@ bool TreeViewFileItem::Delete(MemoSelectViewCallback& host, MemoSelectView& view
         if (view.Store().Delete(m_uri, option)) {
             if (flags & URIOption::kToTrash)
                 host.RememberTrashed(m_uri.GetFullURI(), option.trashed);
+            ShowTextKeptElsewhere(option.textKeptElsewhere);
             return true;
         }
         if (FallBackToDeleteForGood(flags))
@@ -207,7 +217,10 @@ bool TreeViewFileItem::Move(MemoSelectViewCallback& host, MemoSelectView& view, 
     if (host.IsCurrentNote(m_uri.GetFullURI()))
         host.ClearMemo();
     URIOption option;
-    return view.Store().Delete(m_uri, option);
+    if (!view.Store().Delete(m_uri, option))
+        return false;
+    ShowTextKeptElsewhere(option.textKeptElsewhere);
+    return true;
 }
 
 bool TreeViewFileItem::ChangeEncryption(
@@ -222,7 +235,9 @@ bool TreeViewFileItem::ChangeEncryption(
     option.isEncrypted = encrypt;
     bool oldRemains = false;
     std::u16string oldPath;
-    if (!view.Store().SetOption(m_uri, option)) {
+    bool changed = view.Store().SetOption(m_uri, option);
+    ShowTextKeptElsewhere(option.textKeptElsewhere);
+    if (!changed) {
         if (GetLastError() != VELLU_ERR_OLD_FILE_NOT_DELETED || !option.newURI) {
             ShowNotices(nullptr);
             Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);

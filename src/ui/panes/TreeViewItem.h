@@ -53,6 +53,9 @@ enum class DeleteMode {
 [[nodiscard]] bool FallBackToDeleteForGood(uint32_t& flags);
 // A failed move to the trash, with the system's reason.
 void ShowTrashFailed();
+// After notes lost only their name (URIOption::textKeptElsewhere, a hard link): says that
+// their plain text still exists under the other name. Nothing when `count` is 0.
+void ShowTextKeptElsewhere(unsigned count);
 
 class TreeViewItem
 {

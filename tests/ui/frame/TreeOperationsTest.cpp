@@ -3,6 +3,11 @@
 #include "FrameFixture.h"
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -370,6 +375,73 @@ TEST_F(TreeOperationsTest, EncryptAndDecryptNote_ChangesFileAndPicture)
     EXPECT_FALSE(env.HostExists("secret.chi"));
     EXPECT_EQ(IconOf("secret"), image::Note);
     EXPECT_EQ(prompt.CallCount(), 1);
+}
+
+// A note with a second name outside the root is never wiped: encrypt, delete for good,
+// move and a folder's encryption remove only its name here, and the window says that the
+// plain text still exists under the other name.
+TEST_F(TreeOperationsTest, HardLinkedNote_EachOperationSaysThePlainTextStaysElsewhere)
+{
+    struct Row
+    {
+        const char* note; // below the root
+        std::function<void()> run;
+        int boxes; // the boxes the operation shows before the one under test
+    };
+    env.MakeHostDir("dest");
+    const char* notes[] = { "enc.txt", "del.txt", "mov.txt", "box/inner.txt" };
+    for (const char* note : notes) {
+        env.WriteHostFile(note, std::string(note) + "\r\nplain\r\n");
+        std::string other
+            = env.HostDir() + "/other-" + std::string(note).substr(note[0] == 'b' ? 4 : 0);
+        ASSERT_EQ(::link((env.HostRoot() + "/" + note).c_str(), other.c_str()), 0);
+    }
+    StartFrame();
+    prompt.Answer(u"pw");
+    const Row rows[] = {
+        { "enc.txt",
+            [&] {
+                Select("enc");
+                Frame().OnCommand(cmd::Encrypt);
+            },
+            0 },
+        { "del.txt",
+            [&] {
+                Select("del");
+                Key(Qt::Key_Delete, Qt::ShiftModifier);
+            },
+            1 },
+        { "mov.txt",
+            [&] {
+                Select("mov");
+                Key(Qt::Key_X, Qt::ControlModifier);
+                Select("dest");
+                Key(Qt::Key_V, Qt::ControlModifier);
+            },
+            0 },
+        { "box/inner.txt",
+            [&] {
+                Select("box");
+                Frame().OnCommand(cmd::Encrypt);
+            },
+            1 },
+    };
+    const std::u16string said = FromQString(FormatMessageText(kMsgTextKeptUnderOtherName, 1LL));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.note);
+        size_t before = boxes.Calls().size();
+        for (int i = 0; i <= row.boxes; ++i)
+            boxes.Answer(IDOK);
+        row.run();
+        Pump();
+        EXPECT_FALSE(env.HostExists(row.note));
+        ASSERT_EQ(boxes.Calls().size(), before + size_t(row.boxes) + 1);
+        EXPECT_EQ(boxes.Calls().back().text, said);
+        std::string name = std::string(row.note).substr(row.note[0] == 'b' ? 4 : 0);
+        std::ifstream other(env.HostDir() + "/other-" + name, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(other)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text, std::string(row.note) + "\r\nplain\r\n") << "the other name was wiped";
+    }
 }
 
 // A read-only note gets its encrypted copy but cannot be wiped: one warning that names

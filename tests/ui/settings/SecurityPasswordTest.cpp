@@ -12,7 +12,9 @@
 #include "crypt/CryptManager.h"
 #include "crypt/Fingerprint.h"
 #include "crypt/PasswordManager.h"
+#include "messages/MessageIds.h"
 #include "passwords/PasswordJournal.h"
+#include "platform/FileFault.h"
 #include "PropertyPagesFixture.h"
 #include "store/NoteFileWriter.h"
 #include "store/Repository.h"
@@ -144,6 +146,28 @@ TEST_F(SecurityPasswordTest, Change_ReencryptsTheNotesAndReportsTheOnesLeft)
     EXPECT_EQ(report.rfind(u"Password has registered.", 0), 0u) << Utf8(report);
     EXPECT_NE(report.find(u"foreign.chi"), std::u16string::npos) << Utf8(report);
     EXPECT_STREQ(passwords.GetPassword(nullptr, false), "new");
+}
+
+TEST_F(SecurityPasswordTest, Change_NotesThatCannotBeRead_AreListedAsLinuxPathsWithTheReason)
+{
+    RegisterOld();
+    WriteNote("a.chi", "a\r\nalpha", "old");
+    WriteNote("sub/b.chi", "b\r\nbeta", "old");
+    prompt.Answer(u"old");
+    prompt.Answer(u"new");
+    boxes.Answer(IDOK);
+    // Every read of a note fails as a failing disk fails it; listing the folders still works.
+    ArmFileFault({ FileCallBit(FileCall::Read), 1, true, EIO });
+    OnSecurityPage([&](QWidget*, QWidget* page) { ClickControl(page, kPasswordButton); });
+    DisarmFileFault();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    const std::u16string& report = boxes.Calls()[0].text;
+    EXPECT_EQ(report.rfind(MessageView(kMsgNotesNotRead), 0), 0u) << Utf8(report);
+    EXPECT_NE(report.find(u"a.chi: Input/output error"), std::u16string::npos) << Utf8(report);
+    EXPECT_NE(report.find(u"sub/b.chi: Input/output error"), std::u16string::npos) << Utf8(report);
+    EXPECT_TRUE(Opens("a.chi", "old"));
+    EXPECT_TRUE(StoredMatches("old"));
+    EXPECT_TRUE(ReadPasswordJournal()) << "kept for the change to be finished";
 }
 
 TEST_F(SecurityPasswordTest, Change_WrongCurrentPasswordIsRefusedBeforeTheNewOneIsAsked)
