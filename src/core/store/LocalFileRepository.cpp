@@ -54,6 +54,7 @@ bool ReplaceOldNote(std::unique_ptr<MemoNote> old, const MemoNote& successor,
     bool keptElsewhere = false;
     if ((removals && !NoteFileWriter::FlushParentFolder(successor.GetFullPath()))
         || !old->DeleteMemoData(&keptElsewhere)) {
+        option.firstNoteError = GetLastError();
         SetLastError(VELLU_ERR_OLD_FILE_NOT_DELETED);
         return false;
     }

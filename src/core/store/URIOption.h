@@ -37,7 +37,8 @@ struct URIOption
     // another name (a hard link) that was not overwritten.
     unsigned textKeptElsewhere = 0;
     // SetOption of a folder: the full paths of the notes written whose old note is gone
-    // (the finished ones), and the error of the first note that failed.
+    // (the finished ones), and the error of the first note that failed. SetOption of a
+    // note whose old file could not go (VELLU_ERR_OLD_FILE_NOT_DELETED): why.
     std::vector<std::u16string> finishedPaths;
     uint32_t firstNoteError = 0;
     std::optional<std::u16string> newHeadline;

@@ -69,6 +69,13 @@ QString FormatMessageText(unsigned id, long long first, long long second)
         { QString::number(first), QString::number(second) });
 }
 
+QString WithReason(const QString& text, ErrorCode code)
+{
+    if (code == ERROR_SUCCESS || ErrnoFromError(code) == 0)
+        return text;
+    return text + u'\n' + QString::fromStdString(ErrorReason(code));
+}
+
 QString FailureText(unsigned id, ErrorCode code)
 {
     return FormatMessageText(id, (long long)int32_t(code)) + u'\n'

@@ -31,6 +31,9 @@
 // A "... failed(%d)." message with the code filled in, and on a line of its own the
 // system's reason for it ("Permission denied"), so that an error says why as well as what.
 [[nodiscard]] QString FailureText(unsigned id, ErrorCode code);
+// `text` and, on a line of its own, the system's reason for `code` when the system has
+// words for it (a code of the store's own adds nothing).
+[[nodiscard]] QString WithReason(const QString& text, ErrorCode code);
 // The same with two values, filled in order.
 [[nodiscard]] QString FormatMessageText(unsigned id, const QString& first, const QString& second);
 [[nodiscard]] QString FormatMessageText(unsigned id, long long first, long long second);

@@ -56,7 +56,9 @@ bool MemoSelectView::TransferItem(TreeViewItem* object, bool move)
     }
     // The user's own Cancel (of the save question) is no failure.
     if (!done && (!error.empty() || GetLastError() != ERROR_CANCELLED)) {
-        std::u16string text = error.empty() ? std::u16string(MessageView(move ? 49 : 50)) : error;
+        std::u16string text = error.empty()
+            ? FromQString(WithReason(MessageText(move ? 49 : 50), GetLastError()))
+            : error;
         ShowMessageBox(ToOwner(this), text, u"ERROR", MB_ICONERROR);
     }
     return done;

@@ -204,7 +204,9 @@ bool TreeViewFolderItem::ChangeEncryption(
         Box(42, u"Vellu", MB_ICONINFORMATION);
         return true;
     }
-    Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
+    ShowMessageBox(nullptr,
+        FromQString(WithReason(MessageText(encrypt ? 72 : 76), option.firstNoteError)), u"Vellu",
+        MB_ICONERROR);
     return false;
 }
 

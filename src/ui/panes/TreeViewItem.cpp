@@ -239,8 +239,10 @@ bool TreeViewFileItem::ChangeEncryption(
     ShowTextKeptElsewhere(option.textKeptElsewhere);
     if (!changed) {
         if (GetLastError() != VELLU_ERR_OLD_FILE_NOT_DELETED || !option.newURI) {
+            ErrorCode error = GetLastError();
             ShowNotices(nullptr);
-            Box(encrypt ? 72 : 76, u"Vellu", MB_ICONERROR);
+            ShowMessageBox(nullptr, FromQString(WithReason(MessageText(encrypt ? 72 : 76), error)),
+                u"Vellu", MB_ICONERROR);
             return false;
         }
         // The new file is complete; only the old one could not go (a read-only note).
@@ -281,7 +283,8 @@ bool TreeViewFileItem::ChangeEncryption(
             MessageView(encrypt ? kMsgOldNotDeletedAfterEncrypt : kMsgOldNotDeletedAfterDecrypt));
         text += u"\n";
         text += ToDisplayPath(oldPath);
-        ShowMessageBox(nullptr, text, u"Vellu", MB_OK | MB_ICONWARNING);
+        ShowMessageBox(nullptr, FromQString(WithReason(ToQString(text), option.firstNoteError)),
+            u"Vellu", MB_OK | MB_ICONWARNING);
     }
     // The item stays selected. Selected without the password it left another note in
     // the pane; now plain, it is shown as any selected plain note is.
