@@ -4,11 +4,11 @@
 #include <new>
 
 #include "crypt/LockedSecret.h"
-#include "platform/WholeFile.h"
 #include "settings/Property.h"
 #include "store/DirectoryScanner.h"
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
+#include "store/NoteFileState.h"
 #include "store/NoteFileWriter.h"
 #include "store/NotePassword.h"
 #include "store/Repository.h"
@@ -297,29 +297,46 @@ PasswordChange::NoteEnd PasswordChange::ChangeNote(
     std::u16string_view relativePath, ErrorCode& error)
 {
     std::u16string fullPath = RootPrefix(m_journal.root) + std::u16string(relativePath);
-    // The cipher image is read once and tried with both passwords.
-    std::string image;
-    if (!ReadWholeFile(fullPath, image)) {
+    // The cipher image is read once and tried with both passwords; what was read is what
+    // the rewrite may replace (another program's file put there meanwhile is kept).
+    SecureAString image;
+    NoteFileState read;
+    if (!ReadNoteFile(fullPath, image, read)) {
         // Not a question of the password: the note waits for the change to be run again.
         error = GetLastError();
         return NoteEnd::NotRead;
     }
     SecureAString text
-        = DecryptNoteCipherImage(image.data(), image.size(), m_current->View(), m_currentKeys);
+        = DecryptNoteCipherImage(image.Data(), image.Length(), m_current->View(), m_currentKeys);
     if (text.IsNull()) {
         error = GetLastError();
         // Changed before an interruption, or already under the new password.
-        return DecryptNoteCipherImage(image.data(), image.size(), m_next->View(), m_nextKeys)
+        return DecryptNoteCipherImage(image.Data(), image.Length(), m_next->View(), m_nextKeys)
                    .IsNull()
             ? NoteEnd::NotOpened
             : NoteEnd::AlreadyNew;
     }
     RekeyedNote writer(m_next->CStr(), m_format, m_nextParams, m_nextKeys);
-    if (!NoteFileWriter::Place(writer, nullptr, text.View(), fullPath,
-            NoteFileWriter::Placement::Replace, fullPath, false)) {
+    std::u16string headline;
+    if (!GetHeadlineFromPath(relativePath, headline)) {
         error = GetLastError();
         return NoteEnd::NotWritten;
     }
+    std::u16string_view name = LastPart(relativePath);
+    const std::u16string root = WithoutTrailingBackslashes(m_journal.root);
+    UniqueFileName kept;
+    ReplaceGuard guard { &read,
+        { root, FolderPrefix(relativePath), headline, name.substr(name.size() - 4), {}, {},
+            FolderFlush::Now },
+        &kept };
+    if (!NoteFileWriter::Place(writer, nullptr, text.View(), fullPath,
+            NoteFileWriter::Placement::Replace, fullPath, false, FolderFlush::Now, &guard)) {
+        error = GetLastError();
+        return NoteEnd::NotWritten;
+    }
+    // The other program's file is a note of its own now, and is changed in its turn.
+    if (!kept.relativePath.empty())
+        m_notes.push_back(std::move(kept.relativePath));
     return NoteEnd::Changed;
 }
 

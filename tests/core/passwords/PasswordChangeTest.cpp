@@ -8,9 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "PasswordChangeFixture.h"
 #include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
+#include "store/NoteFileWriter.h"
 
 namespace {
 
@@ -125,6 +128,31 @@ TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsT
     EXPECT_TRUE(CheckFingerprint(*store.Store().Options().fingerprint, kNew));
     // No staging file is left beside the notes.
     EXPECT_EQ(store.env.ListHost("folder"), (std::vector<std::string> { "b.chi", "deeper" }));
+}
+
+TEST_F(PasswordChangeTest, NoteReplacedByAnotherProgramWhileRewritten_KeptAndChangedToo)
+{
+    // A sync tool brings another version of a.chi just as its rewrite is put in place.
+    std::string incoming = store.env.HostDir() + "/incoming.chi";
+    store.WriteEncryptedFile("incoming.chi", "a\r\nfrom the other machine", kOld);
+    ASSERT_EQ(std::rename((store.env.HostRoot() + "/incoming.chi").c_str(), incoming.c_str()), 0);
+    StoreFaultHook previous = SetStoreFaultHook([&, done = false](StoreStep step) mutable {
+        // a.chi's own rewrite is the one staged as a.chi.tmp.
+        if (step == StoreStep::Place && !done && store.env.HostExists("a.chi.tmp")) {
+            done = true;
+            EXPECT_EQ(std::rename(incoming.c_str(), (store.env.HostRoot() + "/a.chi").c_str()), 0);
+        }
+        return true;
+    });
+    PasswordChange change;
+    ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
+    PasswordChange::Status status = change.Run(nullptr);
+    SetStoreFaultHook(previous);
+    ASSERT_EQ(status, PasswordChange::Status::Done);
+    change.Commit();
+    ExpectAllNew();
+    EXPECT_EQ(Open("a(1).chi", kNew), "a\r\nfrom the other machine");
+    EXPECT_EQ(change.ChangedCount(), 4u);
 }
 
 TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
