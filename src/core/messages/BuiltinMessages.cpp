@@ -438,7 +438,7 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 415 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
     /* 416 */
-    u"Another program replaced \u201C%s\u201D just as it was saved. Your text is saved under that name; the other program's version is kept as the note \u201C%s\u201D."sv,
+    u"Your text is saved as \u201C%s\u201D. Another program put a file of its own in the note's place just as it was saved; that file is kept as the note \u201C%s\u201D."sv,
     /* 417 */
     u"The note is saved as \u201C%s\u201D, but its old file \u201C%s\u201D could not be deleted, so the earlier text is still there under the old name."sv,
     /* 418 */

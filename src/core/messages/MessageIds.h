@@ -265,7 +265,7 @@ inline constexpr unsigned kMsgChangeStopped
     = 415; // "The password change was stopped after %d of %d notes. ..."
 // What a save or a password change did besides what was asked.
 inline constexpr unsigned kMsgOutsideVersionKept
-    = 416; // "Another program replaced \u201C%s\u201D just as it was saved..."
+    = 416; // "Your text is saved as \u201C%s\u201D. Another program put a file..."
 inline constexpr unsigned kMsgOldFileNotDeleted
     = 417; // "The note is saved as \u201C%s\u201D, but its old file \u201C%s\u201D..."
 inline constexpr unsigned kMsgNotesNotRead

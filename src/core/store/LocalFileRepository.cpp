@@ -432,7 +432,8 @@ bool LocalFileRepository::SaveWithNewName(MemoNote& note, std::string_view bytes
         return false;
     // The new file is complete on disk: only now may the old one go, and only when it is
     // still what the caller read (another program's file there stays, as a note).
-    if (report && report->expected && !IsFileAsRead(oldFullPath, *report->expected)) {
+    if (report && report->expected && IsFileExist(oldFullPath)
+        && !IsFileAsRead(oldFullPath, *report->expected)) {
         report->keptOutsideFile.assign(oldFullPath);
     } else if (!NoteFileWriter::PassFaultPoint(StoreStep::Remove) || !DeleteFile(oldFullPath)) {
         // The text is stored under the new name; the old name still shows the earlier

@@ -457,10 +457,10 @@ TEST_F(TreeOperationsTest, EncryptReadOnlyNote_WarnsOnceNamingTheRemainingFile)
     Frame().OnCommand(cmd::Encrypt);
     Pump();
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    // The file left behind, as the file manager shows it.
+    // The file left behind, as the file manager shows it, and why it stays.
     EXPECT_EQ(Utf8(boxes.Calls()[0].text),
         "Delete memo that before encrypted failed. Please delete manually.\n" + env.HostRoot()
-            + "/Rn.txt");
+            + "/Rn.txt\nPermission denied");
     EXPECT_TRUE(env.HostExists("Rn.txt"));
     EXPECT_TRUE(env.HostExists("Rn.chi"));
     QTreeWidgetItem* root = Item(QString());
