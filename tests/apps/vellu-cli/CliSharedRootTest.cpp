@@ -23,6 +23,7 @@
 #include "messages/MessageManager.h"
 #include "passwords/PasswordJournal.h"
 #include "platform/DevicePath.h"
+#include "platform/Registry.h"
 #include "store/NoteFileNaming.h"
 #include "support/TestEnvironment.h"
 
@@ -175,10 +176,17 @@ TEST(CliSharedRootTest, TwoNewCommandsWithOneHeadline_KeepBothTexts)
 }
 
 // Two runs over one folder at once, and again, end as one run would: each note once,
-// encrypted (or decrypted) under its own name, no twin.
-TEST(CliSharedRootTest, TwoFolderEncryptionsAndDecryptionsAtOnce_MakeNoTwins)
+// encrypted (or decrypted) under its own name, no twin; with `randomNames` the encrypted
+// notes get random names, so only their texts tell a finished note.
+void RunTwoFolderEncryptionsAtOnce(bool randomNames)
 {
     TestEnvironment env;
+    if (randomNames) {
+        RegistryKey key;
+        uint32_t on = 1;
+        ASSERT_TRUE(key.Create());
+        ASSERT_TRUE(key.SetValue(u"UseSafeFileName", REG_DWORD, &on, sizeof on));
+    }
     constexpr int kNotes = 12;
     std::set<std::string> all;
     for (int i = 0; i < kNotes; ++i) {
@@ -200,13 +208,25 @@ TEST(CliSharedRootTest, TwoFolderEncryptionsAndDecryptionsAtOnce_MakeNoTwins)
             EXPECT_EQ(texts.size(), size_t(kNotes)) << command << " round " << round;
             for (const std::string& text : all)
                 EXPECT_EQ(texts.count(text), 1u) << command << ": " << text;
-            std::string wrong = std::string(command) == "encrypt" ? ".txt" : ".chi";
+            std::string wrong = std::string(command) == "encrypt" ? ".txt"
+                : randomNames                                     ? ".chs"
+                                                                  : ".chi";
             for (const auto& [text, path] : texts)
                 EXPECT_FALSE(path.ends_with(wrong)) << command << " left " << path;
-            if (HasFailure())
+            if (::testing::Test::HasFailure())
                 return;
         }
     }
+}
+
+TEST(CliSharedRootTest, TwoFolderEncryptionsAndDecryptionsAtOnce_MakeNoTwins)
+{
+    RunTwoFolderEncryptionsAtOnce(false);
+}
+
+TEST(CliSharedRootTest, TwoFolderEncryptionsAtOnceWithRandomNames_MakeNoTwins)
+{
+    RunTwoFolderEncryptionsAtOnce(true);
 }
 
 TEST(CliSharedRootTest, FifoNamedLikeANote_NoCommandWaitsForIt)
