@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/FileFault.h"
@@ -75,6 +76,7 @@ TEST_F(CaretFileTest, KilledAtEveryFileCall_LeavesTheOldOrTheNewPosition)
         EXPECT_EQ(store.env.ListHost(), (std::vector<std::string> { "memo.txt", "memo.txt.tdt" }))
             << "a staged caret file left after the cleaning, killed at call " << k;
     }
+    std::printf("caret file: killed at each of %llu file calls\n", (unsigned long long)calls);
 }
 
 TEST_F(CaretFileTest, FailingCallOnceOrFromThenOn_LeavesTheOldOrTheNewPosition)
@@ -100,6 +102,8 @@ TEST_F(CaretFileTest, FailingCallOnceOrFromThenOn_LeavesTheOldOrTheNewPosition)
             }
         }
     }
+    std::printf("caret file: %llu trials over %llu file calls\n", 6 * (unsigned long long)calls,
+        (unsigned long long)calls);
 }
 
 TEST_F(CaretFileTest, HardLinkedCaretFile_OtherNameKeepsItsBytes)
