@@ -41,9 +41,8 @@ void CleanWhereItWorks(std::string_view command, const CliSession& session, cons
     auto at = [&](std::string_view operand, bool below) {
         session.CleanLeftoversAt(CliSession::RelativePath(operand), below);
     };
-    if (command == "ls") {
-        at(args.empty() ? "" : args[0], args.Has(Opt::Recursive));
-    } else if (command == "new") {
+    // ls and find clean as they list, as the window's tree does.
+    if (command == "new") {
         at(args.empty() ? "" : args[0], false);
     } else if (command == "cat" || command == "encrypt" || command == "decrypt") {
         for (const std::string& operand : args)
@@ -54,7 +53,7 @@ void CleanWhereItWorks(std::string_view command, const CliSession& session, cons
             at(args[i], true);
         if (args.size() < 2)
             at("", true);
-    } else if (command == "find" || command == "passwd") {
+    } else if (command == "passwd") {
         at("", true);
     }
 }

@@ -18,6 +18,7 @@ bool DirList::Init(uint32_t options, std::u16string_view uriPrefix)
     try {
         m_options = options;
         m_needsNoteReads = false;
+        m_sawLeftovers = false;
         m_uriPrefix.assign(uriPrefix);
         m_items.clear();
         m_pool.clear();
@@ -130,6 +131,7 @@ bool DirList::Scan(std::u16string_view pattern)
                 && error != ERROR_NO_MORE_FILES)
                 return false;
         }
+        m_sawLeftovers = leftovers;
         if (!unnamed.empty() && (m_options & kOnlyList)) {
             m_needsNoteReads = true;
             SetLastError(ERROR_MORE_DATA);

@@ -49,6 +49,9 @@ public:
     [[nodiscard]] bool IsLink(size_t i) const { return m_items[i].isLink; }
     // After a failed Scan with kOnlyList: it stopped for a note to read.
     [[nodiscard]] bool NeedsNoteReads() const { return m_needsNoteReads; }
+    // After a Scan with kOnlyList: the folder holds leftovers of a killed run, which a
+    // listing made where it is used removes.
+    [[nodiscard]] bool SawLeftovers() const { return m_sawLeftovers; }
 
 private:
     // Offsets into a pool; a listing never holds 4 G units of text (AppendToPool checks).
@@ -75,6 +78,7 @@ private:
 
     uint32_t m_options = 0;
     bool m_needsNoteReads = false;
+    bool m_sawLeftovers = false;
     std::u16string m_uriPrefix;
     std::vector<Item> m_items;
     // Texts are kept in one pool and addressed by offset, so growing it moves nothing

@@ -25,10 +25,11 @@ public:
 
     // Once the task is taken, on the thread that took it: a listing made ahead that
     // needed a note read for a headline (which may ask for the password, so never on a
-    // helper) is made again here, reading it.
+    // helper), or that saw leftovers of a killed run (removed only from a folder the walk
+    // really reaches), is made again here.
     void Complete()
     {
-        if (m_list.NeedsNoteReads())
+        if (m_list.NeedsNoteReads() || m_list.SawLeftovers())
             Run(false);
     }
     // Once taken and completed: the listing, and whether it was made (else the error
