@@ -41,18 +41,13 @@ void CleanWhereItWorks(std::string_view command, const CliSession& session, cons
     auto at = [&](std::string_view operand, bool below) {
         session.CleanLeftoversAt(CliSession::RelativePath(operand), below);
     };
-    // ls and find clean as they list, as the window's tree does.
+    // ls, find and grep clean the folders as their walks list them, as the window's tree
+    // does; encrypt and decrypt clean a folder they walked.
     if (command == "new") {
         at(args.empty() ? "" : args[0], false);
     } else if (command == "cat" || command == "encrypt" || command == "decrypt") {
         for (const std::string& operand : args)
-            at(operand, command != "cat");
-    } else if (command == "grep") {
-        // The first operand is the pattern; no other one means the whole tree.
-        for (size_t i = 1; i < args.size(); ++i)
-            at(args[i], true);
-        if (args.size() < 2)
-            at("", true);
+            at(operand, false);
     } else if (command == "passwd") {
         at("", true);
     }

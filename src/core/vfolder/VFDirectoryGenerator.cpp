@@ -2,12 +2,15 @@
 #include "vfolder/VFDirectoryGenerator.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "platform/LastError.h"
 #include "store/DirectoryScanner.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteRoot.h"
+#include "store/StagingFiles.h"
+#include "store/StorePath.h"
 #include "vfolder/VFolderXmlWriter.h"
 #include "vfolder/VFStore.h"
 
@@ -51,7 +54,7 @@ protected:
             return Stop(ERROR_CANCELLED);
         int kind = GetNoteFileKind(name);
         if (kind != NOTE_FILE_PLAIN && kind != NOTE_FILE_ENCRYPTED)
-            return;
+            return NoteLeftover(name);
         if (kind == NOTE_FILE_ENCRYPTED && !m_checkEncrypt)
             return;
         try {
@@ -82,6 +85,20 @@ protected:
         }
     }
 
+    void FoundHidden(std::u16string_view name, bool isFolder) override
+    {
+        if (!isFolder)
+            NoteLeftover(name);
+    }
+
+    // What a killed run left (a half-wiped note may hold plain text) goes once the walk is
+    // over, as a listing of the folder removes it.
+    void AfterScan() override
+    {
+        for (const std::u16string& folder : m_leftoverFolders)
+            (void)CleanStagingLeftovers(folder);
+    }
+
     // A folder that cannot be listed is reported like an unreadable note; the walk goes on.
     void OnWalkError(ErrorCode) override
     {
@@ -109,6 +126,16 @@ private:
         return folder.reader;
     }
 
+    // Remembers the folder of one of our leftover files, to be cleaned after the walk.
+    void NoteLeftover(std::u16string_view name)
+    {
+        if (!IsStagingFileName(name))
+            return;
+        std::u16string_view folder = FolderPrefix(GetPath());
+        if (m_leftoverFolders.empty() || m_leftoverFolders.back() != folder)
+            m_leftoverFolders.emplace_back(folder);
+    }
+
     [[nodiscard]] bool Cancelled() const
     {
         return m_cancel && m_cancel->load(std::memory_order_relaxed);
@@ -127,6 +154,7 @@ private:
     bool m_detailsLater;
     ErrorCode m_error = ERROR_SUCCESS;
     std::vector<OpenedFolder> m_folders; // the root, then each subfolder entered
+    std::vector<std::u16string> m_leftoverFolders;
 };
 
 } // namespace
