@@ -437,4 +437,8 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
     /* 415 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
+    /* 416 */ u"Searching..."sv,
+    /* 417 */
+    u"vfolder.xml could not be read completely. Its previous content was kept as %s."sv,
+    /* 418 */ u"The encrypted note could not be written: %s"sv,
 };

@@ -263,3 +263,8 @@ inline constexpr unsigned kMsgNotesNotWritten
     = 414; // "These notes could not be written; the change is not finished..."
 inline constexpr unsigned kMsgChangeStopped
     = 415; // "The password change was stopped after %d of %d notes. ..."
+inline constexpr unsigned kMsgSearching = 416; // "Searching..."
+inline constexpr unsigned kMsgVFolderBackupKept
+    = 417; // "vfolder.xml could not be read completely. Its previous content..."
+inline constexpr unsigned kMsgEncryptedWriteFailed
+    = 418; // "The encrypted note could not be written: %s"

@@ -29,8 +29,8 @@ SearchProgressDialog::SearchProgressDialog(TreeSearchContext& context, QWidget* 
     setWindowTitle(QStringLiteral("Vellu"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    // The resource's own text; it stays while the walk runs.
-    m_status = MakeControl<QLabel>(this, kStatusId, QStringLiteral("Searching..."));
+    // It stays while the walk runs.
+    m_status = MakeControl<QLabel>(this, kStatusId, MessageText(kMsgSearching));
     layout->addWidget(m_status);
     m_count = MakeControl<QLabel>(this, kCountId);
     layout->addWidget(m_count);
