@@ -47,7 +47,7 @@ inline constexpr unsigned kMsgOldNotDeletedAfterDecrypt
     = 56; // "Delete memo that before decrypted failed. Please delete manually."
 inline constexpr unsigned kMsgDeleteFolder = 61; // "Delete folder"
 inline constexpr unsigned kMsgGetDateFormatFailed = 65; // "Get dateformat failed."
-inline constexpr unsigned kMsgRootFolderBackslash = 66; // "Can't set root folder as '\'"
+inline constexpr unsigned kMsgRootFolderBackslash = 66; // "Can't set root folder as '/'"
 inline constexpr unsigned kMsgDateFormatReference = 67; // "%y\t:Year(2001)..." (the list)
 inline constexpr unsigned kMsgSearchResult = 68; // "Search result"
 inline constexpr unsigned kMsgSelfTestFailedText
