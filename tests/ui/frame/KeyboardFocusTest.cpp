@@ -167,28 +167,31 @@ void WalkWithTab(QWidget& window, const QString& where, Findings& findings)
         auto* radio = qobject_cast<QRadioButton*>(widget);
         if (!radio || !radio->autoExclusive())
             continue;
-        radio->setFocus(Qt::TabFocusReason);
-        Pump();
         QAbstractButton* wasChecked = nullptr;
         for (auto* sibling : radio->parentWidget()->findChildren<QRadioButton*>(
                  QString(), Qt::FindDirectChildrenOnly))
             if (sibling->isChecked())
                 wasChecked = sibling;
-        for (int step = 0; step < 20; ++step) {
-            QWidget* at = Focus();
-            QWidget* next = Press(Qt::Key_Down);
-            if (!next || next == at || next == radio || reached.contains(next)
-                || viaArrows.contains(next))
-                break;
-            // Its focus shows, as the Tab walk checks for the others.
-            QImage focused = Around(next);
-            next->clearFocus();
+        // Down from the stop, then Up from it: the group's ends may lie on either side.
+        for (Qt::Key key : { Qt::Key_Down, Qt::Key_Up }) {
+            radio->setFocus(Qt::TabFocusReason);
             Pump();
-            if (Around(next) == focused)
-                findings.unseen << where + u':' + Describe(next);
-            next->setFocus(Qt::TabFocusReason);
-            Pump();
-            viaArrows << next;
+            for (int step = 0; step < 20; ++step) {
+                QWidget* at = Focus();
+                QWidget* next = Press(key);
+                if (!next || next == at || next == radio || reached.contains(next)
+                    || viaArrows.contains(next))
+                    break;
+                // Its focus shows, as the Tab walk checks for the others.
+                QImage focused = Around(next);
+                next->clearFocus();
+                Pump();
+                if (Around(next) == focused)
+                    findings.unseen << where + u':' + Describe(next);
+                next->setFocus(Qt::TabFocusReason);
+                Pump();
+                viaArrows << next;
+            }
         }
         if (wasChecked && !wasChecked->isChecked())
             wasChecked->click();
