@@ -29,8 +29,14 @@ public:
     // of notes stores no icon per item either.
     void SetPicture(int picture)
     {
+        bool ownIcon = QTreeWidgetItem::data(0, Qt::DecorationRole).isValid();
+        if (picture == m_picture && !ownIcon)
+            return;
         m_picture = picture;
-        setData(0, Qt::DecorationRole, QVariant());
+        if (ownIcon)
+            setData(0, Qt::DecorationRole, QVariant());
+        else
+            emitDataChanged();
     }
     [[nodiscard]] QVariant data(int column, int role) const override
     {
