@@ -330,6 +330,11 @@ TEST_F(LiveFilterPaneTest, DeleteOfAMatch_CtrlZInTheListBringsItBack)
     EXPECT_EQ(env.ReadHostFile("b.txt"), "b\r\nmilk and honey\r\n");
     EXPECT_TRUE(TrashInfoTexts(trash).empty());
     EXPECT_EQ(Field().text(), QStringLiteral("honey"));
+    // Nothing left to undo: Ctrl+Z undoes the typing, as in any field.
+    ASSERT_TRUE(Field().hasFocus());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Field().text(), QStringLiteral("honey"));
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 } // namespace
