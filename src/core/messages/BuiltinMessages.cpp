@@ -437,4 +437,8 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
     /* 415 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
+    /* 416 */ u"Follow the &system language"sv,
+    /* 417 */ u"Follow the &system language (%s)"sv,
+    /* 418 */ u"Spelling &language:"sv,
+    /* 419 */ u"Check spelling as you &type"sv,
 };

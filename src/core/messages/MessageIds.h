@@ -263,3 +263,8 @@ inline constexpr unsigned kMsgNotesNotWritten
     = 414; // "These notes could not be written; the change is not finished..."
 inline constexpr unsigned kMsgChangeStopped
     = 415; // "The password change was stopped after %d of %d notes. ..."
+// Spelling on the options sheet and in Tools > Spelling.
+inline constexpr unsigned kMsgSpellFollowSystem = 416; // "Follow the &system language"
+inline constexpr unsigned kMsgSpellFollowSystemAs = 417; // "Follow the &system language (%s)"
+inline constexpr unsigned kMsgSpellLanguageLabel = 418; // "Spelling &language:"
+inline constexpr unsigned kMsgSpellCheckOption = 419; // "Check spelling as you &type"
