@@ -224,6 +224,7 @@ void MainFrame::OnOptions()
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
+    m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }
 

@@ -42,6 +42,7 @@ void MainFrame::CreateNavigation()
         return ToQString(uri.GetBaseName(name) ? name : std::u16string(text));
     };
     m_navigation = std::make_unique<NoteNavigation>(this, fileMenu, before, std::move(host));
+    m_navigation->SetRoot(Property::Instance().rootFolder);
     if (fileMenu) {
         auto* print = new QAction(fileMenu);
         SetMenuItemText(*print, MessageText(kMsgPrint));
