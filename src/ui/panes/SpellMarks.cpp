@@ -217,7 +217,8 @@ void SpellMarks::Paint(QPainter& painter, const QTextBlock& block, const QPointF
 
 void SpellMarks::PaintWave(QPainter& painter, qreal left, qreal right, qreal baseline)
 {
-    qreal top = baseline + m_waveDrop - m_waveRadius;
+    // On whole pixels, so that the strip is copied, not resampled.
+    qreal top = std::round(baseline + m_waveDrop - m_waveRadius);
     qreal height = 2 * m_waveRadius + 1;
     qreal ratio = m_wave.devicePixelRatio();
     qreal strip = m_wave.width() / ratio;
@@ -233,11 +234,11 @@ void SpellMarks::PrepareWave()
 {
     QFontMetricsF metrics(m_editor.font());
     // The wave keeps to the room below the baseline, whatever the font's size.
-    qreal radius = std::max(1.0, std::round(metrics.descent() / 3));
+    qreal radius = std::max(1.5, metrics.descent() / 2.5);
     qreal period = 4 * radius;
     QColor colour = m_editor.palette().color(QPalette::Text);
     qreal ratio = m_editor.viewport()->devicePixelRatioF();
-    m_waveDrop = std::max(1.0, metrics.underlinePos());
+    m_waveDrop = std::max(1.0, metrics.underlinePos()) + radius / 2;
     if (!m_wave.isNull() && radius == m_waveRadius && colour == m_waveColour
         && ratio == m_wave.devicePixelRatio())
         return;
