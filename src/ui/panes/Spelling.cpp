@@ -30,7 +30,13 @@ Spelling::Spelling(Property& settings, const std::vector<std::string>& folders,
     (void)Open(m_chosen);
 }
 
-Spelling::~Spelling() = default;
+Spelling::~Spelling()
+{
+    // The checker goes with this object.
+    for (const auto& entry : m_marks)
+        if (entry.second)
+            entry.second->SetChecker(nullptr);
+}
 
 void Spelling::Attach(MemoDetailsView& view, MemoEditor& editor)
 {
@@ -46,14 +52,15 @@ SpellMarks* Spelling::MarksOf(const MemoEditor& editor) const
 {
     for (const auto& [attached, marks] : m_marks)
         if (attached == &editor)
-            return marks;
+            return marks.data();
     return nullptr;
 }
 
 void Spelling::Apply()
 {
     for (const auto& entry : m_marks)
-        entry.second->SetChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
+        if (entry.second)
+            entry.second->SetChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
 }
 
 bool Spelling::Open(const std::string& language)
@@ -68,7 +75,8 @@ bool Spelling::Open(const std::string& language)
         return true;
     // The marks let go of the checker while it changes its dictionary.
     for (const auto& entry : m_marks)
-        entry.second->SetChecker(nullptr);
+        if (entry.second)
+            entry.second->SetChecker(nullptr);
     return m_checker.Open(dictionary);
 }
 
@@ -213,14 +221,16 @@ void Spelling::ExtendContextMenu(
     connect(add, &QAction::triggered, this, [this, wide] {
         (void)m_checker.Add(wide);
         for (const auto& entry : m_marks)
-            entry.second->Recheck();
+            if (entry.second)
+                entry.second->Recheck();
     });
     QAction* ignore = menu.addAction(MessageText(kMsgIgnoreWord));
     ignore->setObjectName(QStringLiteral("IgnoreWord"));
     connect(ignore, &QAction::triggered, this, [this, wide] {
         m_checker.Ignore(wide);
         for (const auto& entry : m_marks)
-            entry.second->Recheck();
+            if (entry.second)
+                entry.second->Recheck();
     });
     menu.addSeparator();
 }

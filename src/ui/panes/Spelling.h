@@ -5,6 +5,7 @@
 // Tools > Spelling menu, and the editor's context-menu entries for a misspelled word: its
 // suggestions, "Add to dictionary" (the personal word list) and "Ignore".
 #include <QObject>
+#include <QPointer>
 
 #include <string>
 #include <vector>
@@ -71,7 +72,8 @@ private:
     std::string m_locale;
     std::string m_chosen;
     SpellChecker m_checker;
-    std::vector<std::pair<const MemoEditor*, SpellMarks*>> m_marks;
+    // The editors' marks, which may outlive this object (they are the editors' children).
+    std::vector<std::pair<const MemoEditor*, QPointer<SpellMarks>>> m_marks;
     bool m_on = true;
     QMenu* m_menu = nullptr;
 };

@@ -171,6 +171,43 @@ TEST_F(SpellingTest, TypedWordIsCheckedWhenTypingPauses_MarksAfterTheEditMoveWit
     EXPECT_EQ(Editor().document()->findBlockByNumber(0).text(), QStringLiteral("hello milk qwzx"));
 }
 
+TEST_F(SpellingTest, JoiningAndSplittingLines_NeverLeavesAMarkOnAnotherWord)
+{
+    env.WriteHostFile("n.txt", "milk qwzx see\r\nhelo milk zzxq\r\n");
+    Start();
+    ClickItem(Item("n"));
+    Editor().setFocus();
+    Pump();
+    ASSERT_EQ(Marked(1), (QStringList { "helo", "zzxq" }));
+    Editor().setTextCursor(QTextCursor(Editor().document()->findBlockByNumber(1)));
+    QTest::keyClick(&Editor(), Qt::Key_Backspace);
+    Pump();
+    ASSERT_EQ(Editor().document()->findBlockByNumber(0).text(),
+        QStringLiteral("milk qwzx seehelo milk zzxq"));
+    // Whatever is marked before the pause is a misspelled word.
+    for (const QString& word : Marked(0))
+        EXPECT_TRUE(word == u"qwzx" || word == u"zzxq" || word == u"seehelo") << word.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Marked(0) == QStringList({ "qwzx", "seehelo", "zzxq" });
+        },
+        5000))
+        << Marked(0).join(u',').toStdString();
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    Pump();
+    for (int line = 0; line < 2; ++line)
+        for (const QString& word : Marked(line))
+            EXPECT_TRUE(word == u"qwzx" || word == u"zzxq" || word == u"helo")
+                << line << " " << word.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Marked(1) == QStringList({ "helo", "zzxq" });
+        },
+        5000))
+        << Marked(1).join(u',').toStdString();
+    EXPECT_EQ(Marked(0), QStringList { "qwzx" });
+}
+
 // Counts what the editor paints and where.
 class PaintSpy : public QObject
 {
