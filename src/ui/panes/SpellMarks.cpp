@@ -38,6 +38,7 @@ struct LineSpelling : QTextBlockUserData
 {
     unsigned generation = 0;
     size_t textHash = 0; // of the text the marks belong to
+    int length = 0; // of that text
     bool edited = false; // moved with an edit, to be checked again
     std::vector<std::pair<int, int>> marks;
 };
@@ -91,6 +92,7 @@ void SpellMarks::Check(QTextBlock& block) const
     QString text = block.text();
     data->generation = m_generation;
     data->textHash = qHash(text);
+    data->length = int(text.size());
     data->edited = false;
     data->marks.clear();
     std::u16string_view line = View(text);
@@ -109,12 +111,16 @@ void SpellMarks::Changed(int position, int removed, int added)
     QTextBlock block = m_editor.document()->findBlock(position);
     LineSpelling* data = SpellingOf(block);
     int length = block.length() - 1;
-    // An edit within one line moves its marks; any other leaves the lines it reached to
-    // be checked when painted (their text no longer matches).
-    if (!data || data->generation != m_generation || position + added > block.position() + length)
-        return;
     int at = position - block.position();
     int delta = added - removed;
+    if (!data || data->generation != m_generation)
+        return;
+    // An edit within one line of marks made for its text moves them; any other leaves
+    // the line to be checked when painted.
+    if (position + added > block.position() + length || data->length != length - delta) {
+        data->generation = 0;
+        return;
+    }
     std::vector<std::pair<int, int>> kept;
     kept.reserve(data->marks.size());
     for (std::pair<int, int> mark : data->marks) {
@@ -126,6 +132,7 @@ void SpellMarks::Changed(int position, int removed, int added)
     }
     data->marks = std::move(kept);
     data->textHash = qHash(block.text());
+    data->length = length;
     data->edited = true;
     m_pause.start();
 }
