@@ -170,7 +170,10 @@ TEST_F(SpellingOptionsTest, TheLanguageListIsNamedByItsLabel_AndReachedByTheLabe
             EXPECT_EQ(label->text(), MessageText(kMsgSpellLanguageLabel));
             EXPECT_EQ(languages->accessibleName(), QStringLiteral("Spelling language"));
             EXPECT_TRUE(languages->focusPolicy() & Qt::TabFocus);
-            // Alt and the label's underlined letter move the focus to the list.
+            // Alt and the label's underlined letter move the focus to the list (a key
+            // reaches the active window only).
+            QApplication::setActiveWindow(page->window());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page->window(), 5000));
             QTest::keyClick(page->window(), Qt::Key_L, Qt::AltModifier);
             EXPECT_EQ(QApplication::focusWidget(), languages);
         },
