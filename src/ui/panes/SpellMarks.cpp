@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/panes/SpellMarks.h"
 
-#include <QHash>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 
 #include "spell/SpellChecker.h"
 #include "text/NoteLinks.h"
@@ -36,9 +37,18 @@ bool InsideLink(const std::vector<NoteLink>& links, size_t start)
 // What a line's check found, kept with the line.
 struct LineSpelling : QTextBlockUserData
 {
+    explicit LineSpelling(std::shared_ptr<size_t> counter)
+        : live(std::move(counter))
+    {
+        ++*live;
+    }
+    ~LineSpelling() override { --*live; }
+    LineSpelling(const LineSpelling&) = delete;
+    LineSpelling& operator=(const LineSpelling&) = delete;
+
+    std::shared_ptr<size_t> live; // how many lines of the document hold a check
     unsigned generation = 0;
-    size_t textHash = 0; // of the text the marks belong to
-    int length = 0; // of that text
+    int length = 0; // of the text the marks belong to
     bool edited = false; // moved with an edit, to be checked again
     std::vector<std::pair<int, int>> marks;
 };
@@ -46,6 +56,13 @@ struct LineSpelling : QTextBlockUserData
 LineSpelling* SpellingOf(const QTextBlock& block)
 {
     return static_cast<LineSpelling*>(block.userData());
+}
+
+// Whether the marks were found for the line's text as it is: every edit passes
+// Changed, which moves them or leaves them out of date.
+bool Current(const QTextBlock& block, const LineSpelling* data, unsigned generation)
+{
+    return data && data->generation == generation && data->length == block.length() - 1;
 }
 
 } // namespace
@@ -63,9 +80,19 @@ SpellMarks::SpellMarks(MemoEditor& editor)
         if (m_checker)
             m_pause.start();
     });
+    // A new font or palette draws the wave anew.
+    editor.installEventFilter(this);
     editor.SetUnderlay([this](QPainter& painter, const QTextBlock& block, const QPointF& origin) {
         Paint(painter, block, origin);
     });
+}
+
+bool SpellMarks::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_editor
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+        m_wave = QPixmap();
+    return false;
 }
 
 void SpellMarks::SetChecker(const SpellChecker* checker)
@@ -86,12 +113,11 @@ void SpellMarks::Check(QTextBlock& block) const
 {
     auto* data = SpellingOf(block);
     if (!data) {
-        data = new LineSpelling;
+        data = new LineSpelling(m_live);
         block.setUserData(data);
     }
     QString text = block.text();
     data->generation = m_generation;
-    data->textHash = qHash(text);
     data->length = int(text.size());
     data->edited = false;
     data->marks.clear();
@@ -119,6 +145,12 @@ void SpellMarks::Changed(int position, int removed, int added)
     // the line to be checked when painted.
     if (position + added > block.position() + length || data->length != length - delta) {
         data->generation = 0;
+        // The lines after it that the edit reached keep what was found for other text.
+        for (QTextBlock next = block.next();
+             *m_live > 1 && next.isValid() && next.position() <= position + added;
+             next = next.next())
+            if (LineSpelling* later = SpellingOf(next))
+                later->generation = 0;
         return;
     }
     std::vector<std::pair<int, int>> kept;
@@ -131,7 +163,6 @@ void SpellMarks::Changed(int position, int removed, int added)
             kept.emplace_back(mark.first + delta, mark.second);
     }
     data->marks = std::move(kept);
-    data->textHash = qHash(block.text());
     data->length = length;
     data->edited = true;
     m_pause.start();
@@ -160,8 +191,7 @@ void SpellMarks::CheckEdited()
 std::optional<std::vector<std::pair<int, int>>> SpellMarks::MarksOf(const QTextBlock& block) const
 {
     const LineSpelling* data = SpellingOf(block);
-    if (!m_checker || !data || data->generation != m_generation
-        || data->textHash != qHash(block.text()))
+    if (!m_checker || !Current(block, data, m_generation))
         return std::nullopt;
     return data->marks;
 }
@@ -193,7 +223,7 @@ void SpellMarks::Paint(QPainter& painter, const QTextBlock& block, const QPointF
     if (!m_checker)
         return;
     LineSpelling* data = SpellingOf(block);
-    if (!data || data->generation != m_generation || data->textHash != qHash(block.text())) {
+    if (!Current(block, data, m_generation)) {
         QTextBlock checked = block;
         Check(checked);
         data = SpellingOf(block);
@@ -239,18 +269,16 @@ void SpellMarks::PaintWave(QPainter& painter, qreal left, qreal right, qreal bas
 
 void SpellMarks::PrepareWave()
 {
+    qreal ratio = m_editor.viewport()->devicePixelRatioF();
+    if (!m_wave.isNull() && ratio == m_wave.devicePixelRatio())
+        return;
     QFontMetricsF metrics(m_editor.font());
     // The wave keeps to the room below the baseline, whatever the font's size.
     qreal radius = std::max(1.5, metrics.descent() / 2.5);
     qreal period = 4 * radius;
     QColor colour = m_editor.palette().color(QPalette::Text);
-    qreal ratio = m_editor.viewport()->devicePixelRatioF();
     m_waveDrop = std::max(1.0, metrics.underlinePos()) + radius / 2;
-    if (!m_wave.isNull() && radius == m_waveRadius && colour == m_waveColour
-        && ratio == m_wave.devicePixelRatio())
-        return;
     m_waveRadius = radius;
-    m_waveColour = colour;
     // A strip of whole periods, longer than most words.
     int periods = int(std::ceil(kWaveStrip / period));
     m_wave = QPixmap(

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     // Checks the edited lines in view again (what the pause after typing runs).
     void CheckEdited();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Changed(int position, int removed, int added);
     void Paint(QPainter& painter, const QTextBlock& block, const QPointF& origin);
@@ -56,10 +60,10 @@ private:
     const SpellChecker* m_checker = nullptr;
     // Marks computed under another generation are out of date (checker or words changed).
     unsigned m_generation = 1;
+    std::shared_ptr<size_t> m_live = std::make_shared<size_t>(0);
     QTimer m_pause;
-    // One period of the wave, drawn again when the font, the colour or the screen changes.
+    // A strip of the wave, drawn again when the font, the palette or the screen changes.
     QPixmap m_wave;
-    QColor m_waveColour;
     qreal m_waveRadius = 0;
     qreal m_waveDrop = 1; // from the baseline to the middle of the wave
 };
