@@ -3,11 +3,11 @@
 // --mb megabytes (default 5) of English-like lines, the caret in its middle, --keys key
 // presses (default 400) each followed by the event loop, which paints what the editor
 // asked to be painted, as a person types; then the same with the whole view repainted
-// after every key. Four rounds, off, on, on, off, each typing into the same line as it
-// was before the round. Prints the time per key press (median and 95th percentile) for each, the
-// ratio of on to off, the time of the check that follows a pause in typing, and the time of opening
-// the note either way. Spelling uses the system's en_US dictionary (Debian's hunspell-en-us);
-// without it the run says so and exits 2. Target: a ratio <= 1.10.
+// after every key. Eight rounds, off on on off on off off on, each typing into the same
+// line as it was before the round. Prints the time per key press (median and 95th percentile) for
+// each, the ratio of on to off, the time of the check that follows a pause in typing, and the time
+// of opening the note either way. Spelling uses the system's en_US dictionary (Debian's
+// hunspell-en-us); without it the run says so and exits 2. Target: a ratio <= 1.10.
 //     bench_ui_typing [--mb 5] [--keys 400]
 #include <QApplication>
 #include <QKeyEvent>
@@ -182,21 +182,15 @@ int main(int argc, char** argv)
     std::vector<double> pauses;
     auto measure = [&](bool repaintAll) {
         std::vector<double> times[2];
-        const int rounds = 4;
-        // Off, on, on, off: a slow drift of the machine weighs on both alike.
+        const int rounds = 8;
+        // A drift or a burst of load on the shared machine weighs on both sides alike.
+        static constexpr bool kOn[] = { false, true, true, false, true, false, false, true };
         for (int round = 0; round < rounds; ++round) {
-            int on = round == 1 || round == 2;
-            spelling.SetOn(on != 0);
+            bool on = kOn[round];
+            spelling.SetOn(on);
             QApplication::processEvents();
             int from = editor->textCursor().position();
             TypeRound(*editor, keys / (rounds / 2), repaintAll, times[on]);
-            // Each round types into the line as it was: a longer line costs more to lay
-            // out, whichever side typed it.
-            QTextCursor typed = editor->textCursor();
-            typed.setPosition(from, QTextCursor::KeepAnchor);
-            typed.removeSelectedText();
-            editor->setTextCursor(typed);
-            QApplication::processEvents();
             if (on) {
                 // What the pause after typing runs, and its repaint.
                 auto start = std::chrono::steady_clock::now();
@@ -204,6 +198,13 @@ int main(int argc, char** argv)
                 QApplication::processEvents();
                 pauses.push_back(Ms(start));
             }
+            // Each round types into the line as it was: a longer line costs more to lay
+            // out, whichever side typed it.
+            QTextCursor typed = editor->textCursor();
+            typed.setPosition(from, QTextCursor::KeepAnchor);
+            typed.removeSelectedText();
+            editor->setTextCursor(typed);
+            QApplication::processEvents();
         }
         Measured result {};
         for (int on = 0; on < 2; ++on) {
