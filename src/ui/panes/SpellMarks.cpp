@@ -34,6 +34,26 @@ bool InsideLink(const std::vector<NoteLink>& links, size_t start)
     return false;
 }
 
+// What tells one layout of a line from another: the font, the tab stops, the lines it
+// was broken into and their width.
+struct LayoutKey
+{
+    unsigned font = 0;
+    qreal tabStop = 0;
+    int lines = 0;
+    qreal width = 0;
+
+    bool operator==(const LayoutKey&) const = default;
+};
+
+// A wave under (a piece of) a word: its line of the layout and its ends.
+struct WavePiece
+{
+    int line = 0;
+    qreal left = 0;
+    qreal right = 0;
+};
+
 // What a line's check found, kept with the line.
 struct LineSpelling : QTextBlockUserData
 {
@@ -51,6 +71,10 @@ struct LineSpelling : QTextBlockUserData
     int length = 0; // of the text the marks belong to
     bool edited = false; // moved with an edit, to be checked again
     std::vector<std::pair<int, int>> marks;
+    // The marks' waves as measured on the line's layout, while it is laid out the same.
+    bool piecesMeasured = false;
+    LayoutKey piecesKey;
+    std::vector<WavePiece> pieces;
 };
 
 LineSpelling* SpellingOf(const QTextBlock& block)
@@ -82,16 +106,15 @@ SpellMarks::SpellMarks(MemoEditor& editor)
     });
     // A new font or palette draws the wave anew.
     editor.installEventFilter(this);
-    editor.SetUnderlay([this](QPainter& painter, const QTextBlock& block, const QPointF& origin) {
-        Paint(painter, block, origin);
-    });
 }
 
 bool SpellMarks::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == &m_editor
-        && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange))
+        && (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)) {
         m_wave = QPixmap();
+        ++m_fontGeneration;
+    }
     return false;
 }
 
@@ -100,6 +123,12 @@ void SpellMarks::SetChecker(const SpellChecker* checker)
     if (checker == m_checker)
         return;
     m_checker = checker;
+    // Off, the editor paints as it would without spelling.
+    if (checker)
+        m_editor.SetUnderlay([this](QPainter& painter, const QTextBlock& block,
+                                 const QPointF& origin) { Paint(painter, block, origin); });
+    else
+        m_editor.SetUnderlay({});
     Recheck();
 }
 
@@ -121,6 +150,7 @@ void SpellMarks::Check(QTextBlock& block) const
     data->length = int(text.size());
     data->edited = false;
     data->marks.clear();
+    data->piecesMeasured = false;
     std::u16string_view line = View(text);
     std::vector<NoteLink> links
         = text.contains(u':') ? FindNoteLinks(line) : std::vector<NoteLink> {};
@@ -163,6 +193,7 @@ void SpellMarks::Changed(int position, int removed, int added)
             kept.emplace_back(mark.first + delta, mark.second);
     }
     data->marks = std::move(kept);
+    data->piecesMeasured = false;
     data->length = length;
     data->edited = true;
     m_pause.start();
@@ -229,26 +260,38 @@ void SpellMarks::Paint(QPainter& painter, const QTextBlock& block, const QPointF
         data = SpellingOf(block);
     }
     QTextLayout* layout = block.layout();
-    if (data->marks.empty() || !layout)
+    if (data->marks.empty() || !layout || layout->lineCount() == 0)
         return;
     PrepareWave();
-    QPointF at = origin + layout->position();
-    for (const std::pair<int, int>& mark : data->marks) {
-        int end = mark.first + mark.second;
-        // A long word may be broken over lines: each piece gets its own wave.
-        for (int i = layout->lineForTextPosition(mark.first).lineNumber();
-             i >= 0 && i < layout->lineCount(); ++i) {
-            QTextLine line = layout->lineAt(i);
-            if (line.textStart() >= end)
-                break;
-            int from = std::max(mark.first, line.textStart());
-            int to = std::min(end, line.textStart() + line.textLength());
-            qreal left = line.cursorToX(from);
-            qreal right = line.cursorToX(to);
-            if (left > right)
-                std::swap(left, right);
-            PaintWave(painter, at.x() + left, at.x() + right, at.y() + line.y() + line.ascent());
+    // Where the waves go is measured once for a layout: measuring shapes the line's text,
+    // which the editor does again to draw it.
+    LayoutKey key { m_fontGeneration, m_editor.tabStopDistance(), layout->lineCount(),
+        layout->lineAt(0).width() };
+    if (!data->piecesMeasured || !(data->piecesKey == key)) {
+        data->pieces.clear();
+        for (const std::pair<int, int>& mark : data->marks) {
+            int end = mark.first + mark.second;
+            // A long word may be broken over lines: each piece gets its own wave.
+            for (int i = layout->lineForTextPosition(mark.first).lineNumber();
+                 i >= 0 && i < layout->lineCount(); ++i) {
+                QTextLine line = layout->lineAt(i);
+                if (line.textStart() >= end)
+                    break;
+                int from = std::max(mark.first, line.textStart());
+                int to = std::min(end, line.textStart() + line.textLength());
+                qreal left = line.cursorToX(from);
+                qreal right = line.cursorToX(to);
+                data->pieces.push_back({ i, std::min(left, right), std::max(left, right) });
+            }
         }
+        data->piecesKey = key;
+        data->piecesMeasured = true;
+    }
+    QPointF at = origin + layout->position();
+    for (const WavePiece& piece : data->pieces) {
+        QTextLine line = layout->lineAt(piece.line);
+        PaintWave(
+            painter, at.x() + piece.left, at.x() + piece.right, at.y() + line.y() + line.ascent());
     }
 }
 

@@ -66,4 +66,5 @@ private:
     QPixmap m_wave;
     qreal m_waveRadius = 0;
     qreal m_waveDrop = 1; // from the baseline to the middle of the wave
+    unsigned m_fontGeneration = 0; // counts the editor's font changes
 };

@@ -249,9 +249,9 @@ TEST_F(SpellingTest, AKeyPressInALineWithMarks_RepaintsThatLineOnly)
     EXPECT_EQ(Marked(5), QStringList { "helo" });
 }
 
-TEST_F(SpellingTest, TheWaveIsPaintedUnderTheMisspelledWordOnly)
+TEST_F(SpellingTest, TheWaveIsPaintedUnderTheMisspelledWordOnly_AlsoAfterTheLineIsLaidOutAnew)
 {
-    env.WriteHostFile("n.txt", "milk qwzx\r\n\r\n");
+    env.WriteHostFile("n.txt", "milk\tqwzx\r\n\r\n");
     Start();
     ClickItem(Item("n"));
     Pump();
@@ -266,12 +266,16 @@ TEST_F(SpellingTest, TheWaveIsPaintedUnderTheMisspelledWordOnly)
         return QRect(QPoint(left.left() + 1, left.top() + left.height() / 2),
             QPoint(right.left() - 1, left.bottom()));
     };
-    QImage on = Editor().viewport()->grab().toImage();
-    Frame().Spell().SetOn(false);
-    Pump();
-    QImage off = Editor().viewport()->grab().toImage();
-    ASSERT_EQ(on.size(), off.size());
+    // Pixels that differ with spelling on (as it is) and off, in an area of the view.
     auto differing = [&](const QRect& area) {
+        QImage on = Editor().viewport()->grab().toImage();
+        Frame().Spell().SetOn(false);
+        Pump();
+        QImage off = Editor().viewport()->grab().toImage();
+        Frame().Spell().SetOn(true);
+        Pump();
+        (void)Editor().viewport()->grab();
+        EXPECT_EQ(on.size(), off.size());
         int count = 0;
         for (int y = area.top(); y <= area.bottom(); ++y)
             for (int x = area.left(); x <= area.right(); ++x)
@@ -280,6 +284,14 @@ TEST_F(SpellingTest, TheWaveIsPaintedUnderTheMisspelledWordOnly)
     };
     EXPECT_GT(differing(below(5, 9)), 0); // "qwzx"
     EXPECT_EQ(differing(below(0, 4)), 0); // "milk"
+    // Wider tab stops move the word: its wave goes with it.
+    QRect before = below(5, 9);
+    Editor().setTabStopDistance(Editor().tabStopDistance() * 3);
+    Pump();
+    QRect after = below(5, 9);
+    ASSERT_GT(after.left(), before.right());
+    EXPECT_GT(differing(after), 0);
+    EXPECT_EQ(differing(QRect(before.topLeft(), QPoint(after.left() - 2, before.bottom()))), 0);
 }
 
 } // namespace
