@@ -169,18 +169,23 @@ void SpellMarks::Changed(int position, int removed, int added)
     int length = block.length() - 1;
     int at = position - block.position();
     int delta = added - removed;
-    if (!data || data->generation != m_generation)
-        return;
-    // An edit within one line of marks made for its text moves them; any other leaves
-    // the line to be checked when painted.
-    if (position + added > block.position() + length || data->length != length - delta) {
-        data->generation = 0;
-        // The lines after it that the edit reached keep what was found for other text.
+    if (position + added > block.position() + length) {
+        // New lines: this one and the ones after it that the edit reached are checked
+        // when painted.
+        if (data)
+            data->generation = 0;
         for (QTextBlock next = block.next();
-             *m_live > 1 && next.isValid() && next.position() <= position + added;
+             *m_live > 0 && next.isValid() && next.position() <= position + added;
              next = next.next())
             if (LineSpelling* later = SpellingOf(next))
                 later->generation = 0;
+        return;
+    }
+    if (!data || data->generation != m_generation)
+        return;
+    // Marks found for another text are not moved but found again.
+    if (data->length != length - delta) {
+        data->generation = 0;
         return;
     }
     std::vector<std::pair<int, int>> kept;

@@ -6,7 +6,6 @@
 // comes into view is ever checked. An edit moves the marks of its line with the text and
 // drops the mark of the word being typed; the edited lines in view are checked again
 // once typing pauses, so a key press does no dictionary work.
-#include <QColor>
 #include <QObject>
 #include <QPixmap>
 #include <QTimer>
