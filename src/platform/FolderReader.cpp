@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/DevicePath.h"
 #include "platform/HostStat.h"
@@ -144,28 +145,56 @@ int FolderReader::Descriptor() const
     return t_table.folder;
 }
 
-bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
+int FolderReader::OpenRegular(std::u16string_view name, uint64_t& size, Details* details) const
 {
     thread_local std::string host;
     int folder = Descriptor();
     if (folder < 0)
-        return false;
+        return -1;
     OwnedFile file { -1 };
     try {
         host.clear();
         AppendHostName(host, name);
         file.fd = openat(folder, host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } catch (const std::bad_alloc&) {
-        return false;
+        return -1;
     }
     if (file.fd < 0)
-        return false;
+        return -1;
     mode_t mode = 0;
+    if (!Examine(file.fd, mode, size, details) || !S_ISREG(mode))
+        return -1;
+    return std::exchange(file.fd, -1);
+}
+
+int64_t FolderReader::ReadAt(int fd, uint64_t offset, char* out, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, out + done, count - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break; // the end of the file, which may have shrunk since it was opened
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
+{
     uint64_t size = 0;
-    if (!Examine(file.fd, mode, size, details) || !S_ISREG(mode) || size >= uint64_t(INT_MAX))
+    OwnedFile file { OpenRegular(name, size, details) };
+    if (file.fd < 0 || size >= uint64_t(INT_MAX))
         return false;
     try {
-        text.Resize(size_t(size));
+        // Only its length is set after the read: zeroing it first would write every
+        // byte twice.
+        text.SetLength(0);
+        text.Reserve(size_t(size));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -181,6 +210,6 @@ bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Deta
             break; // it shrank since it was opened
         done += size_t(got);
     }
-    text.Resize(done);
+    text.SetLength(done);
     return true;
 }
