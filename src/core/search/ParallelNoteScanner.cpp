@@ -38,11 +38,8 @@ constexpr int kSpins = 500;
 // given back.
 constexpr size_t kKeptTextBytes = size_t(1) << 20;
 
-// Notes larger than this are cut into pieces of about kPieceBytes (each ends at a line
-// feed), for a pattern that allows it: a piece is a few tenths of a millisecond of work.
-constexpr uint64_t kSplitAbove = uint64_t(512) << 10;
-constexpr uint64_t kPieceBytes = uint64_t(256) << 10;
-// A piece reads on in steps of this much until its last line ends.
+// A piece (kPieceBytes, each ending at a line feed) is a few tenths of a millisecond of
+// work. A piece reads on in steps of this much until its last line ends.
 constexpr size_t kLineStep = size_t(16) << 10;
 
 // What the pieces of a split note found (ParallelNoteScanner::LargeNote::found).

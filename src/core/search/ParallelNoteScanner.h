@@ -64,6 +64,11 @@ public:
         uint64_t size = 0;
     };
 
+    // A plain note read in its folder is split when it is larger than kSplitAbove, into
+    // pieces of about kPieceBytes.
+    static constexpr uint64_t kSplitAbove = uint64_t(512) << 10;
+    static constexpr uint64_t kPieceBytes = uint64_t(256) << 10;
+
     ParallelNoteScanner() = default;
     ~ParallelNoteScanner();
     ParallelNoteScanner(const ParallelNoteScanner&) = delete;
