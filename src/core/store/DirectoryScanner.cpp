@@ -10,6 +10,10 @@
 
 namespace {
 
+// Listings made ahead and not yet entered, each holding its folder open: far below the
+// usual 1024 descriptors, beside the folders the readers hold open.
+constexpr size_t kListedAhead = 512;
+
 bool IsDotEntry(std::u16string_view name)
 {
     return name == u"." || name == u"..";
@@ -28,39 +32,89 @@ bool IsLinkedFolder(std::u16string_view folderPath)
 
 } // namespace
 
-// One folder's listing, made on a helper ahead of the walk.
+// One folder's listing, made on a helper ahead of the walk. A listing also makes the
+// listings of its subfolders; made on a helper, it queues them at once, so that the
+// helpers list the tree ahead of the walk level after level (a tree of many small
+// folders is entered faster than one folder at a time could list them).
 class DirectoryScanner::Listing : public WorkAhead::Task
 {
 public:
-    Listing(std::u16string_view folderPath, std::u16string_view name, FindDetail detail)
-        : m_name(name)
+    using Children = std::vector<std::unique_ptr<WorkAhead::Task>>;
+
+    Listing(WorkAhead* ahead, std::u16string_view folderPath, std::u16string_view name,
+        FindDetail detail)
+        : m_ahead(ahead)
+        , m_name(name)
         , m_detail(detail)
     {
-        m_pattern.reserve(folderPath.size() + name.size() + 4);
-        m_pattern.append(folderPath).append(name).append(u"\\*.*");
+        m_folder.reserve(folderPath.size() + name.size() + 1);
+        m_folder.append(folderPath).append(name).push_back(u'\\');
     }
+    // The subfolders' listings not handed to the walk are given up with this one.
+    ~Listing() override
+    {
+        for (const auto& child : m_children)
+            m_ahead->Drop(*child);
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
 
     [[nodiscard]] std::u16string_view Name() const { return m_name; }
+    // The subfolders' listings (in the order the walk meets them) and how many of the
+    // leading ones are queued already; the walk takes them over when it enters this folder.
+    Children TakeChildren(size_t& queued)
+    {
+        queued = m_queued;
+        m_queued = 0;
+        return std::move(m_children);
+    }
 
     FindHandle handle;
     FindData first;
     ErrorCode error = ERROR_SUCCESS;
 
 protected:
-    void Run(bool) override
+    void Run(bool ahead) override
     {
         try {
-            handle = FindFirstFile(m_pattern, &first, m_detail);
+            std::u16string pattern;
+            pattern.reserve(m_folder.size() + 3);
+            pattern.append(m_folder).append(u"*.*");
+            handle = FindFirstFile(pattern, &first, m_detail);
             error = handle.IsValid() ? ERROR_SUCCESS : GetLastError();
+            if (!handle.IsValid())
+                return;
+            VisitListedFolders(handle, [&](std::u16string_view name) {
+                if (!IsHiddenName(name))
+                    m_children.push_back(
+                        std::make_unique<Listing>(m_ahead, m_folder, name, m_detail));
+            });
         } catch (const std::bad_alloc&) {
-            error = ERROR_NOT_ENOUGH_MEMORY;
+            // What could not be made ahead is listed when the walk gets there.
+            if (!handle.IsValid())
+                error = ERROR_NOT_ENOUGH_MEMORY;
+            return;
+        }
+        if (ahead && !m_children.empty()) {
+            std::vector<WorkAhead::Task*> tasks;
+            try {
+                tasks.reserve(m_children.size());
+            } catch (const std::bad_alloc&) {
+                return;
+            }
+            for (const auto& child : m_children)
+                tasks.push_back(child.get());
+            m_queued = m_ahead->Submit(tasks);
         }
     }
 
 private:
+    WorkAhead* m_ahead;
     std::u16string m_name;
-    std::u16string m_pattern;
+    std::u16string m_folder; // with its trailing backslash
     FindDetail m_detail;
+    Children m_children;
+    size_t m_queued = 0;
 };
 
 namespace {
@@ -86,13 +140,22 @@ public:
 
     [[nodiscard]] WorkAhead* Ahead() const { return m_ahead; }
     void Add(Listing task) { m_tasks.push_back(std::move(task)); }
+    // Listings made ahead, of which the first `queued` are queued already.
+    void Adopt(std::vector<Listing> tasks, size_t queued)
+    {
+        m_tasks = std::move(tasks);
+        m_queued = queued;
+    }
+    // Queues those not queued yet.
     void Submit()
     {
+        if (m_queued >= m_tasks.size())
+            return;
         std::vector<WorkAhead::Task*> tasks;
-        tasks.reserve(m_tasks.size());
-        for (const Listing& task : m_tasks)
-            tasks.push_back(task.get());
-        m_ahead->Submit(tasks);
+        tasks.reserve(m_tasks.size() - m_queued);
+        for (size_t i = m_queued; i < m_tasks.size(); ++i)
+            tasks.push_back(m_tasks[i].get());
+        m_queued += m_ahead->Submit(tasks);
     }
     // The task of the next listed folder for which `matches` holds, once done; those
     // before it are given up (their folders were not entered). Null when none is queued.
@@ -114,6 +177,7 @@ private:
     WorkAhead* m_ahead;
     std::vector<Listing> m_tasks;
     size_t m_next = 0;
+    size_t m_queued = 0;
 };
 
 } // namespace
@@ -147,7 +211,7 @@ bool DirectoryScanner::Scan()
     InitialScan();
     if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path))) {
         if ((m_flags & kListAhead) && !(m_flags & kSkipFolders)) {
-            m_ahead = std::make_unique<WorkAhead>();
+            m_ahead = std::make_unique<WorkAhead>(0, kListedAhead);
             if (!m_ahead->HasHelpers())
                 m_ahead.reset(); // a single processor lists each folder as it comes
         }
@@ -186,10 +250,16 @@ void DirectoryScanner::WalkFolder(Listing* listed)
     }
     AheadListings ahead(m_ahead.get());
     if (ahead.Ahead()) {
-        VisitListedFolders(find, [&](std::u16string_view name) {
-            if (!IsHiddenName(name))
-                ahead.Add(std::make_unique<Listing>(m_path, name, detail));
-        });
+        if (listed) {
+            size_t queued = 0;
+            Listing::Children children = listed->TakeChildren(queued);
+            ahead.Adopt(std::move(children), queued);
+        } else {
+            VisitListedFolders(find, [&](std::u16string_view name) {
+                if (!IsHiddenName(name))
+                    ahead.Add(std::make_unique<Listing>(m_ahead.get(), m_path, name, detail));
+            });
+        }
         ahead.Submit();
     }
     do {
