@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/DirectoryScanner.h"
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 // Listings made ahead and not yet entered, each holding its folder open: far below the
 // usual 1024 descriptors, beside the folders the readers hold open.
 constexpr size_t kListedAhead = 512;
+// Listings queued at a time once the bound is reached.
+constexpr size_t kTopUp = 16;
 
 bool IsDotEntry(std::u16string_view name)
 {
@@ -146,14 +149,18 @@ public:
         m_tasks = std::move(tasks);
         m_queued = queued;
     }
-    // Queues those not queued yet.
-    void Submit()
+    // Queues those not queued yet (not those already taken or given up), at most
+    // `most`, as many as the bound leaves room for.
+    void Submit(size_t most = SIZE_MAX)
     {
-        if (m_queued >= m_tasks.size())
+        if (m_queued < m_next)
+            m_queued = m_next;
+        size_t end = m_tasks.size() - m_queued > most ? m_queued + most : m_tasks.size();
+        if (m_queued >= end)
             return;
         std::vector<WorkAhead::Task*> tasks;
-        tasks.reserve(m_tasks.size() - m_queued);
-        for (size_t i = m_queued; i < m_tasks.size(); ++i)
+        tasks.reserve(end - m_queued);
+        for (size_t i = m_queued; i < end; ++i)
             tasks.push_back(m_tasks[i].get());
         m_queued += m_ahead->Submit(tasks);
     }
@@ -168,6 +175,9 @@ public:
                 m_ahead->Drop(*m_tasks[m_next]);
             m_ahead->Take(*m_tasks[i]);
             ++m_next;
+            // Those the bound left out go as taking others makes room, a few at a time.
+            if (m_queued < m_tasks.size())
+                Submit(kTopUp);
             return std::move(m_tasks[i]);
         }
         return nullptr;
