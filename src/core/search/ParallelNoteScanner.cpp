@@ -34,13 +34,16 @@ constexpr uint32_t kAnswered = 1;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
 
-// A reader's buffer keeps its size from note to note; after a note this large it is
-// given back.
-constexpr size_t kKeptTextBytes = size_t(1) << 20;
-
 // A piece (kPieceBytes, each ending at a line feed) is a few tenths of a millisecond of
 // work. A piece reads on in steps of this much until its last line ends.
 constexpr size_t kLineStep = size_t(16) << 10;
+
+// A reader's buffer is made once, large enough for any note that is not split and for
+// a piece with the end of its last line, and keeps its size from note to note: buffers
+// that grow and shrink with the notes leave every reader's heap at its largest. After
+// a note larger than kKeptTextBytes (one read whole) it is made again.
+constexpr size_t kTextBytes = size_t(ParallelNoteScanner::kSplitAbove) + 2 * kLineStep;
+constexpr size_t kKeptTextBytes = size_t(1) << 20;
 
 // What the pieces of a split note found (ParallelNoteScanner::LargeNote::found).
 constexpr uint8_t kPieceMatched = 1;
@@ -68,13 +71,26 @@ bool CanSplitAtLines(std::string_view pattern)
 }
 
 // What a reader read is wiped as soon as it is tested.
+// The buffer in its usual size (see kTextBytes); false when memory ran out.
+bool ReserveText(SecureAString& text)
+{
+    try {
+        text.Reserve(kTextBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void WipeText(SecureAString& text)
 {
     SecureZero(text.Data(), text.Length());
-    if (text.Length() > kKeptTextBytes)
+    if (text.Length() > kKeptTextBytes) {
         text.Clear();
-    else if (!text.IsNull())
+        (void)ReserveText(text);
+    } else if (!text.IsNull()) {
         text.Resize(0);
+    }
 }
 
 void CpuRelax()
@@ -115,6 +131,7 @@ bool ParallelNoteScanner::Start(
     m_withDetails = withDetails;
     m_splitAtLines = engine.IsPrepared() && !engine.IsFileNameMode()
         && CanSplitAtLines(engine.CodePagePattern());
+    (void)ReserveText(m_consumerText);
     // On one processor a reader only takes turns with the consumer: test in line.
     if (threads == 0)
         threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
@@ -350,7 +367,11 @@ void ParallelNoteScanner::TestPiece(
             return size_t(0);
         if (count > note.size - offset)
             count = size_t(note.size - offset);
-        text.Reserve(have + count);
+        // Doubling: a piece whose last line is long reads on many times.
+        size_t wanted = have + count;
+        if (wanted > kTextBytes && wanted < 2 * have)
+            wanted = 2 * have;
+        text.Reserve(wanted);
         int64_t got = FolderReader::ReadAt(fd, offset, text.Data() + have, count);
         if (got < 0) {
             readFailed = true;
@@ -573,6 +594,8 @@ void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
     // they would mostly wait for its lock.
     (void)FolderReader::UsePrivateDescriptors();
     SecureAString text;
+    // Without it, the buffer is made for each note as it comes.
+    (void)ReserveText(text);
     while (!m_stop.load(std::memory_order_acquire)) {
         // Pieces first: the note they belong to holds up the answers after it.
         if (!TakePiece(*engine, text) && !Take(*engine, text, kReaderTake) && !WaitForWork())
