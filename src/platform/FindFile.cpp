@@ -471,6 +471,11 @@ void VisitListedFolders(const FindHandle& handle, ListedFolderVisitor visit, voi
             visit(context, state.WideName(state.entries[i]));
 }
 
+size_t ListedEntryCount(const FindHandle& handle)
+{
+    return handle.IsValid() ? handle.state->entries.size() - handle.state->next : 0;
+}
+
 bool GetEntryDetails(std::u16string_view path, FindData* data)
 {
     std::string host = ToHostPath(path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/DirectoryScanner.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -16,6 +17,10 @@ namespace {
 constexpr size_t kListedAhead = 512;
 // Listings queued at a time once the bound is reached.
 constexpr size_t kTopUp = 16;
+// Entries held by the listings helpers made ahead, beyond which a listing no longer
+// queues its subfolders' listings itself (the walk does when it enters the folder): a
+// few wide folders listed ahead hold more memory than many small ones.
+constexpr size_t kEntriesAhead = 16384;
 
 bool IsDotEntry(std::u16string_view name)
 {
@@ -44,9 +49,10 @@ class DirectoryScanner::Listing : public WorkAhead::Task
 public:
     using Children = std::vector<std::unique_ptr<WorkAhead::Task>>;
 
-    Listing(WorkAhead* ahead, std::u16string_view folderPath, std::u16string_view name,
-        FindDetail detail)
+    Listing(WorkAhead* ahead, std::atomic<size_t>* held, std::u16string_view folderPath,
+        std::u16string_view name, FindDetail detail)
         : m_ahead(ahead)
+        , m_aheadEntries(held)
         , m_name(name)
         , m_detail(detail)
     {
@@ -58,11 +64,18 @@ public:
     {
         for (const auto& child : m_children)
             m_ahead->Drop(*child);
+        Release();
     }
     Listing(const Listing&) = delete;
     Listing& operator=(const Listing&) = delete;
 
     [[nodiscard]] std::u16string_view Name() const { return m_name; }
+    // The walk has taken the listing: its entries no longer count as held ahead.
+    void Release()
+    {
+        m_aheadEntries->fetch_sub(m_held, std::memory_order_relaxed);
+        m_held = 0;
+    }
     // The subfolders' listings (in the order the walk meets them) and how many of the
     // leading ones are queued already; the walk takes them over when it enters this folder.
     Children TakeChildren(size_t& queued)
@@ -89,8 +102,8 @@ protected:
                 return;
             VisitListedFolders(handle, [&](std::u16string_view name) {
                 if (!IsHiddenName(name))
-                    m_children.push_back(
-                        std::make_unique<Listing>(m_ahead, m_folder, name, m_detail));
+                    m_children.push_back(std::make_unique<Listing>(
+                        m_ahead, m_aheadEntries, m_folder, name, m_detail));
             });
         } catch (const std::bad_alloc&) {
             // What could not be made ahead is listed when the walk gets there.
@@ -98,7 +111,12 @@ protected:
                 error = ERROR_NOT_ENOUGH_MEMORY;
             return;
         }
-        if (ahead && !m_children.empty()) {
+        if (!ahead)
+            return;
+        m_held = ListedEntryCount(handle);
+        if (m_aheadEntries->fetch_add(m_held, std::memory_order_relaxed) + m_held > kEntriesAhead)
+            return;
+        if (!m_children.empty()) {
             std::vector<WorkAhead::Task*> tasks;
             try {
                 tasks.reserve(m_children.size());
@@ -113,6 +131,8 @@ protected:
 
 private:
     WorkAhead* m_ahead;
+    std::atomic<size_t>* m_aheadEntries; // held by all listings made ahead
+    size_t m_held = 0; // this one's share of them
     std::u16string m_name;
     std::u16string m_folder; // with its trailing backslash
     FindDetail m_detail;
@@ -240,6 +260,7 @@ void DirectoryScanner::WalkFolder(Listing* listed)
     FindHandle find;
     ErrorCode listingError = ERROR_SUCCESS;
     if (listed) {
+        listed->Release();
         find = std::move(listed->handle);
         data = std::move(listed->first);
         listingError = listed->error;
@@ -267,7 +288,8 @@ void DirectoryScanner::WalkFolder(Listing* listed)
         } else {
             VisitListedFolders(find, [&](std::u16string_view name) {
                 if (!IsHiddenName(name))
-                    ahead.Add(std::make_unique<Listing>(m_ahead.get(), m_path, name, detail));
+                    ahead.Add(std::make_unique<Listing>(
+                        m_ahead.get(), &m_aheadEntries, m_path, name, detail));
             });
         }
         ahead.Submit();

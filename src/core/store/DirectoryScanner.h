@@ -14,6 +14,7 @@
 // Names that start with a dot are hidden, as everywhere on Linux: they belong to other
 // programs (".git", ".stversions") or are our own staging files, and are reported only
 // through FoundHidden.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,4 +100,5 @@ private:
     bool m_continue = true;
     ErrorCode m_walkError = ERROR_SUCCESS;
     std::unique_ptr<WorkAhead> m_ahead; // during a walk with kListAhead
+    std::atomic<size_t> m_aheadEntries { 0 }; // entries of the listings made ahead
 };
