@@ -129,17 +129,18 @@ bool ParallelNoteScanner::Start(
     Shutdown();
     m_engine = &engine;
     m_withDetails = withDetails;
-    m_splitAtLines = engine.IsPrepared() && !engine.IsFileNameMode()
-        && CanSplitAtLines(engine.CodePagePattern());
     (void)ReserveText(m_consumerText);
     // On one processor a reader only takes turns with the consumer: test in line.
     if (threads == 0)
         threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
     if (threads > kMaxReaders)
         threads = kMaxReaders;
-    // Without readers, notes are tested as they are taken: a long queue only costs memory.
+    // Without readers, notes are tested as they are taken: a long queue only costs memory,
+    // and cutting a note only adds work.
     if (threads == 0 && window > kInLineWindow)
         window = kInLineWindow;
+    m_splitAtLines = threads > 0 && engine.IsPrepared() && !engine.IsFileNameMode()
+        && CanSplitAtLines(engine.CodePagePattern());
     size_t size = 1;
     while (size < window)
         size <<= 1;
