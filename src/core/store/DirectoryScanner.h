@@ -38,7 +38,9 @@ public:
     // link is still looked at); for walks that fetch what they need later.
     static constexpr uint32_t kKindOnly = 8;
     // Subfolders are listed on helper threads ahead of the walk entering them, for walks
-    // that only read: the hooks then see each folder as listed a little earlier (the
+    // that only read: a listing made ahead queues its own subfolders' listings, so the
+    // helpers run ahead through the tree level after level, within bounds (listings and
+    // entries held). The hooks then see each folder as listed a little earlier (the
     // order and everything reported stay as without).
     static constexpr uint32_t kListAhead = 16;
 
