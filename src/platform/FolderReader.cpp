@@ -184,6 +184,12 @@ int64_t FolderReader::ReadAt(int fd, uint64_t offset, char* out, size_t count)
     return int64_t(done);
 }
 
+void FolderReader::CloseFile(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
 bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
 {
     uint64_t size = 0;

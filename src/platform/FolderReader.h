@@ -52,6 +52,8 @@ public:
     // Reads up to `count` bytes at `offset` of an open file into `out`; the bytes read
     // (fewer only at the file's end), or -1 on a read error.
     [[nodiscard]] static int64_t ReadAt(int fd, uint64_t offset, char* out, size_t count);
+    // Closes a file OpenRegular opened.
+    static void CloseFile(int fd);
 
     // Gives the calling thread a descriptor table of its own, empty, for a thread that
     // only reads files it opens and closes itself: its opens and closes then no longer

@@ -12,8 +12,6 @@
 #include "search/PatternLiterals.h"
 #include "store/MemoNote.h"
 
-#include <unistd.h>
-
 namespace {
 
 // Beyond about eight readers the walk feeding them is the limit, and more only add
@@ -452,7 +450,7 @@ void ParallelNoteScanner::TestPiece(
     } catch (const std::bad_alloc&) {
         readFailed = true;
     }
-    close(fd);
+    FolderReader::CloseFile(fd);
     if (readFailed)
         note.readFailed.store(true, std::memory_order_relaxed);
     note.found[piece] = found;
@@ -512,7 +510,7 @@ ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
     }
     // As large as a whole read would take, so that what cannot be read stays so.
     if (m_splitAtLines && size > kSplitAbove && size < uint64_t(INT_MAX)) {
-        close(fd);
+        FolderReader::CloseFile(fd);
         std::shared_ptr<LargeNote> note;
         try {
             note = std::make_shared<LargeNote>();
@@ -548,7 +546,7 @@ ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
             read = false;
         }
     }
-    close(fd);
+    FolderReader::CloseFile(fd);
     if (!read)
         return Tested::ReadFailed;
     text.SetLength(done);
