@@ -125,3 +125,12 @@ void ReserveDescriptorTable(unsigned count)
             return;
     }
 }
+
+unsigned DescriptorLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur > rlim_t(1) << 30)
+        return 1u << 30;
+    return unsigned(limit.rlim_cur);
+}

@@ -23,3 +23,6 @@
 // How large the table starts depends on the parent (a shell's child gets 256, a child
 // of a small program that forks gets 64).
 void ReserveDescriptorTable(unsigned count);
+// How many descriptors this process may hold open at once (its soft limit; a large
+// number when there is none).
+[[nodiscard]] unsigned DescriptorLimit();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "store/DirectoryScanner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -8,12 +9,13 @@
 #include <vector>
 
 #include "platform/LastError.h"
+#include "platform/Process.h"
 #include "store/StorePath.h"
 
 namespace {
 
-// Listings made ahead and not yet entered, each holding its folder open: far below the
-// usual 1024 descriptors, beside the folders the readers hold open.
+// Listings made ahead and not yet entered, some holding their folder open: at most a
+// third of the descriptors the process may hold (the readers hold folders open too).
 constexpr size_t kListedAhead = 512;
 // Listings queued at a time once the bound is reached.
 constexpr size_t kTopUp = 16;
@@ -241,7 +243,8 @@ bool DirectoryScanner::Scan()
     InitialScan();
     if (m_continue && ((m_flags & kWalkLinkedStart) || !IsLinkedFolder(m_path))) {
         if ((m_flags & kListAhead) && !(m_flags & kSkipFolders)) {
-            m_ahead = std::make_unique<WorkAhead>(0, kListedAhead);
+            m_ahead = std::make_unique<WorkAhead>(
+                0, std::min<size_t>(kListedAhead, DescriptorLimit() / 3));
             if (!m_ahead->HasHelpers())
                 m_ahead.reset(); // a single processor lists each folder as it comes
         }
@@ -259,6 +262,11 @@ void DirectoryScanner::WalkFolder(Listing* listed)
     FindData data;
     FindHandle find;
     ErrorCode listingError = ERROR_SUCCESS;
+    // A listing made ahead that failed is made again here: what failed there may have
+    // been the descriptors the listings ahead held, and is said only when it fails here.
+    if (listed && !listed->handle.IsValid() && listed->error != ERROR_FILE_NOT_FOUND
+        && listed->error != ERROR_PATH_NOT_FOUND && listed->error != ERROR_NO_MORE_FILES)
+        listed = nullptr;
     if (listed) {
         listed->Release();
         find = std::move(listed->handle);
