@@ -542,6 +542,9 @@ ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
             int64_t got = FolderReader::ReadAt(fd, 0, text.Data(), size_t(size));
             read = got >= 0;
             done = read ? size_t(got) : 0;
+            // A read that failed may have left part of the note there.
+            if (!read)
+                SecureZero(text.Data(), size_t(size));
         } catch (const std::bad_alloc&) {
             read = false;
         }
