@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -38,15 +39,19 @@ timespec ToTimespec(const statx_timestamp& ts)
 }
 
 // The file's type and size, and with `details` what a listing reports of it.
-bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details)
+bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details,
+    FolderReader::FileId* id = nullptr)
 {
     if (details && !g_noStatx.load(std::memory_order_relaxed)) {
         struct statx sx;
         constexpr unsigned kFields
-            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
         if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, kFields, &sx) == 0) {
             mode = sx.stx_mode;
             size = sx.stx_size;
+            if (id)
+                *id = FolderReader::FileId { makedev(sx.stx_dev_major, sx.stx_dev_minor),
+                    sx.stx_ino };
             details->size = sx.stx_size;
             details->lastWriteTime = host_stat::ToFileTime(ToTimespec(sx.stx_mtime));
             details->creationTime = (sx.stx_mask & STATX_BTIME)
@@ -63,6 +68,8 @@ bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* detail
         return false;
     mode = st.st_mode;
     size = uint64_t(st.st_size);
+    if (id)
+        *id = FolderReader::FileId { uint64_t(st.st_dev), uint64_t(st.st_ino) };
     if (details) {
         details->size = size;
         details->lastWriteTime = host_stat::ToFileTime(st.st_mtim);
@@ -145,7 +152,8 @@ int FolderReader::Descriptor() const
     return t_table.folder;
 }
 
-int FolderReader::OpenRegular(std::u16string_view name, uint64_t& size, Details* details) const
+int FolderReader::OpenRegular(
+    std::u16string_view name, uint64_t& size, Details* details, FileId* id) const
 {
     thread_local std::string host;
     int folder = Descriptor();
@@ -162,7 +170,7 @@ int FolderReader::OpenRegular(std::u16string_view name, uint64_t& size, Details*
     if (file.fd < 0)
         return -1;
     mode_t mode = 0;
-    if (!Examine(file.fd, mode, size, details) || !S_ISREG(mode))
+    if (!Examine(file.fd, mode, size, details, id) || !S_ISREG(mode))
         return -1;
     return std::exchange(file.fd, -1);
 }

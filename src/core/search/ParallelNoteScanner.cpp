@@ -108,6 +108,7 @@ struct ParallelNoteScanner::LargeNote
     const FolderReader* folder = nullptr;
     std::u16string_view name; // in the note's path, which outlives the answer
     uint64_t size = 0; // when it was first opened; pieces read no further
+    FolderReader::FileId file; // the file first opened: every piece reads that one
     uint32_t pieces = 0;
     uint32_t next = 0; // the next piece to take (under m_largeMutex)
     std::atomic<uint32_t> left { 0 }; // pieces not yet tested
@@ -349,7 +350,14 @@ void ParallelNoteScanner::TestPiece(
 {
     uint8_t found = 0;
     uint64_t size = 0;
-    int fd = note.folder->OpenRegular(note.name, size);
+    FolderReader::FileId file;
+    int fd = note.folder->OpenRegular(note.name, size, nullptr, &file);
+    // Another file under the name since (a save puts a new file in place): pieces of two
+    // files would not make one text, so the note is read again whole.
+    if (fd >= 0 && !(file == note.file)) {
+        FolderReader::CloseFile(fd);
+        fd = -1;
+    }
     if (fd < 0) {
         note.readFailed.store(true, std::memory_order_relaxed);
         note.found[piece] = 0;
@@ -500,7 +508,8 @@ ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
     std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     FolderReader::Details details;
     uint64_t size = 0;
-    int fd = slot.folder->OpenRegular(name, size, m_withDetails ? &details : nullptr);
+    FolderReader::FileId file;
+    int fd = slot.folder->OpenRegular(name, size, m_withDetails ? &details : nullptr, &file);
     if (fd < 0)
         return Tested::ReadFailed;
     if (m_withDetails) {
@@ -518,6 +527,7 @@ ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
             note->folder = slot.folder;
             note->name = name;
             note->size = size;
+            note->file = file;
             note->pieces = uint32_t((size + kPieceBytes - 1) / kPieceBytes);
             note->left.store(note->pieces, std::memory_order_relaxed);
             note->found.assign(note->pieces, 0);
