@@ -441,10 +441,14 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 417 */
     u"vfolder.xml could not be read completely. Its previous content was kept as %s."sv,
     /* 418 */ u"The encrypted note could not be written: %s"sv,
-    /* 419 */
+    /* 419 */ u"Follow the &system language"sv,
+    /* 420 */ u"Follow the &system language (%s)"sv,
+    /* 421 */ u"Spelling &language:"sv,
+    /* 422 */ u"Check spelling as you &type"sv,
+    /* 423 */
     u"Your text is saved as \u201C%s\u201D. Another program put a file of its own in the note's place just as it was saved; that file is kept as the note \u201C%s\u201D."sv,
-    /* 420 */
+    /* 424 */
     u"The note is saved as \u201C%s\u201D, but its old file \u201C%s\u201D could not be deleted, so the earlier text is still there under the old name."sv,
-    /* 421 */
+    /* 425 */
     u"These notes could not be read; the change is not finished (Change password finishes it):"sv,
 };

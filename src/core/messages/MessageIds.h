@@ -268,10 +268,15 @@ inline constexpr unsigned kMsgVFolderBackupKept
     = 417; // "vfolder.xml could not be read completely. Its previous content..."
 inline constexpr unsigned kMsgEncryptedWriteFailed
     = 418; // "The encrypted note could not be written: %s"
+// Spelling on the options sheet and in Tools > Spelling.
+inline constexpr unsigned kMsgSpellFollowSystem = 419; // "Follow the &system language"
+inline constexpr unsigned kMsgSpellFollowSystemAs = 420; // "Follow the &system language (%s)"
+inline constexpr unsigned kMsgSpellLanguageLabel = 421; // "Spelling &language:"
+inline constexpr unsigned kMsgSpellCheckOption = 422; // "Check spelling as you &type"
 // What a save or a password change did besides what was asked.
 inline constexpr unsigned kMsgOutsideVersionKept
-    = 419; // "Your text is saved as \u201C%s\u201D. Another program put a file..."
+    = 423; // "Your text is saved as \u201C%s\u201D. Another program put a file..."
 inline constexpr unsigned kMsgOldFileNotDeleted
-    = 420; // "The note is saved as \u201C%s\u201D, but its old file \u201C%s\u201D..."
+    = 424; // "The note is saved as \u201C%s\u201D, but its old file \u201C%s\u201D..."
 inline constexpr unsigned kMsgNotesNotRead
-    = 421; // "These notes could not be read; the change is not finished..."
+    = 425; // "These notes could not be read; the change is not finished..."
