@@ -40,11 +40,13 @@ void* AllocateSecretBuffer(size_t bytes, bool* zeroed)
     *zeroed = false;
     if (bytes < kMappedBufferBytes)
         return ::operator new(bytes);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = mmap(
+        nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    // A hint: a kernel without it still gives working memory. (Huge pages were tried:
-    // the compaction they start costs more system time than the faults they save.)
+    // Populated at once: cheaper than a fault per page as the text is read in. A hint:
+    // a kernel without it still gives working memory. (Huge pages were tried: the
+    // compaction they start costs more system time than the faults they save.)
     (void)madvise(p, bytes, MADV_DONTDUMP);
     *zeroed = true;
     return p;
