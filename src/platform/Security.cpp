@@ -44,9 +44,9 @@ void* AllocateSecretBuffer(size_t bytes, bool* zeroed)
         nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
-    // Populated at once: cheaper than a fault per page as the text is read in. A hint:
-    // a kernel without it still gives working memory. (Huge pages were tried: the
-    // compaction they start costs more system time than the faults they save.)
+    // Populated at once: cheaper than a fault per page as the text is read in. (Huge
+    // pages were tried: the compaction they start costs more than the faults they save.)
+    // Leaving it out of core dumps is a hint; without it the memory works the same.
     (void)madvise(p, bytes, MADV_DONTDUMP);
     *zeroed = true;
     return p;
