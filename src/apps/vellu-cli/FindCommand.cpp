@@ -116,6 +116,7 @@ int RunFind(CliSession& session, const Arguments& args)
         if (!session.Passwords()->GetPassword(&cancelled, false))
             return kExitError;
         request.password = HeldPasswordForSearch(session.Passwords());
+        request.keys = session.Passwords()->SharedKeys();
         if (request.password.IsNull()) {
             PrintError(kMsgPasswordMismatch);
             return kExitError;
