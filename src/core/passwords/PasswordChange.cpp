@@ -160,6 +160,20 @@ std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root, ErrorCo
     return std::move(finder.notes);
 }
 
+bool DropFingerprintWhenAllXc01(std::u16string_view root)
+{
+    const RepositoryOptions& options = Repository::Instance().Options();
+    if (options.cipherFormat != CipherFormat::Xc01 || !options.xc01Check || !options.fingerprint
+        || GetFileAttributes(PasswordJournalPath()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    ErrorCode walkError = ERROR_SUCCESS;
+    std::vector<std::u16string> notes = FindEncryptedNotes(root, &walkError);
+    if (walkError != ERROR_SUCCESS || !AllXc01(root, notes) || !RemoveFingerprint())
+        return false;
+    DropFingerprint();
+    return true;
+}
+
 std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password)
 {

@@ -57,6 +57,11 @@ enum class RegisterOutcome {
 // leaves the list short; ERROR_SUCCESS when the whole tree was read.
 [[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(
     std::u16string_view root, ErrorCode* walkError = nullptr);
+// When XC01 is chosen, its check value is stored and every encrypted note below `root`
+// is XC01, the BF01 "FingerPrint" only serves a guesser: it is removed (registry,
+// settings, open store). Kept while a change is pending (its journal may name it) or
+// when the tree cannot be read whole. True when it was removed.
+[[nodiscard]] bool DropFingerprintWhenAllXc01(std::u16string_view root);
 // Those of them that `password` does not open.
 [[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password);

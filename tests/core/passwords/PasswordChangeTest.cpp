@@ -333,6 +333,60 @@ TEST_F(PasswordChangeXc01JournalTest, PendingChange_KeepsXc01CheckValuesAndResum
     }
 }
 
+// Choosing XC01 drops the BF01 fingerprint once nothing needs it: XC01 chosen, its check
+// value stored, every encrypted note XC01 and no change pending.
+TEST_F(PasswordChangeXc01JournalTest, FingerprintIsDroppedOnlyWhenNothingNeedsIt)
+{
+    struct Row
+    {
+        const char* name;
+        CipherFormat format;
+        bool xc01Check;
+        bool bf01Note;
+        bool pendingChange;
+        bool dropped;
+    };
+    const Row rows[] = {
+        { "every note XC01", CipherFormat::Xc01, true, false, false, true },
+        { "one BF01 note left", CipherFormat::Xc01, true, true, false, false },
+        { "BF01 chosen", CipherFormat::Bf01, true, false, false, false },
+        { "no XC01 check value", CipherFormat::Xc01, false, false, false, false },
+        { "a change pending", CipherFormat::Xc01, true, false, true, false },
+    };
+    KeyCache keys;
+    Xc01Params params = NewXc01Params();
+    Xc01CheckBytes check;
+    ASSERT_TRUE(MakeXc01Check(kOld, params, keys, check));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // a.chi and b.chi in XC01 under the check value's salt.
+        for (const char* name : { "a.chi", "b.chi" })
+            ASSERT_TRUE(StoreNoteCipherFile("text\r\n", Root() + u"\\" + HostNameToWide(name), kOld,
+                CipherFormat::Xc01, params, keys));
+        if (row.bf01Note)
+            store.WriteEncryptedFile("b.chi", "b\r\nbeta", kOld);
+        if (row.pendingChange) {
+            PasswordJournal journal;
+            journal.root = Root();
+            ASSERT_TRUE(MakeFingerprint(kOld, journal.oldFingerprint));
+            ASSERT_TRUE(MakeFingerprint(kNew, journal.newFingerprint));
+            ASSERT_TRUE(WritePasswordJournal(journal));
+        }
+        RepositoryOptions options;
+        options.cipherFormat = row.format;
+        if (row.xc01Check)
+            options.xc01Check = check;
+        options.fingerprint = StoreFingerprintOf(kOld);
+        store.Reopen(options);
+
+        EXPECT_EQ(DropFingerprintWhenAllXc01(Root()), row.dropped);
+        EXPECT_EQ(StoredFingerprint().has_value(), !row.dropped);
+        EXPECT_EQ(Property::Instance().fingerprintPresent, !row.dropped);
+        EXPECT_EQ(store.Store().Options().fingerprint.has_value(), !row.dropped);
+        ASSERT_TRUE(RemovePasswordJournal());
+    }
+}
+
 class PasswordJournalTest : public PasswordChangeFixture
 {
 protected:
