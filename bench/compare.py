@@ -681,6 +681,16 @@ def xc01_rows(args, env, work):
     measure(cmds, env, args.runs)
     report("encrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    # The same work as vellu-cli's: it also overwrites the plain file with zeros and
+    # flushes that before removing it (shred -n 0 -z: one pass of zeros, flushed).
+    cmds = [Cmd("vellu", cmds[0].argv, password=True, setup=fresh("vellu", master, "big.txt"),
+                ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
+                                 '&& shred -n 0 -z -u "$0"', src],
+                setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("encrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
 
     sealed = os.path.join(work, "xc01-sealed")
     if not os.path.exists(os.path.join(sealed, "big.chi")):
@@ -703,6 +713,15 @@ def xc01_rows(args, env, work):
                 ok=(0,))]
     measure(cmds, env, args.runs)
     report("decrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    # vellu-cli overwrites the cipher file with zeros too before it removes it.
+    cmds = [Cmd("vellu", cmds[0].argv, password=True,
+                setup=fresh("vellu", os.path.join(sealed, "big.chi"), "big.chi"), ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync '
+                                 '"$0.txt" && shred -n 0 -z -u "$0"', src],
+                setup=fresh("openssl", sealed_openssl, "big.enc"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("decrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
     for who in ("vellu", "openssl"):
         shutil.rmtree(roots[who], ignore_errors=True)
@@ -769,7 +788,7 @@ def main():
                         "real, crypt, xc01, new")
     args = p.parse_args()
     only = set(args.only.split(","))
-    for tool in ("grep", "rg", "find", "openssl", "taskset", "xargs", "/usr/bin/time"):
+    for tool in ("grep", "rg", "find", "openssl", "shred", "taskset", "xargs", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit("missing %s (scripts/setup.sh installs it)" % tool)
     os.makedirs(args.trees, exist_ok=True)
