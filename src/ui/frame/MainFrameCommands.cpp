@@ -28,6 +28,7 @@
 #include "ui/panes/LiveFilterPane.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/Spelling.h"
 
 void MainFrame::OnCommand(CommandId id)
 {
@@ -219,6 +220,7 @@ void MainFrame::OnOptions()
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
+    m_spelling->ApplySettings();
     SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
@@ -227,6 +229,7 @@ void MainFrame::OnOptions()
     // XC01 just chosen over notes that are all XC01 already: the MD5 check value goes.
     if (formatBefore == Property::kCipherBf01 && property.cipherFormat != Property::kCipherBf01)
         (void)DropFingerprintWhenAllXc01(Repository::Instance().RootFolder());
+    m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }
 
