@@ -16,7 +16,7 @@
 
 bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view folderPrefix,
     std::u16string_view headline, std::u16string_view extension, std::string_view bytes,
-    const char* password, UniqueFileName& found)
+    const char* password, KeyCache* keys, UniqueFileName& found)
 {
     ErrorCode saved = GetLastError();
     for (unsigned long long n = 0;; ++n) {
@@ -25,8 +25,8 @@ bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view f
             || !IsFileExist(name.fullPath))
             break;
         SecureAString text;
-        if (password) {
-            text = LoadCipherFile(password, name.fullPath);
+        if (password && keys) {
+            text = LoadCipherFile(password, name.fullPath, *keys);
         } else {
             std::unique_ptr<MemoNote> note;
             if (MemoNoteFromPath(name.relativePath, note) && note)
@@ -43,7 +43,7 @@ bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view f
 }
 
 bool FindFinishedRandomSuccessor(std::u16string_view rootFolder, std::u16string_view folderPrefix,
-    std::string_view bytes, const char* password, std::u16string& relativePath)
+    std::string_view bytes, const char* password, KeyCache& keys, std::u16string& relativePath)
 {
     ErrorCode saved = GetLastError();
     std::u16string folder = WithoutTrailingBackslashes(rootFolder) + u'\\';
@@ -63,7 +63,7 @@ bool FindFinishedRandomSuccessor(std::u16string_view rootFolder, std::u16string_
         std::u16string fullPath = folder + name;
         if (!GetEntryDetails(fullPath, &data) || (data.size != sizes[0] && data.size != sizes[1]))
             continue;
-        SecureAString text = LoadCipherFile(password, fullPath);
+        SecureAString text = LoadCipherFile(password, fullPath, keys);
         if (!text.IsNull() && text.View() == bytes) {
             relativePath = std::u16string(folderPrefix) + name;
             SetLastError(saved);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "crypt/PasswordManager.h"
 #include "platform/DevicePath.h"
 #include "platform/FileState.h"
 #include "platform/FileSystem.h"
@@ -710,7 +711,8 @@ bool LocalFileRepository::EncryptNote(
         std::u16string finished;
         if (!password)
             return false;
-        if (FindFinishedRandomSuccessor(m_root, prefix, bytes.View(), password, finished)) {
+        if (FindFinishedRandomSuccessor(
+                m_root, prefix, bytes.View(), password, passwordManager->Keys(), finished)) {
             bytes.Clear();
             text.Clear();
             CryptedMemoNote encrypted;
@@ -741,8 +743,8 @@ bool LocalFileRepository::EncryptNote(
             const char* password = ObtainPassword(passwordManager, true);
             if (!password)
                 return false;
-            if (FindFinishedSuccessor(
-                    m_root, prefix, base, kCryptedExtension, bytes.View(), password, name)) {
+            if (FindFinishedSuccessor(m_root, prefix, base, kCryptedExtension, bytes.View(),
+                    password, &passwordManager->Keys(), name)) {
                 bytes.Clear();
                 if (!encrypted.SetMemoPath(name.relativePath))
                     return false;
