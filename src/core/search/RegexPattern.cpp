@@ -17,6 +17,9 @@ namespace {
 // A runaway pattern over one note gives up instead of stalling the tree search.
 constexpr unsigned long kRetryLimitInSearch = 50'000'000;
 
+// The shortest literal worth finding before the automaton looks at a line.
+constexpr size_t kMinScannedLiteral = 2;
+
 void InitializeLibrary()
 {
     static std::once_flag once;
@@ -78,6 +81,8 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_matchParam(std::exchange(other.m_matchParam, nullptr))
     , m_branches(std::move(other.m_branches))
     , m_prefilter(std::move(other.m_prefilter))
+    , m_dfa(std::move(other.m_dfa))
+    , m_dfaAfterLiterals(other.m_dfaAfterLiterals)
 { }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
@@ -90,6 +95,8 @@ RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
         m_matchParam = std::exchange(other.m_matchParam, nullptr);
         m_branches = std::move(other.m_branches);
         m_prefilter = std::move(other.m_prefilter);
+        m_dfa = std::move(other.m_dfa);
+        m_dfaAfterLiterals = other.m_dfaAfterLiterals;
     }
     return *this;
 }
@@ -108,6 +115,8 @@ void RegexPattern::Reset()
     m_encoding = nullptr;
     m_branches.clear();
     m_prefilter.Reset();
+    m_dfa.Reset();
+    m_dfaAfterLiterals = false;
 }
 
 bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::string& errorText)
@@ -157,11 +166,36 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     m_region = region;
     m_encoding = encoding;
     m_matchParam = param;
-    CompileBranches(pattern, ignoreCase);
     CodePageKind kind = SystemCodePageKind();
-    (void)m_prefilter.Init(
-        pattern, ignoreCase, kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte);
+    bool asciiSafe = kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte;
+    (void)m_prefilter.Init(pattern, ignoreCase, asciiSafe);
+    if (asciiSafe)
+        CompileAutomaton(pattern, ignoreCase);
+    if (!m_dfa.IsActive())
+        CompileBranches(pattern, ignoreCase);
     return true;
+}
+
+void RegexPattern::CompileAutomaton(std::string_view pattern, bool ignoreCase)
+{
+    // The automaton steps over a character as the engine does, by its first byte.
+    CharLengths lengths {};
+    for (unsigned b = 0; b < 256; ++b) {
+        OnigUChar bytes[8] = { OnigUChar(b), 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80 };
+        int length = ONIGENC_MBC_ENC_LEN(m_encoding, bytes);
+        lengths[b] = uint8_t(length < 1 ? 1 : length > 8 ? 8 : length);
+    }
+    if (!m_dfa.Init(pattern, ignoreCase, lengths))
+        return;
+    // Literals of two bytes or more are found faster than the automaton walks; those
+    // of one byte are on nearly every line.
+    size_t shortest = 0;
+    if (m_prefilter.IsActive() && m_prefilter.WithinLines()) {
+        shortest = std::string::npos;
+        for (const std::string& literal : m_prefilter.Literals())
+            shortest = literal.size() < shortest ? literal.size() : shortest;
+    }
+    m_dfaAfterLiterals = shortest >= kMinScannedLiteral && shortest != std::string::npos;
 }
 
 void RegexPattern::CompileBranches(std::string_view pattern, bool ignoreCase)
@@ -201,6 +235,8 @@ RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
         return Outcome::NotFound;
     if (!text)
         length = 0;
+    if (m_dfa.IsActive())
+        return ContainsOnAutomatonLines(text ? text : "", length);
     if (m_prefilter.IsActive() && m_prefilter.WithinLines())
         return ContainsOnLiteralLines(text ? text : "", length);
     if (!m_prefilter.MayMatch(text ? text : "", length))
@@ -236,6 +272,58 @@ RegexPattern::Outcome RegexPattern::ContainsOnLiteralLines(const char* text, siz
         from = lineEnd + 1;
     }
     return Outcome::NotFound;
+}
+
+RegexPattern::Outcome RegexPattern::ContainsOnAutomatonLines(const char* text, size_t length)
+{
+    size_t matchStart = 0, matchEnd = 0;
+    size_t at = 0;
+    for (size_t from = 0; from <= length;) {
+        size_t lineStart = from, lineEnd = length;
+        LazyDfa::Scan scan = LazyDfa::Scan::None;
+        if (m_dfaAfterLiterals) {
+            size_t literal = m_prefilter.Find(text, length, from);
+            if (literal == MultiLiteralScanner::kNotFound)
+                return Outcome::NotFound;
+            const void* before
+                = literal > from ? memrchr(text + from, '\n', literal - from) : nullptr;
+            lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
+            const void* after = std::memchr(text + literal, '\n', length - literal);
+            lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+            scan = m_dfa.Find(text, lineEnd, lineStart, at);
+        } else {
+            scan = m_dfa.Find(text, length, from, at);
+            if (scan == LazyDfa::Scan::Candidate) {
+                // The line the match ends on; a line feed at `at` ends it.
+                const void* before = at > from ? memrchr(text + from, '\n', at - from) : nullptr;
+                lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
+                const void* after
+                    = at < length ? std::memchr(text + at, '\n', length - at) : nullptr;
+                lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+            }
+        }
+        if (scan == LazyDfa::Scan::Bail)
+            return Run(text, length, 0, length, matchStart, matchEnd);
+        if (scan == LazyDfa::Scan::Candidate) {
+            Outcome outcome = RunOnLine(text, length, lineStart, lineEnd);
+            if (outcome != Outcome::NotFound)
+                return outcome;
+        } else if (!m_dfaAfterLiterals) {
+            return Outcome::NotFound;
+        }
+        from = lineEnd + 1;
+    }
+    return Outcome::NotFound;
+}
+
+RegexPattern::Outcome RegexPattern::RunOnLine(
+    const char* text, size_t length, size_t lineStart, size_t lineEnd)
+{
+    // The engine sees the text from its start (look-behind reads as in a search of all
+    // of it) and the line feed after the line, so "^" and "$" read as in the whole.
+    size_t matchStart = 0, matchEnd = 0;
+    size_t end = lineEnd < length ? lineEnd + 1 : length;
+    return Run(text, end, lineStart, lineEnd, matchStart, matchEnd);
 }
 
 RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from, size_t range,
