@@ -28,7 +28,9 @@ bool LazyDfa::Init(
         m_class[b] = it->second;
     }
     m_stride = uint32_t(classes.size());
-    m_maxStates = std::max<size_t>(limits.cacheBytes / (m_stride * sizeof(uint32_t)), 16);
+    // Room at least for the start states and every state one byte leads to from them.
+    m_maxStates
+        = std::max<size_t>(limits.cacheBytes / (m_stride * sizeof(uint32_t)), m_stride + 16);
     m_mark.assign(m_nfa->states.size(), 0);
     for (const ByteNfa::State& state : m_nfa->states)
         m_hasLineStart = m_hasLineStart || state.kind == ByteNfa::Kind::LineStart;
@@ -147,7 +149,13 @@ void LazyDfa::StartStates()
         else
             m_exits.emplace_back(static_cast<unsigned char>(b), static_cast<unsigned char>(b));
     }
-    m_canSkip = !m_exits.empty() && m_exits.size() <= 4;
+    m_canSkip = !m_exits.empty() && m_exits.size() <= m_exitLow.size();
+    for (size_t k = 0; m_canSkip && k < m_exits.size(); ++k) {
+        for (int lane = 0; lane < 16; ++lane) {
+            m_exitLow[k][lane] = m_exits[k].first;
+            m_exitWidth[k][lane] = static_cast<unsigned char>(m_exits[k].second - m_exits[k].first);
+        }
+    }
 }
 
 void LazyDfa::Flush()
@@ -210,21 +218,13 @@ uint32_t LazyDfa::Step(uint32_t offset, unsigned byteClass, unsigned char byte, 
 
 const unsigned char* LazyDfa::Skip(const unsigned char* p, const unsigned char* end) const
 {
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    Bytes low[4], width[4];
     size_t n = m_exits.size();
-    for (size_t k = 0; k < n; ++k) {
-        for (int lane = 0; lane < 16; ++lane) {
-            low[k][lane] = m_exits[k].first;
-            width[k][lane] = static_cast<unsigned char>(m_exits[k].second - m_exits[k].first);
-        }
-    }
     for (; end - p >= 16; p += 16) {
-        Bytes v;
+        Lanes v;
         std::memcpy(&v, p, sizeof v);
-        Bytes hit = Bytes {};
+        Lanes hit = Lanes {};
         for (size_t k = 0; k < n; ++k)
-            hit |= Bytes((Bytes)(v - low[k]) <= width[k]);
+            hit |= Lanes((Lanes)(v - m_exitLow[k]) <= m_exitWidth[k]);
         uint64_t halves[2];
         std::memcpy(halves, &hit, sizeof halves);
         if (halves[0])

@@ -90,6 +90,8 @@ private:
     // The bytes that leave the start state mid-line, as up to four ranges; the scan skips
     // the others sixteen at a time.
     std::vector<std::pair<unsigned char, unsigned char>> m_exits;
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    std::array<Lanes, 4> m_exitLow {}, m_exitWidth {};
     bool m_canSkip = false;
     bool m_hasLineStart = false; // a "^": states then tell a line's start apart
     // Scratch for the subset construction.
