@@ -83,6 +83,7 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_prefilter(std::move(other.m_prefilter))
     , m_dfa(std::move(other.m_dfa))
     , m_dfaAfterLiterals(other.m_dfaAfterLiterals)
+    , m_charLength(other.m_charLength)
 { }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
@@ -97,6 +98,7 @@ RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
         m_prefilter = std::move(other.m_prefilter);
         m_dfa = std::move(other.m_dfa);
         m_dfaAfterLiterals = other.m_dfaAfterLiterals;
+        m_charLength = other.m_charLength;
     }
     return *this;
 }
@@ -166,6 +168,12 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     m_region = region;
     m_encoding = encoding;
     m_matchParam = param;
+    // Lines and the automaton step over a character as the engine does, by its first byte.
+    for (unsigned b = 0; b < 256; ++b) {
+        OnigUChar bytes[8] = { OnigUChar(b), 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80 };
+        int length = ONIGENC_MBC_ENC_LEN(m_encoding, bytes);
+        m_charLength[b] = uint8_t(length < 1 ? 1 : length > 8 ? 8 : length);
+    }
     CodePageKind kind = SystemCodePageKind();
     bool asciiSafe = kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte;
     (void)m_prefilter.Init(pattern, ignoreCase, asciiSafe);
@@ -178,14 +186,7 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
 
 void RegexPattern::CompileAutomaton(std::string_view pattern, bool ignoreCase)
 {
-    // The automaton steps over a character as the engine does, by its first byte.
-    CharLengths lengths {};
-    for (unsigned b = 0; b < 256; ++b) {
-        OnigUChar bytes[8] = { OnigUChar(b), 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80 };
-        int length = ONIGENC_MBC_ENC_LEN(m_encoding, bytes);
-        lengths[b] = uint8_t(length < 1 ? 1 : length > 8 ? 8 : length);
-    }
-    if (!m_dfa.Init(pattern, ignoreCase, lengths))
+    if (!m_dfa.Init(pattern, ignoreCase, m_charLength))
         return;
     // Literals of two bytes or more are found faster than the automaton walks; those
     // of one byte are on nearly every line.
@@ -266,6 +267,8 @@ RegexPattern::Outcome RegexPattern::ContainsOnLiteralLines(const char* text, siz
         size_t lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
         const void* after = std::memchr(text + at, '\n', length - at);
         size_t lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+        if (LineFeedInCharacter(text, length, lineStart, lineEnd))
+            return Run(text, length, 0, length, matchStart, matchEnd);
         Outcome outcome = Run(text, lineEnd, lineStart, lineEnd, matchStart, matchEnd);
         if (outcome != Outcome::NotFound)
             return outcome;
@@ -290,6 +293,8 @@ RegexPattern::Outcome RegexPattern::ContainsOnAutomatonLines(const char* text, s
             lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
             const void* after = std::memchr(text + literal, '\n', length - literal);
             lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+            if (LineFeedInCharacter(text, length, lineStart, lineEnd))
+                return Run(text, length, 0, length, matchStart, matchEnd);
             scan = m_dfa.Find(text, lineEnd, lineStart, at);
         } else {
             scan = m_dfa.Find(text, length, from, at);
@@ -308,12 +313,29 @@ RegexPattern::Outcome RegexPattern::ContainsOnAutomatonLines(const char* text, s
             Outcome outcome = RunOnLine(text, length, lineStart, lineEnd);
             if (outcome != Outcome::NotFound)
                 return outcome;
+            // The automaton starts the next line afresh: nothing may run into it.
+            if (!m_dfaAfterLiterals && LineFeedInCharacter(text, length, lineEnd, lineEnd))
+                return Run(text, length, 0, length, matchStart, matchEnd);
         } else if (!m_dfaAfterLiterals) {
             return Outcome::NotFound;
         }
         from = lineEnd + 1;
     }
     return Outcome::NotFound;
+}
+
+bool RegexPattern::LineFeedInCharacter(
+    const char* text, size_t length, size_t lineStart, size_t lineEnd) const
+{
+    // In ill-formed text a first byte may claim the line feed after it as part of its
+    // character, which the engine then steps over: a match may run across that line end.
+    auto claimed = [&](size_t lineFeed) {
+        for (size_t back = 1; back <= 7 && back <= lineFeed; ++back)
+            if (m_charLength[static_cast<unsigned char>(text[lineFeed - back])] > back)
+                return true;
+        return false;
+    };
+    return (lineStart > 0 && claimed(lineStart - 1)) || (lineEnd < length && claimed(lineEnd));
 }
 
 RegexPattern::Outcome RegexPattern::RunOnLine(

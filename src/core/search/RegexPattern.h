@@ -69,6 +69,8 @@ private:
     void CompileAutomaton(std::string_view pattern, bool ignoreCase);
     [[nodiscard]] Outcome ContainsOnLiteralLines(const char* text, size_t length);
     [[nodiscard]] Outcome ContainsOnAutomatonLines(const char* text, size_t length);
+    [[nodiscard]] bool LineFeedInCharacter(
+        const char* text, size_t length, size_t lineStart, size_t lineEnd) const;
     [[nodiscard]] Outcome RunOnLine(
         const char* text, size_t length, size_t lineStart, size_t lineEnd);
     [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
@@ -82,4 +84,5 @@ private:
     LiteralPrefilter m_prefilter;
     LazyDfa m_dfa;
     bool m_dfaAfterLiterals = false; // the literals find the lines, the automaton checks them
+    CharLengths m_charLength {}; // by first byte, in the pattern's encoding
 };
