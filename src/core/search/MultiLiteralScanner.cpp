@@ -57,6 +57,7 @@ void MultiLiteralScanner::Reset()
     for (auto& anchors : m_anchors)
         anchors.clear();
     m_longest = 0;
+    m_reach = 1;
 }
 
 void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ignoreCase)
@@ -100,8 +101,17 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
             known = known
                 || (have.first == pair.first && have.second == pair.second
                     && have.third == pair.third && have.width == pair.width);
-        if (!known)
+        if (!known) {
+            if (m_pairs.size() < kMaxVectorPairs) {
+                for (int lane = 0; lane < 16; ++lane) {
+                    m_first[m_pairs.size()][lane] = pair.first;
+                    m_second[m_pairs.size()][lane] = pair.second;
+                    m_third[m_pairs.size()][lane] = pair.third;
+                }
+            }
+            m_reach = pair.width > m_reach ? pair.width : m_reach;
             m_pairs.push_back(pair);
+        }
         m_isFirst[pair.first] = true;
         if (ignoreCase && pair.first >= 'a' && pair.first <= 'z')
             m_isFirst[pair.first - 32] = true;
@@ -110,36 +120,26 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
 
 size_t MultiLiteralScanner::NextPair(const unsigned char* text, size_t length, size_t at) const
 {
-    // Sixteen positions at a time while there are few pairs; many are looked up one byte
-    // at a time (the literals are checked where a first byte is).
-    constexpr size_t kMaxVectorPairs = 8;
-    using Bytes = unsigned char __attribute__((vector_size(16)));
     if (m_pairs.size() <= kMaxVectorPairs) {
-        Bytes first[kMaxVectorPairs], second[kMaxVectorPairs], third[kMaxVectorPairs];
-        size_t reach = 1;
-        for (size_t n = 0; n < m_pairs.size(); ++n) {
-            for (int lane = 0; lane < 16; ++lane) {
-                first[n][lane] = m_pairs[n].first;
-                second[n][lane] = m_pairs[n].second;
-                third[n][lane] = m_pairs[n].third;
-            }
-            reach = m_pairs[n].width > reach ? m_pairs[n].width : reach;
-        }
-        for (; at + sizeof(Bytes) + reach - 1 <= length; at += sizeof(Bytes)) {
-            Bytes v0, v1 {}, v2 {};
+        const Lanes* first = m_first.data();
+        const Lanes* second = m_second.data();
+        const Lanes* third = m_third.data();
+        const size_t reach = m_reach;
+        for (; at + sizeof(Lanes) + reach - 1 <= length; at += sizeof(Lanes)) {
+            Lanes v0, v1 {}, v2 {};
             std::memcpy(&v0, text + at, sizeof v0);
             if (reach > 1)
                 std::memcpy(&v1, text + at + 1, sizeof v1);
             if (reach > 2)
                 std::memcpy(&v2, text + at + 2, sizeof v2);
             if (m_ignoreCase) {
-                v0 += Bytes((v0 - 'A') < 26) & 32;
-                v1 += Bytes((v1 - 'A') < 26) & 32;
-                v2 += Bytes((v2 - 'A') < 26) & 32;
+                v0 += Lanes((v0 - 'A') < 26) & 32;
+                v1 += Lanes((v1 - 'A') < 26) & 32;
+                v2 += Lanes((v2 - 'A') < 26) & 32;
             }
-            Bytes hit = Bytes {};
+            Lanes hit = Lanes {};
             for (size_t n = 0; n < m_pairs.size(); ++n) {
-                Bytes here = v0 == first[n];
+                Lanes here = v0 == first[n];
                 if (m_pairs[n].width > 1)
                     here &= v1 == second[n];
                 if (m_pairs[n].width > 2)

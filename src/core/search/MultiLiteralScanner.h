@@ -48,6 +48,12 @@ private:
     size_t m_longest = 0;
     bool m_ignoreCase = false;
     std::vector<Pair> m_pairs;
+    // Sixteen positions at a time while there are few pairs; many are looked up one byte
+    // at a time (the literals are checked where a first byte is).
+    static constexpr size_t kMaxVectorPairs = 8;
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    std::array<Lanes, kMaxVectorPairs> m_first {}, m_second {}, m_third {}; // of each pair
+    size_t m_reach = 1; // the widest pair
     // The first bytes of the pairs (both cases under ignore-case), for the scan one byte
     // at a time when there are too many pairs to compare at once.
     std::array<bool, 256> m_isFirst {};
