@@ -5,6 +5,13 @@
 #include <cstring>
 #include <map>
 
+namespace {
+
+constexpr size_t kSkipSample = 32;
+constexpr size_t kSkipWorthBytes = 16;
+
+} // namespace
+
 bool LazyDfa::Init(
     std::string_view pattern, bool ignoreCase, const CharLengths& charLength, Limits limits)
 {
@@ -251,6 +258,8 @@ LazyDfa::Scan LazyDfa::Find(const char* text, size_t length, size_t from, size_t
     const unsigned char* end = begin + length;
     uint32_t s = m_lineStart;
     Scan result = Scan::None;
+    bool skipping = m_canSkip;
+    size_t skips = 0, skipped = 0;
     if (m_flags[s / m_stride] & kHasMatch) {
         at = from;
         return Scan::Candidate;
@@ -272,8 +281,18 @@ LazyDfa::Scan LazyDfa::Find(const char* text, size_t length, size_t from, size_t
         }
         s = next;
         ++p;
-        if (s == m_midLine && m_canSkip)
-            p = Skip(p, end);
+        if (s == m_midLine && skipping) {
+            // Skipping pays only when the bytes that leave the start state are rare in
+            // this text; where they are common it costs more than stepping.
+            const unsigned char* q = Skip(p, end);
+            skipped += size_t(q - p);
+            p = q;
+            if (++skips == kSkipSample) {
+                skipping = skipped >= kSkipSample * kSkipWorthBytes;
+                skips = 0;
+                skipped = 0;
+            }
+        }
     }
     if (p == end && result == Scan::None && (m_flags[s / m_stride] & kMatchAtEnd)) {
         at = length;
