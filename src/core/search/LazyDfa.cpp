@@ -22,13 +22,17 @@ bool LazyDfa::Init(
     m_nfa = std::move(nfa);
     m_limits = limits;
 
-    // Bytes no set tells apart share a column; the line feed always has its own.
+    for (unsigned b = 0; b < 256; ++b)
+        m_multiByte = m_multiByte || charLength[b] > 1;
+    // Bytes no set tells apart share a column; the line feed always has its own, and so
+    // do the trail bytes, which keep a line's start.
     std::map<std::vector<bool>, uint8_t> classes;
     for (unsigned b = 0; b < 256; ++b) {
-        std::vector<bool> signature(m_nfa->sets.size() + 1);
+        std::vector<bool> signature(m_nfa->sets.size() + 2);
         for (size_t s = 0; s < m_nfa->sets.size(); ++s)
             signature[s] = m_nfa->sets[s].test(b);
-        signature.back() = b == '\n';
+        signature[m_nfa->sets.size()] = b == '\n';
+        signature.back() = m_multiByte && (b & 0xC0) == 0x80;
         auto [it, added] = classes.emplace(std::move(signature), uint8_t(classes.size()));
         if (added)
             m_representative.push_back(static_cast<unsigned char>(b));
@@ -41,6 +45,7 @@ bool LazyDfa::Init(
     m_mark.assign(m_nfa->states.size(), 0);
     for (const ByteNfa::State& state : m_nfa->states)
         m_hasLineStart = m_hasLineStart || state.kind == ByteNfa::Kind::LineStart;
+
     StartStates();
     return true;
 }
@@ -59,6 +64,7 @@ void LazyDfa::Reset()
     m_scannedSinceFlush = 0;
     m_givenUp = false;
     m_hasLineStart = false;
+    m_multiByte = false;
 }
 
 void LazyDfa::Closure(std::vector<uint32_t>& set, bool atLineStart, bool passLineEnd)
@@ -195,7 +201,9 @@ uint32_t LazyDfa::Step(uint32_t offset, unsigned byteClass, unsigned char byte, 
     }
     // Unanchored: a match may start at every byte.
     next.push_back(m_nfa->start);
-    bool lineStart = byte == '\n';
+    // The engine finds the character before a position by stepping back over UTF-8
+    // trail bytes: after a line feed and trail bytes it is still at a line's start.
+    bool lineStart = byte == '\n' || (m_multiByte && (byte & 0xC0) == 0x80 && atLineStart);
     Closure(next, lineStart, false);
     uint32_t target = kUnknown;
     for (uint32_t id : next) {

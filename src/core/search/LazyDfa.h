@@ -94,6 +94,7 @@ private:
     std::array<Lanes, 4> m_exitLow {}, m_exitWidth {};
     bool m_canSkip = false;
     bool m_hasLineStart = false; // a "^": states then tell a line's start apart
+    bool m_multiByte = false; // UTF-8: its trail bytes keep a line's start
     // Scratch for the subset construction.
     std::vector<uint32_t> m_stack;
     std::vector<uint32_t> m_mark;

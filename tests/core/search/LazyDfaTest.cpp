@@ -76,6 +76,11 @@ const std::vector<std::string>& Texts()
         "a\xc3\ncd",
         "caf\xc3\xa8 a\xc3\nc",
         "\xc1\x41 \xc1\x81",
+        "\xe1"
+        "bc\n\xb1"
+        "2345\n123\r*",
+        "x\n\xb1\xb2"
+        "2\n\xb1",
         "abbbc ababcc abcabc",
         "aab",
         "xabab",
@@ -138,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, DfaAgreesWithEngine,
         DfaRow { "RangeIntoNonAscii", "caf[a-\xc3\xbf]", false, true },
         DfaRow { "Utf8Literal", "\xe6\x97\xa5\xe6\x9c\xac", false, true },
         DfaRow { "DotAroundNonAscii", "f.\\s?", false, false },
+        DfaRow { "StartAfterTrailBytes", "^2", false, true },
         DfaRow { "DotsOfALine", "^...$", false, true }, DfaRow { "DotDot", "a.c", false, true },
         DfaRow { "QuantifiedNonAscii", "\xc3\xa9+", false, true },
         DfaRow { "WordClass", "\\w+@\\w+", false, true },
