@@ -217,8 +217,9 @@ uint32_t LazyDfa::Step(uint32_t offset, unsigned byteClass, unsigned char byte, 
         return m_table[offset + byteClass] = target;
 
     if (m_flags.size() >= m_maxStates) {
-        auto scanned = m_scannedSinceFlush + (long long)scannedNow;
-        if (scanned < (long long)(m_limits.bytesPerState * m_flags.size())) {
+        long long scanned = m_scannedSinceFlush + (long long)scannedNow;
+        auto needed = (long long)m_limits.bytesPerState * (long long)m_flags.size();
+        if (scanned < needed) {
             m_givenUp = true;
             return kBail;
         }
