@@ -25,8 +25,8 @@
 #include "store/URIIterator.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/ShownNote.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
@@ -596,7 +596,7 @@ bool MemoSelectView::AskBeforeLeavingNote()
     if (answer == MemoSelectViewCallback::kAnswerCancel)
         return false;
     if (answer == MemoSelectViewCallback::kAnswerNo)
-        m_host->DetailView().Clear();
+        m_host->NoteShown().Clear();
     return true;
 }
 

@@ -12,9 +12,9 @@
 #include "store/URIOption.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/ShownNote.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool SelectedUri(MemoSelectView& view, NoteURI& uri)
 // After a folder changed on disk the pane must not keep a note from inside it.
 void ClearIfInside(MemoSelectViewCallback& host, const NoteURI& folder)
 {
-    const std::optional<std::u16string>& current = host.DetailView().GetURI();
+    const std::optional<std::u16string>& current = host.NoteShown().GetURI();
     if (!current)
         return;
     std::u16string_view prefix = folder.GetFullURI();
