@@ -6,13 +6,11 @@
 
 #include <QFileSystemWatcher>
 
-#include <set>
-
 #include "platform/DevicePath.h"
 #include "settings/Property.h"
-#include "store/DirList.h"
 #include "store/NoteURI.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/TreeListing.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
@@ -116,38 +114,27 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
     std::u16string uri;
     if (!GetURI(folder, uri))
         return;
-    DirList list;
-    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri)
-        || !list.Scan(m_settings.rootFolder + u"\\" + PathOf(folder) + u"*.*"))
+    TreeListing listed;
+    if (!listed.Read(m_settings.rootFolder, PathOf(folder), uri))
         return;
-    std::set<QString> folders;
-    std::set<std::u16string> notes;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list.IsFolder(i))
-            folders.insert(ToQString(list.GetHeadline(i)));
-        else
-            notes.insert(std::u16string(list.GetURI(i)));
-    }
-
     // What is gone; a selection inside it moves up to this folder.
-    std::set<QString> shownFolders;
-    std::set<std::u16string> shownNotes;
-    for (int c = folder->childCount() - 1; c >= 0; --c) {
+    std::vector<TreeEntry> shown;
+    std::vector<QTreeWidgetItem*> items;
+    for (int c = 0; c < folder->childCount(); ++c) {
         QTreeWidgetItem* child = folder->child(c);
         TreeViewItem* object = ObjectOf(child);
         if (!object)
             continue;
-        bool present;
-        if (object->IsContainer()) {
-            present = folders.count(child->text(0)) > 0;
-            shownFolders.insert(child->text(0));
-        } else {
-            std::u16string noteUri(static_cast<TreeViewFileItem*>(object)->GetURI().GetFullURI());
-            present = notes.count(noteUri) > 0;
-            shownNotes.insert(noteUri);
-        }
-        if (present)
-            continue;
+        TreeEntry& entry = shown.emplace_back();
+        entry.folder = object->IsContainer();
+        entry.label = FromQString(child->text(0));
+        if (!entry.folder)
+            entry.uri = static_cast<TreeViewFileItem*>(object)->GetURI().GetFullURI();
+        items.push_back(child);
+    }
+    TreeChanges changes = CompareWithListing(shown, listed);
+    for (size_t i : changes.gone) {
+        QTreeWidgetItem* child = items[i];
         if (IsInside(currentItem(), child)) {
             ++m_quietSelection;
             SelectItem(folder);
@@ -157,13 +144,10 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
     }
 
     // What is new, in its sorted place.
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list.IsFolder(i)) {
-            if (!shownFolders.count(ToQString(list.GetHeadline(i))))
-                InsertItem(
-                    folder, list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), false);
-        } else if (!shownNotes.count(std::u16string(list.GetURI(i)))) {
-            InsertFile(folder, list.GetURI(i), list.GetHeadline(i), false, false);
-        }
+    for (size_t i : changes.added) {
+        if (listed.IsFolder(i))
+            InsertItem(folder, listed.Label(i), std::make_unique<TreeViewFolderItem>(), false);
+        else
+            InsertFile(folder, listed.Uri(i), listed.Label(i), false, false);
     }
 }
