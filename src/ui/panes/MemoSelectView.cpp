@@ -3,7 +3,6 @@
 #include "ui/common/Notices.h"
 
 #include <QApplication>
-#include <QFileSystemWatcher>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -27,6 +26,7 @@
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/ShownNote.h"
+#include "ui/panes/TreeDiskWatch.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
@@ -105,9 +105,7 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
-    m_watchTimer.setSingleShot(true);
-    m_watchTimer.setInterval(0);
-    connect(&m_watchTimer, &QTimer::timeout, this, [this] { SyncWatches(); });
+    m_diskWatch = std::make_unique<TreeDiskWatch>(*this);
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
@@ -125,6 +123,8 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
 
 MemoSelectView::~MemoSelectView()
 {
+    // No re-read may run over items that are going.
+    m_diskWatch.reset();
     ++m_quietSelection;
     m_destroying = true;
     DeleteAllItem();
@@ -536,7 +536,7 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
     }
     --m_expanding;
-    m_watchTimer.start();
+    m_diskWatch->Schedule();
 }
 
 void MemoSelectView::ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error)
@@ -563,7 +563,7 @@ void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
     DeleteChildren(item);
     AddPlaceholder(item);
     UpdateIcon(item, icon::Collapsing);
-    m_watchTimer.start();
+    m_diskWatch->Schedule();
 }
 
 void MemoSelectView::Toggle(QTreeWidgetItem* item)

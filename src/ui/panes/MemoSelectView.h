@@ -22,10 +22,10 @@ class MemoSelectViewCallback;
 class NoteURI;
 class Property;
 class QDrag;
-class QFileSystemWatcher;
 class QMenu;
 class QMimeData;
 class Repository;
+class TreeDiskWatch;
 class TreeViewItem;
 class VFManager;
 
@@ -102,6 +102,10 @@ public:
     void RefreshFolder(QTreeWidgetItem* folder);
     // The window got the focus back: folders that could not be watched are re-read.
     void OnWindowActivated();
+    // The expanded folders of the note store, outermost first.
+    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
+    // A folder's path on the host, as a watch names it.
+    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
 
     bool OnCommand(int commandId);
     bool OnHotKey(int hotKeyId);
@@ -191,12 +195,6 @@ private:
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
     bool IsTwoPane() const;
-    // The expanded folders of the note store, outermost first.
-    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
-    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
-    // Watches exactly the expanded folders (soon after an expansion or collapse).
-    void SyncWatches();
-    void OnFolderChanged(const QString& hostPath);
 
     MemoSelectViewCallback* m_host = nullptr;
     Repository& m_repository;
@@ -219,10 +217,6 @@ private:
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;
-    std::unique_ptr<QFileSystemWatcher> m_watcher;
-    QTimer m_watchTimer; // SyncWatches, after expansions settle
-    QTimer m_refreshTimer; // refreshes of the changed folders, after a burst of changes
-    QStringList m_changedFolders;
-    bool m_unwatched = false; // a watch could not be set (the system's limit)
+    std::unique_ptr<TreeDiskWatch> m_diskWatch;
     int m_topMargin = 0;
 };

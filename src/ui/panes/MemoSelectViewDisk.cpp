@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tree pane following the disk: watches on the expanded folders of the note store,
-// and the re-reading of a folder that keeps what is still there as it was (expanded
-// subfolders, the selection, the scroll position).
+// The tree pane following the disk: the expanded folders of the note store (which
+// TreeDiskWatch watches), and the re-reading of a folder that keeps what is still there
+// as it was (expanded subfolders, the selection, the scroll position).
 #include "ui/panes/MemoSelectView.h"
-
-#include <QFileSystemWatcher>
 
 #include "platform/DevicePath.h"
 #include "settings/Property.h"
 #include "store/NoteURI.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/TreeDiskWatch.h"
 #include "ui/panes/TreeListing.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
-
-// Long enough to take a sync tool's burst of changes as one.
-constexpr int kRefreshDelayMs = 200;
 
 bool IsInside(const QTreeWidgetItem* item, const QTreeWidgetItem* folder)
 {
@@ -54,51 +50,9 @@ QString MemoSelectView::HostFolderOf(QTreeWidgetItem* folder) const
     return QString::fromStdString(host);
 }
 
-void MemoSelectView::SyncWatches()
-{
-    if (!m_watcher) {
-        m_watcher = std::make_unique<QFileSystemWatcher>();
-        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            &MemoSelectView::OnFolderChanged);
-        m_refreshTimer.setSingleShot(true);
-        m_refreshTimer.setInterval(kRefreshDelayMs);
-        connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-            QStringList changed;
-            changed.swap(m_changedFolders);
-            for (QTreeWidgetItem* folder : ExpandedFolders())
-                if (changed.contains(HostFolderOf(folder)))
-                    RefreshFolder(folder);
-        });
-    }
-    QStringList wanted;
-    for (QTreeWidgetItem* folder : ExpandedFolders())
-        wanted.append(HostFolderOf(folder));
-    QStringList stale;
-    for (const QString& path : m_watcher->directories())
-        if (!wanted.contains(path))
-            stale.append(path);
-    if (!stale.isEmpty())
-        m_watcher->removePaths(stale);
-    QStringList fresh;
-    for (const QString& path : wanted)
-        if (!m_watcher->directories().contains(path))
-            fresh.append(path);
-    // Paths the system refused (its watch limit): those folders are re-read whenever
-    // the window gets the focus back.
-    m_unwatched = !fresh.isEmpty() && !m_watcher->addPaths(fresh).isEmpty();
-}
-
-void MemoSelectView::OnFolderChanged(const QString& hostPath)
-{
-    if (!m_changedFolders.contains(hostPath))
-        m_changedFolders.append(hostPath);
-    m_refreshTimer.start();
-}
-
 void MemoSelectView::OnWindowActivated()
 {
-    if (m_unwatched)
-        RefreshExpanded();
+    m_diskWatch->OnWindowActivated();
 }
 
 void MemoSelectView::RefreshExpanded()
