@@ -3,6 +3,8 @@
 #include "ui/common/Notices.h"
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -27,6 +29,7 @@
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/ShownNote.h"
 #include "ui/panes/TreeDiskWatch.h"
+#include "ui/panes/TreeDragDrop.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
@@ -98,7 +101,7 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
     header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
-    InitDragDrop();
+    m_dragDrop = std::make_unique<TreeDragDrop>(*this);
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;
@@ -155,6 +158,13 @@ void MemoSelectView::SelectItem(QTreeWidgetItem* item)
     else
         setCurrentItem(nullptr);
     m_cause = saved;
+}
+
+void MemoSelectView::SelectQuietly(QTreeWidgetItem* item)
+{
+    ++m_quietSelection;
+    SelectItem(item);
+    --m_quietSelection;
 }
 
 void MemoSelectView::AddPlaceholder(QTreeWidgetItem* item)
@@ -654,4 +664,53 @@ void MemoSelectView::focusInEvent(QFocusEvent* event)
     QTreeWidget::focusInEvent(event);
     if (m_host && IsTwoPane())
         OnGetFocus();
+}
+
+// ---- drag and drop ----
+
+std::unique_ptr<QMimeData> MemoSelectView::DragData(QTreeWidgetItem* item) const
+{
+    return m_dragDrop->DragData(item);
+}
+
+void MemoSelectView::SetDragRunner(std::function<void(QDrag& drag)> runner)
+{
+    m_dragDrop->SetDragRunner(std::move(runner));
+}
+
+void MemoSelectView::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move)
+{
+    m_dragDrop->DropItem(source, target, move);
+}
+
+void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& files)
+{
+    m_dragDrop->CopyFilesInto(target, files);
+}
+
+void MemoSelectView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The base view would move the selection to every row the pointer crosses (a save
+    // question and, in two panes, a note loaded for each); a held button only drags.
+    if (event->buttons() & Qt::LeftButton)
+        m_dragDrop->MouseMove(event);
+    else
+        QTreeWidget::mouseMoveEvent(event);
+}
+
+void MemoSelectView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dragDrop->DragEnter(event);
+}
+
+void MemoSelectView::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The base view scrolls near the edges and opens the folder under the pointer.
+    QTreeWidget::dragMoveEvent(event);
+    m_dragDrop->DragMove(event);
+}
+
+void MemoSelectView::dropEvent(QDropEvent* event)
+{
+    m_dragDrop->Drop(event);
 }

@@ -26,6 +26,7 @@ class QMenu;
 class QMimeData;
 class Repository;
 class TreeDiskWatch;
+class TreeDragDrop;
 class TreeViewItem;
 class VFManager;
 
@@ -118,16 +119,20 @@ public:
     // Who picks the context menu's entry (tests script it as a person's answer).
     using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
     void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
-    // Drag and drop. The drag's data names the item by URI in this MIME type.
+    // Drag and drop (TreeDragDrop). The drag's data names the item by URI in this MIME type.
     static constexpr const char* kItemMimeType = "application/x-vellu-tree-item";
     [[nodiscard]] std::unique_ptr<QMimeData> DragData(QTreeWidgetItem* item) const;
     // Who carries a started drag out (tests script the drop as a person's gesture).
-    using DragRunner = std::function<void(QDrag& drag)>;
-    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    void SetDragRunner(std::function<void(QDrag& drag)> runner);
     // Moves (or copies) an item into a folder as paste does, with its checks and messages.
     void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move);
     // Copies note files from outside into a folder, never over a note already there.
     void CopyFilesInto(QTreeWidgetItem* target, const QStringList& files);
+    // Pastes `object` into the selected folder: moved (`move`) or copied; false when it
+    // was not (a failure is reported, a cancelled save question leaves ERROR_CANCELLED).
+    bool TransferItem(TreeViewItem* object, bool move);
+    // Selection by program that asks nothing and loads nothing (choosing a paste target).
+    void SelectQuietly(QTreeWidgetItem* item);
     // Starts editing the label (refused when the item does not allow rename).
     void EditLabel(QTreeWidgetItem* item);
 
@@ -173,14 +178,6 @@ private:
     void OnCurrentChanged(QTreeWidgetItem* current);
     void Mark(QTreeWidgetItem* item, bool cut);
     void PasteMarked();
-    // Pastes `object` into the selected folder: moved (`move`) or copied; false when it
-    // was not (a failure is reported, a cancelled save question leaves ERROR_CANCELLED).
-    bool TransferItem(TreeViewItem* object, bool move);
-    void InitDragDrop();
-    void RememberPress(QMouseEvent* event);
-    Qt::DropActions DragActionsFor(QTreeWidgetItem* item);
-    QTreeWidgetItem* DropTarget(const QPoint& position, const QMimeData* mime,
-        Qt::KeyboardModifiers modifiers, Qt::DropAction& action);
     void DoDelete(QTreeWidgetItem* item, DeleteMode mode);
     void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
     void Toggle(QTreeWidgetItem* item);
@@ -211,9 +208,7 @@ private:
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
     MenuRunner m_menuRunner;
-    DragRunner m_dragRunner;
-    std::u16string m_dragCandidate; // the pressed item that a held button may drag
-    QPoint m_pressPosition;
+    std::unique_ptr<TreeDragDrop> m_dragDrop;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;

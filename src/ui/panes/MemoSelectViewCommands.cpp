@@ -17,6 +17,7 @@
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/TreeDragDrop.h"
 #include "ui/panes/TreeViewItem.h"
 #include "ui/panes/VetoSelectionModel.h"
 
@@ -289,7 +290,7 @@ void MemoSelectView::mousePressEvent(QMouseEvent* event)
 {
     VetoSelectionModel* veto = static_cast<VetoSelectionModel*>(selectionModel());
     veto->ClearRefusal();
-    RememberPress(event);
+    m_dragDrop->RememberPress(event);
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier)) {
         m_altPressed = true;
         QTreeWidgetItem* item = itemAt(event->position().toPoint());
