@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QMimeData>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -28,6 +28,7 @@
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/panes/ShownNote.h"
+#include "ui/panes/TreeCommands.h"
 #include "ui/panes/TreeDiskWatch.h"
 #include "ui/panes/TreeDragDrop.h"
 #include "ui/panes/TreeImages.h"
@@ -102,6 +103,7 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
     m_dragDrop = std::make_unique<TreeDragDrop>(*this);
+    m_commands = std::make_unique<TreeCommands>(*this);
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;

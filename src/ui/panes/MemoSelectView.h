@@ -3,9 +3,11 @@
 // The tree pane (control 102): the root of the notes ("Root") and the root of the virtual
 // folders ("Search result"), read lazily on expansion behind a placeholder child, siblings
 // kept sorted (folders, then notes, each by label ignoring case). It maps items to URIs
-// and back, asks before the selection leaves a modified note, turns selection, Enter,
-// double-click and the application buttons into opening notes, carries the tree commands
-// to the items, and pops up the context menu (right-click, the Menu key or Alt+click).
+// and back, asks before the selection leaves a modified note, and turns selection, Enter,
+// double-click and the application buttons into opening notes. Pieces of their own: what
+// a folder lists and what a re-read changes (TreeListing), the commands and the context
+// menu (TreeCommands: right-click, the Menu key or Alt+click lead there), drag and drop
+// (TreeDragDrop), the watches on the expanded folders (TreeDiskWatch).
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -17,7 +19,6 @@
 
 #include "platform/LastError.h"
 
-enum class DeleteMode;
 class MemoSelectViewCallback;
 class NoteURI;
 class Property;
@@ -25,6 +26,7 @@ class QDrag;
 class QMenu;
 class QMimeData;
 class Repository;
+class TreeCommands;
 class TreeDiskWatch;
 class TreeDragDrop;
 class TreeViewItem;
@@ -117,8 +119,7 @@ public:
     [[nodiscard]] std::unique_ptr<QMenu> BuildContextMenu(QTreeWidgetItem* item);
     void OnContextMenu(const QPoint& point);
     // Who picks the context menu's entry (tests script it as a person's answer).
-    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
-    void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
+    void SetContextMenuRunner(std::function<QAction*(QMenu& menu, const QPoint& globalPos)> runner);
     // Drag and drop (TreeDragDrop). The drag's data names the item by URI in this MIME type.
     static constexpr const char* kItemMimeType = "application/x-vellu-tree-item";
     [[nodiscard]] std::unique_ptr<QMimeData> DragData(QTreeWidgetItem* item) const;
@@ -133,6 +134,12 @@ public:
     bool TransferItem(TreeViewItem* object, bool move);
     // Selection by program that asks nothing and loads nothing (choosing a paste target).
     void SelectQuietly(QTreeWidgetItem* item);
+    // Marks an item for paste (a cut moves it), dropping the mark before; none unmarks.
+    void Mark(QTreeWidgetItem* item, bool cut);
+    // Opens a closed folder, closes an open one.
+    void Toggle(QTreeWidgetItem* item);
+    // Two panes: the selection shows its note beside the tree.
+    [[nodiscard]] bool IsTwoPane() const;
     // Starts editing the label (refused when the item does not allow rename).
     void EditLabel(QTreeWidgetItem* item);
 
@@ -176,11 +183,6 @@ private:
     void ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error);
     void CollapseWhenEmpty(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* current);
-    void Mark(QTreeWidgetItem* item, bool cut);
-    void PasteMarked();
-    void DoDelete(QTreeWidgetItem* item, DeleteMode mode);
-    void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
-    void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
     // The virtual folders' links to `oldUri` take the note's new address and label.
@@ -191,7 +193,6 @@ private:
     QTreeWidgetItem* FindChildByPrefix(
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
-    bool IsTwoPane() const;
 
     MemoSelectViewCallback* m_host = nullptr;
     Repository& m_repository;
@@ -207,7 +208,7 @@ private:
     int m_expanding = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
-    MenuRunner m_menuRunner;
+    std::unique_ptr<TreeCommands> m_commands;
     std::unique_ptr<TreeDragDrop> m_dragDrop;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
