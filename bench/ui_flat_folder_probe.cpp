@@ -25,6 +25,7 @@
 #include "support/WindowSettings.h"
 #include "ui/frame/MainFrame.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
 
 int main(int argc, char** argv)
@@ -69,11 +70,13 @@ int main(int argc, char** argv)
     if (!top)
         return 2;
     QByteArray out;
+    // Every child of a listed folder is a TreeNode; the cast is the probe's, so that
+    // printing a million names costs as little as ls's own printing.
     for (int i = 0; i < top->childCount(); ++i) {
-        auto* note = dynamic_cast<TreeViewFileItem*>(MemoSelectView::ObjectOf(top->child(i)));
-        if (!note)
+        TreeViewItem* object = static_cast<TreeNode*>(top->child(i))->Object();
+        if (!object || object->IsContainer())
             continue;
-        std::u16string_view uri = note->GetURI().GetFullURI();
+        std::u16string_view uri = static_cast<TreeViewFileItem*>(object)->GetURI().GetFullURI();
         out += QString::fromStdU16String(std::u16string(uri.substr(uri.rfind(u'/') + 1))).toUtf8();
         out += '\n';
     }
