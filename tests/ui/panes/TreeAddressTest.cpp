@@ -3,12 +3,21 @@
 // widget.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "store/NoteURI.h"
 #include "support/PrintRow.h"
 #include "ui/panes/TreeAddress.h"
+
+// A failing row names the top-level item.
+void PrintTo(TreeAddress::Top top, std::ostream* out)
+{
+    *out << (top == TreeAddress::Top::Notes           ? "Notes"
+            : top == TreeAddress::Top::VirtualFolders ? "VirtualFolders"
+                                                      : "None");
+}
 
 namespace {
 
