@@ -67,8 +67,22 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            return;
+        if (!m_view.ChangingCurrent()) {
             m_view.FinishLabelEdit(QPersistentModelIndex(index), line->text());
+            return;
+        }
+        // The edit ends as the current item changes (an editor the view's own step ends,
+        // one currentChanged could not see): a folder's rename reads the folder again and
+        // would free the item becoming current; it runs once the change is over.
+        QPersistentModelIndex edited(index);
+        QString text = line->text();
+        MemoSelectView* view = &m_view;
+        QMetaObject::invokeMethod(
+            view, [view, edited, text] { view->FinishLabelEdit(edited, text); },
+            Qt::QueuedConnection);
     }
 
 private:

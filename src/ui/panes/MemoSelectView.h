@@ -5,9 +5,10 @@
 // kept sorted (folders, then notes, each by label ignoring case). It maps items to URIs
 // and back, asks before the selection leaves a modified note, and turns selection, Enter,
 // double-click and the application buttons into opening notes. Pieces of their own: what
-// a folder lists and what a re-read changes (TreeListing), the commands and the context
-// menu (TreeCommands: right-click, the Menu key or Alt+click lead there), drag and drop
-// (TreeDragDrop), the watches on the expanded folders (TreeDiskWatch).
+// a folder lists and what a re-read changes (TreeListing), where a URI leads
+// (TreeAddress), the commands and the context menu (TreeCommands: right-click, the Menu
+// key or Alt+click lead there), drag and drop (TreeDragDrop), the watches on the
+// expanded folders (TreeDiskWatch).
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -155,6 +156,8 @@ public:
     void FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text);
 
     [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
+    // The view is moving its current item: a label edit that ends now is finished after.
+    [[nodiscard]] bool ChangingCurrent() const { return m_changingCurrent > 0; }
     // The label editor's property that holds the index of the item it edits.
     static constexpr const char* kLabelIndexProperty = "labelIndex";
 
@@ -206,6 +209,7 @@ private:
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
     bool m_destroying = false; // the items go with the view: no rename is made any more
     int m_expanding = 0;
+    int m_changingCurrent = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
     std::unique_ptr<TreeCommands> m_commands;

@@ -95,7 +95,9 @@ void MemoSelectView::currentChanged(const QModelIndex& current, const QModelInde
         QMetaObject::invokeMethod(
             this, [this, edited, text] { FinishLabelEdit(edited, text); }, Qt::QueuedConnection);
     }
+    ++m_changingCurrent;
     QTreeWidget::currentChanged(current, previous);
+    --m_changingCurrent;
 }
 
 void MemoSelectView::FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text)
