@@ -9,9 +9,10 @@ its target says MISSED.
 
     bench/compare.py [--cli build/vellu-cli] [--probe build/bench/bench_tree_search_probe]
                      [--base-cli OLD] [--base-probe OLD] [--sizes 10000,100000] [--runs 5]
-                     [--markdown docs/benchmarks.md] [--only grep,tree,ls,crypt,new]
+                     [--ui-probe build/bench/bench_ui_flat_folder_probe] [--base-ui-probe OLD]
+                     [--markdown docs/benchmarks.md] [--only grep,tree,ls,flat,crypt,new]
 
---base-cli/--base-probe add a column for another build (the before of a change), measured
+--base-cli/--base-probe/--base-ui-probe add a column for another build (the before of a change), measured
 in the same run. The note trees are generated here, by this script's own rules (not by
 the naming code under test), deterministically, and kept in --trees between runs.
 """
@@ -558,6 +559,23 @@ def ls_rows(args, env, size, root, flat):
     report("expand a flat folder, %s" % tree, cmds, "ls", 1.2, section=section, tree=tree)
 
 
+def flat_window_rows(args, env, size, flat):
+    # The window itself: started over the flat folder as its root, until the tree with
+    # the root expanded is painted; the probe then lists the root's notes.
+    tree = "%dk" % (size // 1000)
+    cmds = [Cmd("vellu", [args.ui_probe, flat], results=lambda out: set(
+        out.decode("utf-8", "surrogateescape").split("\n")) - {""})]
+    if args.base_ui_probe:
+        cmds.append(Cmd("before", [args.base_ui_probe, flat], results=lambda out: set(
+            out.decode("utf-8", "surrogateescape").split("\n")) - {""}))
+    cmds.append(Cmd("ls", ["ls", flat], results=lambda out: set(
+        out.decode("utf-8", "surrogateescape").split("\n")) - {""}))
+    measure(cmds, env, args.runs)
+    report("paint a flat folder in the window, %s" % tree, cmds, "ls", 1.2,
+           memory_slack_mb=lambda ref: 400, section="The tree pane over a flat folder",
+           tree=tree)
+
+
 CRYPT_SECTION = "Encrypting, decrypting and capturing"
 
 
@@ -590,8 +608,8 @@ def crypt_rows(args, env, work):
     cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc_bf01, password=True,
                 setup=fresh("vellu", "big.txt"), ok=(0,))]
     if args.base_cli:
-        cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc, password=True,
-                        setup=fresh("before", "big.txt"), ok=(0,)))
+        cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc_bf01,
+                        password=True, setup=fresh("before", "big.txt"), ok=(0,)))
     src = os.path.join(roots["openssl"], "big.txt")
     # The whole command as a user would run it: read, encrypt, write, flush to disk,
     # remove the plain file. Blowfish lives in OpenSSL 3's legacy provider.
@@ -655,6 +673,9 @@ def big_master(work, size):
 
 
 XC01_SECTION = "XC01 encrypted notes"
+# Zeros over the whole file "$0" in 1 MiB blocks, flushed once, then the file removed.
+WIPE = ('dd if=/dev/zero of="$0" bs=1M conv=notrunc,fsync status=none '
+        'count=$(( ($(stat -c %s "$0") + 1048575) / 1048576 )) && rm "$0"')
 
 
 def xc01_rows(args, env, work):
@@ -662,7 +683,7 @@ def xc01_rows(args, env, work):
     the window's tree search over 1,000 XC01 notes against the same notes in BF01."""
     size = 1 << 30
     master = big_master(work, size)
-    roots = {who: os.path.join(work, "xc01-" + who) for who in ("vellu", "openssl")}
+    roots = {who: os.path.join(work, "xc01-" + who) for who in ("vellu", "before", "openssl")}
 
     def fresh(who, source, name):
         def setup():
@@ -678,8 +699,22 @@ def xc01_rows(args, env, work):
                 setup=fresh("vellu", master, "big.txt"), ok=(0,)),
             Cmd("openssl", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
                             '&& rm "$0"', src], setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    if args.base_cli:
+        cmds.insert(1, Cmd("before", [args.base_cli, "--root", roots["before"]] + enc,
+                           password=True, setup=fresh("before", master, "big.txt"), ok=(0,)))
     measure(cmds, env, args.runs)
     report("encrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    # The same work as vellu-cli's: it also overwrites the plain file with zeros in 1 MiB
+    # blocks and flushes that before removing it. (shred -n 0 -z, tried first, writes the
+    # same zeros but took about 2.5 s more per GB here.)
+    cmds = [Cmd("vellu", cmds[0].argv, password=True, setup=fresh("vellu", master, "big.txt"),
+                ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
+                                 '&& ' + WIPE, src],
+                setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("encrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
 
     sealed = os.path.join(work, "xc01-sealed")
@@ -701,10 +736,23 @@ def xc01_rows(args, env, work):
             Cmd("openssl", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync "$0.txt" '
                             '&& rm "$0"', src], setup=fresh("openssl", sealed_openssl, "big.enc"),
                 ok=(0,))]
+    if args.base_cli:
+        cmds.insert(1, Cmd("before", [args.base_cli, "--root", roots["before"]] + dec,
+                           password=True, setup=fresh("before", os.path.join(sealed, "big.chi"),
+                                                      "big.chi"), ok=(0,)))
     measure(cmds, env, args.runs)
     report("decrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
-    for who in ("vellu", "openssl"):
+    # vellu-cli overwrites the cipher file with zeros too before it removes it.
+    cmds = [Cmd("vellu", cmds[0].argv, password=True,
+                setup=fresh("vellu", os.path.join(sealed, "big.chi"), "big.chi"), ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync '
+                                 '"$0.txt" && ' + WIPE, src],
+                setup=fresh("openssl", sealed_openssl, "big.enc"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("decrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    for who in roots:
         shutil.rmtree(roots[who], ignore_errors=True)
 
     # The same 1,000 notes encrypted once in each format; the search walks them all.
@@ -723,6 +771,9 @@ def xc01_rows(args, env, work):
                 password=True),
             Cmd("bf01", [args.probe, trees["bf01"], pattern, "-i", "--password-fd", "{FD}"],
                 password=True)]
+    if args.base_probe:
+        cmds.insert(1, Cmd("before", [args.base_probe, trees["xc01"], pattern, "-i",
+                                      "--password-fd", "{FD}"], password=True))
     measure(cmds, env, args.runs)
     report("tree search over 1,000 encrypted notes, XC01 vs BF01", cmds, "bf01", 1.5,
            section=XC01_SECTION)
@@ -758,18 +809,21 @@ def main():
     p.add_argument("--probe", default=os.path.join(ROOT, "build/bench/bench_tree_search_probe"))
     p.add_argument("--base-cli")
     p.add_argument("--base-probe")
+    p.add_argument("--ui-probe",
+                   default=os.path.join(ROOT, "build/bench/bench_ui_flat_folder_probe"))
+    p.add_argument("--base-ui-probe")
     p.add_argument("--sizes", default="10000,100000,1000000")
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--big-runs", type=int, default=3,
                    help="runs per command on the 1M and the real-text trees")
     p.add_argument("--trees", default=os.path.join(tempfile.gettempdir(), "vellu-bench-trees"))
     p.add_argument("--markdown")
-    p.add_argument("--only", default="grep,tree,live,fork,ls,real,crypt,xc01,new",
+    p.add_argument("--only", default="grep,tree,live,fork,ls,flat,real,crypt,xc01,new",
                    help="comma-separated: grep (with first match), tree, live, fork, ls, "
-                        "real, crypt, xc01, new")
+                        "flat (the window over a flat folder), real, crypt, xc01, new")
     args = p.parse_args()
     only = set(args.only.split(","))
-    for tool in ("grep", "rg", "find", "openssl", "taskset", "xargs", "/usr/bin/time"):
+    for tool in ("grep", "rg", "find", "openssl", "dd", "taskset", "xargs", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit("missing %s (scripts/setup.sh installs it)" % tool)
     os.makedirs(args.trees, exist_ok=True)
@@ -800,6 +854,13 @@ def main():
                 if flat:
                     trees.append((flat, "FLAT-%dk" % (size // 1000)))
                 ls_rows(args, env, size, root, flat)
+        for size in [int(s) for s in args.sizes.split(",") if s] if "flat" in only else []:
+            args.runs = args.big_runs if size >= 1000000 else runs
+            flat = make_tree(os.path.join(args.trees, "flat-%d" % size), size, flat=True)
+            if (flat, "FLAT-%dk" % (size // 1000)) not in trees:
+                trees.append((flat, "FLAT-%dk" % (size // 1000)))
+            flat_window_rows(args, env, size, flat)
+        args.runs = runs
         if "real" in only:
             args.runs = args.big_runs
             root = make_real_tree(os.path.join(args.trees, "real"))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame/LiveFilterFrameCallback.h"
 
+#include "crypt/PasswordManager.h"
 #include "search/LiveFilterRunner.h"
 #include "search/SearchEngine.h"
 #include "ui/frame/CommandBarManager.h"
@@ -12,6 +13,11 @@
 SecureAString LiveFilterFrameCallback::SearchPassword()
 {
     return HeldPasswordForSearch(&m_frame.Passwords());
+}
+
+std::shared_ptr<KeyCache> LiveFilterFrameCallback::SearchKeys()
+{
+    return m_frame.Passwords().SharedKeys();
 }
 
 void LiveFilterFrameCallback::ActivateTree()

@@ -6,6 +6,7 @@
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
+#include "passwords/PasswordChange.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -27,6 +28,7 @@
 #include "ui/panes/LiveFilterPane.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/Spelling.h"
 
 void MainFrame::OnCommand(CommandId id)
 {
@@ -209,6 +211,7 @@ void MainFrame::OnOptions()
     std::u16string current;
     (void)m_treeView->GetURI(nullptr, current);
     m_memoManager->ClearMemo();
+    const uint32_t formatBefore = Property::Instance().cipherFormat;
     if (!m_extensions.settings->RunPropertySheet(this, current, false))
         return;
     Property& property = Property::Instance();
@@ -217,11 +220,16 @@ void MainFrame::OnOptions()
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
+    m_spelling->ApplySettings();
     SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)Repository::Instance().Init(property.rootFolder, options);
+    // XC01 just chosen over notes that are all XC01 already: the MD5 check value goes.
+    if (formatBefore == Property::kCipherBf01 && property.cipherFormat != Property::kCipherBf01)
+        (void)DropFingerprintWhenAllXc01(Repository::Instance().RootFolder());
+    m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }
 

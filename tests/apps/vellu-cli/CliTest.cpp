@@ -274,8 +274,9 @@ TEST_F(CliTest, GrepFindsWhatTheQuickFilterFinds)
 
 TEST_F(CliTest, RecentPrintsTheStoredNotesNewestFirst_LeavingOutTheGoneOnes)
 {
-    ASSERT_TRUE(SaveRecentNoteList({ u"vellu://default/work/deep/x.txt",
-        u"vellu://default/gone.txt", u"vellu://default/b.txt", u"vellu://default/work/" }));
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot(),
+        { u"vellu://default/work/deep/x.txt", u"vellu://default/gone.txt", u"vellu://default/b.txt",
+            u"vellu://default/work/" }));
     CliResult result = Run({ "recent" });
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "work/deep/x.txt", "b.txt" }));
@@ -284,6 +285,25 @@ TEST_F(CliTest, RecentPrintsTheStoredNotesNewestFirst_LeavingOutTheGoneOnes)
     result = Run({ "recent", "extra" });
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(CliTest, RecentPrintsTheListOfTheRootItWorksOn_TheOlderSingleListIsTheSettingsRoots)
+{
+    // A list the window wrote before the lists were kept per root; the settings name no
+    // root, so it belongs to the root asked about.
+    ASSERT_TRUE(SaveStringList(u"RecentNotes", { u"vellu://default/b.txt" }));
+    CliResult result = Run({ "recent" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "b.txt" });
+
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot(), { u"vellu://default/A.txt" }));
+    ASSERT_TRUE(SaveRecentNoteList(
+        env.DeviceRoot() + u"\\work", { u"vellu://default/plan.txt", u"vellu://default/b.txt" }));
+    result = Run({ "recent" });
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "A.txt" });
+    result = RunCli({ "--root", env.HostRoot() + "/work", "recent" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "plan.txt" });
 }
 
 TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)
@@ -799,6 +819,27 @@ TEST_F(CliXc01Test, EncryptUsesXc01InANewStoreAndTheFormatOptionChoosesPerComman
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("xc01 or bf01"), std::string::npos) << bad.err;
     EXPECT_EQ(Run({ "encrypt", "--format" }, {}, "s3cret").status, 2);
+}
+
+// find --encrypted checks the password beside the walk: the hits of the right one are
+// printed, a wrong one prints no hit at all, not even of the plain notes.
+TEST_F(CliXc01Test, FindWithEncryptedShowsNothingBeforeThePasswordIsKnownRight)
+{
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+    ASSERT_TRUE(StoredXc01Check());
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_TRUE(CarriesCheckSalt("work/plan.chi"));
+
+    CliResult right = Run({ "find", "--encrypted", "milk" }, {}, "old");
+    EXPECT_EQ(right.status, 0) << right.err;
+    std::vector<std::string> lines = Lines(right.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string> { "b.txt\tb", "work/plan.chi\tplan" }));
+
+    CliResult wrong = Run({ "find", "--encrypted", "milk" }, {}, "guess");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("Password doesn't match."), std::string::npos) << wrong.err;
 }
 
 TEST_F(CliXc01Test, PasswdFormatConvertsUnderTheSamePasswordAndDropsTheBf01CheckValue)
