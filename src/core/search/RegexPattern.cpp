@@ -324,18 +324,21 @@ RegexPattern::Outcome RegexPattern::ContainsOnAutomatonLines(const char* text, s
     return Outcome::NotFound;
 }
 
-bool RegexPattern::LineFeedInCharacter(
-    const char* text, size_t length, size_t lineStart, size_t lineEnd) const
+bool RegexPattern::ClaimsLineFeed(const char* text, size_t lineFeed) const
 {
     // In ill-formed text a first byte may claim the line feed after it as part of its
     // character, which the engine then steps over: a match may run across that line end.
-    auto claimed = [&](size_t lineFeed) {
-        for (size_t back = 1; back <= 7 && back <= lineFeed; ++back)
-            if (m_charLength[static_cast<unsigned char>(text[lineFeed - back])] > back)
-                return true;
-        return false;
-    };
-    return (lineStart > 0 && claimed(lineStart - 1)) || (lineEnd < length && claimed(lineEnd));
+    for (size_t back = 1; back <= 7 && back <= lineFeed; ++back)
+        if (m_charLength[static_cast<unsigned char>(text[lineFeed - back])] > back)
+            return true;
+    return false;
+}
+
+bool RegexPattern::LineFeedInCharacter(
+    const char* text, size_t length, size_t lineStart, size_t lineEnd) const
+{
+    return (lineStart > 0 && ClaimsLineFeed(text, lineStart - 1))
+        || (lineEnd < length && ClaimsLineFeed(text, lineEnd));
 }
 
 RegexPattern::Outcome RegexPattern::RunOnLine(

@@ -63,6 +63,9 @@ public:
     // pattern, pos itself).
     [[nodiscard]] size_t NextCharBoundary(const char* text, size_t length, size_t pos) const;
     [[nodiscard]] size_t CharStart(const char* text, size_t length, size_t pos) const;
+    // Whether the character of a byte before the line feed at `lineFeed` (ill-formed
+    // text) would take that line feed in: the engine then steps over it.
+    [[nodiscard]] bool ClaimsLineFeed(const char* text, size_t lineFeed) const;
 
 private:
     void CompileBranches(std::string_view pattern, bool ignoreCase);
