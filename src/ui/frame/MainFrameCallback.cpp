@@ -101,7 +101,7 @@ void MainFrameTreeCallback::LoadNote(std::u16string_view uri, bool force)
     m_frame.LoadNote(uri, force);
 }
 
-MemoDetailsView& MainFrameTreeCallback::DetailView()
+ShownNote& MainFrameTreeCallback::NoteShown()
 {
     return m_frame.DetailView();
 }
