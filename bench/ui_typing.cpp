@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/vellu/WindowServices.h"
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
@@ -141,7 +142,8 @@ int main(int argc, char** argv)
             std::abort();
     }
 
-    auto frame = std::make_unique<MainFrame>();
+    WindowServices services;
+    auto frame = std::make_unique<MainFrame>(services.Frame());
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
         std::abort();

@@ -37,6 +37,17 @@
 #include "platform/LastError.h"
 
 class LockedSecret;
+class Property;
+class Repository;
+
+// Who holds the check values a registration or a change replaces, given by the front end
+// that runs it: the settings object (its fields; the registry values are written here)
+// and the open store (it checks passwords and writes notes against them).
+struct CheckValueHolders
+{
+    Property& settings;
+    Repository& store;
+};
 
 enum class RegisterOutcome {
     Registered, // "Password has registered."
@@ -47,9 +58,10 @@ enum class RegisterOutcome {
     StoreFailed,
 };
 
-// Registers `password` for the notes below `root` and updates the settings object's
-// fingerprint fields and the open store's. The last error tells the cause of a failure.
-[[nodiscard]] RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password);
+// Registers `password` for the notes below `root` and updates the fingerprint fields of
+// `holders`. The last error tells the cause of a failure.
+[[nodiscard]] RegisterOutcome RegisterPassword(
+    const CheckValueHolders& holders, std::u16string_view root, std::string_view password);
 
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
 // `walkError` (when given) gets the error of a folder that could not be listed, which
@@ -93,7 +105,9 @@ public:
         ErrorCode error = ERROR_SUCCESS;
     };
 
-    PasswordChange();
+    // A change for the store and settings of `holders` (the store's format is the one
+    // the notes are written in); both stay the caller's.
+    explicit PasswordChange(const CheckValueHolders& holders);
     ~PasswordChange();
     PasswordChange(const PasswordChange&) = delete;
     PasswordChange& operator=(const PasswordChange&) = delete;
@@ -116,8 +130,8 @@ public:
     // fingerprint and removes the journal when nothing is left to change.
     [[nodiscard]] Status Run(PasswordChangeProgress* progress);
 
-    // After Run, on the window thread: when the change is done, the settings object and
-    // the open store take the new fingerprint.
+    // After Run, on the window thread: when the change is done, the holders' settings
+    // object and open store take the new fingerprint.
     void Commit() const;
 
     [[nodiscard]] const std::vector<Unchanged>& UnchangedNotes() const { return m_unchanged; }
@@ -134,6 +148,7 @@ private:
     [[nodiscard]] bool PrepareFormat();
     [[nodiscard]] NoteEnd ChangeNote(std::u16string_view relativePath, ErrorCode& error);
 
+    CheckValueHolders m_holders;
     PasswordJournal m_journal;
     bool m_resuming = false;
     std::unique_ptr<LockedSecret> m_current;

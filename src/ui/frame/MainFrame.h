@@ -17,6 +17,7 @@
 
 #include "ui/common/CommandIds.h"
 #include "ui/frame/FrameExtensions.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/panes/Pane.h"
 
 class CommandBarManager;
@@ -32,6 +33,8 @@ class NoteNavigation;
 class Spelling;
 class PasswordCheckTimer;
 class PasswordManager;
+class Property;
+class Repository;
 class VFManager;
 class QLocalServer;
 class QTreeWidgetItem;
@@ -46,7 +49,8 @@ public:
     static constexpr int kSplitterWidth = 5;
     static constexpr int kPasswordTimerId = 104;
 
-    MainFrame();
+    // `services` stay the caller's and outlive the frame.
+    explicit MainFrame(FrameServices services);
     ~MainFrame() override;
 
     // The settings and search UI (before Create).
@@ -120,7 +124,7 @@ public:
     [[nodiscard]] LiveFilterPane& LiveFilter() { return *m_liveFilter; }
     [[nodiscard]] MemoDetailsView& DetailView() { return *m_detailView; }
     [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
-    [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
+    [[nodiscard]] PasswordManager& Passwords() { return m_passwords; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
     [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
     // Where links that are not notes go (the desktop's opener unless replaced).
@@ -170,6 +174,9 @@ private:
     void PostQuit(int code);
     void PlaceBarsAndStatus();
 
+    Property& m_settings;
+    Repository& m_store;
+    PasswordManager& m_passwords;
     std::unique_ptr<CommandBarManager> m_bars;
     MemoSelectView* m_treeView = nullptr;
     LiveFilterPane* m_liveFilter = nullptr; // a child of the tree view
@@ -178,7 +185,6 @@ private:
     std::unique_ptr<MemoDetailsView> m_detailView;
     std::unique_ptr<MemoManager> m_memoManager;
     std::unique_ptr<VFManager> m_vfManager;
-    std::unique_ptr<PasswordManager> m_passwordManager;
     Pane m_activePane = kNoPane;
     PaneLayout m_layoutKind = kLayoutNone;
     bool m_dragging = false;

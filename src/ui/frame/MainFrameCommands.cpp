@@ -58,7 +58,7 @@ void MainFrame::DispatchCommand(CommandId id)
         // The tree would show the nearest folder that is still there: the user learns
         // that the bookmarked file is gone instead.
         std::u16string path;
-        if (Repository::Instance().GetPhysicalPath(parsed, path)
+        if (m_store.GetPhysicalPath(parsed, path)
             && GetFileAttributes(WithoutTrailingBackslashes(path)) == INVALID_FILE_ATTRIBUTES) {
             QString shown = QString::fromStdString(ToHostPath(WithoutTrailingBackslashes(path)));
             ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgBookmarkGone, shown)),
@@ -101,7 +101,7 @@ bool MainFrame::OnFrameCommand(CommandId id)
         m_memoManager->SelectAll();
         return true;
     case cmd::WrapText: {
-        Property& property = Property::Instance();
+        Property& property = m_settings;
         property.wrapText = property.wrapText ? 0 : 1;
         SetWrapText(property.wrapText != 0);
         return true;
@@ -187,7 +187,7 @@ void MainFrame::OnErasePassword()
     }
     if (answer == MemoManager::kAnswerCancel)
         return;
-    ForgetPassword(*m_passwordManager);
+    ForgetPassword(m_passwords);
     ShowMessageBox(ToOwner(this), MessageView(kMsgErasePasswordInMemory),
         MessageView(kMsgErasePassword), MB_ICONINFORMATION);
     m_memoManager->ClearMemo();
@@ -211,17 +211,17 @@ void MainFrame::OnOptions()
     m_memoManager->ClearMemo();
     if (!m_extensions.settings->RunPropertySheet(this, current, false))
         return;
-    Property& property = Property::Instance();
+    Property& property = m_settings;
     QFont font;
     m_treeView->setFont(MakeSettingFont(property.selectViewFont, font) ? font : QFont());
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
-    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
+    SetPasswordTimeout(m_passwords, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
-    (void)Repository::Instance().Init(property.rootFolder, options);
+    (void)m_store.Init(property.rootFolder, options);
     m_treeView->InitTree(m_vfManager.get());
 }
 

@@ -35,10 +35,10 @@ void MainFrame::CreateNavigation()
     QAction* before = m_bars->MenuAction(cmd::About);
     NoteNavigation::Host host;
     host.show = [this](std::u16string_view uri) { m_treeView->ShowItemByURI(uri, true, true); };
-    host.label = [](std::u16string_view text) {
+    host.label = [this](std::u16string_view text) {
         NoteURI uri;
         std::u16string headline;
-        if (uri.Init(text) && Repository::Instance().GetHeadline(uri, headline))
+        if (uri.Init(text) && m_store.GetHeadline(uri, headline))
             return ToQString(headline);
         std::u16string name;
         return ToQString(uri.GetBaseName(name) ? name : std::u16string(text));

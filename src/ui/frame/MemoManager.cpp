@@ -28,17 +28,17 @@
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/NewFolderDialog.h"
 
-namespace {
+MemoManager::MemoManager(const Property& settings, Repository& store)
+    : m_settings(settings)
+    , m_store(store)
+{ }
 
-std::u16string RootFolder()
-{
-    return Property::Instance().rootFolder;
-}
-
-} // namespace
-
-MemoManager::MemoManager() = default;
 MemoManager::~MemoManager() = default;
+
+const std::u16string& MemoManager::RootFolder() const
+{
+    return m_settings.rootFolder;
+}
 
 void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame)
 {
@@ -76,7 +76,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     int32_t caret = 0;
     if (!LoadCaretPos(RootFolder(), note->GetMemoPath(), caret))
         caret = 0;
-    bool readOnly = Property::Instance().openReadOnly != 0;
+    bool readOnly = m_settings.openReadOnly != 0;
     if (!readOnly) {
         uint32_t attributes = GetFileAttributes(note->GetFullPath());
         if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -132,7 +132,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         (void)StoreCaretPos();
         return true;
     }
-    if (answer && !Property::Instance().disableSaveDlg) {
+    if (answer && !m_settings.disableSaveDlg) {
         *answer = ShowMessageBox(ToOwner(m_frame), MessageView(kMsgSaveChangesQuestion),
             MessageView(kMsgConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (*answer == kAnswerNo || *answer == kAnswerCancel)
@@ -197,9 +197,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     NoteURI newUri;
     std::u16string headline;
-    bool stored = claimsName
-        ? Repository::Instance().Create(current, text.View(), newUri, headline)
-        : Repository::Instance().Update(current, text.View(), newUri, headline);
+    bool stored = claimsName ? m_store.Create(current, text.View(), newUri, headline)
+                             : m_store.Update(current, text.View(), newUri, headline);
     if (!stored)
         return false;
     m_detailView->ResetModify();
@@ -239,7 +238,7 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         uint32_t attributes = GetFileAttributes(folderPath);
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     };
-    if (repository != u"default" || !Repository::Instance().GetPhysicalPath(folderUri, folderPath)
+    if (repository != u"default" || !m_store.GetPhysicalPath(folderUri, folderPath)
         || !isFolder()) {
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
@@ -333,7 +332,7 @@ bool MemoManager::CreateFolder(QTreeWidgetItem* item, std::u16string name)
         return false;
     }
     NoteURI created;
-    if (!Repository::Instance().CreateFolder(parent, name, created))
+    if (!m_store.CreateFolder(parent, name, created))
         return false;
     m_treeView->CreateNewFolder(container, name);
     return true;
@@ -350,7 +349,7 @@ bool MemoManager::ClearMemo()
 
 bool MemoManager::StoreCaretPos()
 {
-    if (!Property::Instance().keepCaret)
+    if (!m_settings.keepCaret)
         return true;
     int position = m_detailView->GetCaretPos();
     const std::optional<std::u16string>& uri = m_detailView->GetURI();

@@ -20,7 +20,9 @@ class QTimer;
 class MemoDetailsView;
 class MemoSelectView;
 class PasswordManager;
+class Property;
 class QTreeWidgetItem;
+class Repository;
 class QWidget;
 class SearchEngine;
 
@@ -33,7 +35,8 @@ public:
     static constexpr int kAnswerNo = MemoSelectViewCallback::kAnswerNo;
     static constexpr int kAnswerCancel = MemoSelectViewCallback::kAnswerCancel;
 
-    MemoManager();
+    // `settings` (the root folder and the options it reads) and `store` stay the caller's.
+    MemoManager(const Property& settings, Repository& store);
     ~MemoManager();
 
     void Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame);
@@ -109,6 +112,10 @@ private:
     // Shows the disk version of the note (or of its twin) as one undo step.
     [[nodiscard]] bool ReloadFromDisk(const DiskCheck& check);
 
+    [[nodiscard]] const std::u16string& RootFolder() const;
+
+    const Property& m_settings;
+    Repository& m_store;
     MemoDetailsView* m_detailView = nullptr;
     MemoSelectView* m_treeView = nullptr;
     MainFrame* m_frame = nullptr;

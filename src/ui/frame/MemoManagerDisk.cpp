@@ -28,11 +28,6 @@ namespace {
 // Long enough to see a sync tool's write and rename as one change.
 constexpr int kFollowDelayMs = 150;
 
-std::u16string RootFolder()
-{
-    return Property::Instance().rootFolder;
-}
-
 std::u16string RelativePathOf(std::u16string_view uri)
 {
     std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri);
@@ -159,7 +154,7 @@ bool MemoManager::ReloadFromDisk(const DiskCheck& check)
         if (GetLastError() != ERROR_INVALID_PASSWORD)
             return false;
     }
-    bool readOnly = Property::Instance().openReadOnly != 0
+    bool readOnly = m_settings.openReadOnly != 0
         || (GetFileAttributes(note->GetFullPath()) & FILE_ATTRIBUTE_READONLY) != 0;
     m_detailView->ReloadMemo(text.View(), readOnly);
     text.Clear();

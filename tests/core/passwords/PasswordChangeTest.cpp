@@ -11,6 +11,8 @@
 #include "PasswordChangeFixture.h"
 #include "passwords/PasswordJournal.h"
 #include "platform/LastError.h"
+#include "store/Repository.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ class PasswordRegisterTest : public PasswordChangeFixture
 TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
 {
     store.env.WriteHostFile("plain.txt", "plain\r\n");
-    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::Registered);
     std::optional<FingerprintBytes> first = StoredFingerprint();
     ASSERT_TRUE(first);
     EXPECT_TRUE(CheckFingerprint(*first, kNew));
@@ -33,7 +35,7 @@ TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
     EXPECT_EQ(*store.Store().Options().fingerprint, *first);
 
     // The same password registered again gets another salt.
-    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::Registered);
     std::optional<FingerprintBytes> second = StoredFingerprint();
     ASSERT_TRUE(second);
     EXPECT_TRUE(CheckFingerprint(*second, kNew));
@@ -44,7 +46,7 @@ TEST_F(PasswordRegisterTest, WithEncryptedNotes_RefusesAPasswordThatOpensNone)
 {
     store.WriteEncryptedFile("a.chi", "a\r\ntext", kOld);
     store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
-    EXPECT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::WrongPassword);
+    EXPECT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::WrongPassword);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
     EXPECT_FALSE(StoredFingerprint());
     EXPECT_FALSE(Property::Instance().fingerprintPresent);
@@ -54,7 +56,7 @@ TEST_F(PasswordRegisterTest, WithEncryptedNotes_AcceptsThePasswordOfOneOfThem)
 {
     store.WriteEncryptedFile("a.chi", "a\r\ntext", kOther);
     store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
-    ASSERT_EQ(RegisterPassword(Root(), kOld), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kOld), RegisterOutcome::Registered);
     EXPECT_TRUE(StoredMatches(kOld));
     // Registering changes no note.
     EXPECT_EQ(Open("a.chi", kOther), "a\r\ntext");
@@ -88,7 +90,7 @@ protected:
 TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsTheRest)
 {
     std::string foreign = store.env.ReadHostFile("foreign.chi");
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
     EXPECT_FALSE(ReadPasswordJournal()); // nothing is written before Run
     struct Counter : PasswordChangeProgress
@@ -129,7 +131,7 @@ TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsT
 
 TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
 {
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     EXPECT_FALSE(change.Prepare(Root(), &oldFingerprint, kOther, kNew));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
     EXPECT_EQ(change.Run(nullptr), PasswordChange::Status::Failed);
@@ -140,11 +142,11 @@ TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
 
 TEST_F(PasswordChangeTest, WithoutRegisteredFingerprint_CurrentMustOpenANote)
 {
-    PasswordChange refused;
+    PasswordChange refused(ProcessCheckValues());
     EXPECT_FALSE(refused.Prepare(Root(), nullptr, "nothing opens", kNew));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
 
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), nullptr, kOld, kNew));
     ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -170,7 +172,7 @@ struct CancelAfter : PasswordChangeProgress
 TEST_F(PasswordChangeTest, Cancel_LeavesTheChangePendingAndResumeFinishesIt)
 {
     {
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
         CancelAfter cancel(change, 2);
         ASSERT_EQ(change.Run(&cancel), PasswordChange::Status::Cancelled);
@@ -189,10 +191,10 @@ TEST_F(PasswordChangeTest, Cancel_LeavesTheChangePendingAndResumeFinishesIt)
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->root, Root());
-    PasswordChange wrong;
+    PasswordChange wrong(ProcessCheckValues());
     EXPECT_FALSE(wrong.Resume(*journal, kNew, kOld)); // the two the other way round
     EXPECT_FALSE(wrong.Resume(*journal, kOld, kOther));
-    PasswordChange resume;
+    PasswordChange resume(ProcessCheckValues());
     ASSERT_TRUE(resume.Resume(*journal, kOld, kNew));
     ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -205,7 +207,7 @@ TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
 {
     std::string hostPath = store.env.HostRoot() + "/folder/b.chi";
     ASSERT_EQ(chmod(hostPath.c_str(), 0444), 0);
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
     ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Incomplete);
     bool listed = false;
@@ -223,7 +225,7 @@ TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
 
     // Once the note can be written, finishing the change takes it along.
     ASSERT_EQ(chmod(hostPath.c_str(), 0644), 0);
-    PasswordChange resume;
+    PasswordChange resume(ProcessCheckValues());
     ASSERT_TRUE(resume.Resume(*ReadPasswordJournal(), kOld, kNew));
     ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -294,6 +296,41 @@ TEST_F(PasswordJournalTest, DamagedJournal_IsReportedAsInvalidData)
     store.env.WriteHostFile("../data/vellu/PasswordChange.journal", "garbage");
     EXPECT_FALSE(ReadPasswordJournal());
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+// The front end hands over its settings and its open store: they take the check values
+// and decide the format the notes are written in, whatever the process-wide ones hold.
+TEST_F(PasswordRegisterTest, TheGivenSettingsAndStoreTakeTheCheckValuesAndSetTheFormat)
+{
+    store.WriteEncryptedFile("a.chi", "a\r\ntext", kOld);
+    Property settings;
+    Repository given;
+    RepositoryOptions xc01;
+    xc01.cipherFormat = CipherFormat::Xc01;
+    ASSERT_TRUE(given.Init(Root(), xc01));
+    const CheckValueHolders holders { settings, given };
+
+    ASSERT_EQ(RegisterPassword(holders, Root(), kOld), RegisterOutcome::Registered);
+    EXPECT_TRUE(settings.fingerprintPresent);
+    EXPECT_TRUE(settings.xc01CheckPresent);
+    ASSERT_TRUE(given.Options().fingerprint);
+    EXPECT_TRUE(CheckFingerprint(*given.Options().fingerprint, kOld));
+    ASSERT_TRUE(given.Options().xc01Check);
+    EXPECT_FALSE(Property::Instance().fingerprintPresent);
+    EXPECT_FALSE(Property::Instance().xc01CheckPresent);
+    EXPECT_FALSE(store.Store().Options().fingerprint);
+
+    PasswordChange change(holders);
+    FingerprintBytes registered = settings.fingerprint;
+    ASSERT_TRUE(change.Prepare(Root(), &registered, kOld, kNew));
+    ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
+    change.Commit();
+    EXPECT_EQ(change.ChangedCount(), 1u);
+    EXPECT_TRUE(store.env.ReadHostFile("a.chi").starts_with("XC01"));
+    // Every note is XC01 now: the BF01 check value is gone from the holders.
+    EXPECT_FALSE(settings.fingerprintPresent);
+    EXPECT_FALSE(given.Options().fingerprint);
+    EXPECT_FALSE(Property::Instance().xc01CheckPresent);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "store/StagingFiles.h"
 #include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ bool ChangePassword()
 {
     if (CheckFingerprint(Property::Instance().fingerprint, kNewPassword))
         return true; // done already
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     bool ready = journal ? change.Resume(*journal, kPassword, kNewPassword)
                          : change.Prepare(Property::Instance().rootFolder,
