@@ -17,7 +17,6 @@
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
-#include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
@@ -252,9 +251,6 @@ bool MemoManager::SaveNewMemoIn(
     NoteURI folderUri;
     if (!folderUri.Init(folderText))
         return false;
-    std::u16string prefix;
-    if (!folderUri.GetFilePath(prefix))
-        return false;
     // The folder's own item, not the nearest one the tree has: the new item goes into it.
     QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
     std::u16string found;
@@ -263,26 +259,15 @@ bool MemoManager::SaveNewMemoIn(
         return false;
     }
     m_treeView->ExpandItem(folderItem, true);
-    std::unique_ptr<MemoNote> note;
-    if (templateUri) {
-        std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);
-        if (!model)
-            return false;
-        note = model->GetNewInstance();
-    } else {
-        note = std::make_unique<PlainMemoNote>();
-    }
+    NoteURI model;
+    if (templateUri && !model.Init(*templateUri))
+        return false;
+    NoteURI named;
     std::u16string headline;
-    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
-    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
+    if (!m_store.NameNewNote(folderUri, text, templateUri ? &model : nullptr, named, headline))
         return false;
-    UniqueFileName name;
-    if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
-        return false;
-    if (!note->SetMemoPath(name.relativePath))
-        return false;
-    std::u16string uri = note->GetURI();
-    m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
+    std::u16string uri(named.GetFullURI());
+    m_treeView->InsertFile(folderItem, uri, headline, false, false);
     m_detailView->SetURI(uri);
     ForgetDiskState();
     return true;
