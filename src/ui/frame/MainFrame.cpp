@@ -67,7 +67,8 @@ MainFrame::~MainFrame()
 SearchHost& MainFrame::Host()
 {
     if (!m_searchHost)
-        m_searchHost = std::make_unique<MainFrameSearchHost>(*this);
+        m_searchHost = std::make_unique<MainFrameSearchHost>(SearchHostParts { *this, *this, *this,
+            *m_memoManager, *m_detailView, *m_treeView, m_vfManager.get(), m_passwords });
     return *m_searchHost;
 }
 
@@ -83,9 +84,9 @@ bool MainFrame::TwoPaneMode() const
 
 bool MainFrame::Create(std::u16string_view title, bool show)
 {
-    m_detailView
-        = std::make_unique<MemoDetailsView>(std::make_unique<MainFrameCallback>(*this), m_settings);
     m_memoManager = std::make_unique<MemoManager>(m_settings, m_store);
+    m_detailView = std::make_unique<MemoDetailsView>(
+        std::make_unique<MainFrameCallback>(*this, *this, *this, *m_memoManager), m_settings);
     m_vfManager = std::make_unique<VFManager>();
     if (!m_vfManager->Init())
         return false;
@@ -181,13 +182,15 @@ bool MainFrame::OnCreate()
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
     m_memoManager->Init(m_detailView.get(), m_treeView, this);
-    m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
+    m_treeCallback = std::make_unique<MainFrameTreeCallback>(
+        *this, *this, *this, *m_memoManager, *m_detailView);
     m_treeView->SetCallback(m_treeCallback.get());
     m_deleteUndo = std::make_unique<DeleteUndo>(m_store, *m_treeView, this);
     m_bars->EnableCommand(cmd::UndoDelete, false);
     m_treeView->InitTree(m_vfManager.get());
-    m_liveFilter
-        = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
+    m_liveFilter = new LiveFilterPane(*m_treeView,
+        std::make_unique<LiveFilterFrameCallback>(
+            *this, *this, *m_memoManager, *m_detailView, m_passwords));
 
     if (TwoPaneMode()) {
         m_autoSelectCopy = property.autoSelectMode;
@@ -273,6 +276,24 @@ int MainFrame::ShowMessage(std::u16string_view text, std::u16string_view caption
 SearchState& MainFrame::Search()
 {
     return m_memoManager->Search();
+}
+
+void MainFrame::EnableCommand(CommandId id, bool enable)
+{
+    if (m_bars)
+        m_bars->EnableCommand(id, enable);
+}
+
+void MainFrame::EnableFindAgain()
+{
+    if (m_bars)
+        m_bars->EnableFindAgain();
+}
+
+void MainFrame::FindFromContextMenu()
+{
+    if (m_extensions.search)
+        m_extensions.search->Find(Host(), true);
 }
 
 void MainFrame::ShowSaveFailed(bool withOwner)

@@ -17,6 +17,7 @@
 
 #include "ui/common/CommandIds.h"
 #include "ui/frame/FrameExtensions.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/frame/FrameServices.h"
 #include "ui/panes/Pane.h"
 
@@ -41,7 +42,11 @@ class QTreeWidgetItem;
 class QUrl;
 struct TrashEntry;
 
-class MainFrame : public QWidget
+class MainFrame : public QWidget,
+                  public FramePanes,
+                  public FrameIndicators,
+                  public FrameCommandState,
+                  public FrameActions
 {
     Q_OBJECT
 
@@ -62,19 +67,36 @@ public:
     // 0 after a normal close, 1 after a cancelled first-run sheet; -1 while running.
     [[nodiscard]] int QuitCode() const { return m_quitCode; }
     [[nodiscard]] bool HasQuit() const { return m_quitCode >= 0; }
-    [[nodiscard]] bool IsCreated() const { return m_created; }
 
-    void ActivatePane(Pane pane);
-    // Gives the focus to the active pane, after making `pane` active (kNoPane: keep it).
-    void FocusActivePane(Pane pane);
-    [[nodiscard]] Pane ActivePane() const { return m_activePane; }
+    // FramePanes
+    [[nodiscard]] QWidget* Owner() override { return this; }
+    [[nodiscard]] bool IsCreated() const override { return m_created; }
+    [[nodiscard]] bool TwoPaneMode() const override;
+    void ActivatePane(Pane pane) override;
+    void FocusActivePane(Pane pane) override;
+    [[nodiscard]] Pane ActivePane() const override { return m_activePane; }
+    void PostSwitchView(Pane pane) override;
     [[nodiscard]] PaneLayout LayoutKind() const { return m_layoutKind; }
     [[nodiscard]] int TreeWidth() const { return m_treeWidth; }
     void Layout();
 
-    void OnCommand(CommandId id);
-    void OpenNote(std::u16string_view uri, uint32_t flags);
-    void LoadNote(std::u16string_view uri, bool force);
+    // FrameActions
+    void OnCommand(CommandId id) override;
+    void OpenNote(std::u16string_view uri, uint32_t flags) override;
+    void LoadNote(std::u16string_view uri, bool force) override;
+    void NewFolder(QTreeWidgetItem* treeItem) override;
+    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry) override;
+    void FindFromContextMenu() override;
+    void StartPasswordTimer(int periodMs) override;
+
+    // FrameIndicators
+    void SetModified(bool modified) override;
+    void SetReadOnlyIndicator(bool on) override;
+
+    // FrameCommandState
+    void EnableCommand(CommandId id, bool enable) override;
+    void EnableFindAgain() override;
+
     // False when the note stays open (the user cancelled, or saving failed).
     bool CloseNote(bool ask);
     void OnTimer(int timerId);
@@ -90,10 +112,8 @@ public:
     void ToggleStatusBar();
     void SetWrapText(bool wrap);
     void SetNewIndicator(bool on);
-    void SetModified(bool modified);
     // "Save memo failed(%d)." with the last error.
     void ShowSaveFailed(bool withOwner);
-    void SetReadOnlyIndicator(bool on);
     // "[*]Note" for the note in the detail pane ("[*]Vellu" when none).
     void UpdateTitle();
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
@@ -104,21 +124,15 @@ public:
     // Another start of the program asked the running one to come forward (and, with
     // `newNote`, to open a new note).
     void OnRaiseRequest(bool newNote);
-    // Activates `pane`, queued after the current event.
-    void PostSwitchView(Pane pane);
     void PostCommand(CommandId id);
-    // Timer 104 of the password manager.
-    void StartPasswordTimer(int periodMs);
     void StopPasswordTimer();
-    // The new-folder command for a given tree item (the context menu's tapped item).
-    void NewFolder(QTreeWidgetItem* treeItem);
-    // A delete to the trash that Undo delete can bring back.
-    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry);
     void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
 
     // The restart-search flag and the search-started-in-tree flag (find again).
     [[nodiscard]] SearchState& Search();
 
+    // What the window is made of, for the tests and benchmarks that look inside it. Its
+    // own parts reach each other through FrameInterfaces.h and the panes' callbacks.
     [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
     [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
     [[nodiscard]] LiveFilterPane& LiveFilter() { return *m_liveFilter; }
@@ -133,7 +147,6 @@ public:
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
-    [[nodiscard]] bool TwoPaneMode() const;
     // The area the panes share (below the bands, above the status bar).
     [[nodiscard]] QRect PaneArea() const;
 
