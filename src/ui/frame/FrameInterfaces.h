@@ -3,7 +3,7 @@
 // The few things of the main window that its panes' callbacks and the search host use,
 // cut into small interfaces: each callback is given the ones it needs (and the parts it
 // works on: the memo manager, a pane), never the whole MainFrame. MainFrame implements
-// all four.
+// all five.
 #include <cstdint>
 #include <string_view>
 
@@ -39,6 +39,19 @@ public:
     virtual ~FrameIndicators() = default;
     virtual void SetModified(bool modified) = 0;
     virtual void SetReadOnlyIndicator(bool on) = 0;
+    // "New": the pane holds a note that has no file yet.
+    virtual void SetNewIndicator(bool on) = 0;
+};
+
+// What the memo manager leaves to the window: closing the open note and the save failure.
+class FrameNoteHost
+{
+public:
+    virtual ~FrameNoteHost() = default;
+    // False when the note stays open (the user cancelled, or saving failed).
+    virtual bool CloseNote(bool ask) = 0;
+    // "Save memo failed(%d)." with the last error, after the save's notices.
+    virtual void ShowSaveFailed(bool withOwner) = 0;
 };
 
 // Which commands the menus and buttons offer.

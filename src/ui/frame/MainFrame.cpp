@@ -181,7 +181,7 @@ bool MainFrame::OnCreate()
     QFont treeFont;
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
-    m_memoManager->Init(m_detailView.get(), m_treeView, this);
+    m_memoManager->Init(m_detailView.get(), m_treeView, *this, *this, *this);
     m_treeCallback = std::make_unique<MainFrameTreeCallback>(
         *this, *this, *this, *m_memoManager, *m_detailView);
     m_treeView->SetCallback(m_treeCallback.get());

@@ -46,7 +46,8 @@ class MainFrame : public QWidget,
                   public FramePanes,
                   public FrameIndicators,
                   public FrameCommandState,
-                  public FrameActions
+                  public FrameActions,
+                  public FrameNoteHost
 {
     Q_OBJECT
 
@@ -97,8 +98,8 @@ public:
     void EnableCommand(CommandId id, bool enable) override;
     void EnableFindAgain() override;
 
-    // False when the note stays open (the user cancelled, or saving failed).
-    bool CloseNote(bool ask);
+    // FrameNoteHost
+    bool CloseNote(bool ask) override;
     void OnTimer(int timerId);
     // The window's close sequence; false when closing was refused.
     bool OnClose();
@@ -111,9 +112,8 @@ public:
     void ToggleTwoPanes();
     void ToggleStatusBar();
     void SetWrapText(bool wrap);
-    void SetNewIndicator(bool on);
-    // "Save memo failed(%d)." with the last error.
-    void ShowSaveFailed(bool withOwner);
+    void SetNewIndicator(bool on) override;
+    void ShowSaveFailed(bool withOwner) override;
     // "[*]Note" for the note in the detail pane ("[*]Vellu" when none).
     void UpdateTitle();
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);

@@ -22,7 +22,7 @@
 #include "text/CodePageText.h"
 #include "text/StringUtil.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/MainFrame.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/NewFolderDialog.h"
@@ -39,11 +39,19 @@ const std::u16string& MemoManager::RootFolder() const
     return m_settings.rootFolder;
 }
 
-void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame)
+QWidget* MemoManager::Owner() const
+{
+    return m_panes ? m_panes->Owner() : nullptr;
+}
+
+void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, FramePanes& panes,
+    FrameIndicators& indicators, FrameNoteHost& notes)
 {
     m_detailView = detailView;
     m_treeView = treeView;
-    m_frame = frame;
+    m_panes = &panes;
+    m_indicators = &indicators;
+    m_notes = &notes;
     if (m_detailView)
         m_detailView->SetURI(std::nullopt);
 }
@@ -88,7 +96,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     m_lossless = !lossy;
     if (lossy) {
         std::u16string name(LastPart(note->GetMemoPath()));
-        ShowMessageBox(ToOwner(m_frame),
+        ShowMessageBox(ToOwner(Owner()),
             FromQString(FormatMessageText(kMsgNotTextOpenedReadOnly, ToQString(name))), u"Vellu",
             MB_OK | MB_ICONWARNING);
     }
@@ -115,11 +123,11 @@ bool MemoManager::ConfirmCodePageLoss(std::u16string_view text)
             shown += QLatin1Char(' ');
         shown += c;
     }
-    if (ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
+    if (ShowMessageBox(ToOwner(Owner()), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
             u"Vellu", MB_YESNO | MB_ICONWARNING)
         == IDYES)
         return true;
-    m_frame->ActivatePane(kDetailPane);
+    m_panes->ActivatePane(kDetailPane);
     return false;
 }
 
@@ -132,7 +140,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return true;
     }
     if (answer && !m_settings.disableSaveDlg) {
-        *answer = ShowMessageBox(ToOwner(m_frame), MessageView(kMsgSaveChangesQuestion),
+        *answer = ShowMessageBox(ToOwner(Owner()), MessageView(kMsgSaveChangesQuestion),
             MessageView(kMsgConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (*answer == kAnswerNo || *answer == kAnswerCancel)
             return true;
@@ -157,7 +165,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     } else if (!uri) {
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
-        m_frame->SetNewIndicator(false);
+        m_indicators->SetNewIndicator(false);
     } else if (!m_lossless) {
         // Made writable by hand: the file keeps its bytes, the edits go beside it.
         NoteURI note;
@@ -205,7 +213,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
         // The file is saved; only the tree could not follow. Nothing is lost.
     }
-    m_frame->SetModified(false);
+    m_indicators->SetModified(false);
     m_detailView->SetURI(newText);
     SecureAString written;
     if (ToCodePageString(text.View(), written))
@@ -328,7 +336,7 @@ bool MemoManager::ClearMemo()
     m_detailView->SetMemo(u"", 0, false);
     m_detailView->SetURI(std::nullopt);
     ForgetDiskState();
-    m_frame->SetNewIndicator(true);
+    m_indicators->SetNewIndicator(true);
     return true;
 }
 
@@ -376,7 +384,7 @@ bool MemoManager::IsCurrentNote(std::u16string_view uri) const
 
 bool MemoManager::CloseWithQuestion()
 {
-    return m_frame->CloseNote(true);
+    return m_notes->CloseNote(true);
 }
 
 void MemoManager::SelectAll()

@@ -14,7 +14,9 @@
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/search/SearchState.h"
 
-class MainFrame;
+class FrameIndicators;
+class FrameNoteHost;
+class FramePanes;
 class QFileSystemWatcher;
 class QTimer;
 class MemoDetailsView;
@@ -39,7 +41,9 @@ public:
     MemoManager(const Property& settings, Repository& store);
     ~MemoManager();
 
-    void Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame);
+    // The panes it ties together and what it tells the window; all stay the caller's.
+    void Init(MemoDetailsView* detailView, MemoSelectView* treeView, FramePanes& panes,
+        FrameIndicators& indicators, FrameNoteHost& notes);
     void SetPasswordManager(PasswordManager* passwordManager)
     {
         m_passwordManager = passwordManager;
@@ -91,7 +95,6 @@ public:
 
     [[nodiscard]] MemoDetailsView& DetailView() const { return *m_detailView; }
     [[nodiscard]] MemoSelectView& TreeView() const { return *m_treeView; }
-    [[nodiscard]] MainFrame& Frame() const { return *m_frame; }
 
 private:
     // Creates the new note of the template's class in `folderUri` (a folder URI) through
@@ -113,12 +116,16 @@ private:
     [[nodiscard]] bool ReloadFromDisk(const DiskCheck& check);
 
     [[nodiscard]] const std::u16string& RootFolder() const;
+    // The window the questions are asked over.
+    [[nodiscard]] QWidget* Owner() const;
 
     const Property& m_settings;
     Repository& m_store;
     MemoDetailsView* m_detailView = nullptr;
     MemoSelectView* m_treeView = nullptr;
-    MainFrame* m_frame = nullptr;
+    FramePanes* m_panes = nullptr;
+    FrameIndicators* m_indicators = nullptr;
+    FrameNoteHost* m_notes = nullptr;
     PasswordManager* m_passwordManager = nullptr;
     SearchState m_search;
 

@@ -19,7 +19,7 @@
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/MainFrame.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/MemoDetailsView.h"
 
@@ -53,7 +53,7 @@ void MemoManager::RememberDiskState(const std::optional<NoteFileState>& state)
         m_followTimer->setInterval(kFollowDelayMs);
         QObject::connect(m_followTimer.get(), &QTimer::timeout, m_followTimer.get(), [this] {
             if (!FollowDisk(false))
-                m_frame->ShowSaveFailed(false);
+                m_notes->ShowSaveFailed(false);
         });
         auto later = [this] { m_followTimer->start(); };
         QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, m_watcher.get(), later);
@@ -129,7 +129,7 @@ int MemoManager::AskAboutDiskChange(const DiskCheck& check) const
         text = FormatMessageText(kMsgDiskChanged, name);
         break;
     }
-    return ShowMessageBox(ToOwner(m_frame), FromQString(text), u"Vellu", buttons | MB_ICONWARNING);
+    return ShowMessageBox(ToOwner(Owner()), FromQString(text), u"Vellu", buttons | MB_ICONWARNING);
 }
 
 bool MemoManager::ReloadFromDisk(const DiskCheck& check)
@@ -159,7 +159,7 @@ bool MemoManager::ReloadFromDisk(const DiskCheck& check)
     m_detailView->ReloadMemo(text.View(), readOnly);
     text.Clear();
     m_detailView->SetURI(uri);
-    m_frame->SetModified(false);
+    m_indicators->SetModified(false);
     RememberDiskState(state);
     return true;
 }
