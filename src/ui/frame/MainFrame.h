@@ -2,9 +2,10 @@
 #pragma once
 // The program's one top-level window: it owns the command bar (menu bar and buttons),
 // the status bar, the tree pane and the detail pane, the memo manager, the virtual
-// folder manager, the password manager and the bookmark list; lays the panes out side by
-// side with a 5-pixel splitter or one at a time; routes commands (active pane, then the
-// frame, then the bookmarks); and on close saves the note, the placement and the settings.
+// folder manager and the bookmark list, and uses the settings, the store and the password
+// manager it is given; lays the panes out side by side with a 5-pixel splitter or one at
+// a time; routes commands (active pane, then the frame, then the bookmarks); and on close
+// saves the note, the placement and the settings.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -131,8 +132,9 @@ public:
     // The restart-search flag and the search-started-in-tree flag (find again).
     [[nodiscard]] SearchState& Search();
 
-    // What the window is made of, for the tests and benchmarks that look inside it. Its
-    // own parts reach each other through FrameInterfaces.h and the panes' callbacks.
+    // What the window is made of, for its message loop and for the tests and benchmarks
+    // that look inside it. The panes' callbacks, the search host and the memo manager
+    // get the interfaces of FrameInterfaces.h instead.
     [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
     [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
     [[nodiscard]] LiveFilterPane& LiveFilter() { return *m_liveFilter; }
