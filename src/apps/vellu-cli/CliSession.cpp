@@ -338,9 +338,12 @@ void WriteErrorLine(std::u16string_view text, std::string_view detail)
 
 void PrintNotices()
 {
-    for (const Notice& notice : TakeNotices())
-        WriteErrorLine(
-            notice.message ? MessageManager::Instance().GetView(notice.message) : notice.text, {});
+    for (const Notice& notice : TakeNotices()) {
+        if (notice.message == 0)
+            WriteErrorLine(notice.text, {});
+        else
+            WriteErrorLine(FilledMessage(notice.message, { WideToHostName(notice.text) }), {});
+    }
 }
 
 void PrintErrorText(std::u16string_view text, std::string_view detail)

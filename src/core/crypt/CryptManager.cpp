@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crypt/Gcrypt.h"
+#include "messages/MessageIds.h"
 #include "messages/Notice.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -76,17 +77,13 @@ bool ReadExactly(const FileHandle& file, uint8_t* buffer, size_t size)
     return true;
 }
 
-std::u16string WriteFailedText(ErrorCode code)
+// The system's words for a failed write ("No space left on device"), else its code.
+std::u16string WriteFailedReason(ErrorCode code)
 {
-    std::u16string text = u"CryptManager::EncryptAndStore write failed ";
-    for (char c : std::to_string(int32_t(code)))
-        text.push_back(char16_t(c));
+    std::string reason
+        = ErrnoFromError(code) != 0 ? ErrorReason(code) : std::to_string(int32_t(code));
     // The C library's words are ASCII.
-    if (ErrnoFromError(code) != 0) {
-        std::string reason = ErrorReason(code);
-        text.append(u": ").append(reason.begin(), reason.end());
-    }
-    return text;
+    return std::u16string(reason.begin(), reason.end());
 }
 
 } // namespace
@@ -207,7 +204,8 @@ bool CryptManager::EncryptAndStore(std::string_view plaintext, std::u16string_vi
         return false;
     auto writeFailed = [] {
         ErrorCode code = GetLastError();
-        PostNotice(Notice { 0, 0, WriteFailedText(code), u"DEBUG", MB_OK });
+        PostNotice(Notice {
+            kMsgEncryptedWriteFailed, 0, WriteFailedReason(code), u"ERROR", MB_OK | MB_ICONERROR });
         SetLastError(code);
         return false;
     };

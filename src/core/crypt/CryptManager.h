@@ -61,8 +61,8 @@ public:
     // The complete file image of `plaintext`. Null holder on failure.
     [[nodiscard]] SecureAString EncryptBuffer(std::string_view plaintext);
     // Writes the image as the whole content of `fullPath` (created when missing). A
-    // failed write keeps its error and posts the diagnostic notice
-    // "CryptManager::EncryptAndStore write failed %d" for the front end.
+    // failed write keeps its error and posts the notice kMsgEncryptedWriteFailed with
+    // the system's reason for the front end.
     [[nodiscard]] bool EncryptAndStore(std::string_view plaintext, std::u16string_view fullPath);
 
     // Reads and checks a "BF01" file; the plaintext (Length() = L, NUL after it), or a

@@ -72,7 +72,7 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /*  63 */ u"Same folder name exists."sv,
     /*  64 */ u"Rename folder failed(%d)."sv,
     /*  65 */ u"Get dateformat failed."sv,
-    /*  66 */ u"Can't set root folder as '\\'"sv,
+    /*  66 */ u"Can't set root folder as '/'"sv,
     /*  67 */
     u"%y\t:Year(2001)\r\n%Y\t:Year(01)\r\n%M\t:Month(01,02,..)\r\n%b\t:Month(Jan,Feb,..)\r\n%d\t:Day(01,02..)\r\n%D\t:Day(1,2,..)\r\n%W\t:WDay(Sun,Mon,..)\r\n%H\t:Hour(12H:00..11)\r\n%I\t:Hour(12H:01..12)\r\n%h\t:Hour(24H)\r\n%a\t:AM,PM\r\n%m\t:Min(01,02,..)\r\n%s\t:Sec(01,02,..)\r\n%%\t:\"%\"\r\n%n\t:newline\r\n%fn\t:file path(n is 0-9)\r\n%Fn\t:file path"sv,
     /*  68 */ u"Search result"sv,
@@ -437,4 +437,8 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     u"These notes could not be written; the change is not finished (Change password finishes it):"sv,
     /* 415 */
     u"The password change was stopped after %d of %d notes. Change password finishes it."sv,
+    /* 416 */ u"Searching..."sv,
+    /* 417 */
+    u"vfolder.xml could not be read completely. Its previous content was kept as %s."sv,
+    /* 418 */ u"The encrypted note could not be written: %s"sv,
 };

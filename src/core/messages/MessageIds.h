@@ -47,7 +47,7 @@ inline constexpr unsigned kMsgOldNotDeletedAfterDecrypt
     = 56; // "Delete memo that before decrypted failed. Please delete manually."
 inline constexpr unsigned kMsgDeleteFolder = 61; // "Delete folder"
 inline constexpr unsigned kMsgGetDateFormatFailed = 65; // "Get dateformat failed."
-inline constexpr unsigned kMsgRootFolderBackslash = 66; // "Can't set root folder as '\'"
+inline constexpr unsigned kMsgRootFolderBackslash = 66; // "Can't set root folder as '/'"
 inline constexpr unsigned kMsgDateFormatReference = 67; // "%y\t:Year(2001)..." (the list)
 inline constexpr unsigned kMsgSearchResult = 68; // "Search result"
 inline constexpr unsigned kMsgSelfTestFailedText
@@ -263,3 +263,8 @@ inline constexpr unsigned kMsgNotesNotWritten
     = 414; // "These notes could not be written; the change is not finished..."
 inline constexpr unsigned kMsgChangeStopped
     = 415; // "The password change was stopped after %d of %d notes. ..."
+inline constexpr unsigned kMsgSearching = 416; // "Searching..."
+inline constexpr unsigned kMsgVFolderBackupKept
+    = 417; // "vfolder.xml could not be read completely. Its previous content..."
+inline constexpr unsigned kMsgEncryptedWriteFailed
+    = 418; // "The encrypted note could not be written: %s"

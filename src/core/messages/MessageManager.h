@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The table of the program's 415 user texts, numbered 1 to 415. It starts with the
+// The table of the program's 418 user texts, numbered 1 to 418. It starts with the
 // built-in English texts; Load() lets the UTF-8 file "VelluMsg.txt" in the program
 // folder replace them line by line (CR LF lines, escapes \0 \\ \n \r \t). A file that
 // is missing, unreadable or not valid UTF-8 is ignored. Texts live as long as the
@@ -15,7 +15,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 415;
+    static constexpr unsigned kCount = 418;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.

@@ -13,7 +13,7 @@ struct Notice
 {
     unsigned message = 0; // the text's message number; 0 for a diagnostic in `text`
     unsigned captionMessage = 0; // the caption's message number; 0 for `caption`
-    std::u16string text; // a diagnostic's fixed text
+    std::u16string text; // a diagnostic's fixed text; with a message, what fills its %s
     std::u16string caption; // a fixed caption ("ERROR", "Vellu", "DEBUG")
     uint32_t style = 0; // the message-box buttons and icon (platform/Ports.h)
 

@@ -16,6 +16,7 @@
 
 #include "messages/MessageIds.h"
 #include "platform/Ports.h"
+#include "ui/common/FocusRing.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 
@@ -145,6 +146,7 @@ int RunDialog(DialogBase& dialog, int templateId, QWidget* owner)
     dialog.m_result = 0;
     dialog.OnInit(window);
     InstallReadingOrder(window);
+    ShowKeyboardFocus(window);
     int result;
     {
         ModalUiScope modal;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "messages/MessageIds.h"
+#include "ui/common/FocusRing.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -91,6 +92,7 @@ int ShowOnGuiThread(OwnerWindow owner, const QString& text, const QString& capti
         buttons.emplace_back(button, choice.result);
     }
     box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
+    ShowKeyboardFocus(box);
     // Escape (and the close button) answer like Cancel where there is one, else like
     // the only button; a Yes/No box cannot be escaped, as on the platform.
     for (auto& [button, result] : buttons)

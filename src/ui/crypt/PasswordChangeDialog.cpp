@@ -15,6 +15,7 @@
 #include "platform/LastError.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/FocusRing.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -35,6 +36,7 @@ PasswordChangeDialog::PasswordChangeDialog(PasswordChange& change, QWidget* owne
     m_count->setMinimumWidth(240);
     layout->addWidget(m_count);
     m_cancel = AddCentredCancelRow(*this, layout);
+    ShowKeyboardFocus(*this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     m_countTimer.setInterval(kCountIntervalMs);
     connect(&m_countTimer, &QTimer::timeout, this, [this] { UpdateCount(); });

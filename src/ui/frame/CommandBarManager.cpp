@@ -2,6 +2,7 @@
 #include "ui/frame/CommandBarManager.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -217,9 +218,7 @@ void CommandBarManager::BuildButtons()
         }
         auto* button = new QToolButton(m_buttonBar);
         button->setObjectName(QString::number(entry.id));
-        // Dark pictures would vanish on a dark bar: they are turned light there.
-        button->setIcon(IconFor(ResourceIcon(QString::fromLatin1(entry.image)),
-            m_buttonBar->palette().color(QPalette::Button), 16));
+        m_pictures[entry.id] = ResourceIcon(QString::fromLatin1(entry.image));
         button->setAutoRaise(true);
         button->setEnabled(entry.enabled);
         button->setFocusPolicy(Qt::NoFocus);
@@ -242,6 +241,26 @@ void CommandBarManager::BuildButtons()
         m_buttonBar->addWidget(button);
         m_buttons[entry.id] = button;
     }
+    TintButtons();
+    // A theme changed while the program runs gives the bar another background.
+    m_buttonBar->installEventFilter(this);
+}
+
+void CommandBarManager::TintButtons()
+{
+    // Dark pictures would vanish on a dark bar: they are turned light there.
+    QColor bar = m_buttonBar->palette().color(QPalette::Button);
+    for (const auto& [id, picture] : m_pictures)
+        if (auto it = m_buttons.find(id); it != m_buttons.end())
+            it->second->setIcon(IconFor(picture, bar, 16));
+}
+
+bool CommandBarManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_buttonBar
+        && (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        TintButtons();
+    return QObject::eventFilter(watched, event);
 }
 
 int CommandBarManager::BandsHeight() const

@@ -3,6 +3,7 @@
 // The command bands (band 105 with the menu bar, band 112 with the buttons), the
 // four-part status bar, and the enabling and checking of commands in both. Menu texts
 // come from the message table; a text's "\t..." part is the key shown beside the item.
+#include <QIcon>
 #include <QObject>
 
 #include <functional>
@@ -78,9 +79,14 @@ public:
     // user drags the bands.
     void PlaceBands(const QRect& geometry);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildMenus();
     void BuildButtons();
+    // Gives each button its picture as it shows on the bar's palette in force.
+    void TintButtons();
     QAction* AddMenuItem(QMenu* menu, CommandId id, unsigned messageId, bool checked = false);
 
     std::function<void(CommandId)> m_dispatch;
@@ -92,6 +98,7 @@ private:
     StatusBar* m_status = nullptr;
     std::map<CommandId, QAction*> m_menuItems;
     std::map<CommandId, QToolButton*> m_buttons;
+    std::map<CommandId, QIcon> m_pictures; // as drawn, before any tint
     std::vector<QAction*> m_bookmarkItems;
     RebarBandInfo m_bandStyle[2] {};
     bool m_sizesPending = false;

@@ -16,10 +16,19 @@ namespace {
 Qt::KeyboardModifiers g_commandModifiers = Qt::NoModifier;
 bool g_inCommand = false;
 
-bool IsLabelEditor(QWidget* widget)
+// A text field inside the tree pane: the in-place rename editor or the live filter's
+// field. Their keys edit the text.
+bool IsTreeTextField(QWidget* widget)
 {
     return qobject_cast<QLineEdit*>(widget) && widget->parentWidget()
         && qobject_cast<MemoSelectView*>(widget->parentWidget()->parentWidget());
+}
+
+// The live filter's list covers the tree and its field holds the focus there, so the
+// tree's Undo delete has to reach the frame from it too; renaming keeps every key.
+bool IsLiveFilterField(QWidget* widget)
+{
+    return widget->objectName() == QStringLiteral("LiveFilterField");
 }
 
 } // namespace
@@ -64,9 +73,17 @@ bool MessageLoopFilter::eventFilter(QObject* watched, QEvent* event)
     if (type != QEvent::KeyPress)
         return false;
     if (widget->window() != frame || QApplication::activeModalWidget()
-        || QApplication::activePopupWidget() || IsLabelEditor(widget))
+        || QApplication::activePopupWidget())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (IsTreeTextField(widget)) {
+        // With nothing to undo, Ctrl+Z is the field's own.
+        std::optional<CommandId> undo = TranslateAccelerator(
+            AcceleratorTableFor(frame->ActivePane()), key->key(), key->modifiers());
+        if (!IsLiveFilterField(widget) || undo != cmd::UndoDelete
+            || !frame->Bars().IsMenuEnabled(cmd::UndoDelete))
+            return false;
+    }
     if (key->key() >= Qt::Key_Launch1 && key->key() <= Qt::Key_Launch5) {
         frame->OnHotKey(kFirstAppButton + (key->key() - Qt::Key_Launch1));
         return true;

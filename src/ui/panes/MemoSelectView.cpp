@@ -24,6 +24,7 @@
 #include "store/Repository.h"
 #include "store/URIIterator.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/InternalLog.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
@@ -315,7 +316,7 @@ QTreeWidgetItem* MemoSelectView::InsertItem(QTreeWidgetItem* parent, std::u16str
     node->setText(0, ToQString(label));
     node->setFlags(node->flags() | Qt::ItemIsEditable);
     InsertNode(parent, node, direct);
-    node->setIcon(0, TreeImage(raw->GetIcon(*this, icon::FirstDisplay), node->Background()));
+    node->SetPicture(raw->GetIcon(*this, icon::FirstDisplay));
     AddPlaceholder(node);
     return node;
 }
@@ -403,7 +404,7 @@ bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem& object, std::u16string
     auto* fresh = new TreeNode(std::move(owned));
     fresh->setText(0, ToQString(label));
     fresh->setFlags(fresh->flags() | Qt::ItemIsEditable);
-    fresh->setIcon(0, TreeImage(object.GetIcon(*this, 0), fresh->Background()));
+    fresh->SetPicture(object.GetIcon(*this, 0));
     InsertNode(parent, fresh, parent == nullptr);
     if (object.IsContainer())
         AddPlaceholder(fresh);
@@ -416,9 +417,8 @@ bool MemoSelectView::UpdateItemStatusNotify(TreeViewItem& object, std::u16string
 
 void MemoSelectView::UpdateIcon(QTreeWidgetItem* item, uint32_t flags)
 {
-    TreeViewItem* object = ObjectOf(item);
-    if (object)
-        item->setIcon(0, TreeImage(object->GetIcon(*this, flags), palette().color(QPalette::Base)));
+    if (TreeViewItem* object = ObjectOf(item))
+        static_cast<TreeNode*>(item)->SetPicture(object->GetIcon(*this, flags));
 }
 
 void MemoSelectView::CollapseVirtualRoot()
@@ -533,7 +533,7 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         }
         FitLabelColumn(true);
     } else if (object) {
-        ShowMessageBox(ToOwner(this), u"This node does'nt have multi item", u"DEBUG", MB_OK);
+        qCWarning(lcInternal) << "expanding a tree item that holds no items:" << item->text(0);
     }
     --m_expanding;
     m_watchTimer.start();

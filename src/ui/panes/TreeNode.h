@@ -24,9 +24,20 @@ public:
     [[nodiscard]] TreeViewItem* Object() const { return m_object.get(); }
     std::unique_ptr<TreeViewItem> Release() { return std::move(m_object); }
 
-    // The picture (a TreeImage index) shown until an icon is set: a folder of thousands
-    // of notes then stores no icon per item.
-    void SetPicture(int picture) { m_picture = picture; }
+    // The picture (a TreeImage index), chosen against the tree's palette each time it is
+    // drawn, so a theme changed while the program runs re-tints it; a folder of thousands
+    // of notes stores no icon per item either.
+    void SetPicture(int picture)
+    {
+        bool ownIcon = QTreeWidgetItem::data(0, Qt::DecorationRole).isValid();
+        if (picture == m_picture && !ownIcon)
+            return;
+        m_picture = picture;
+        if (ownIcon)
+            setData(0, Qt::DecorationRole, QVariant());
+        else
+            emitDataChanged();
+    }
     [[nodiscard]] QVariant data(int column, int role) const override
     {
         QVariant value = QTreeWidgetItem::data(column, role);

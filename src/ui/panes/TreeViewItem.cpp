@@ -14,6 +14,7 @@
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "ui/common/CommandIds.h"
+#include "ui/common/InternalLog.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
@@ -254,7 +255,8 @@ bool TreeViewFileItem::ChangeEncryption(
     }
     m_encrypted = encrypt;
     if (!view.UpdateItemStatusNotify(*this, option.newHeadline.value_or(u""))) {
-        ShowMessageBox(nullptr, u"UpdateItemStatusNotify failed", u"DEBUG", MB_OK);
+        qCWarning(lcInternal) << "a note's tree item could not be replaced after"
+                              << (encrypt ? "encryption" : "decryption");
         return false;
     }
     if (oldRemains) {

@@ -15,6 +15,7 @@
 #include "platform/Ports.h"
 #include "search/TreeSearchWalk.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/FocusRing.h"
 #include "ui/common/QtText.h"
 
 namespace {
@@ -29,12 +30,13 @@ SearchProgressDialog::SearchProgressDialog(TreeSearchContext& context, QWidget* 
     setWindowTitle(QStringLiteral("Vellu"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    // The resource's own text; it stays while the walk runs.
-    m_status = MakeControl<QLabel>(this, kStatusId, QStringLiteral("Searching..."));
+    // It stays while the walk runs.
+    m_status = MakeControl<QLabel>(this, kStatusId, MessageText(kMsgSearching));
     layout->addWidget(m_status);
     m_count = MakeControl<QLabel>(this, kCountId);
     layout->addWidget(m_count);
     m_cancel = AddCentredCancelRow(*this, layout);
+    ShowKeyboardFocus(*this);
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // The count is read from the context by a timer, so the walk pays nothing per note.
     m_countTimer.setInterval(kCountIntervalMs);

@@ -18,6 +18,7 @@
 #include "messages/MessageIds.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/FocusRing.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/TreeImages.h"
@@ -264,6 +265,7 @@ int RunPropertySheet(QWidget* owner, PropertyPage* const* pages, size_t count, i
         sheet.setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
     sheet.Start(startPage);
     InstallReadingOrder(sheet);
+    ShowKeyboardFocus(sheet);
     ModalUiScope modal;
     return sheet.exec() == IDOK ? IDOK : IDCANCEL;
 }

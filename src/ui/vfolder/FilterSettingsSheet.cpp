@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -62,12 +63,17 @@ public:
 
     void Init(QWidget& page) override
     {
-        FindControl<QLineEdit>(&page, kFolderId)->setText(ToQString(m_row.head->GetFolder()));
+        // The folder below the root as a person reads it ("Work/Plans").
+        FindControl<QLineEdit>(&page, kFolderId)
+            ->setText(ToQString(ToDisplayPath(m_row.head->GetFolder())));
     }
 
     bool Apply(QWidget& page) override
     {
-        m_row.head->SetFolder(FromQString(FindControl<QLineEdit>(&page, kFolderId)->text()));
+        // Either separator is taken; the definition keeps the store's own.
+        std::u16string folder = FromQString(FindControl<QLineEdit>(&page, kFolderId)->text());
+        std::replace(folder.begin(), folder.end(), u'/', u'\\');
+        m_row.head->SetFolder(folder);
         return true;
     }
 

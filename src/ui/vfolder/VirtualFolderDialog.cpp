@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
 #include "ui/common/DialogBase.h"
@@ -156,8 +157,8 @@ public:
         (void)m_manager.Save(rows.data(), rows.size(), &backup);
         if (backup) {
             ShowMessageBox(ToOwner(Window()),
-                u"vfolder.xml could not be read completely. Its previous content was kept as "
-                    + *backup + u".",
+                FromQString(
+                    FormatMessageText(kMsgVFolderBackupKept, ToQString(ToDisplayPath(*backup)))),
                 u"Vellu", MB_ICONWARNING);
         }
         return true;

@@ -644,7 +644,7 @@ TEST_F(CliTest, EmptyStoredRoot_IsRefusedLikeTheWindowDoes)
     Property::Instance().ResetForTests();
     CliResult result = RunCli({ "ls" });
     EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("Can't set root folder as '\\'"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Can't set root folder as '/'"), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
 }
 

@@ -322,7 +322,7 @@ TEST_F(CryptManagerTest, EncryptAndStore_TruncatesALongerOldFile)
     EXPECT_EQ(text.View(), "short");
 }
 
-TEST_F(CryptManagerTest, EncryptAndStore_FailedWritePostsTheDebugNoticeAndKeepsTheError)
+TEST_F(CryptManagerTest, EncryptAndStore_FailedWritePostsTheReasonAndKeepsTheError)
 {
     CryptManager crypt;
     crypt.Init("secret");
@@ -333,9 +333,8 @@ TEST_F(CryptManagerTest, EncryptAndStore_FailedWritePostsTheDebugNoticeAndKeepsT
     EXPECT_FALSE(stored);
     EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
     EXPECT_EQ(TakeNotices(),
-        (std::vector<Notice> { Notice { 0, 0,
-            u"CryptManager::EncryptAndStore write failed 112: No space left on device", u"DEBUG",
-            MB_OK } }));
+        (std::vector<Notice> { Notice { kMsgEncryptedWriteFailed, 0, u"No space left on device",
+            u"ERROR", MB_OK | MB_ICONERROR } }));
 }
 
 TEST_F(CryptManagerTest, EncryptAndStore_UnwritableFolderFailsWithoutABox)

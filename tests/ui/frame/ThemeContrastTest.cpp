@@ -167,14 +167,13 @@ TEST_P(ThemeContrastTest, SearchMark_TextIsReadableOnItsBackground)
     EXPECT_GE(measured.contrast, 4.5) << std::hex << measured.background;
 }
 
-TEST_P(ThemeContrastTest, ToolBarPictures_StandOutFromTheBar)
+// Each shown tool bar picture against the bar (and how many were measured).
+int ExpectToolBarPicturesStandOut(MainFrame& frame)
 {
-    StartFrame();
-    // Wide enough for every button, so none hides behind the band's ">>" button.
-    Frame().resize(1200, 600);
-    Pump();
-    auto* band = Frame().findChild<QToolBar*>(QStringLiteral("112"));
-    ASSERT_NE(band, nullptr);
+    auto* band = frame.findChild<QToolBar*>(QStringLiteral("112"));
+    EXPECT_NE(band, nullptr);
+    if (!band)
+        return 0;
     int measuredButtons = 0;
     for (QToolButton* button : band->findChildren<QToolButton*>()) {
         if (!button->isVisible() || button->icon().isNull())
@@ -189,7 +188,41 @@ TEST_P(ThemeContrastTest, ToolBarPictures_StandOutFromTheBar)
         EXPECT_GE(measured.contrast, 3.0) << button->objectName().toStdString();
         ++measuredButtons;
     }
-    EXPECT_GE(measuredButtons, 10);
+    return measuredButtons;
+}
+
+// Each tree row's picture against the rows (and how many were measured).
+int ExpectTreePicturesStandOut(QTreeWidget& tree)
+{
+    tree.clearSelection();
+    tree.setCurrentItem(nullptr);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QImage image = tree.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int side = tree.iconSize().width();
+    int measuredRows = 0;
+    for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+        QRect row = tree.visualItemRect(*it);
+        if (row.isEmpty() || (*it)->icon(0).isNull())
+            continue;
+        // The picture sits at the row's start, before the label's text.
+        QRect picture(row.left(), row.top(), side + 2, row.height());
+        Measured measured = Measure(image, picture);
+        EXPECT_GE(measured.contrast, 3.0) << (*it)->text(0).toStdString();
+        EXPECT_GE(EdgeContrast(image, picture, measured.background), 3.0)
+            << (*it)->text(0).toStdString();
+        ++measuredRows;
+    }
+    return measuredRows;
+}
+
+TEST_P(ThemeContrastTest, ToolBarPictures_StandOutFromTheBar)
+{
+    StartFrame();
+    // Wide enough for every button, so none hides behind the band's ">>" button.
+    Frame().resize(1200, 600);
+    Pump();
+    EXPECT_GE(ExpectToolBarPicturesStandOut(Frame()), 10);
 }
 
 TEST_P(ThemeContrastTest, TreePictures_StandOutFromTheRows)
@@ -202,25 +235,27 @@ TEST_P(ThemeContrastTest, TreePictures_StandOutFromTheRows)
     // Opens the folders as a person would, so each kind of picture is on screen.
     ASSERT_NE(Item(QStringLiteral("Work/plan")), nullptr);
     ASSERT_NE(Item(QStringLiteral("Home/list")), nullptr);
-    Tree().clearSelection();
-    Tree().setCurrentItem(nullptr);
+    EXPECT_GE(ExpectTreePicturesStandOut(Tree()), 4);
+}
+
+// The desktop's theme changed while the program runs (from the other one of the pair):
+// the bar's and the tree's pictures are chosen again for the new palette.
+TEST_P(ThemeContrastTest, PicturesFollowAThemeChangedWhileRunning)
+{
+    env.WriteHostFile("Work/plan.txt", "plan\r\n");
+    env.WriteHostFile("a.txt", "a\r\n");
+    QPalette wanted = QApplication::palette();
+    QApplication::setPalette(
+        GetParam().dark ? QApplication::style()->standardPalette() : DarkPalette());
+    StartFrame();
+    Frame().resize(1200, 600);
+    Frame().show();
+    ASSERT_NE(Item(QStringLiteral("Work/plan")), nullptr);
     Pump();
-    QImage image = Tree().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const int side = Tree().iconSize().width();
-    int measuredRows = 0;
-    for (QTreeWidgetItemIterator it(&Tree()); *it; ++it) {
-        QRect row = Tree().visualItemRect(*it);
-        if (row.isEmpty() || (*it)->icon(0).isNull())
-            continue;
-        // The picture sits at the row's start, before the label's text.
-        QRect picture(row.left(), row.top(), side + 2, row.height());
-        Measured measured = Measure(image, picture);
-        EXPECT_GE(measured.contrast, 3.0) << (*it)->text(0).toStdString();
-        EXPECT_GE(EdgeContrast(image, picture, measured.background), 3.0)
-            << (*it)->text(0).toStdString();
-        ++measuredRows;
-    }
-    EXPECT_GE(measuredRows, 4);
+    QApplication::setPalette(wanted);
+    Pump();
+    EXPECT_GE(ExpectToolBarPicturesStandOut(Frame()), 10);
+    EXPECT_GE(ExpectTreePicturesStandOut(Tree()), 3);
 }
 
 const ThemeRow kThemes[] = { { "Light", false }, { "Dark", true } };

@@ -8,6 +8,7 @@
 #include "crypt/CryptManager.h"
 #include "crypt/PasswordManager.h"
 #include "search/LiveFilterRunner.h"
+#include "support/TrashHome.h"
 #include "ui/common/CommandIds.h"
 #include "ui/panes/LiveFilterList.h"
 #include "ui/panes/LiveFilterPane.h"
@@ -305,6 +306,35 @@ TEST_F(LiveFilterPaneTest, OnePane_EnterShowsTheNoteAndReturningToTheListFindsTh
     Key(Qt::Key_Escape);
     EXPECT_FALSE(Pane().isVisible());
     EXPECT_EQ(Tree().currentItem(), Item("b"));
+}
+
+// The list covers the tree, so the field holds the keyboard focus there: Ctrl+Z in it is
+// the tree's Undo delete, as in the tree itself, not an undo of the typed words.
+TEST_F(LiveFilterPaneTest, DeleteOfAMatch_CtrlZInTheListBringsItBack)
+{
+    std::string trash = UseProcessTrash(env);
+    StartSearchFrame();
+    Filter(QStringLiteral("honey"));
+    Key(Qt::Key_Return);
+    ASSERT_EQ(OpenUri(), u"vellu://default/b.txt");
+    Frame().OnCommand(cmd::LiveFilter);
+    Pump();
+    ASSERT_TRUE(Field().hasFocus());
+    boxes.Answer(IDOK);
+    QTest::mouseClick(Bars().Button(cmd::Delete), Qt::LeftButton);
+    Pump();
+    ASSERT_FALSE(env.HostExists("b.txt"));
+    ASSERT_EQ(TrashInfoTexts(trash).size(), 1u);
+
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(env.ReadHostFile("b.txt"), "b\r\nmilk and honey\r\n");
+    EXPECT_TRUE(TrashInfoTexts(trash).empty());
+    EXPECT_EQ(Field().text(), QStringLiteral("honey"));
+    // Nothing left to undo: Ctrl+Z undoes the typing, as in any field.
+    ASSERT_TRUE(Field().hasFocus());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Field().text(), QStringLiteral("honey"));
+    EXPECT_EQ(boxes.Calls().size(), 1u);
 }
 
 } // namespace

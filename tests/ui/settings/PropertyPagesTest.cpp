@@ -122,7 +122,7 @@ TEST_F(PropertyPagesTest, DeviceRoot_IsRefusedWithItsCaptionAndKeepsTheUserOnThe
         ClickControl(sheet, IDCANCEL);
     });
     ASSERT_EQ(boxes.Calls().size(), 1u);
-    EXPECT_EQ(boxes.Calls()[0].text, u"Can't set root folder as '\\'");
+    EXPECT_EQ(boxes.Calls()[0].text, u"Can't set root folder as '/'");
     EXPECT_EQ(boxes.Calls()[0].caption, u"Vellu");
     EXPECT_EQ(boxes.Calls()[0].style, MB_ICONERROR);
     EXPECT_EQ(Property::Instance().rootFolder, env.DeviceRoot());

@@ -604,7 +604,7 @@ TEST_F(VirtualFolderDialogTest, SourceFolder_KeptWhenUntouched_ChangedOnTheSourc
             })
         .Then(QStringLiteral("132"), [](QWidget& dialog) { ClickButton(dialog, IDOK); });
     OpenDialog();
-    EXPECT_EQ(shown, QStringLiteral("work\\"));
+    EXPECT_EQ(shown, QStringLiteral("work/"));
     EXPECT_TRUE(DefinitionFile().contains(QStringLiteral("<src folder=\"\"")));
     EXPECT_EQ(VirtualFolderContents(QStringLiteral("first")), (QStringList { "a", "b" }));
 }
