@@ -17,6 +17,7 @@
 #include "crypt/Sodium.h"
 #include "platform/CodePage.h"
 #include "platform/DevicePath.h"
+#include "platform/Process.h"
 #include "search/SearchEngine.h"
 #include "search/TreeSearchWalk.h"
 #include "settings/Property.h"
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
         return 2;
     }
     (void)StartSodium();
+    // As the window does at its start.
+    ReserveDescriptorTable(1024);
     bool ignoreCase = false;
     int searches = 1;
     std::string passwordLine;

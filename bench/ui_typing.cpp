@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typing into a large note in the window, offscreen, with spelling on and off: a note of
 // --mb megabytes (default 5) of English-like lines, the caret in its middle, --keys key
-// presses (default 400) each followed by a repaint of the editor, as a person types. The
-// rounds alternate off and on so that neither gets the warmer caches. Prints the time per
-// key press (median and 95th percentile) for each, the ratio of on to off, and the time
+// presses (default 400) each followed by the event loop, which paints what the editor
+// asked to be painted, as a person types; then the same with the whole view repainted
+// after every key. Eight rounds, off on on off on off off on, each typing into the same
+// line as it was before the round. Prints the time per key press (median and 95th percentile) for
+// each, the ratio of on to off, the time of the check that follows a pause in typing, and the time
 // of opening the note either way. Spelling uses the system's en_US dictionary (Debian's
-// hunspell-en-us); without it the run says so and exits 2. Target: a ratio <= 1.5.
+// hunspell-en-us); without it the run says so and exits 2. Target: a ratio <= 1.10.
 //     bench_ui_typing [--mb 5] [--keys 400]
 #include <QApplication>
 #include <QKeyEvent>
@@ -35,10 +37,11 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/Spelling.h"
+#include "ui/panes/SpellMarks.h"
 
 namespace {
 
-constexpr double kRatioTarget = 1.5;
+constexpr double kRatioTarget = 1.10;
 
 double Ms(std::chrono::steady_clock::time_point since)
 {
@@ -71,12 +74,7 @@ std::string MakeText(size_t bytes)
     return text;
 }
 
-struct Round
-{
-    std::vector<double> keys;
-};
-
-void TypeRound(QPlainTextEdit& editor, int keys, std::vector<double>& times)
+void TypeRound(QPlainTextEdit& editor, int keys, bool repaintAll, std::vector<double>& times)
 {
     static const char kTyped[] = "quick brown fox jumps ovr the lazy dog ";
     for (int i = 0; i < keys; ++i) {
@@ -86,7 +84,8 @@ void TypeRound(QPlainTextEdit& editor, int keys, std::vector<double>& times)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QApplication::sendEvent(&editor, &press);
         QApplication::sendEvent(&editor, &release);
-        editor.viewport()->repaint();
+        if (repaintAll)
+            editor.viewport()->repaint();
         QApplication::processEvents();
         times.push_back(Ms(start));
     }
@@ -173,24 +172,64 @@ int main(int argc, char** argv)
     editor->setFocus();
     QApplication::processEvents();
 
-    std::vector<double> times[2];
-    const int rounds = 4;
-    for (int round = 0; round < rounds; ++round) {
-        int on = round % 2;
-        spelling.SetOn(on != 0);
-        QApplication::processEvents();
-        TypeRound(*editor, keys / (rounds / 2), times[on]);
-    }
-    double median[2] = { Percentile(times[0], 0.5), Percentile(times[1], 0.5) };
-    double p95[2] = { Percentile(times[0], 0.95), Percentile(times[1], 0.95) };
-    double ratio = median[1] / median[0];
-    bool missed = ratio > kRatioTarget;
+    SpellMarks* marks = spelling.MarksOf(*editor);
+    if (!marks)
+        std::abort();
+    struct Measured
+    {
+        double median[2];
+        double p95[2];
+        double ratio;
+    };
+    std::vector<double> pauses;
+    auto measure = [&](bool repaintAll) {
+        std::vector<double> times[2];
+        const int rounds = 8;
+        // A drift or a burst of load on the shared machine weighs on both sides alike.
+        static constexpr bool kOn[] = { false, true, true, false, true, false, false, true };
+        for (int round = 0; round < rounds; ++round) {
+            bool on = kOn[round];
+            spelling.SetOn(on);
+            QApplication::processEvents();
+            int from = editor->textCursor().position();
+            TypeRound(*editor, keys / (rounds / 2), repaintAll, times[on]);
+            if (on) {
+                // What the pause after typing runs, and its repaint.
+                auto start = std::chrono::steady_clock::now();
+                marks->CheckEdited();
+                QApplication::processEvents();
+                pauses.push_back(Ms(start));
+            }
+            // Each round types into the line as it was: a longer line costs more to lay
+            // out, whichever side typed it.
+            QTextCursor typed = editor->textCursor();
+            typed.setPosition(from, QTextCursor::KeepAnchor);
+            typed.removeSelectedText();
+            editor->setTextCursor(typed);
+            QApplication::processEvents();
+        }
+        Measured result {};
+        for (int on = 0; on < 2; ++on) {
+            result.median[on] = Percentile(times[on], 0.5);
+            result.p95[on] = Percentile(times[on], 0.95);
+        }
+        result.ratio = result.median[1] / result.median[0];
+        return result;
+    };
+    Measured asAsked = measure(false);
+    Measured whole = measure(true);
+    bool missed = asAsked.ratio > kRatioTarget || whole.ratio > kRatioTarget;
     std::printf(
         "open a %zu MB note: %.0f ms spelling off, %.0f ms on\n", megabytes, openMs[0], openMs[1]);
-    std::printf("a key press in a %zu MB note: off median %.2f ms (p95 %.2f), on median %.2f ms "
-                "(p95 %.2f); on/off %.2fx (target <= %.1fx)%s\n",
-        megabytes, median[0], p95[0], median[1], p95[1], ratio, kRatioTarget,
-        missed ? " MISSED" : "");
+    auto print = [&](const char* how, const Measured& m) {
+        std::printf("a key press in a %zu MB note, %s: off median %.3f ms (p95 %.3f), on median "
+                    "%.3f ms (p95 %.3f); on/off %.2fx (target <= %.2fx)%s\n",
+            megabytes, how, m.median[0], m.p95[0], m.median[1], m.p95[1], m.ratio, kRatioTarget,
+            m.ratio > kRatioTarget ? " MISSED" : "");
+    };
+    print("painting what the editor asks", asAsked);
+    print("the whole view repainted", whole);
+    std::printf("the check after a pause in typing: median %.3f ms\n", Percentile(pauses, 0.5));
     frame->DetailView().ResetModify();
     return missed ? 1 : 0;
 }

@@ -271,6 +271,22 @@ std::u16string FromHostPath(std::string_view hostPath)
     return out;
 }
 
+std::u16string RealDevicePath(std::u16string_view devicePath)
+{
+    std::u16string path(devicePath);
+    while (path.size() > 1 && path.back() == u'\\')
+        path.pop_back();
+    if (path.empty() || path.front() != u'\\')
+        return path;
+    std::string host = ToHostPath(path);
+    char* real = realpath(host.c_str(), nullptr);
+    if (!real)
+        return FromHostPath(host);
+    std::u16string resolved = FromHostPath(real);
+    std::free(real);
+    return resolved;
+}
+
 std::u16string NormalizeExternalPath(std::u16string_view path)
 {
     std::u16string out;

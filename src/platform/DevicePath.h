@@ -24,6 +24,11 @@ void AppendHostName(std::string& out, std::u16string_view name);
 // leading "~" (alone or before a separator) is the home folder.
 [[nodiscard]] std::u16string NormalizeExternalPath(std::u16string_view path);
 
+// An absolute device path as the host path it stands for, with its links, "." and ".."
+// resolved when it names something that exists, without a trailing backslash: one
+// folder reached by two paths gets one answer. A relative path comes back as it is.
+[[nodiscard]] std::u16string RealDevicePath(std::u16string_view devicePath);
+
 // The path a person reads for a device path: the Linux path an absolute one stands for
 // ("/home/ann/Documents/VelluRoot"), a relative one with "/" ("Work/plan.txt"); UTF-16
 // for the window.

@@ -158,6 +158,8 @@ enum class FindOrder { Stable, Host };
 // to be reported: for a walk that lists them ahead of entering them.
 using ListedFolderVisitor = void (*)(void* context, std::u16string_view name);
 void VisitListedFolders(const FindHandle& handle, ListedFolderVisitor visit, void* context);
+// How many entries a listing holds still to report (what it costs in memory).
+[[nodiscard]] size_t ListedEntryCount(const FindHandle& handle);
 template <typename Visit> void VisitListedFolders(const FindHandle& handle, Visit&& visit)
 {
     VisitListedFolders(

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/DevicePath.h"
@@ -106,7 +107,10 @@ struct FindHandle::State
         int rank = 2; // "." 0, ".." 1, the rest 2
     };
 
-    DIR* dir = nullptr;
+    DIR* dir = nullptr; // while the folder is read
+    // The folder, for the entries that need a look of their own when they are reported;
+    // -1 when none does.
+    int folder = -1;
     std::string hostNames;
     std::u16string wideNames;
     std::vector<Entry> entries; // matching names, in the order they are reported
@@ -119,7 +123,9 @@ struct FindHandle::State
     ~State()
     {
         if (dir)
-            closedir(dir);
+            closedir(dir); // its descriptor is `folder` then
+        else if (folder >= 0)
+            close(folder);
     }
 
     [[nodiscard]] std::u16string_view WideName(const Entry& entry) const
@@ -260,7 +266,7 @@ bool ReportNext(FindHandle::State& state, FindData* data)
             return true;
         }
         EntryInfo info;
-        if (!ReadEntryInfo(dirfd(state.dir), state.useStatx, state.hostNames.c_str() + entry.host,
+        if (!ReadEntryInfo(state.folder, state.useStatx, state.hostNames.c_str() + entry.host,
                 entry.type, info))
             continue; // vanished since the listing, or a dangling link
         if (!S_ISDIR(info.mode) && !S_ISREG(info.mode))
@@ -408,6 +414,20 @@ FindHandle FindFirstFile(
         SetLastError(ErrorFromErrno(readError));
         return FindHandle();
     }
+    // Read whole: the listing's buffer goes now (a walk keeps hundreds of listings made
+    // ahead), and the folder stays open only for entries that need a look of their own.
+    bool needsFolder = false;
+    for (const FindHandle::State::Entry& entry : entries)
+        needsFolder
+            = needsFolder || !state->kindOnly || (entry.type != DT_DIR && entry.type != DT_REG);
+    if (needsFolder)
+        state->folder = fcntl(dirfd(state->dir), F_DUPFD_CLOEXEC, 0);
+    if (!needsFolder || state->folder >= 0) {
+        closedir(state->dir);
+        state->dir = nullptr;
+    } else {
+        state->folder = dirfd(state->dir); // no descriptor to spare: the listing's own
+    }
     // "." and ".." first, then the rest in a stable order (the host's order is arbitrary).
     const FindHandle::State& listing = *state;
     if (order == FindOrder::Stable)
@@ -449,6 +469,11 @@ void VisitListedFolders(const FindHandle& handle, ListedFolderVisitor visit, voi
     for (size_t i = state.next; i < state.entries.size(); ++i)
         if (state.entries[i].type == DT_DIR && state.entries[i].rank == 2)
             visit(context, state.WideName(state.entries[i]));
+}
+
+size_t ListedEntryCount(const FindHandle& handle)
+{
+    return handle.IsValid() ? handle.state->entries.size() - handle.state->next : 0;
 }
 
 bool GetEntryDetails(std::u16string_view path, FindData* data)

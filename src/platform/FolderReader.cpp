@@ -7,7 +7,9 @@
 #include <new>
 #include <string>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/DevicePath.h"
 #include "platform/HostStat.h"
@@ -37,15 +39,19 @@ timespec ToTimespec(const statx_timestamp& ts)
 }
 
 // The file's type and size, and with `details` what a listing reports of it.
-bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details)
+bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* details,
+    FolderReader::FileId* id = nullptr)
 {
     if (details && !g_noStatx.load(std::memory_order_relaxed)) {
         struct statx sx;
         constexpr unsigned kFields
-            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+            = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
         if (statx(fd, "", AT_EMPTY_PATH | AT_NO_AUTOMOUNT, kFields, &sx) == 0) {
             mode = sx.stx_mode;
             size = sx.stx_size;
+            if (id)
+                *id = FolderReader::FileId { makedev(sx.stx_dev_major, sx.stx_dev_minor),
+                    sx.stx_ino };
             details->size = sx.stx_size;
             details->lastWriteTime = host_stat::ToFileTime(ToTimespec(sx.stx_mtime));
             details->creationTime = (sx.stx_mask & STATX_BTIME)
@@ -62,6 +68,8 @@ bool Examine(int fd, mode_t& mode, uint64_t& size, FolderReader::Details* detail
         return false;
     mode = st.st_mode;
     size = uint64_t(st.st_size);
+    if (id)
+        *id = FolderReader::FileId { uint64_t(st.st_dev), uint64_t(st.st_ino) };
     if (details) {
         details->size = size;
         details->lastWriteTime = host_stat::ToFileTime(st.st_mtim);
@@ -144,28 +152,63 @@ int FolderReader::Descriptor() const
     return t_table.folder;
 }
 
-bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
+int FolderReader::OpenRegular(
+    std::u16string_view name, uint64_t& size, Details* details, FileId* id) const
 {
     thread_local std::string host;
     int folder = Descriptor();
     if (folder < 0)
-        return false;
+        return -1;
     OwnedFile file { -1 };
     try {
         host.clear();
         AppendHostName(host, name);
         file.fd = openat(folder, host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } catch (const std::bad_alloc&) {
-        return false;
+        return -1;
     }
     if (file.fd < 0)
-        return false;
+        return -1;
     mode_t mode = 0;
+    if (!Examine(file.fd, mode, size, details, id) || !S_ISREG(mode))
+        return -1;
+    return std::exchange(file.fd, -1);
+}
+
+int64_t FolderReader::ReadAt(int fd, uint64_t offset, char* out, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, out + done, count - done, off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break; // the end of the file, which may have shrunk since it was opened
+        done += size_t(got);
+    }
+    return int64_t(done);
+}
+
+void FolderReader::CloseFile(int fd)
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Details* details) const
+{
     uint64_t size = 0;
-    if (!Examine(file.fd, mode, size, details) || !S_ISREG(mode) || size >= uint64_t(INT_MAX))
+    OwnedFile file { OpenRegular(name, size, details) };
+    if (file.fd < 0 || size >= uint64_t(INT_MAX))
         return false;
     try {
-        text.Resize(size_t(size));
+        // Only its length is set after the read: zeroing it first would write every
+        // byte twice.
+        text.SetLength(0);
+        text.Reserve(size_t(size));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -181,6 +224,6 @@ bool FolderReader::ReadWhole(std::u16string_view name, SecureAString& text, Deta
             break; // it shrank since it was opened
         done += size_t(got);
     }
-    text.Resize(done);
+    text.SetLength(done);
     return true;
 }

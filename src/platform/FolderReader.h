@@ -44,6 +44,26 @@ public:
     [[nodiscard]] bool ReadWhole(
         std::u16string_view name, SecureAString& text, Details* details = nullptr) const;
 
+    // Which file an open descriptor is (the same for every open of one file).
+    struct FileId
+    {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
+
+    // Opens the regular file `name` of this folder for reading, following a link, for a
+    // caller that reads it in parts (ReadAt); `size` gets its size, `details` (when
+    // given) what a listing reports and `id` which file it is. -1 for anything else; the
+    // caller closes the file (CloseFile).
+    [[nodiscard]] int OpenRegular(std::u16string_view name, uint64_t& size,
+        Details* details = nullptr, FileId* id = nullptr) const;
+    // Reads up to `count` bytes at `offset` of an open file into `out`; the bytes read
+    // (fewer only at the file's end), or -1 on a read error.
+    [[nodiscard]] static int64_t ReadAt(int fd, uint64_t offset, char* out, size_t count);
+    // Closes a file OpenRegular opened.
+    static void CloseFile(int fd);
+
     // Gives the calling thread a descriptor table of its own, empty, for a thread that
     // only reads files it opens and closes itself: its opens and closes then no longer
     // wait for the table every other thread shares (which limits parallel readers),

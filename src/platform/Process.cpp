@@ -3,12 +3,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/AsciiCase.h"
 #include "platform/DevicePath.h"
@@ -101,4 +104,33 @@ unsigned UsableProcessorCount()
     }
     unsigned all = std::thread::hardware_concurrency();
     return all ? all : 1;
+}
+
+void ReserveDescriptorTable(unsigned count)
+{
+    rlimit limit {};
+    if (count == 0 || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < count)
+        count = unsigned(limit.rlim_cur);
+    // A descriptor at the table's last place grows it; closing it keeps the size. Any
+    // open descriptor will do to copy; none open means nothing to make room for yet.
+    for (int from = 0; from < 3; ++from) {
+        int placed = fcntl(from, F_DUPFD_CLOEXEC, int(count) - 1);
+        if (placed >= 0) {
+            close(placed);
+            return;
+        }
+        if (errno != EBADF)
+            return;
+    }
+}
+
+unsigned DescriptorLimit()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur > rlim_t(1) << 30)
+        return 1u << 30;
+    return unsigned(limit.rlim_cur);
 }

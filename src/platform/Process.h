@@ -14,3 +14,15 @@
 // The processors this process may run on (its affinity mask, as `taskset` sets it), at
 // least 1.
 [[nodiscard]] unsigned UsableProcessorCount();
+
+// Makes room in this process's descriptor table for `count` descriptors (fewer when its
+// limit is lower), to be called while the process still has one thread. The table only
+// grows; growing it while other threads share it waits for the kernel to see every
+// thread pass a quiescent point, which takes tens of milliseconds on a busy machine,
+// and a search that holds many folders open would pay that in the middle of its run.
+// How large the table starts depends on the parent (a shell's child gets 256, a child
+// of a small program that forks gets 64).
+void ReserveDescriptorTable(unsigned count);
+// How many descriptors this process may hold open at once (its soft limit; a large
+// number when there is none).
+[[nodiscard]] unsigned DescriptorLimit();

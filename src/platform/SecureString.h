@@ -102,6 +102,16 @@ public:
         m_data[m_length] = Char(0);
     }
 
+    // Sets the length (n <= capacity - 1) after n characters were written into Data(),
+    // without clearing anything first.
+    void SetLength(size_t n)
+    {
+        if (!m_data)
+            Reserve(n);
+        m_length = n;
+        m_data[m_length] = Char(0);
+    }
+
     [[nodiscard]] bool IsNull() const { return m_data == nullptr; }
     [[nodiscard]] bool Empty() const { return m_length == 0; }
     [[nodiscard]] Char* Data() { return m_data; }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "support/TestEnvironment.h"
 
@@ -160,6 +162,59 @@ TEST_F(FindFileTest, KindOnlyListingTellsFoldersFilesAndLinksLikeTheFullOne)
     EXPECT_EQ(std::count_if(
                   full.begin(), full.end(), [](const auto& e) { return e.first == u"dangling"; }),
         0);
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// A walk keeps hundreds of listings made ahead: once made, a listing holds its folder
+// open only when an entry needs a look of its own (a full listing, a link), and the
+// entries it reports are the same either way.
+TEST_F(FindFileTest, MadeListing_HoldsItsFolderOpenOnlyForEntriesStillToLookAt)
+{
+    env.MakeHostDir("plain/sub");
+    env.WriteHostFile("plain/a.txt", "a");
+    env.WriteHostFile("plain/b.txt", "bb");
+    env.MakeHostDir("linked");
+    env.WriteHostFile("linked/a.txt", "a");
+    ASSERT_EQ(symlink((env.HostRoot() + "/plain/a.txt").c_str(),
+                  (env.HostRoot() + "/linked/to-a.txt").c_str()),
+        0);
+    struct Row
+    {
+        const char* folder;
+        FindDetail detail;
+        size_t held;
+        std::vector<std::u16string> names;
+    };
+    const std::vector<Row> rows = {
+        { "plain", FindDetail::KindOnly, 0, { u".", u"..", u"a.txt", u"b.txt", u"sub" } },
+        { "plain", FindDetail::Full, 1, { u".", u"..", u"a.txt", u"b.txt", u"sub" } },
+        { "linked", FindDetail::KindOnly, 1, { u".", u"..", u"a.txt", u"to-a.txt" } },
+    };
+    for (const Row& row : rows) {
+        size_t before = OpenDescriptors();
+        FindData data;
+        FindHandle handle = FindFirstFile(
+            env.DeviceRoot() + u"\\" + HostNameToWide(row.folder) + u"\\*.*", &data, row.detail);
+        ASSERT_TRUE(handle.IsValid()) << row.folder;
+        EXPECT_EQ(OpenDescriptors(), before + row.held) << row.folder;
+        std::vector<std::u16string> names;
+        do
+            names.push_back(data.name);
+        while (FindNextFile(handle, &data));
+        EXPECT_EQ(names, row.names) << row.folder;
+        handle.Close();
+        EXPECT_EQ(OpenDescriptors(), before) << row.folder;
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <chrono>
+#include <dirent.h>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -89,6 +91,48 @@ TEST_F(ProcessTest, ShellExecuteRefusesUnknownVerbsAndMissingPaths)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(ShellExecute(u"open", env.DeviceRoot() + u"\\missing.txt"));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// The descriptor table's size (FDSize) and the descriptors open in it.
+size_t DescriptorTableSize()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("FDSize:", 0) == 0)
+            return size_t(std::stoul(line.substr(7)));
+    return 0;
+}
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+// Grown in one step ahead of the threads, with nothing left open; never beyond the
+// process's limit.
+TEST(DescriptorTableTest, ReserveGrowsTheTableAndLeavesNothingOpen)
+{
+    rlimit limit {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    size_t before = DescriptorTableSize();
+    ASSERT_GT(before, 0u);
+    size_t wanted = before * 4;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted)
+        GTEST_SKIP() << "a descriptor limit of " << limit.rlim_cur;
+    size_t open = OpenDescriptors();
+    ReserveDescriptorTable(unsigned(wanted));
+    EXPECT_GE(DescriptorTableSize(), wanted);
+    EXPECT_EQ(OpenDescriptors(), open);
+    // A count over the limit makes room up to the limit only.
+    ReserveDescriptorTable(unsigned(-1));
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// vellu-cli recent: the notes the window opened last, as File > Recent lists them.
+// vellu-cli recent: the notes the window opened last below the root folder the command
+// works on, as File > Recent lists them.
 #include "CliSession.h"
 #include "Commands.h"
 
@@ -8,11 +9,10 @@
 
 int RunRecent(CliSession& session, const Arguments& args)
 {
-    (void)session;
     if (!args.empty())
         return RefuseOperand(args[0]);
     RecentNotes recent(NoteFileExists);
-    recent.Load(LoadRecentNoteList());
+    recent.Load(LoadRecentNoteList(session.Root()));
     for (const std::u16string& text : recent.Present()) {
         NoteURI uri;
         std::u16string path;

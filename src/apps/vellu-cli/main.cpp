@@ -19,6 +19,7 @@
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
+#include "platform/Process.h"
 #include "platform/Random.h"
 #include "platform/Security.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     // Before any thread; should it fail, XC01 notes report that memory ran out.
     (void)StartSodium();
     GuardStandardDescriptors();
+    // Before any thread: a search holds up to a few hundred folders open.
+    ReserveDescriptorTable(1024);
     SRand(unsigned(std::time(nullptr)));
     // The texts first: a refused command line is said in them.
     MessageManager::Instance().Load();

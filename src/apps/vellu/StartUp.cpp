@@ -15,6 +15,7 @@
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
+#include "platform/Process.h"
 #include "platform/Random.h"
 #include "platform/Security.h"
 #include "platform/Time.h"
@@ -43,6 +44,8 @@ int RunVellu(int argc, char** argv)
     }
     // Before any thread; should it fail, XC01 notes report that memory ran out.
     (void)StartSodium();
+    // Before any thread: a search holds up to a few hundred folders open.
+    ReserveDescriptorTable(1024);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellu"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellu"));

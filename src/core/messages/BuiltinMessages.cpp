@@ -441,4 +441,8 @@ const std::array<std::u16string_view, MessageManager::kCount + 1> kBuiltinMessag
     /* 417 */
     u"vfolder.xml could not be read completely. Its previous content was kept as %s."sv,
     /* 418 */ u"The encrypted note could not be written: %s"sv,
+    /* 419 */ u"Follow the &system language"sv,
+    /* 420 */ u"Follow the &system language (%s)"sv,
+    /* 421 */ u"Spelling &language:"sv,
+    /* 422 */ u"Check spelling as you &type"sv,
 };

@@ -268,3 +268,8 @@ inline constexpr unsigned kMsgVFolderBackupKept
     = 417; // "vfolder.xml could not be read completely. Its previous content..."
 inline constexpr unsigned kMsgEncryptedWriteFailed
     = 418; // "The encrypted note could not be written: %s"
+// Spelling on the options sheet and in Tools > Spelling.
+inline constexpr unsigned kMsgSpellFollowSystem = 419; // "Follow the &system language"
+inline constexpr unsigned kMsgSpellFollowSystemAs = 420; // "Follow the &system language (%s)"
+inline constexpr unsigned kMsgSpellLanguageLabel = 421; // "Spelling &language:"
+inline constexpr unsigned kMsgSpellCheckOption = 422; // "Check spelling as you &type"

@@ -15,7 +15,7 @@
 class MessageManager
 {
 public:
-    static constexpr unsigned kCount = 418;
+    static constexpr unsigned kCount = 422;
     static constexpr const char16_t* kFileName = u"VelluMsg.txt";
 
     // The process-wide table.

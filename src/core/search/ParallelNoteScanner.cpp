@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/ParallelNoteScanner.h"
 
+#include <climits>
+#include <cstring>
 #include <new>
 #include <system_error>
 
 #include "platform/FileSystem.h"
 #include "platform/FolderReader.h"
 #include "platform/Process.h"
+#include "search/PatternLiterals.h"
 #include "store/MemoNote.h"
 
 namespace {
@@ -29,18 +32,63 @@ constexpr uint32_t kAnswered = 1;
 // Rounds of busy waiting before sleeping: a note takes a few microseconds.
 constexpr int kSpins = 500;
 
-// A reader's buffer keeps its size from note to note; after a note this large it is
-// given back.
+// A piece (kPieceBytes, each ending at a line feed) is a few tenths of a millisecond of
+// work. A piece reads on in steps of this much until its last line ends.
+constexpr size_t kLineStep = size_t(16) << 10;
+
+// A reader's buffer is made once, large enough for any note that is not split and for
+// a piece with the end of its last line, and keeps its size from note to note: buffers
+// that grow and shrink with the notes leave every reader's heap at its largest. After
+// a note larger than kKeptTextBytes (one read whole) it is made again.
+constexpr size_t kTextBytes = size_t(ParallelNoteScanner::kSplitAbove) + 2 * kLineStep;
 constexpr size_t kKeptTextBytes = size_t(1) << 20;
 
+// What the pieces of a split note found (ParallelNoteScanner::LargeNote::found).
+constexpr uint8_t kPieceMatched = 1;
+constexpr uint8_t kPieceFailed = 2;
+constexpr uint8_t kPieceEndsText = 4; // holds the NUL the note's text ends at
+
+// Whether a match can be looked for piece by piece, each piece a run of whole lines
+// given to the engine as a text of its own: no match may hold a line feed or look at
+// the whole text's end (MayMatchLineFeed), nor look at its start (\A) or behind the
+// position it starts at, which a piece does not show. Anything unsure says no.
+bool CanSplitAtLines(std::string_view pattern)
+{
+    if (MayMatchLineFeed(pattern))
+        return false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '\\') {
+            if (i + 1 < pattern.size() && pattern[i + 1] == 'A')
+                return false;
+            ++i;
+        } else if (pattern.substr(i, 4) == "(?<=" || pattern.substr(i, 4) == "(?<!") {
+            return false;
+        }
+    }
+    return true;
+}
+
 // What a reader read is wiped as soon as it is tested.
+// The buffer in its usual size (see kTextBytes); false when memory ran out.
+bool ReserveText(SecureAString& text)
+{
+    try {
+        text.Reserve(kTextBytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 void WipeText(SecureAString& text)
 {
     SecureZero(text.Data(), text.Length());
-    if (text.Length() > kKeptTextBytes)
+    if (text.Length() > kKeptTextBytes) {
         text.Clear();
-    else if (!text.IsNull())
+        (void)ReserveText(text);
+    } else if (!text.IsNull()) {
         text.Resize(0);
+    }
 }
 
 void CpuRelax()
@@ -51,6 +99,23 @@ void CpuRelax()
 }
 
 } // namespace
+
+// A note cut into pieces; the pieces are taken in order by whichever reader is free,
+// and the one that tests the last piece answers the note.
+struct ParallelNoteScanner::LargeNote
+{
+    Slot* slot = nullptr;
+    const FolderReader* folder = nullptr;
+    std::u16string_view name; // in the note's path, which outlives the answer
+    uint64_t size = 0; // when it was first opened; pieces read no further
+    FolderReader::FileId file; // the file first opened: every piece reads that one
+    uint32_t pieces = 0;
+    uint32_t next = 0; // the next piece to take (under m_largeMutex)
+    std::atomic<uint32_t> left { 0 }; // pieces not yet tested
+    std::atomic<bool> readFailed { false };
+    std::atomic<ErrorCode> error { ERROR_SUCCESS }; // of a piece the engine gave up on
+    std::vector<uint8_t> found; // per piece, written by its reader before `left` drops
+};
 
 ParallelNoteScanner::~ParallelNoteScanner()
 {
@@ -63,14 +128,18 @@ bool ParallelNoteScanner::Start(
     Shutdown();
     m_engine = &engine;
     m_withDetails = withDetails;
+    (void)ReserveText(m_consumerText);
     // On one processor a reader only takes turns with the consumer: test in line.
     if (threads == 0)
         threads = UsableProcessorCount() > 1 ? UsableProcessorCount() : 0;
     if (threads > kMaxReaders)
         threads = kMaxReaders;
-    // Without readers, notes are tested as they are taken: a long queue only costs memory.
+    // Without readers, notes are tested as they are taken: a long queue only costs memory,
+    // and cutting a note only adds work.
     if (threads == 0 && window > kInLineWindow)
         window = kInLineWindow;
+    m_splitAtLines = threads > 0 && engine.IsPrepared() && !engine.IsFileNameMode()
+        && CanSplitAtLines(engine.CodePagePattern());
     size_t size = 1;
     while (size < window)
         size <<= 1;
@@ -155,7 +224,7 @@ void ParallelNoteScanner::WaitUntilDone(Slot& slot)
     // Rather than wait, the consumer tests notes further on itself; it only waits for
     // the one a reader is still on.
     while (slot.done.load(std::memory_order_acquire) != kAnswered) {
-        if (Take(*m_engine, m_consumerText, 1))
+        if (TakePiece(*m_engine, m_consumerText) || Take(*m_engine, m_consumerText, 1))
             continue;
         for (int i = 0; i < kSpins; ++i) {
             if (slot.done.load(std::memory_order_acquire) == kAnswered)
@@ -176,13 +245,15 @@ bool ParallelNoteScanner::WaitForWork()
         if (m_stop.load(std::memory_order_acquire))
             return false;
         if (m_nextToTake.load(std::memory_order_relaxed)
-            < m_published.load(std::memory_order_acquire))
+                < m_published.load(std::memory_order_acquire)
+            || m_largeWaiting.load(std::memory_order_relaxed) > 0)
             return true;
         CpuRelax();
     }
     std::unique_lock<std::mutex> lock(m_workMutex);
     m_sleepers.fetch_add(1);
-    while (!m_stop.load() && m_nextToTake.load() >= m_published.load())
+    while (
+        !m_stop.load() && m_nextToTake.load() >= m_published.load() && m_largeWaiting.load() == 0)
         m_work.wait(lock);
     m_sleepers.fetch_sub(1);
     return !m_stop.load();
@@ -201,8 +272,9 @@ ParallelNoteScanner::Answer ParallelNoteScanner::Next()
     if (slot.done.load(std::memory_order_acquire) != kAnswered)
         WaitUntilDone(slot);
     Answer answer = slot.answer;
+    // Encrypted notes are never split: their test answers at once.
     if (slot.onConsumer)
-        Test(*m_engine, slot, answer, m_consumerText);
+        (void)Test(*m_engine, slot, answer, m_consumerText);
     slot.note = nullptr;
     slot.folder = nullptr;
     ++m_consumed;
@@ -227,56 +299,294 @@ bool ParallelNoteScanner::Take(SearchEngine& engine, SecureAString& text, uint64
         uint32_t expected = kNeedsReader;
         if (!slot.done.compare_exchange_strong(expected, kClaimed, std::memory_order_acq_rel))
             continue;
-        Test(engine, slot, slot.answer, text);
-        // Sequentially consistent: a consumer going to sleep on this slot either sees it
-        // answered or is seen waiting here.
-        slot.done.store(kAnswered);
-        if (m_consumerWaiting.load()) {
-            std::lock_guard<std::mutex> lock(m_answeredMutex);
-            m_answered.notify_one();
-        }
+        if (Test(engine, slot, slot.answer, text))
+            Answered(slot);
     }
     return true;
 }
 
-bool ParallelNoteScanner::TestInFolder(
-    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
+void ParallelNoteScanner::Answered(Slot& slot)
+{
+    // Sequentially consistent: a consumer going to sleep on this slot either sees it
+    // answered or is seen waiting here.
+    slot.done.store(kAnswered);
+    if (m_consumerWaiting.load()) {
+        std::lock_guard<std::mutex> lock(m_answeredMutex);
+        m_answered.notify_one();
+    }
+}
+
+bool ParallelNoteScanner::TakePiece(SearchEngine& engine, SecureAString& text)
+{
+    if (m_largeWaiting.load(std::memory_order_relaxed) == 0)
+        return false;
+    std::shared_ptr<LargeNote> note;
+    uint32_t piece = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_largeMutex);
+        if (m_largeNotes.empty())
+            return false;
+        note = m_largeNotes.front();
+        piece = note->next++;
+        if (note->next == note->pieces) {
+            m_largeNotes.erase(m_largeNotes.begin());
+            m_largeWaiting.store(m_largeNotes.size(), std::memory_order_relaxed);
+        }
+    }
+    TestPiece(engine, *note, piece, text);
+    if (note->left.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        AnswerLargeNote(engine, *note);
+    return true;
+}
+
+// Piece k covers the whole lines that start in [k * kPieceBytes, (k + 1) * kPieceBytes)
+// (piece 0 from the start): it starts after the first line feed at or past its nominal
+// start - 1 and ends after the first one at or past its nominal end - 1, so the pieces
+// cover the text once, and one whose nominal span lies inside a single line is empty.
+// Each is searched as a text of its own, without its last line feed unless the whole
+// text ends there: its start and end then read as the line start and end they are.
+void ParallelNoteScanner::TestPiece(
+    SearchEngine& engine, LargeNote& note, uint32_t piece, SecureAString& text)
+{
+    uint8_t found = 0;
+    uint64_t size = 0;
+    FolderReader::FileId file;
+    int fd = note.folder->OpenRegular(note.name, size, nullptr, &file);
+    // Another file under the name since (a save puts a new file in place): pieces of two
+    // files would not make one text, so the note is read again whole.
+    if (fd >= 0 && !(file == note.file)) {
+        FolderReader::CloseFile(fd);
+        fd = -1;
+    }
+    if (fd < 0) {
+        note.readFailed.store(true, std::memory_order_relaxed);
+        note.found[piece] = 0;
+        return;
+    }
+    const uint64_t nominal = uint64_t(piece) * kPieceBytes;
+    const uint64_t nominalEnd = piece + 1 == note.pieces ? note.size : nominal + kPieceBytes;
+    const uint64_t first = piece == 0 ? 0 : nominal - 1; // the first byte read
+    bool readFailed = false;
+    auto readMore = [&](size_t count) {
+        size_t have = text.Length();
+        uint64_t offset = first + have;
+        if (offset >= note.size)
+            return size_t(0);
+        if (count > note.size - offset)
+            count = size_t(note.size - offset);
+        // Doubling: a piece whose last line is long reads on many times.
+        size_t wanted = have + count;
+        if (wanted > kTextBytes && wanted < 2 * have)
+            wanted = 2 * have;
+        text.Reserve(wanted);
+        int64_t got = FolderReader::ReadAt(fd, offset, text.Data() + have, count);
+        if (got < 0) {
+            readFailed = true;
+            got = 0;
+        }
+        text.SetLength(have + size_t(got));
+        return size_t(got);
+    };
+    try {
+        text.SetLength(0);
+        (void)readMore(size_t(nominalEnd - first));
+        size_t start = 0; // of the piece, in the buffer
+        bool empty = false;
+        if (piece > 0) {
+            // A line feed before the nominal end - 1: positions at and after it are the
+            // next piece's to look for.
+            size_t before = size_t(nominalEnd - 1 - first);
+            if (before > text.Length())
+                before = text.Length();
+            const void* lf = std::memchr(text.Data(), '\n', before);
+            if (lf)
+                start = size_t(static_cast<const char*>(lf) - text.Data()) + 1;
+            else
+                empty = true;
+        }
+        if (!empty && !readFailed) {
+            // The end: after the first line feed at or past the nominal end - 1, or the
+            // end of the file; one byte past it is read to see whether the text ends there.
+            size_t from = nominalEnd - first > 0 ? size_t(nominalEnd - 1 - first) : 0;
+            if (from < start)
+                from = start;
+            size_t end = 0;
+            bool atEnd = false;
+            for (;;) {
+                const void* lf = from < text.Length()
+                    ? std::memchr(text.Data() + from, '\n', text.Length() - from)
+                    : nullptr;
+                if (lf) {
+                    end = size_t(static_cast<const char*>(lf) - text.Data()) + 1;
+                    if (end < text.Length() || readMore(1) > 0)
+                        break;
+                    atEnd = true;
+                    break;
+                }
+                from = text.Length();
+                if (readMore(kLineStep) == 0) {
+                    end = text.Length();
+                    atEnd = true;
+                    break;
+                }
+            }
+            if (!readFailed) {
+                const char* begin = text.Data() + start;
+                size_t length = end - start;
+                const void* nul = std::memchr(begin, '\0', length);
+                bool search = true;
+                if (nul) {
+                    // The note's text ends at its first NUL; a piece that starts with it
+                    // holds nothing of the text (the piece before ends where it does).
+                    found |= kPieceEndsText;
+                    length = size_t(static_cast<const char*>(nul) - begin);
+                    search = piece == 0 || length > 0;
+                } else if (!atEnd && text.Data()[end] != '\0') {
+                    --length; // the line feed; the next piece starts the next line
+                }
+                if (search) {
+                    MatchResult result = engine.SearchText(std::string_view(begin, length));
+                    if (result == MatchResult::Matched) {
+                        found |= kPieceMatched;
+                    } else if (result == MatchResult::Failed) {
+                        found |= kPieceFailed;
+                        note.error.store(GetLastError(), std::memory_order_relaxed);
+                    }
+                }
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        readFailed = true;
+    }
+    FolderReader::CloseFile(fd);
+    if (readFailed)
+        note.readFailed.store(true, std::memory_order_relaxed);
+    note.found[piece] = found;
+    WipeText(text);
+}
+
+void ParallelNoteScanner::AnswerLargeNote(SearchEngine& engine, LargeNote& note)
+{
+    Slot& slot = *note.slot;
+    Answer& answer = slot.answer;
+    if (note.readFailed.load(std::memory_order_relaxed)) {
+        // Read the usual way, which reports the failure as a whole read would.
+        answer.result = engine.Search(*slot.note);
+        if (answer.result == MatchResult::Failed) {
+            answer.error = GetLastError();
+            answer.patternFailed = engine.LastSearchFailed();
+        }
+        Answered(slot);
+        return;
+    }
+    // In the order of the text, up to the piece its first NUL is in: the first piece
+    // that matched or on which the engine gave up decides, as in a search of the whole.
+    answer.result = MatchResult::NotMatched;
+    for (uint32_t i = 0; i < note.pieces; ++i) {
+        uint8_t found = note.found[i];
+        if (found & kPieceFailed) {
+            answer.result = MatchResult::Failed;
+            answer.error = note.error.load(std::memory_order_relaxed);
+            answer.patternFailed = true;
+            break;
+        }
+        if (found & kPieceMatched) {
+            answer.result = MatchResult::Matched;
+            break;
+        }
+        if (found & kPieceEndsText)
+            break;
+    }
+    Answered(slot);
+}
+
+ParallelNoteScanner::Tested ParallelNoteScanner::TestInFolder(
+    SearchEngine& engine, Slot& slot, Answer& answer, SecureAString& text)
 {
     std::u16string_view path = slot.note->GetMemoPath();
     size_t slash = path.rfind(u'\\');
+    std::u16string_view name = slash == std::u16string_view::npos ? path : path.substr(slash + 1);
     FolderReader::Details details;
-    bool read
-        = slot.folder->ReadWhole(slash == std::u16string_view::npos ? path : path.substr(slash + 1),
-            text, m_withDetails ? &details : nullptr);
-    if (read) {
-        if (m_withDetails) {
-            answer.lastWriteTime = details.lastWriteTime;
-            answer.creationTime = details.creationTime;
-            answer.size = details.size;
+    uint64_t size = 0;
+    FolderReader::FileId file;
+    int fd = slot.folder->OpenRegular(name, size, m_withDetails ? &details : nullptr, &file);
+    if (fd < 0)
+        return Tested::ReadFailed;
+    if (m_withDetails) {
+        answer.lastWriteTime = details.lastWriteTime;
+        answer.creationTime = details.creationTime;
+        answer.size = details.size;
+    }
+    // As large as a whole read would take, so that what cannot be read stays so.
+    if (m_splitAtLines && size > kSplitAbove && size < uint64_t(INT_MAX)) {
+        FolderReader::CloseFile(fd);
+        std::shared_ptr<LargeNote> note;
+        try {
+            note = std::make_shared<LargeNote>();
+            note->slot = &slot;
+            note->folder = slot.folder;
+            note->name = name;
+            note->size = size;
+            note->file = file;
+            note->pieces = uint32_t((size + kPieceBytes - 1) / kPieceBytes);
+            note->left.store(note->pieces, std::memory_order_relaxed);
+            note->found.assign(note->pieces, 0);
+            std::lock_guard<std::mutex> lock(m_largeMutex);
+            m_largeNotes.push_back(note);
+            // Sequentially consistent, as in HandOver: a reader going to sleep sees the
+            // pieces or is counted below.
+            m_largeWaiting.store(m_largeNotes.size());
+        } catch (const std::bad_alloc&) {
+            return Tested::ReadFailed;
         }
-        answer.result = engine.SearchText(text.CStr());
-        if (answer.result == MatchResult::Failed) {
-            answer.error = GetLastError();
-            answer.patternFailed = true;
+        if (m_sleepers.load() > 0)
+            WakeReaders(true);
+        return Tested::Split;
+    }
+    bool read = size < uint64_t(INT_MAX);
+    size_t done = 0;
+    if (read) {
+        try {
+            text.SetLength(0);
+            text.Reserve(size_t(size));
+            int64_t got = FolderReader::ReadAt(fd, 0, text.Data(), size_t(size));
+            read = got >= 0;
+            done = read ? size_t(got) : 0;
+            // A read that failed may have left part of the note there.
+            if (!read)
+                SecureZero(text.Data(), size_t(size));
+        } catch (const std::bad_alloc&) {
+            read = false;
         }
     }
+    FolderReader::CloseFile(fd);
+    if (!read)
+        return Tested::ReadFailed;
+    text.SetLength(done);
+    answer.result = engine.SearchText(text.CStr());
+    if (answer.result == MatchResult::Failed) {
+        answer.error = GetLastError();
+        answer.patternFailed = true;
+    }
     WipeText(text);
-    return read;
+    return Tested::Answered;
 }
 
-void ParallelNoteScanner::Test(
-    SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const
+bool ParallelNoteScanner::Test(
+    SearchEngine& engine, Slot& slot, Answer& answer, SecureAString& text)
 {
     const MemoNote& note = *slot.note;
     // Encrypted notes and file names are never read here.
-    if (slot.folder && !note.IsEncrypted() && !engine.IsFileNameMode()
-        && TestInFolder(engine, slot, answer, text))
-        return;
+    if (slot.folder && !note.IsEncrypted() && !engine.IsFileNameMode()) {
+        Tested tested = TestInFolder(engine, slot, answer, text);
+        if (tested != Tested::ReadFailed)
+            return tested == Tested::Answered;
+    }
     if (m_withDetails) {
         FindData details;
         if (!GetEntryDetails(note.GetFullPath(), &details)) {
             answer.gone = true;
-            return;
+            return true;
         }
         answer.lastWriteTime = details.lastWriteTime;
         answer.creationTime = details.creationTime;
@@ -287,6 +597,7 @@ void ParallelNoteScanner::Test(
         answer.error = GetLastError();
         answer.patternFailed = engine.LastSearchFailed();
     }
+    return true;
 }
 
 void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
@@ -295,8 +606,11 @@ void ParallelNoteScanner::Reader(std::unique_ptr<SearchEngine> engine)
     // they would mostly wait for its lock.
     (void)FolderReader::UsePrivateDescriptors();
     SecureAString text;
+    // Without it, the buffer is made for each note as it comes.
+    (void)ReserveText(text);
     while (!m_stop.load(std::memory_order_acquire)) {
-        if (!Take(*engine, text, kReaderTake) && !WaitForWork())
+        // Pieces first: the note they belong to holds up the answers after it.
+        if (!TakePiece(*engine, text) && !Take(*engine, text, kReaderTake) && !WaitForWork())
             return;
     }
 }
@@ -315,6 +629,7 @@ void ParallelNoteScanner::Shutdown()
 {
     if (m_readers.empty()) {
         m_submitted = m_handedOver = m_consumed = 0;
+        ClearLargeNotes();
         return;
     }
     m_stop.store(true);
@@ -325,4 +640,12 @@ void ParallelNoteScanner::Shutdown()
     m_submitted = m_handedOver = m_consumed = 0;
     m_published.store(0);
     m_nextToTake.store(0);
+    ClearLargeNotes();
+}
+
+void ParallelNoteScanner::ClearLargeNotes()
+{
+    std::lock_guard<std::mutex> lock(m_largeMutex);
+    m_largeNotes.clear();
+    m_largeWaiting.store(0);
 }

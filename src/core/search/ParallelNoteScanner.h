@@ -24,7 +24,11 @@
 //
 // A plain note submitted with the folder the walk holds open for it (FolderReader)
 // is read by its name in that folder, into a buffer each reader keeps; when that read
-// fails it is read the usual way, which reports the failure as before.
+// fails it is read the usual way, which reports the failure as before. A large one,
+// for a pattern none of whose matches can reach past its line, is cut at line feeds
+// into pieces that any free reader (or the waiting consumer) takes: one large note
+// neither holds a reader for long nor needs a buffer of its size, and its answer is
+// the one the whole text gives.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -59,6 +63,11 @@ public:
         FILETIME creationTime {};
         uint64_t size = 0;
     };
+
+    // A plain note read in its folder is split when it is larger than kSplitAbove, into
+    // pieces of about kPieceBytes.
+    static constexpr uint64_t kSplitAbove = uint64_t(512) << 10;
+    static constexpr uint64_t kPieceBytes = uint64_t(256) << 10;
 
     ParallelNoteScanner() = default;
     ~ParallelNoteScanner();
@@ -109,13 +118,24 @@ private:
     };
     static_assert(sizeof(Slot) == 64, "one cache line per slot");
 
+    struct LargeNote;
+    enum class Tested { Answered, Split, ReadFailed };
+
     void Publish(const MemoNote* note, const FolderReader* folder, Answer answer);
     // Details (when asked for) and the test, on whichever thread runs it; `text` is
-    // that thread's buffer for the notes it reads itself.
-    void Test(SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
-    // Reads the note by name in its folder and tests it; false when that read failed.
-    [[nodiscard]] bool TestInFolder(
-        SearchEngine& engine, const Slot& slot, Answer& answer, SecureAString& text) const;
+    // that thread's buffer for the notes it reads itself. False when the note was
+    // split: the reader that finishes its last piece answers it.
+    [[nodiscard]] bool Test(SearchEngine& engine, Slot& slot, Answer& answer, SecureAString& text);
+    // Reads the note by name in its folder and tests it, or splits it.
+    [[nodiscard]] Tested TestInFolder(
+        SearchEngine& engine, Slot& slot, Answer& answer, SecureAString& text);
+    // Marks a slot answered and wakes a consumer waiting for it.
+    void Answered(Slot& slot);
+    // Takes one waiting piece of a split note and tests it; false when none waits.
+    [[nodiscard]] bool TakePiece(SearchEngine& engine, SecureAString& text);
+    void TestPiece(SearchEngine& engine, LargeNote& note, uint32_t piece, SecureAString& text);
+    // The whole note's answer from its pieces, by the reader that tested the last one.
+    void AnswerLargeNote(SearchEngine& engine, LargeNote& note);
     void Reader(std::unique_ptr<SearchEngine> engine);
     [[nodiscard]] bool WaitForWork();
     // Makes the notes submitted so far visible to the readers.
@@ -125,11 +145,15 @@ private:
     [[nodiscard]] bool Take(SearchEngine& engine, SecureAString& text, uint64_t most);
     void WakeReaders(bool all);
     void WaitUntilDone(Slot& slot);
+    void ClearLargeNotes(); // split notes whose answers will not be taken
     void Shutdown();
 
     SearchEngine* m_engine = nullptr;
     SecureAString m_consumerText; // the consumer's buffer when it tests notes itself
     bool m_withDetails = false;
+    // No match of the pattern reaches past its line, nor looks before where the text
+    // starts: large notes may be cut at line feeds.
+    bool m_splitAtLines = false;
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
     // Written by the consumer only; readers read m_published.
@@ -150,4 +174,8 @@ private:
     std::mutex m_answeredMutex;
     std::condition_variable m_answered;
     std::atomic<bool> m_consumerWaiting { false };
+    // Split notes with pieces no reader has taken yet, oldest first.
+    std::mutex m_largeMutex;
+    std::vector<std::shared_ptr<LargeNote>> m_largeNotes;
+    alignas(64) std::atomic<size_t> m_largeWaiting { 0 }; // m_largeNotes.size(), read unlocked
 };

@@ -183,11 +183,16 @@ MatchResult SearchEngine::Search(const MemoNote& note)
 
 MatchResult SearchEngine::SearchText(const char* text)
 {
+    return SearchText(std::string_view(text));
+}
+
+MatchResult SearchEngine::SearchText(std::string_view text)
+{
     // Only the answer is needed here, so the pattern may answer branch by branch.
     m_lastSearchFailed = false;
     if (!m_pattern.IsCompiled())
         return MatchResult::Matched;
-    switch (m_pattern.Contains(text, std::strlen(text))) {
+    switch (m_pattern.Contains(text.data(), text.size())) {
     case RegexPattern::Outcome::Found:
         return MatchResult::Matched;
     case RegexPattern::Outcome::NotFound:

@@ -57,6 +57,8 @@ public:
     // The same answer for a note whose code-page text (up to its first NUL) the
     // caller has read itself: Failed only when the engine gave up.
     [[nodiscard]] MatchResult SearchText(const char* text);
+    // The same for text that holds no NUL, all of which is searched.
+    [[nodiscard]] MatchResult SearchText(std::string_view text);
 
     // A new engine with the same pattern and options, or null (last error set).
     [[nodiscard]] std::unique_ptr<SearchEngine> Clone() const;

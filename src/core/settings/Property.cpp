@@ -214,6 +214,9 @@ bool Property::Load()
             && size == kXc01CheckBytes;
         xc01Check = xc01CheckPresent ? buffer : std::array<uint8_t, kXc01CheckBytes> {};
     }
+    readFlag(u"SpellCheck", spellCheck, 1);
+    if (!ReadString(key, u"SpellLanguage", Property::kSpellLanguageChars, spellLanguage))
+        spellLanguage.clear();
 
     key.EndRead();
     key.Close();
@@ -251,7 +254,9 @@ bool Property::Save()
         && WriteDword(key, u"UseSoftwareAssoc", useSoftwareAssoc)
         && WriteString(key, u"ExtApp1", extApp1) && WriteString(key, u"ExtApp2", extApp2)
         && WriteDword(key, u"UseSafeFileName", useSafeFileName)
-        && WriteDword(key, u"CipherFormat", cipherFormat);
+        && WriteDword(key, u"CipherFormat", cipherFormat)
+        && WriteDword(key, u"SpellCheck", spellCheck)
+        && WriteString(key, u"SpellLanguage", spellLanguage);
 
     ErrorCode error = GetLastError();
     key.Close();
@@ -274,6 +279,20 @@ bool Property::SaveHideStatusBar()
 bool Property::SaveWrapText()
 {
     return WriteOneDword(u"WrapText", wrapText);
+}
+
+bool Property::SaveSpelling()
+{
+    RegistryKey key;
+    if (!OpenKey(key))
+        return false;
+    bool ok = WriteDword(key, u"SpellCheck", spellCheck)
+        && WriteString(key, u"SpellLanguage", spellLanguage);
+    ErrorCode error = GetLastError();
+    key.Close();
+    if (!ok)
+        SetLastError(error);
+    return ok;
 }
 
 bool SaveFingerprint(const std::array<uint8_t, Property::kFingerprintBytes>& fingerprint)

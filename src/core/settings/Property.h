@@ -49,6 +49,7 @@ public:
     static constexpr size_t kDateFormatChars = 256;
     static constexpr size_t kFingerprintBytes = 33;
     static constexpr size_t kXc01CheckBytes = 60;
+    static constexpr size_t kSpellLanguageChars = 64;
     // "CipherFormat": the format notes are encrypted in.
     static constexpr uint32_t kCipherBf01 = 0;
     static constexpr uint32_t kCipherXc01 = 1;
@@ -74,6 +75,8 @@ public:
     [[nodiscard]] bool SetUseTwoPane(bool on);
     [[nodiscard]] bool SaveHideStatusBar();
     [[nodiscard]] bool SaveWrapText();
+    // Writes "SpellCheck" and "SpellLanguage" at once (the Tools menu's choices).
+    [[nodiscard]] bool SaveSpelling();
 
     // ---- fields, in registry order ----
     std::u16string rootFolder; // "TopDir"
@@ -106,6 +109,9 @@ public:
     uint32_t cipherFormat = kCipherXc01; // "CipherFormat"
     bool xc01CheckPresent = false;
     std::array<uint8_t, kXc01CheckBytes> xc01Check {}; // "FingerPrintXC01"
+    uint32_t spellCheck = 1; // "SpellCheck": spelling as you type
+    // "SpellLanguage": the dictionary chosen ("en_US"); empty follows the system language.
+    std::u16string spellLanguage;
 
     bool complete = false;
 };

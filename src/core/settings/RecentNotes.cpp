@@ -3,14 +3,18 @@
 
 #include <algorithm>
 
+#include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
+#include "platform/Registry.h"
 #include "settings/Property.h"
 #include "store/MemoNote.h"
 #include "store/NoteURI.h"
 
 namespace {
 
-constexpr std::u16string_view kRecentValue = u"RecentNotes";
+constexpr std::u16string_view kListsValue = u"RecentNoteLists";
+// The single list of the versions before the lists were kept per root.
+constexpr std::u16string_view kOldListValue = u"RecentNotes";
 
 bool SameNote(std::u16string_view a, std::u16string_view b)
 {
@@ -117,12 +121,94 @@ bool NoteFileExists(std::u16string_view uri)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::vector<std::u16string> LoadRecentNoteList()
+std::vector<RootRecentNotes> DecodeRecentNoteLists(const std::vector<std::u16string>& stored)
 {
-    return LoadStringList(kRecentValue).value_or(std::vector<std::u16string> {});
+    std::vector<RootRecentNotes> lists;
+    size_t i = 0;
+    while (i + 1 < stored.size() && lists.size() < kRecentRootsMaximum) {
+        const std::u16string& count = stored[i + 1];
+        size_t notes = 0;
+        bool number = !count.empty() && count.size() <= 3;
+        for (char16_t c : count) {
+            number = number && c >= u'0' && c <= u'9';
+            notes = notes * 10 + size_t(c - u'0');
+        }
+        if (!number || notes > RecentNotes::kMaximum || stored.size() - i - 2 < notes)
+            break;
+        RootRecentNotes list { stored[i], {} };
+        list.notes.assign(
+            stored.begin() + std::ptrdiff_t(i + 2), stored.begin() + std::ptrdiff_t(i + 2 + notes));
+        i += 2 + notes;
+        bool doubled = std::any_of(lists.begin(), lists.end(),
+            [&](const RootRecentNotes& kept) { return kept.root == list.root; });
+        if (!doubled && !list.root.empty())
+            lists.push_back(std::move(list));
+    }
+    return lists;
 }
 
-bool SaveRecentNoteList(const std::vector<std::u16string>& list)
+std::vector<std::u16string> EncodeRecentNoteLists(const std::vector<RootRecentNotes>& lists)
 {
-    return SaveStringList(kRecentValue, list);
+    std::vector<std::u16string> stored;
+    for (const RootRecentNotes& list : lists) {
+        size_t notes = std::min(list.notes.size(), RecentNotes::kMaximum);
+        std::string count = std::to_string(notes);
+        stored.push_back(list.root);
+        stored.emplace_back(count.begin(), count.end());
+        stored.insert(stored.end(), list.notes.begin(), list.notes.begin() + std::ptrdiff_t(notes));
+    }
+    return stored;
+}
+
+namespace {
+
+std::vector<RootRecentNotes> LoadLists()
+{
+    return DecodeRecentNoteLists(
+        LoadStringList(kListsValue).value_or(std::vector<std::u16string> {}));
+}
+
+// The root the single list of the older versions belongs to: the settings' root folder.
+std::u16string OldListRoot(std::u16string_view root)
+{
+    RegistryKey key;
+    std::u16string stored(Property::kPathChars, u'\0');
+    uint32_t type = 0;
+    uint32_t size = uint32_t(stored.size() * sizeof(char16_t));
+    if (!key.Create() || !key.QueryValue(u"TopDir", &type, stored.data(), &size) || type != REG_SZ)
+        return RealDevicePath(root);
+    stored.resize(std::min(stored.find(u'\0'), size_t(size / sizeof(char16_t))));
+    return RealDevicePath(NormalizeExternalPath(stored));
+}
+
+} // namespace
+
+std::vector<std::u16string> LoadRecentNoteList(std::u16string_view root)
+{
+    std::u16string key = RealDevicePath(root);
+    for (RootRecentNotes& list : LoadLists())
+        if (list.root == key)
+            return std::move(list.notes);
+    std::optional<std::vector<std::u16string>> old = LoadStringList(kOldListValue);
+    if (old && OldListRoot(root) == key)
+        return *old;
+    return {};
+}
+
+bool SaveRecentNoteList(std::u16string_view root, const std::vector<std::u16string>& list)
+{
+    std::u16string key = RealDevicePath(root);
+    std::vector<RootRecentNotes> lists { { key, list } };
+    for (RootRecentNotes& kept : LoadLists())
+        if (kept.root != key && lists.size() < kRecentRootsMaximum)
+            lists.push_back(std::move(kept));
+    if (!SaveStringList(kListsValue, EncodeRecentNoteLists(lists)))
+        return false;
+    // The older single list has been taken over once its root's list is written.
+    if (LoadStringList(kOldListValue) && OldListRoot(root) == key) {
+        RegistryKey registry;
+        if (registry.Create())
+            (void)registry.DeleteValue(kOldListValue);
+    }
+    return true;
 }

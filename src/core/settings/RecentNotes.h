@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The notes opened last, newest first, kept across starts in the "RecentNotes" value
-// (a string list of note URIs) so that the window's File > Recent and `vellu-cli recent`
-// show the same list. A note that is gone is left out wherever the list is read.
+// The notes opened last, newest first, one list for each root folder, kept across starts
+// in the "RecentNoteLists" value so that the window's File > Recent and `vellu-cli
+// recent` show the same list. A note that is gone is left out wherever the list is read.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -65,5 +65,31 @@ private:
 // Whether the "vellu://default/..." URI names a note file that exists.
 [[nodiscard]] bool NoteFileExists(std::u16string_view uri);
 
-[[nodiscard]] std::vector<std::u16string> LoadRecentNoteList();
-[[nodiscard]] bool SaveRecentNoteList(const std::vector<std::u16string>& list);
+// The list of one root folder as stored.
+struct RootRecentNotes
+{
+    std::u16string root; // as RealDevicePath gives it
+    std::vector<std::u16string> notes;
+
+    bool operator==(const RootRecentNotes&) const = default;
+};
+// The roots whose lists are kept: the ones written last.
+inline constexpr size_t kRecentRootsMaximum = 20;
+
+// The notes opened last below the root folder `root` (a device path). The single list
+// stored before the lists were kept per root ("RecentNotes") is the list of the root
+// folder in the settings ("TopDir"; `root` when there is none) until that root's list
+// is written.
+[[nodiscard]] std::vector<std::u16string> LoadRecentNoteList(std::u16string_view root);
+// Stores `list` as the list of `root`, which becomes the newest of the roots.
+[[nodiscard]] bool SaveRecentNoteList(
+    std::u16string_view root, const std::vector<std::u16string>& list);
+
+// The stored form, a string list: for each root, the last written first, the root, the
+// number of its notes in decimal, its notes. Decoding keeps what comes before a damaged
+// entry, each root once, at most kRecentRootsMaximum roots and RecentNotes::kMaximum
+// notes a root.
+[[nodiscard]] std::vector<RootRecentNotes> DecodeRecentNoteLists(
+    const std::vector<std::u16string>& stored);
+[[nodiscard]] std::vector<std::u16string> EncodeRecentNoteLists(
+    const std::vector<RootRecentNotes>& lists);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include <dirent.h>
@@ -151,6 +152,14 @@ std::vector<SpellDictionary> FindSpellDictionaries(const std::vector<std::string
 std::vector<std::string> DefaultDictionaryFolders()
 {
     return { HostDataHome() + "/vellu/dictionaries", "/usr/share/hunspell" };
+}
+
+std::string SystemLocale()
+{
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
+        if (const char* value = std::getenv(name); value && *value)
+            return value;
+    return {};
 }
 
 int ChooseDictionary(const std::vector<SpellDictionary>& dictionaries, std::string_view wanted,

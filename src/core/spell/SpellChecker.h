@@ -26,6 +26,8 @@ struct SpellDictionary
     const std::vector<std::string>& folders);
 // Where Vellu looks: the program folder's "dictionaries", then the system's.
 [[nodiscard]] std::vector<std::string> DefaultDictionaryFolders();
+// The system language as the locale variables give it (LC_ALL, LC_MESSAGES, then LANG).
+[[nodiscard]] std::string SystemLocale();
 // The dictionary of `wanted` ("en_US"), else of the locale's language ("en_GB" for
 // LANG=en_GB.UTF-8, else any "en_*"), else none (-1).
 [[nodiscard]] int ChooseDictionary(const std::vector<SpellDictionary>& dictionaries,

@@ -14,6 +14,7 @@
 // Names that start with a dot are hidden, as everywhere on Linux: they belong to other
 // programs (".git", ".stversions") or are our own staging files, and are reported only
 // through FoundHidden.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@ public:
     // link is still looked at); for walks that fetch what they need later.
     static constexpr uint32_t kKindOnly = 8;
     // Subfolders are listed on helper threads ahead of the walk entering them, for walks
-    // that only read: the hooks then see each folder as listed a little earlier (the
+    // that only read: a listing made ahead queues its own subfolders' listings, so the
+    // helpers run ahead through the tree level after level, within bounds (listings and
+    // entries held). The hooks then see each folder as listed a little earlier (the
     // order and everything reported stay as without).
     static constexpr uint32_t kListAhead = 16;
 
@@ -99,4 +102,5 @@ private:
     bool m_continue = true;
     ErrorCode m_walkError = ERROR_SUCCESS;
     std::unique_ptr<WorkAhead> m_ahead; // during a walk with kListAhead
+    std::atomic<size_t> m_aheadEntries { 0 }; // entries of the listings made ahead
 };

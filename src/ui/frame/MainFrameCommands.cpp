@@ -27,6 +27,7 @@
 #include "ui/panes/LiveFilterPane.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
+#include "ui/panes/Spelling.h"
 
 void MainFrame::OnCommand(CommandId id)
 {
@@ -217,11 +218,13 @@ void MainFrame::OnOptions()
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
+    m_spelling->ApplySettings();
     SetPasswordTimeout(m_passwords, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)m_store.Init(property.rootFolder, options);
+    m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }
 

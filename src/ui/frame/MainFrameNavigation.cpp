@@ -7,12 +7,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
-#include <cstdlib>
-
 #include "messages/MessageIds.h"
 #include "platform/DevicePath.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
+#include "settings/Property.h"
 #include "settings/RecentNotes.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
@@ -25,7 +24,6 @@
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
 #include "ui/panes/MemoSelectView.h"
-#include "ui/panes/NoteHighlighter.h"
 #include "ui/panes/NotePrinter.h"
 #include "ui/panes/Spelling.h"
 
@@ -44,6 +42,7 @@ void MainFrame::CreateNavigation()
         return ToQString(uri.GetBaseName(name) ? name : std::u16string(text));
     };
     m_navigation = std::make_unique<NoteNavigation>(this, fileMenu, before, std::move(host));
+    m_navigation->SetRoot(m_settings.rootFolder);
     if (fileMenu) {
         auto* print = new QAction(fileMenu);
         SetMenuItemText(*print, MessageText(kMsgPrint));
@@ -67,19 +66,15 @@ void MainFrame::CreateNavigation()
         ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgCantOpenLink, link)),
             u"Vellu", MB_OK | MB_ICONWARNING);
     };
-    const char* locale = nullptr;
-    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" })
-        if (!locale || !*locale)
-            locale = std::getenv(name);
-    m_spelling = std::make_unique<Spelling>(DefaultDictionaryFolders(),
-        ToHostPath(ProgramFolder() + u"SpellWords.txt"), locale ? locale : "");
+    m_spelling = std::make_unique<Spelling>(m_settings, DefaultDictionaryFolders(),
+        ToHostPath(ProgramFolder() + u"SpellWords.txt"), SystemLocale());
     m_spelling->AddMenu(m_bars->MenuBar()->findChild<QMenu*>(QStringLiteral("Menu4")),
         m_bars->MenuAction(cmd::Options));
     for (MemoEditor* editor : { m_detailView->WrapEditor(), m_detailView->NoWrapEditor() }) {
         if (!editor)
             continue;
-        auto* links = new LinkOpener(*editor, ports);
-        m_spelling->Attach(*m_detailView, *editor, links->Highlighter());
+        new LinkOpener(*editor, ports);
+        m_spelling->Attach(*m_detailView, *editor);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "ui/common/KeyboardOrder.h"
 #include "ui/common/QtText.h"
 
@@ -34,7 +35,6 @@ NoteNavigation::NoteNavigation(
     , m_history(exists)
     , m_recent(exists)
 {
-    m_recent.Load(LoadRecentNoteList());
     if (fileMenu) {
         auto run = [this](CommandId id) { OnCommand(id); };
         m_back = AddItem(fileMenu, before, kMsgGoBack, cmd::GoBack, run);
@@ -56,12 +56,23 @@ NoteNavigation::~NoteNavigation()
     qApp->removeEventFilter(this);
 }
 
+void NoteNavigation::SetRoot(std::u16string_view root)
+{
+    if (!m_root.empty() && RealDevicePath(root) == RealDevicePath(m_root))
+        return;
+    m_root = root;
+    m_history = NoteHistory(m_exists);
+    m_recent.Load(LoadRecentNoteList(m_root));
+    RebuildRecentMenu();
+    UpdateCommands();
+}
+
 void NoteNavigation::Opened(std::u16string_view uri)
 {
     m_history.Opened(uri);
     m_recent.Add(uri);
     // Written at once: vellu-cli reads it while the window runs, and a crash keeps it.
-    (void)SaveRecentNoteList(m_recent.Entries());
+    (void)SaveRecentNoteList(m_root, m_recent.Entries());
     RebuildRecentMenu();
     UpdateCommands();
 }

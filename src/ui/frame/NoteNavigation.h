@@ -31,11 +31,15 @@ public:
     };
 
     // The items go into `fileMenu` before `before`; the mouse buttons are taken in
-    // `window`. The recent list is read from the settings here.
+    // `window`. The recent list is read at SetRoot.
     NoteNavigation(QWidget* window, QMenu* fileMenu, QAction* before, Host host,
         const RecentNotes::Exists& exists = NoteFileExists);
     ~NoteNavigation() override;
 
+    // The notes are those below `root` from now on: File > Recent shows its list, and
+    // the notes of another root leave the history (their addresses would name notes of
+    // this one).
+    void SetRoot(std::u16string_view root);
     // A note was opened into the editor.
     void Opened(std::u16string_view uri);
     // GoBack, GoForward and the Recent items; false for any other command.
@@ -60,6 +64,7 @@ private:
     QAction* m_forward = nullptr;
     NoteHistory m_history;
     RecentNotes m_recent;
+    std::u16string m_root;
     QMenu* m_recentMenu = nullptr;
     std::vector<std::u16string> m_shownRecent; // the URIs behind the menu's items
 };

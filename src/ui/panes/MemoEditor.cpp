@@ -7,6 +7,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QTextBlock>
 
 #include "messages/MessageIds.h"
 #include "ui/common/KeyboardOrder.h"
@@ -132,6 +135,26 @@ void MemoEditor::contextMenuEvent(QContextMenuEvent* event)
         MessageText(kMsgMenuSelectAll).section(u'\t', 0, 0), this, [this] { m_view.SelectAll(); });
     AddMissingMnemonics(menu);
     menu.exec(event->globalPos());
+}
+
+void MemoEditor::paintEvent(QPaintEvent* event)
+{
+    if (m_underlay) {
+        // The lines in the region, placed as QPlainTextEdit::paintEvent places them; a
+        // line the underlay measured is drawn from the same shaping.
+        QPainter painter(viewport());
+        QRect region = event->rect();
+        QPointF offset = contentOffset();
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            QRectF bounds = blockBoundingRect(block).translated(offset);
+            if (bounds.top() > region.bottom())
+                break;
+            if (block.isVisible() && bounds.bottom() >= region.top())
+                m_underlay(painter, block, offset);
+            offset.ry() += bounds.height();
+        }
+    }
+    QPlainTextEdit::paintEvent(event);
 }
 
 namespace {

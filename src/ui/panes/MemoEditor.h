@@ -8,6 +8,8 @@
 
 class MemoDetailsView;
 class QMenu;
+class QPainter;
+class QTextBlock;
 
 class MemoEditor : public QPlainTextEdit
 {
@@ -24,6 +26,10 @@ public:
     {
         m_extendMenu = std::move(extend);
     }
+    // Paints under the text of each line in view, before the editor draws the line
+    // (spelling marks); `origin` is where the editor draws the line's layout.
+    using Underlay = std::function<void(QPainter&, const QTextBlock&, const QPointF& origin)>;
+    void SetUnderlay(Underlay paint) { m_underlay = std::move(paint); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +37,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
 
@@ -39,4 +46,5 @@ private:
 
     MemoDetailsView& m_view;
     std::function<void(QMenu&, const QPoint&)> m_extendMenu;
+    Underlay m_underlay;
 };

@@ -6,74 +6,84 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "messages/MessageIds.h"
-#include "platform/Registry.h"
+#include "platform/DevicePath.h"
+#include "settings/Property.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoEditor.h"
-#include "ui/panes/NoteHighlighter.h"
+#include "ui/panes/SpellMarks.h"
 
-namespace {
-
-constexpr std::u16string_view kOnValue = u"SpellCheck";
-constexpr std::u16string_view kLanguageValue = u"SpellLanguage";
-
-struct StoredSpelling
-{
-    bool on = true;
-    std::string language;
-};
-
-StoredSpelling LoadStored()
-{
-    StoredSpelling stored;
-    RegistryKey key;
-    if (!key.Create())
-        return stored;
-    uint32_t type = 0;
-    uint32_t value = 1;
-    uint32_t size = sizeof(value);
-    if (key.QueryValue(kOnValue, &type, &value, &size) && type == REG_DWORD)
-        stored.on = value != 0;
-    char16_t text[64] = {};
-    size = sizeof(text);
-    if (key.QueryValue(kLanguageValue, &type, text, &size) && type == REG_SZ) {
-        for (size_t i = 0; i < size / 2 && text[i]; ++i)
-            if (text[i] < 0x80)
-                stored.language += char(text[i]);
-    }
-    return stored;
-}
-
-} // namespace
-
-Spelling::Spelling(
-    const std::vector<std::string>& folders, std::string personalList, const std::string& locale)
-    : m_dictionaries(FindSpellDictionaries(folders))
+Spelling::Spelling(Property& settings, const std::vector<std::string>& folders,
+    std::string personalList, const std::string& locale)
+    : m_settings(settings)
+    , m_dictionaries(FindSpellDictionaries(folders))
+    , m_locale(locale)
+    , m_chosen(WideToHostName(settings.spellLanguage))
+    , m_on(settings.spellCheck != 0)
 {
     m_checker.SetPersonalList(std::move(personalList));
-    StoredSpelling stored = LoadStored();
-    m_on = stored.on;
-    int index = ChooseDictionary(m_dictionaries, stored.language, locale);
-    if (index >= 0)
-        (void)m_checker.Open(m_dictionaries[size_t(index)]);
+    // A chosen dictionary that has gone stays chosen (it may come back); the system
+    // language's is used meanwhile.
+    (void)Open(m_chosen);
 }
 
-Spelling::~Spelling() = default;
-
-void Spelling::Attach(MemoDetailsView& view, MemoEditor& editor, NoteHighlighter& highlighter)
+Spelling::~Spelling()
 {
-    m_highlighters.push_back(&highlighter);
-    highlighter.SetSpellChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
-    editor.SetMenuExtension([this, &view, &editor, &highlighter](QMenu& menu, const QPoint& at) {
-        ExtendContextMenu(view, editor, highlighter, menu, at);
+    // The checker goes with this object.
+    for (const auto& entry : m_marks)
+        if (entry.second)
+            entry.second->SetChecker(nullptr);
+}
+
+void Spelling::Attach(MemoDetailsView& view, MemoEditor& editor)
+{
+    auto* marks = new SpellMarks(editor);
+    m_marks.emplace_back(&editor, marks);
+    marks->SetChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
+    editor.SetMenuExtension([this, &view, &editor](QMenu& menu, const QPoint& at) {
+        ExtendContextMenu(view, editor, menu, at);
     });
+}
+
+SpellMarks* Spelling::MarksOf(const MemoEditor& editor) const
+{
+    for (const auto& [attached, marks] : m_marks)
+        if (attached == &editor)
+            return marks.data();
+    return nullptr;
 }
 
 void Spelling::Apply()
 {
-    for (NoteHighlighter* highlighter : m_highlighters)
-        highlighter->SetSpellChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
+    for (const auto& entry : m_marks)
+        if (entry.second)
+            entry.second->SetChecker(m_on && m_checker.IsOpen() ? &m_checker : nullptr);
+}
+
+bool Spelling::Open(const std::string& language)
+{
+    int index = ChooseDictionary(m_dictionaries, language, m_locale);
+    if (index < 0) {
+        m_checker.Close();
+        return false;
+    }
+    const SpellDictionary& dictionary = m_dictionaries[size_t(index)];
+    if (m_checker.IsOpen() && m_checker.Language() == dictionary.language)
+        return true;
+    // The marks let go of the checker while it changes its dictionary.
+    for (const auto& entry : m_marks)
+        if (entry.second)
+            entry.second->SetChecker(nullptr);
+    return m_checker.Open(dictionary);
+}
+
+std::string Spelling::SystemLanguage() const
+{
+    int index = ChooseDictionary(m_dictionaries, "", m_locale);
+    return index < 0 ? std::string() : m_dictionaries[size_t(index)].language;
 }
 
 void Spelling::SetOn(bool on)
@@ -86,33 +96,38 @@ void Spelling::SetOn(bool on)
 
 bool Spelling::SetLanguage(const std::string& language)
 {
-    for (const SpellDictionary& dictionary : m_dictionaries) {
-        if (dictionary.language != language)
-            continue;
-        // The highlighters let go of the checker while it changes its dictionary.
-        for (NoteHighlighter* highlighter : m_highlighters)
-            highlighter->SetSpellChecker(nullptr);
-        bool opened = m_checker.Open(dictionary);
-        Apply();
-        if (opened)
-            Save();
-        RebuildMenu();
-        return opened;
-    }
-    return false;
+    bool known = language.empty()
+        || std::any_of(m_dictionaries.begin(), m_dictionaries.end(),
+            [&](const SpellDictionary& dictionary) { return dictionary.language == language; });
+    if (!known)
+        return false;
+    m_chosen = language;
+    bool opened = Open(m_chosen);
+    Apply();
+    Save();
+    RebuildMenu();
+    return opened;
+}
+
+void Spelling::ApplySettings()
+{
+    std::string chosen = WideToHostName(m_settings.spellLanguage);
+    bool on = m_settings.spellCheck != 0;
+    if (chosen == m_chosen && on == m_on)
+        return;
+    m_chosen = chosen;
+    m_on = on;
+    (void)Open(m_chosen);
+    Apply();
+    RebuildMenu();
 }
 
 void Spelling::Save() const
 {
-    RegistryKey key;
-    if (!key.Create())
-        return;
-    uint32_t on = m_on ? 1 : 0;
-    (void)key.SetValue(kOnValue, REG_DWORD, &on, sizeof(on));
-    if (m_checker.IsOpen()) {
-        std::u16string text(m_checker.Language().begin(), m_checker.Language().end());
-        (void)key.SetValue(kLanguageValue, REG_SZ, text.c_str(), uint32_t((text.size() + 1) * 2));
-    }
+    m_settings.spellCheck = m_on ? 1 : 0;
+    m_settings.spellLanguage = HostNameToWide(m_chosen);
+    // A choice that cannot be stored still holds until the program ends.
+    (void)m_settings.SaveSpelling();
 }
 
 void Spelling::AddMenu(QMenu* menu, QAction* before)
@@ -142,29 +157,40 @@ void Spelling::RebuildMenu()
         return;
     }
     auto* group = new QActionGroup(m_menu);
+    std::string system = SystemLanguage();
+    QAction* follow = m_menu->addAction(system.empty()
+            ? MessageText(kMsgSpellFollowSystem)
+            : FormatMessageText(kMsgSpellFollowSystemAs, QString::fromStdString(system)));
+    follow->setObjectName(QStringLiteral("FollowSystemLanguage"));
+    follow->setCheckable(true);
+    follow->setChecked(m_chosen.empty());
+    follow->setEnabled(m_on);
+    group->addAction(follow);
+    connect(follow, &QAction::triggered, this, [this] { SetLanguage(std::string()); });
     for (size_t i = 0; i < m_dictionaries.size(); ++i) {
         const std::string& language = m_dictionaries[i].language;
-        // Mnemonics 1..9, then the letters the entry above does not use.
-        static constexpr char kKeys[] = "123456789abdefghijklmnopqrstuvwxyz";
+        // Mnemonics 1..9, then the letters the entries above do not use.
+        static constexpr char kKeys[] = "123456789abdefghijklmnopqrtuvwxyz";
         QString number
             = i + 1 < sizeof(kKeys) ? QStringLiteral("&%1 ").arg(QChar(kKeys[i])) : QString();
         QAction* action = m_menu->addAction(number + QString::fromStdString(language));
         action->setObjectName(QString::fromStdString(language));
         action->setCheckable(true);
-        action->setChecked(m_checker.IsOpen() && m_checker.Language() == language);
+        action->setChecked(m_chosen == language);
         action->setEnabled(m_on);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, language] { SetLanguage(language); });
     }
 }
 
-void Spelling::ExtendContextMenu(MemoDetailsView& view, MemoEditor& editor,
-    NoteHighlighter& highlighter, QMenu& menu, const QPoint& at)
+void Spelling::ExtendContextMenu(
+    MemoDetailsView& view, MemoEditor& editor, QMenu& menu, const QPoint& at)
 {
-    if (!m_on || !m_checker.IsOpen())
+    SpellMarks* marks = MarksOf(editor);
+    if (!m_on || !m_checker.IsOpen() || !marks)
         return;
     int position = editor.cursorForPosition(at).position();
-    std::optional<std::pair<int, int>> word = highlighter.MisspelledAt(position);
+    std::optional<std::pair<int, int>> word = marks->MisspelledAt(position);
     if (!word)
         return;
     QTextCursor cursor(editor.document());
@@ -194,15 +220,17 @@ void Spelling::ExtendContextMenu(MemoDetailsView& view, MemoEditor& editor,
     add->setObjectName(QStringLiteral("AddToDictionary"));
     connect(add, &QAction::triggered, this, [this, wide] {
         (void)m_checker.Add(wide);
-        for (NoteHighlighter* each : m_highlighters)
-            each->Recheck();
+        for (const auto& entry : m_marks)
+            if (entry.second)
+                entry.second->Recheck();
     });
     QAction* ignore = menu.addAction(MessageText(kMsgIgnoreWord));
     ignore->setObjectName(QStringLiteral("IgnoreWord"));
     connect(ignore, &QAction::triggered, this, [this, wide] {
         m_checker.Ignore(wide);
-        for (NoteHighlighter* each : m_highlighters)
-            each->Recheck();
+        for (const auto& entry : m_marks)
+            if (entry.second)
+                entry.second->Recheck();
     });
     menu.addSeparator();
 }

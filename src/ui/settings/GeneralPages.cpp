@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Security", "Date" and "Memo view" pages: numbers, formats and flags.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
@@ -11,7 +12,9 @@
 #include <QVBoxLayout>
 
 #include "messages/MessageIds.h"
+#include "platform/DevicePath.h"
 #include "settings/Property.h"
+#include "spell/SpellChecker.h"
 #include "store/Repository.h"
 #include "ui/common/DialogBase.h"
 #include "ui/common/QtText.h"
@@ -28,6 +31,7 @@ constexpr int kDate1Label = 1056, kDate1Edit = 1017, kDate2Label = 1057, kDate2E
 constexpr int kDateReference = 1025;
 constexpr int kCaretCheck = 1019, kCaretNote = 1058, kTabLabel = 1059, kTabEdit = 1020;
 constexpr int kTabNote = 1060, kNoSaveDialogCheck = 1070;
+constexpr int kSpellCheck = 1093, kSpellLabel = 1094, kSpellLanguage = 1095;
 
 // Room for the stored date formats (256 characters with the NUL).
 constexpr qsizetype kMaxDateFormatChars = 254;
@@ -180,7 +184,13 @@ void MemoViewPage::BuildTemplate(QWidget& page)
     layout->addWidget(MakeControl<QLineEdit>(&page, kTabEdit), 2, 1);
     layout->addWidget(Note(page, kTabNote), 3, 0, 1, 2);
     layout->addWidget(MakeControl<QCheckBox>(&page, kNoSaveDialogCheck), 4, 0, 1, 2);
-    layout->setRowStretch(5, 1);
+    layout->addWidget(MakeControl<QCheckBox>(&page, kSpellCheck), 5, 0, 1, 2);
+    auto* label = MakeControl<QLabel>(&page, kSpellLabel);
+    auto* language = MakeControl<QComboBox>(&page, kSpellLanguage);
+    label->setBuddy(language);
+    layout->addWidget(label, 6, 0);
+    layout->addWidget(language, 6, 1);
+    layout->setRowStretch(7, 1);
 }
 
 void MemoViewPage::Init(QWidget& page)
@@ -191,11 +201,36 @@ void MemoViewPage::Init(QWidget& page)
         { kTabLabel, 247 },
         { kTabNote, 248 },
         { kNoSaveDialogCheck, 283 },
+        { kSpellCheck, kMsgSpellCheckOption },
+        { kSpellLabel, kMsgSpellLanguageLabel },
     };
     SetDialogTexts(&page, -1, kTexts);
     FindControl<QCheckBox>(&page, kCaretCheck)->setChecked(m_settings.keepCaret != 0);
     FindControl<QLineEdit>(&page, kTabEdit)->setText(QString::number(m_settings.tabstop));
     FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->setChecked(m_settings.disableSaveDlg != 0);
+    FindControl<QCheckBox>(&page, kSpellCheck)->setChecked(m_settings.spellCheck != 0);
+
+    // The dictionaries found now, as Tools > Spelling lists them; the first entry
+    // follows the system language (item data "").
+    auto* language = FindControl<QComboBox>(&page, kSpellLanguage);
+    language->setAccessibleName(MessageText(kMsgSpellLanguageLabel).remove(u'&').remove(u':'));
+    language->clear();
+    std::vector<SpellDictionary> dictionaries = FindSpellDictionaries(DefaultDictionaryFolders());
+    int system = ChooseDictionary(dictionaries, "", SystemLocale());
+    language->addItem(system < 0 ? MessageText(kMsgSpellFollowSystem).remove(u'&')
+                                 : FormatMessageText(kMsgSpellFollowSystemAs,
+                                     QString::fromStdString(dictionaries[size_t(system)].language))
+                                       .remove(u'&'),
+        QString());
+    QString chosen = ToQString(m_settings.spellLanguage);
+    for (const SpellDictionary& dictionary : dictionaries) {
+        QString name = ToQString(HostNameToWide(dictionary.language));
+        language->addItem(name, name);
+    }
+    // A chosen dictionary that is no longer installed stays chosen until another is.
+    if (!chosen.isEmpty() && language->findData(chosen) < 0)
+        language->addItem(chosen, chosen);
+    language->setCurrentIndex(std::max(0, language->findData(chosen)));
 }
 
 bool MemoViewPage::Apply(QWidget& page)
@@ -210,5 +245,8 @@ bool MemoViewPage::Apply(QWidget& page)
     m_settings.tabstop = uint32_t(width);
     m_settings.disableSaveDlg
         = FindControl<QCheckBox>(&page, kNoSaveDialogCheck)->isChecked() ? 1 : 0;
+    m_settings.spellCheck = FindControl<QCheckBox>(&page, kSpellCheck)->isChecked() ? 1 : 0;
+    m_settings.spellLanguage
+        = FromQString(FindControl<QComboBox>(&page, kSpellLanguage)->currentData().toString());
     return true;
 }

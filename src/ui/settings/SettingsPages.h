@@ -90,7 +90,7 @@ public:
     bool Apply(QWidget& page) override;
 };
 
-// "Memo view" (122): caret, tab stop, save question.
+// "Memo view" (122): caret, tab stop, save question, spelling (on or off, the language).
 class MemoViewPage : public SettingsPage
 {
 public:

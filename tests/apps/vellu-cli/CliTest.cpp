@@ -275,8 +275,9 @@ TEST_F(CliTest, GrepFindsWhatTheQuickFilterFinds)
 
 TEST_F(CliTest, RecentPrintsTheStoredNotesNewestFirst_LeavingOutTheGoneOnes)
 {
-    ASSERT_TRUE(SaveRecentNoteList({ u"vellu://default/work/deep/x.txt",
-        u"vellu://default/gone.txt", u"vellu://default/b.txt", u"vellu://default/work/" }));
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot(),
+        { u"vellu://default/work/deep/x.txt", u"vellu://default/gone.txt", u"vellu://default/b.txt",
+            u"vellu://default/work/" }));
     CliResult result = Run({ "recent" });
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(Lines(result.out), (std::vector<std::string> { "work/deep/x.txt", "b.txt" }));
@@ -285,6 +286,25 @@ TEST_F(CliTest, RecentPrintsTheStoredNotesNewestFirst_LeavingOutTheGoneOnes)
     result = Run({ "recent", "extra" });
     EXPECT_EQ(result.status, 2);
     EXPECT_TRUE(result.out.empty());
+}
+
+TEST_F(CliTest, RecentPrintsTheListOfTheRootItWorksOn_TheOlderSingleListIsTheSettingsRoots)
+{
+    // A list the window wrote before the lists were kept per root; the settings name no
+    // root, so it belongs to the root asked about.
+    ASSERT_TRUE(SaveStringList(u"RecentNotes", { u"vellu://default/b.txt" }));
+    CliResult result = Run({ "recent" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "b.txt" });
+
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot(), { u"vellu://default/A.txt" }));
+    ASSERT_TRUE(SaveRecentNoteList(
+        env.DeviceRoot() + u"\\work", { u"vellu://default/plan.txt", u"vellu://default/b.txt" }));
+    result = Run({ "recent" });
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "A.txt" });
+    result = RunCli({ "--root", env.HostRoot() + "/work", "recent" });
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Lines(result.out), std::vector<std::string> { "plan.txt" });
 }
 
 TEST_F(CliTest, EncryptCatAndDecryptWithPasswordFromDescriptor)

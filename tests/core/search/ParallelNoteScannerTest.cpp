@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -239,6 +240,137 @@ TEST_F(ParallelNoteScannerTest, Cancel_DropsWhatIsPendingAndTheScannerStartsAgai
     ASSERT_EQ(answers.size(), 200u);
     EXPECT_EQ(answers[192].result, MatchResult::Matched);
     EXPECT_EQ(answers[193].result, MatchResult::NotMatched);
+}
+
+// A note larger than a reader takes whole is cut at line feeds into pieces; whatever
+// lies at a cut, the answer is the one the whole text gives. The text is lines of 64
+// bytes, so a line feed falls just before every nominal cut unless a row moves it.
+TEST_F(ParallelNoteScannerTest, LargeNotes_CutIntoPieces_AnswerAsTheirWholeText)
+{
+    const size_t piece = size_t(ParallelNoteScanner::kPieceBytes);
+    const size_t size = 3 * piece + 1000;
+    ASSERT_GT(size, ParallelNoteScanner::kSplitAbove);
+    auto lines = [&] {
+        std::string text(size, 'f');
+        for (size_t i = 63; i < size; i += 64)
+            text[i] = '\n';
+        text.back() = 'f'; // no line feed at the very end
+        return text;
+    };
+    auto put = [](std::string& text, size_t at, std::string_view what) {
+        text.replace(at, what.size(), what);
+    };
+    struct Row
+    {
+        const char* name;
+        std::u16string pattern;
+        std::function<void(std::string&)> edit;
+        bool matches;
+    };
+    const std::vector<Row> rows = {
+        { "a word over the first cut, its line running on", u"needle",
+            [&](std::string& t) { put(t, piece - 3, "needle"); }, true },
+        { "a word just after a cut", u"needle",
+            [&](std::string& t) { put(t, piece + 10, "needle"); }, true },
+        { "a line from before a cut to after it", u"^xx[f]*yy$",
+            [&](std::string& t) {
+                put(t, piece - 64, "xx");
+                t[piece - 1] = 'f';
+                put(t, piece + 61, "yy");
+            },
+            true },
+        { "an empty line right at a cut", u"^$", [&](std::string& t) { t[piece] = '\n'; }, true },
+        { "no empty line anywhere", u"^$", [](std::string&) {}, false },
+        // Only after a line feed at the end of a text, never before one: a piece given
+        // with its last line feed would match.
+        { "a line end between two non-word characters", u"\\B$", [](std::string&) {}, false },
+        { "a word at a line start after the cut", u"\\bneedle",
+            [&](std::string& t) { put(t, piece, "needle"); }, true },
+        { "the same word inside a line over the cut", u"\\bneedle",
+            [&](std::string& t) {
+                t[piece - 1] = 'f';
+                put(t, piece, "needle");
+            },
+            false },
+        { "a word after the NUL the text ends at", u"needle",
+            [&](std::string& t) {
+                t[piece + 5] = '\0';
+                put(t, 2 * piece + 5, "needle");
+            },
+            false },
+        { "a word before a NUL in a later piece", u"needle",
+            [&](std::string& t) {
+                put(t, 100, "needle");
+                t[piece + 100] = '\0';
+            },
+            true },
+        { "a NUL right at a cut, after a line feed", u"^$",
+            [&](std::string& t) { t[piece] = '\0'; }, false },
+        { "the end of the last line, without a line feed", u"needle$",
+            [&](std::string& t) { put(t, size - 6, "needle"); }, true },
+        { "one line over every cut", u"fneedle",
+            [&](std::string& t) {
+                t.assign(size, 'f');
+                put(t, 2 * piece + 5, "needle");
+            },
+            true },
+        { "one line over every cut, anchored at its start", u"^needle",
+            [&](std::string& t) {
+                t.assign(size, 'f');
+                put(t, 2 * piece + 5, "needle");
+            },
+            false },
+        { "a match over a line feed at a cut (never split)", u"f\nneedle",
+            [&](std::string& t) { put(t, piece, "needle"); }, true },
+        { "the start of the text at a line start after a cut (never split)", u"\\Aneedle",
+            [&](std::string& t) { put(t, piece, "needle"); }, false },
+        { "not at the start of the text (never split)", u"(?<!\\A)^needle",
+            [&](std::string& t) { put(t, piece, "needle"); }, true },
+    };
+    env.WriteHostFile("small.txt", "fff\nneedle\nf");
+    std::unique_ptr<MemoNote> small;
+    ASSERT_TRUE(MemoNoteFromPath(u"small.txt", small));
+    std::shared_ptr<const FolderReader> root = FolderReader::Open(env.DeviceRoot());
+    ASSERT_TRUE(root);
+    for (const Row& row : rows) {
+        std::string text = lines();
+        row.edit(text);
+        env.WriteHostFile("large.txt", text);
+        std::unique_ptr<MemoNote> note;
+        ASSERT_TRUE(MemoNoteFromPath(u"large.txt", note));
+        SearchEngine rowEngine;
+        ASSERT_TRUE(rowEngine.Init(false, false, nullptr));
+        std::string error;
+        ASSERT_TRUE(rowEngine.Prepare(row.pattern, true, error)) << row.name << ": " << error;
+        // The whole text, read the usual way.
+        EXPECT_EQ(
+            rowEngine.Search(*note), row.matches ? MatchResult::Matched : MatchResult::NotMatched)
+            << row.name;
+        for (unsigned threads : { 4u, 0u }) {
+            std::unique_ptr<OneProcessor> pinned;
+            if (threads == 0)
+                pinned = std::make_unique<OneProcessor>();
+            ParallelNoteScanner scanner;
+            ASSERT_TRUE(scanner.Start(rowEngine, true, threads, 8));
+            // Twice, after a small note: each answer in its turn.
+            scanner.Submit(small.get(), root.get());
+            scanner.Submit(note.get(), root.get());
+            scanner.Submit(note.get(), root.get());
+            std::vector<ParallelNoteScanner::Answer> answers;
+            while (scanner.Pending())
+                answers.push_back(scanner.Next());
+            scanner.Stop();
+            ASSERT_EQ(answers.size(), 3u);
+            EXPECT_EQ(answers[0].size, 12u);
+            EXPECT_EQ(answers[0].result, rowEngine.Search(*small)) << row.name;
+            for (size_t i = 1; i < 3; ++i) {
+                EXPECT_EQ(
+                    answers[i].result, row.matches ? MatchResult::Matched : MatchResult::NotMatched)
+                    << row.name << ", threads " << threads;
+                EXPECT_EQ(answers[i].size, text.size()) << row.name;
+            }
+        }
+    }
 }
 
 } // namespace

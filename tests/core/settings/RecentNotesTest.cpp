@@ -3,7 +3,9 @@
 #include <set>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "platform/Registry.h"
 #include "settings/Property.h"
 #include "settings/RecentNotes.h"
 #include "store/Repository.h"
@@ -124,11 +126,101 @@ TEST(RecentNotesTest, StoredListSurvivesAndLeavesTheOtherValuesAlone_OnlyNoteFil
     EXPECT_FALSE(NoteFileExists(u"not a uri"));
     ASSERT_TRUE(SaveBookmarkList({ u"vellu://default/work/plan.txt" }));
     std::vector<std::u16string> list { u"vellu://default/work/plan.txt", u"vellu://default/x.txt" };
-    ASSERT_TRUE(SaveRecentNoteList(list));
-    EXPECT_EQ(LoadRecentNoteList(), list);
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot(), list));
+    EXPECT_EQ(LoadRecentNoteList(env.DeviceRoot()), list);
     EXPECT_EQ(
         LoadBookmarkList(), (std::vector<std::u16string> { u"vellu://default/work/plan.txt" }));
     Repository::Instance().ResetForTests();
+}
+
+TEST(RecentNotesTest, EachRootHasItsOwnList_AFolderReachedTwoWaysHasOne_TheOldestRootsLeave)
+{
+    TestEnvironment env;
+    env.MakeHostDir("one");
+    env.MakeHostDir("two");
+    ASSERT_EQ(symlink((env.HostRoot() + "/one").c_str(), (env.HostRoot() + "/link").c_str()), 0);
+    std::u16string one = env.DeviceRoot() + u"\\one", two = env.DeviceRoot() + u"\\two";
+    ASSERT_TRUE(SaveRecentNoteList(one, { Uri(u"a"), Uri(u"b") }));
+    ASSERT_TRUE(SaveRecentNoteList(two, { Uri(u"c") }));
+    EXPECT_EQ(LoadRecentNoteList(one), (std::vector<std::u16string> { Uri(u"a"), Uri(u"b") }));
+    EXPECT_EQ(LoadRecentNoteList(two), std::vector<std::u16string> { Uri(u"c") });
+    EXPECT_EQ(LoadRecentNoteList(one + u"\\"), LoadRecentNoteList(one));
+    EXPECT_EQ(LoadRecentNoteList(env.DeviceRoot() + u"\\link"), LoadRecentNoteList(one));
+    EXPECT_EQ(LoadRecentNoteList(env.DeviceRoot() + u"\\three"), std::vector<std::u16string> {});
+    // Written through the link, it is the same folder's list.
+    ASSERT_TRUE(SaveRecentNoteList(env.DeviceRoot() + u"\\link", { Uri(u"d") }));
+    EXPECT_EQ(LoadRecentNoteList(one), std::vector<std::u16string> { Uri(u"d") });
+
+    // Twenty more roots written after "one" push it out; "two", written again, stays.
+    for (size_t i = 0; i < kRecentRootsMaximum; ++i) {
+        if (i == kRecentRootsMaximum - 2) {
+            ASSERT_TRUE(SaveRecentNoteList(two, { Uri(u"c") }));
+        }
+        std::u16string other = env.DeviceRoot() + u"\\r" + std::u16string(1, char16_t(u'a' + i));
+        ASSERT_TRUE(SaveRecentNoteList(other, { Uri(u"e") }));
+    }
+    EXPECT_EQ(LoadRecentNoteList(one), std::vector<std::u16string> {});
+    EXPECT_EQ(LoadRecentNoteList(two), std::vector<std::u16string> { Uri(u"c") });
+}
+
+TEST(RecentNotesTest, TheSingleListOfOlderVersions_IsTheSettingsRootsList_UntilThatListIsWritten)
+{
+    TestEnvironment env;
+    env.MakeHostDir("one");
+    env.MakeHostDir("two");
+    std::u16string one = env.DeviceRoot() + u"\\one", two = env.DeviceRoot() + u"\\two";
+    std::vector<std::u16string> old { Uri(u"a"), Uri(u"b") };
+    ASSERT_TRUE(SaveStringList(u"RecentNotes", old));
+    // Without a root in the settings, the list is the first root's that asks.
+    EXPECT_EQ(LoadRecentNoteList(two), old);
+
+    RegistryKey key;
+    ASSERT_TRUE(key.Create());
+    // Stored as a person typed it: forward slashes and a trailing one.
+    std::string host = env.HostRoot() + "/one/";
+    std::u16string typed(host.begin(), host.end());
+    ASSERT_TRUE(key.SetValue(
+        u"TopDir", REG_SZ, typed.c_str(), uint32_t((typed.size() + 1) * sizeof(char16_t))));
+    EXPECT_EQ(LoadRecentNoteList(one), old);
+    EXPECT_EQ(LoadRecentNoteList(two), std::vector<std::u16string> {});
+    // Another root's list leaves it alone.
+    ASSERT_TRUE(SaveRecentNoteList(two, { Uri(u"c") }));
+    EXPECT_EQ(LoadRecentNoteList(one), old);
+    // Its own root takes it over.
+    ASSERT_TRUE(SaveRecentNoteList(one, { Uri(u"b"), Uri(u"a") }));
+    EXPECT_EQ(LoadStringList(u"RecentNotes"), std::nullopt);
+    EXPECT_EQ(LoadRecentNoteList(one), (std::vector<std::u16string> { Uri(u"b"), Uri(u"a") }));
+    EXPECT_EQ(LoadRecentNoteList(two), std::vector<std::u16string> { Uri(u"c") });
+}
+
+TEST(RecentNotesTest, StoredListsDecode_KeepingWhatComesBeforeADamagedEntry)
+{
+    using Lists = std::vector<RootRecentNotes>;
+    struct Row
+    {
+        const char* name;
+        std::vector<std::u16string> stored;
+        Lists decoded;
+    };
+    std::u16string a = Uri(u"a"), b = Uri(u"b");
+    const Row rows[] = {
+        { "two roots", { u"\\r1", u"2", a, b, u"\\r2", u"0" },
+            { { u"\\r1", { a, b } }, { u"\\r2", {} } } },
+        { "nothing", {}, {} },
+        { "a root without its count", { u"\\r1" }, {} },
+        { "a count that is no number", { u"\\r1", u"2x", a, b }, {} },
+        { "a negative count", { u"\\r1", u"-1", a }, {} },
+        { "more notes than a list keeps", { u"\\r1", u"11" }, {} },
+        { "fewer notes than counted", { u"\\r1", u"1", a, u"\\r2", u"3", a, b },
+            { { u"\\r1", { a } } } },
+        { "a root twice: the first wins", { u"\\r1", u"1", a, u"\\r1", u"1", b },
+            { { u"\\r1", { a } } } },
+    };
+    for (const Row& row : rows) {
+        Lists decoded = DecodeRecentNoteLists(row.stored);
+        EXPECT_EQ(decoded, row.decoded) << row.name;
+        EXPECT_EQ(DecodeRecentNoteLists(EncodeRecentNoteLists(decoded)), decoded) << row.name;
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/resource.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -292,6 +295,31 @@ TEST_F(ListAheadTest, StopInHookEndsTheWalkAsWithout)
         EXPECT_EQ(Walk(DirectoryScanner::kListAhead, stopAt, &aheadOk), plain) << stopAt;
         EXPECT_FALSE(plainOk);
         EXPECT_FALSE(aheadOk);
+    }
+}
+
+// Listings made ahead hold folders open: under a low limit of descriptors they stay
+// within it, and the walk is the one made without.
+TEST_F(ListAheadTest, UnderALowDescriptorLimit_ReportsExactlyTheWalkWithout)
+{
+    size_t open = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (readdir(dir))
+            ++open;
+        closedir(dir);
+    }
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    for (uint32_t flags : { 0u, DirectoryScanner::kKindOnly }) {
+        std::vector<std::string> plain = Walk(flags);
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(open + 40);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+        bool ok = false;
+        std::vector<std::string> ahead = Walk(flags | DirectoryScanner::kListAhead, {}, &ok);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_TRUE(ok) << "flags " << flags;
+        EXPECT_EQ(ahead, plain) << "flags " << flags;
     }
 }
 

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 
 #include <unistd.h>
 
 #include "crypt/PasswordManager.h"
 #include "platform/LastError.h"
+#include "search/ParallelNoteScanner.h"
 #include "support/OneProcessor.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFRegexFilter.h"
@@ -396,6 +398,61 @@ TEST_F(VFPipelineTest, FindFilter_NoteTooLargeAmongMany_IsPassedOverAndNamed)
     ASSERT_EQ(::truncate((env.HostRoot() + "/n42.txt").c_str(), 4), 0);
     EXPECT_TRUE(RunPipeline(*p.head));
     EXPECT_EQ(p.store->GetCount(), 100u);
+}
+
+// Many small folders three levels deep, small notes and notes large enough to be cut
+// into pieces, the word placed across a cut in some: every pattern, cut or read whole,
+// lists exactly the notes holding the word before any NUL, in the walk's order.
+TEST_F(VFPipelineTest, FindFilter_OverLargeAndSmallNotesInManySmallFolders_ListsWhatEachNoteHolds)
+{
+    const size_t piece = size_t(ParallelNoteScanner::kPieceBytes);
+    std::map<std::u16string, bool> holds; // display name: whether the word is in its text
+    int made = 0;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            for (int c = 0; c < 3; ++c) {
+                std::string folder = "a" + std::to_string(a) + "/b" + std::to_string(b) + "/c"
+                    + std::to_string(c) + "/";
+                for (int n = 0; n < 3; ++n, ++made) {
+                    std::string name = "n" + std::to_string(made);
+                    bool large = made % 5 == 1;
+                    std::string text(large ? 2 * piece + 777 + size_t(made) * 4099 : 200, 'h');
+                    for (size_t i = 63; i < text.size(); i += 64)
+                        text[i] = '\n';
+                    bool word = made % 3 != 0;
+                    size_t at = large ? piece * size_t(1 + made % 2) - 3 : 70;
+                    if (word)
+                        text.replace(at, 6, "needle");
+                    // The text ends at its first NUL: a word after it is not in it.
+                    if (made % 7 == 3) {
+                        text[large ? piece / 2 : 20] = '\0';
+                        word = false;
+                    }
+                    WriteNote(folder + name + ".txt", text);
+                    holds[std::u16string(name.begin(), name.end())] = word;
+                }
+            }
+        }
+    }
+    std::vector<std::u16string> walk = WalkOrder();
+    ASSERT_EQ(walk.size(), size_t(made));
+    std::vector<std::u16string> expected;
+    for (const auto& name : walk)
+        if (holds.at(name))
+            expected.push_back(name);
+    ASSERT_GT(expected.size(), 10u);
+    // Line by line (cut), and the last one read whole: its class may take a line feed.
+    for (const char16_t* pattern : { u"needle", u"ne+dle", u"(pin|needle)", u"need[^x]e" }) {
+        for (bool oneProcessor : { false, true }) {
+            std::unique_ptr<OneProcessor> pinned;
+            if (oneProcessor)
+                pinned = std::make_unique<OneProcessor>();
+            BuiltPipeline p = BuildPipeline(u"", false, Stages(Find(pattern)));
+            EXPECT_EQ(Run(*p.head, *p.store), expected)
+                << std::string(pattern, pattern + std::char_traits<char16_t>::length(pattern))
+                << (oneProcessor ? ", one processor" : "");
+        }
+    }
 }
 
 } // namespace

@@ -155,7 +155,7 @@ TEST_F(NoteNavigationTest, RecentNotes_KeptAcrossARestart_WithoutTheGoneOnes_Ope
     Pump();
     EXPECT_EQ(OpenNote(), "a.txt");
     EXPECT_EQ(RecentLabels(), (QStringList { "&1 a", "&2 b" }));
-    EXPECT_EQ(LoadRecentNoteList(),
+    EXPECT_EQ(LoadRecentNoteList(env.DeviceRoot()),
         (std::vector<std::u16string> { u"vellu://default/f/a.txt", u"vellu://default/f/b.txt" }));
 }
 

@@ -4,16 +4,18 @@
 #include "FrameFixture.h"
 
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
 
 #include "platform/Registry.h"
 #include "platform/XdgDirs.h"
+#include "settings/Property.h"
 #include "spell/SpellChecker.h"
-#include "ui/panes/LinkOpener.h"
-#include "ui/panes/NoteHighlighter.h"
 #include "ui/panes/Spelling.h"
+#include "ui/panes/SpellMarks.h"
 
 namespace {
 
@@ -27,11 +29,16 @@ protected:
         ASSERT_EQ(MakeHostFolders(folder, 0700), true);
         WriteFile(folder + "xx_TEST.aff", "SET UTF-8\nTRY esianrtolcdugmfphbyvkw\n");
         WriteFile(folder + "xx_TEST.dic", "5\nhello\nworld\nhoney\nmilk\nsee\n");
-        RegistryKey key;
-        ASSERT_TRUE(key.Create());
-        std::u16string language = u"xx_TEST";
-        ASSERT_TRUE(key.SetValue(
-            u"SpellLanguage", REG_SZ, language.c_str(), uint32_t((language.size() + 1) * 2)));
+    }
+    // The window with the test's dictionary chosen.
+    void Start()
+    {
+        StartFrame([](Property& settings) { settings.spellLanguage = u"xx_TEST"; });
+    }
+    // A restart keeps what the window stored, as a new start of the program would.
+    void Restart()
+    {
+        RestartFrame([](Property& settings) { EXPECT_TRUE(settings.Load()); });
     }
     static void WriteFile(const std::string& path, const std::string& text)
     {
@@ -40,17 +47,17 @@ protected:
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    // The misspelled words of a line of the editor, as marked.
+    SpellMarks& Marks() { return *Frame().Spell().MarksOf(Editor()); }
+    // The misspelled words of a line of the editor, as marked; nothing while unchecked.
     QStringList Marked(int blockNumber)
     {
         QTextBlock block = Editor().document()->findBlockByNumber(blockNumber);
         QStringList words;
-        for (const QTextLayout::FormatRange& range : block.layout()->formats())
-            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
-                words << block.text().mid(range.start, range.length);
+        for (const std::pair<int, int>& mark :
+            Marks().MarksOf(block).value_or(std::vector<std::pair<int, int>> {}))
+            words << block.text().mid(mark.first, mark.second);
         return words;
     }
-    NoteHighlighter& Highlighter() { return Editor().findChild<LinkOpener*>()->Highlighter(); }
     // The context menu's spelling entries for the word at `position`.
     std::unique_ptr<QMenu> MenuAt(int position)
     {
@@ -58,7 +65,7 @@ protected:
         QTextCursor cursor(Editor().document());
         cursor.setPosition(position);
         QPoint at = Editor().cursorRect(cursor).center() + QPoint(1, 0);
-        Frame().Spell().ExtendContextMenu(Detail(), Editor(), Highlighter(), *menu, at);
+        Frame().Spell().ExtendContextMenu(Detail(), Editor(), *menu, at);
         return menu;
     }
 };
@@ -66,7 +73,7 @@ protected:
 TEST_F(SpellingTest, MisspelledWordIsMarked_ASuggestionReplacesIt_InOneUndoStep)
 {
     env.WriteHostFile("n.txt", "helo world, see https://wrold.example/x\r\nmilk\r\n");
-    StartFrame();
+    Start();
     ASSERT_EQ(Frame().Spell().Checker().Language(), "xx_TEST");
     ClickItem(Item("n"));
     Editor().setFocus();
@@ -92,7 +99,7 @@ TEST_F(SpellingTest, MisspelledWordIsMarked_ASuggestionReplacesIt_InOneUndoStep)
 TEST_F(SpellingTest, AddToDictionaryKeepsTheWord_IgnoreOnlyForTheSession_OffRemovesTheMarks)
 {
     env.WriteHostFile("n.txt", "Vellu qwzx milk\r\n");
-    StartFrame();
+    Start();
     ClickItem(Item("n"));
     Pump();
     EXPECT_EQ(Marked(0), (QStringList { "Vellu", "qwzx" }));
@@ -101,7 +108,7 @@ TEST_F(SpellingTest, AddToDictionaryKeepsTheWord_IgnoreOnlyForTheSession_OffRemo
     Pump();
     EXPECT_EQ(Marked(0), QStringList {});
     EXPECT_EQ(env.HostExists("../data/vellu/SpellWords.txt"), true);
-    RestartFrame();
+    Restart();
     ClickItem(Item("n"));
     Pump();
     EXPECT_EQ(Marked(0), QStringList { "qwzx" });
@@ -112,7 +119,7 @@ TEST_F(SpellingTest, AddToDictionaryKeepsTheWord_IgnoreOnlyForTheSession_OffRemo
     EXPECT_FALSE(Frame().Spell().IsOn());
     EXPECT_EQ(Marked(0), QStringList {});
     // Off is kept across a start.
-    RestartFrame();
+    Restart();
     EXPECT_FALSE(Frame().Spell().IsOn());
 }
 
@@ -122,19 +129,169 @@ TEST_F(SpellingTest, OnlyTheLinesInViewAreChecked_ALineIsCheckedWhenItComesIntoV
     for (int i = 0; i < 5000; ++i)
         text += "helo milk\r\n";
     env.WriteHostFile("long.txt", text);
-    StartFrame();
+    Start();
     ClickItem(Item("long"));
     Pump();
     EXPECT_EQ(Marked(0), QStringList { "helo" });
     QTextBlock far = Editor().document()->findBlockByNumber(4000);
-    EXPECT_EQ(far.userState(), NoteHighlighter::kUnchecked);
-    EXPECT_EQ(Marked(4000), QStringList {});
+    EXPECT_EQ(Marks().MarksOf(far), std::nullopt);
     QTextCursor cursor(far);
     Editor().setTextCursor(cursor);
     Editor().ensureCursorVisible();
     Pump();
-    EXPECT_EQ(Editor().document()->findBlockByNumber(4000).userState(), NoteHighlighter::kChecked);
+    EXPECT_NE(Marks().MarksOf(Editor().document()->findBlockByNumber(4000)), std::nullopt);
     EXPECT_EQ(Marked(4000), QStringList { "helo" });
+}
+
+TEST_F(SpellingTest, TypedWordIsCheckedWhenTypingPauses_MarksAfterTheEditMoveWithTheText)
+{
+    env.WriteHostFile("n.txt", "milk qwzx\r\n\r\n");
+    Start();
+    ClickItem(Item("n"));
+    Editor().setFocus();
+    Pump();
+    ASSERT_EQ(Marked(0), QStringList { "qwzx" });
+    QTextCursor cursor(Editor().document());
+    Editor().setTextCursor(cursor);
+    // Typed before the pause: the mark behind the caret stays on its word.
+    QTest::keyClicks(&Editor(), QStringLiteral("helo "));
+    EXPECT_EQ(Marked(0), QStringList { "qwzx" });
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Marked(0) == QStringList({ "helo", "qwzx" });
+        },
+        5000))
+        << Marked(0).join(u',').toStdString();
+    // Put right, the mark goes once typing pauses again.
+    cursor.setPosition(3);
+    Editor().setTextCursor(cursor);
+    QTest::keyClicks(&Editor(), QStringLiteral("l"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Marked(0) == QStringList { "qwzx" }; }, 5000))
+        << Marked(0).join(u',').toStdString();
+    EXPECT_EQ(Editor().document()->findBlockByNumber(0).text(), QStringLiteral("hello milk qwzx"));
+}
+
+TEST_F(SpellingTest, JoiningAndSplittingLines_NeverLeavesAMarkOnAnotherWord)
+{
+    env.WriteHostFile("n.txt", "milk qwzx see\r\nhelo milk zzxq\r\n");
+    Start();
+    ClickItem(Item("n"));
+    Editor().setFocus();
+    Pump();
+    ASSERT_EQ(Marked(1), (QStringList { "helo", "zzxq" }));
+    Editor().setTextCursor(QTextCursor(Editor().document()->findBlockByNumber(1)));
+    QTest::keyClick(&Editor(), Qt::Key_Backspace);
+    Pump();
+    ASSERT_EQ(Editor().document()->findBlockByNumber(0).text(),
+        QStringLiteral("milk qwzx seehelo milk zzxq"));
+    // Whatever is marked before the pause is a misspelled word.
+    for (const QString& word : Marked(0))
+        EXPECT_TRUE(word == u"qwzx" || word == u"zzxq" || word == u"seehelo") << word.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Marked(0) == QStringList({ "qwzx", "seehelo", "zzxq" });
+        },
+        5000))
+        << Marked(0).join(u',').toStdString();
+    QTest::keyClick(&Editor(), Qt::Key_Return);
+    Pump();
+    for (int line = 0; line < 2; ++line)
+        for (const QString& word : Marked(line))
+            EXPECT_TRUE(word == u"qwzx" || word == u"zzxq" || word == u"helo")
+                << line << " " << word.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Marked(1) == QStringList({ "helo", "zzxq" });
+        },
+        5000))
+        << Marked(1).join(u',').toStdString();
+    EXPECT_EQ(Marked(0), QStringList { "qwzx" });
+}
+
+// Counts what the editor paints and where.
+class PaintSpy : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+TEST_F(SpellingTest, AKeyPressInALineWithMarks_RepaintsThatLineOnly)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += "qwzx milk helo see\r\n";
+    env.WriteHostFile("n.txt", text);
+    Start();
+    ClickItem(Item("n"));
+    Editor().setFocus();
+    Pump();
+    ASSERT_EQ(Marked(5), (QStringList { "qwzx", "helo" }));
+    Editor().setTextCursor(QTextCursor(Editor().document()->findBlockByNumber(5)));
+    Pump();
+    PaintSpy spy;
+    Editor().viewport()->installEventFilter(&spy);
+    QTest::keyClick(&Editor(), Qt::Key_A);
+    Pump();
+    Editor().viewport()->removeEventFilter(&spy);
+    QRect line = Editor().cursorRect();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    // A changed text format would have the editor repaint its whole view.
+    EXPECT_LE(spy.painted.boundingRect().height(), 3 * line.height())
+        << spy.painted.boundingRect().height() << " of " << Editor().viewport()->height();
+    EXPECT_EQ(Marked(5), QStringList { "helo" });
+}
+
+TEST_F(SpellingTest, TheWaveIsPaintedUnderTheMisspelledWordOnly_AlsoAfterTheLineIsLaidOutAnew)
+{
+    env.WriteHostFile("n.txt", "milk\tqwzx\r\n\r\n");
+    Start();
+    ClickItem(Item("n"));
+    Pump();
+    // The caret away from the line compared.
+    Editor().setTextCursor(QTextCursor(Editor().document()->findBlockByNumber(1)));
+    Pump();
+    auto below = [&](int from, int to) {
+        QTextCursor a(Editor().document()), b(Editor().document());
+        a.setPosition(from);
+        b.setPosition(to);
+        QRect left = Editor().cursorRect(a), right = Editor().cursorRect(b);
+        return QRect(QPoint(left.left() + 1, left.top() + left.height() / 2),
+            QPoint(right.left() - 1, left.bottom()));
+    };
+    // Pixels that differ with spelling on (as it is) and off, in an area of the view.
+    auto differing = [&](const QRect& area) {
+        QImage on = Editor().viewport()->grab().toImage();
+        Frame().Spell().SetOn(false);
+        Pump();
+        QImage off = Editor().viewport()->grab().toImage();
+        Frame().Spell().SetOn(true);
+        Pump();
+        (void)Editor().viewport()->grab();
+        EXPECT_EQ(on.size(), off.size());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += on.pixel(x, y) != off.pixel(x, y);
+        return count;
+    };
+    EXPECT_GT(differing(below(5, 9)), 0); // "qwzx"
+    EXPECT_EQ(differing(below(0, 4)), 0); // "milk"
+    // Wider tab stops move the word: its wave goes with it.
+    QRect before = below(5, 9);
+    Editor().setTabStopDistance(Editor().tabStopDistance() * 3);
+    Pump();
+    QRect after = below(5, 9);
+    ASSERT_GT(after.left(), before.right());
+    EXPECT_GT(differing(after), 0);
+    EXPECT_EQ(differing(QRect(before.topLeft(), QPoint(after.left() - 2, before.bottom()))), 0);
 }
 
 } // namespace
