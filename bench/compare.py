@@ -590,8 +590,8 @@ def crypt_rows(args, env, work):
     cmds = [Cmd("vellu", [args.cli, "--root", roots["vellu"]] + enc_bf01, password=True,
                 setup=fresh("vellu", "big.txt"), ok=(0,))]
     if args.base_cli:
-        cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc, password=True,
-                        setup=fresh("before", "big.txt"), ok=(0,)))
+        cmds.append(Cmd("before", [args.base_cli, "--root", roots["before"]] + enc_bf01,
+                        password=True, setup=fresh("before", "big.txt"), ok=(0,)))
     src = os.path.join(roots["openssl"], "big.txt")
     # The whole command as a user would run it: read, encrypt, write, flush to disk,
     # remove the plain file. Blowfish lives in OpenSSL 3's legacy provider.
@@ -655,6 +655,9 @@ def big_master(work, size):
 
 
 XC01_SECTION = "XC01 encrypted notes"
+# Zeros over the whole file "$0" in 1 MiB blocks, flushed once, then the file removed.
+WIPE = ('dd if=/dev/zero of="$0" bs=1M conv=notrunc,fsync status=none '
+        'count=$(( ($(stat -c %s "$0") + 1048575) / 1048576 )) && rm "$0"')
 
 
 def xc01_rows(args, env, work):
@@ -662,7 +665,7 @@ def xc01_rows(args, env, work):
     the window's tree search over 1,000 XC01 notes against the same notes in BF01."""
     size = 1 << 30
     master = big_master(work, size)
-    roots = {who: os.path.join(work, "xc01-" + who) for who in ("vellu", "openssl")}
+    roots = {who: os.path.join(work, "xc01-" + who) for who in ("vellu", "before", "openssl")}
 
     def fresh(who, source, name):
         def setup():
@@ -678,8 +681,22 @@ def xc01_rows(args, env, work):
                 setup=fresh("vellu", master, "big.txt"), ok=(0,)),
             Cmd("openssl", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
                             '&& rm "$0"', src], setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    if args.base_cli:
+        cmds.insert(1, Cmd("before", [args.base_cli, "--root", roots["before"]] + enc,
+                           password=True, setup=fresh("before", master, "big.txt"), ok=(0,)))
     measure(cmds, env, args.runs)
     report("encrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    # The same work as vellu-cli's: it also overwrites the plain file with zeros in 1 MiB
+    # blocks and flushes that before removing it. (shred -n 0 -z, tried first, writes the
+    # same zeros but took about 2.5 s more per GB here.)
+    cmds = [Cmd("vellu", cmds[0].argv, password=True, setup=fresh("vellu", master, "big.txt"),
+                ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -in "$0" -out "$0.enc" && sync "$0.enc" '
+                                 '&& ' + WIPE, src],
+                setup=fresh("openssl", master, "big.txt"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("encrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
 
     sealed = os.path.join(work, "xc01-sealed")
@@ -701,10 +718,23 @@ def xc01_rows(args, env, work):
             Cmd("openssl", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync "$0.txt" '
                             '&& rm "$0"', src], setup=fresh("openssl", sealed_openssl, "big.enc"),
                 ok=(0,))]
+    if args.base_cli:
+        cmds.insert(1, Cmd("before", [args.base_cli, "--root", roots["before"]] + dec,
+                           password=True, setup=fresh("before", os.path.join(sealed, "big.chi"),
+                                                      "big.chi"), ok=(0,)))
     measure(cmds, env, args.runs)
     report("decrypt a 1 GB note in XC01 (throughput)", cmds, "openssl", 0.70,
            lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
-    for who in ("vellu", "openssl"):
+    # vellu-cli overwrites the cipher file with zeros too before it removes it.
+    cmds = [Cmd("vellu", cmds[0].argv, password=True,
+                setup=fresh("vellu", os.path.join(sealed, "big.chi"), "big.chi"), ok=(0,)),
+            Cmd("openssl+wipe", ["sh", "-c", cipher + ' -d -in "$0" -out "$0.txt" && sync '
+                                 '"$0.txt" && ' + WIPE, src],
+                setup=fresh("openssl", sealed_openssl, "big.enc"), ok=(0,))]
+    measure(cmds, env, args.runs)
+    report("decrypt a 1 GB note in XC01, old file wiped by both", cmds, "openssl+wipe", 0.70,
+           lambda ref_peak: 2 * 1024, invert=True, section=XC01_SECTION)
+    for who in roots:
         shutil.rmtree(roots[who], ignore_errors=True)
 
     # The same 1,000 notes encrypted once in each format; the search walks them all.
@@ -723,6 +753,9 @@ def xc01_rows(args, env, work):
                 password=True),
             Cmd("bf01", [args.probe, trees["bf01"], pattern, "-i", "--password-fd", "{FD}"],
                 password=True)]
+    if args.base_probe:
+        cmds.insert(1, Cmd("before", [args.base_probe, trees["xc01"], pattern, "-i",
+                                      "--password-fd", "{FD}"], password=True))
     measure(cmds, env, args.runs)
     report("tree search over 1,000 encrypted notes, XC01 vs BF01", cmds, "bf01", 1.5,
            section=XC01_SECTION)
@@ -769,7 +802,7 @@ def main():
                         "real, crypt, xc01, new")
     args = p.parse_args()
     only = set(args.only.split(","))
-    for tool in ("grep", "rg", "find", "openssl", "taskset", "xargs", "/usr/bin/time"):
+    for tool in ("grep", "rg", "find", "openssl", "dd", "taskset", "xargs", "/usr/bin/time"):
         if not shutil.which(tool):
             sys.exit("missing %s (scripts/setup.sh installs it)" % tool)
     os.makedirs(args.trees, exist_ok=True)

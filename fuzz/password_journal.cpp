@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PasswordJournal again;
     if (!ParsePasswordJournal(formatted, again) || again.root != journal.root
         || again.oldFingerprint != journal.oldFingerprint
-        || again.newFingerprint != journal.newFingerprint)
+        || again.newFingerprint != journal.newFingerprint || again.xc01 != journal.xc01
+        || again.oldCheck != journal.oldCheck || again.newCheck != journal.newCheck)
         std::abort();
     // Hex digits may come in either case; anything else must round-trip byte for byte.
     if (formatted.size() != bytes.size())

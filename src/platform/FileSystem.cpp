@@ -455,6 +455,12 @@ bool FlushFile(const FileHandle& file)
     return true;
 }
 
+void StartWriteBack(const FileHandle& file)
+{
+    if (file.IsValid())
+        (void)sync_file_range(file.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists)
 {
     return CopyHostFile(ToHostPath(from), ToHostPath(to), failIfExists);

@@ -74,6 +74,10 @@ private:
 [[nodiscard]] bool GetFileSize(const FileHandle& file, uint64_t* size);
 // fsync: what was written survives a crash once this returns true.
 [[nodiscard]] bool FlushFile(const FileHandle& file);
+// Starts writing the file's changed pages to the disk and returns without waiting:
+// a long write that calls it as it goes leaves its final FlushFile little to wait for.
+// Only a hint (nothing is promised durable), so it reports nothing.
+void StartWriteBack(const FileHandle& file);
 
 // CopyFileW: with failIfExists an existing target fails with ERROR_FILE_EXISTS.
 [[nodiscard]] bool CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);

@@ -44,7 +44,7 @@ public:
     {
         if (m_data) {
             SecureZero(m_data, m_capacity * sizeof(Char));
-            delete[] m_data;
+            ReleaseSecretBuffer(m_data, m_capacity * sizeof(Char));
         }
         m_data = nullptr;
         m_length = 0;
@@ -76,27 +76,13 @@ public:
     void PushBack(Char c) { Append(std::basic_string_view<Char>(&c, 1)); }
 
     // Makes room for n characters plus a terminator; the old buffer is wiped on move.
-    void Reserve(size_t n)
-    {
-        if (m_data && n < m_capacity)
-            return;
-        size_t capacity = n + 1;
-        Char* fresh = new Char[capacity];
-        if (m_data) {
-            std::memcpy(fresh, m_data, m_length * sizeof(Char));
-            SecureZero(m_data, m_capacity * sizeof(Char));
-            delete[] m_data;
-        }
-        fresh[m_length] = Char(0);
-        m_data = fresh;
-        m_capacity = capacity;
-    }
+    void Reserve(size_t n) { (void)Grow(n); }
 
     // Sets the length (n <= capacity - 1) after writing into Data() directly.
     void Resize(size_t n)
     {
-        Reserve(n);
-        if (n > m_length)
+        // A fresh mapping is zero already; writing zeros would only fault its pages in.
+        if (!Grow(n) && n > m_length)
             std::memset(m_data + m_length, 0, (n - m_length) * sizeof(Char));
         m_length = n;
         m_data[m_length] = Char(0);
@@ -130,6 +116,25 @@ public:
     }
 
 private:
+    // Reserve; true when it moved to a new buffer that is zero past the kept length.
+    bool Grow(size_t n)
+    {
+        if (m_data && n < m_capacity)
+            return false;
+        size_t capacity = n + 1;
+        bool zeroed = false;
+        auto* fresh = static_cast<Char*>(AllocateSecretBuffer(capacity * sizeof(Char), &zeroed));
+        if (m_data) {
+            std::memcpy(fresh, m_data, m_length * sizeof(Char));
+            SecureZero(m_data, m_capacity * sizeof(Char));
+            ReleaseSecretBuffer(m_data, m_capacity * sizeof(Char));
+        }
+        fresh[m_length] = Char(0);
+        m_data = fresh;
+        m_capacity = capacity;
+        return zeroed;
+    }
+
     Char* m_data = nullptr;
     size_t m_length = 0;
     size_t m_capacity = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Security.h"
 
+#include <new>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -25,6 +26,40 @@ void UnlockMemory(void* p, size_t n)
 {
     if (p && n != 0)
         munlock(p, n);
+}
+
+namespace {
+
+// From here on a buffer is mapped on its own: below it the heap's pages are reused anyway.
+constexpr size_t kMappedBufferBytes = size_t(4) << 20;
+
+} // namespace
+
+void* AllocateSecretBuffer(size_t bytes, bool* zeroed)
+{
+    *zeroed = false;
+    if (bytes < kMappedBufferBytes)
+        return ::operator new(bytes);
+    void* p = mmap(
+        nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    // Populated at once: cheaper than a fault per page as the text is read in. (Huge
+    // pages were tried: the compaction they start costs more than the faults they save.)
+    // Leaving it out of core dumps is a hint; without it the memory works the same.
+    (void)madvise(p, bytes, MADV_DONTDUMP);
+    *zeroed = true;
+    return p;
+}
+
+void ReleaseSecretBuffer(void* p, size_t bytes) noexcept
+{
+    if (!p)
+        return;
+    if (bytes < kMappedBufferBytes)
+        ::operator delete(p);
+    else
+        munmap(p, bytes);
 }
 
 void SecureZero(void* p, size_t n)

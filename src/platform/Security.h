@@ -14,3 +14,11 @@ void SecureZero(void* p, size_t n);
 // copy of a secret in its locals (a hash context, a conversion buffer), and the vector
 // registers, which keep the last bytes the string and cipher routines moved.
 void BurnStack(size_t bytes = 16 * 1024);
+
+// Memory for a holder of secrets or note text. Large buffers (a big note) get their own
+// mapping, left out of core dumps; such memory starts zeroed (`zeroed` says so), so a
+// holder need not write zeros over a gigabyte before reading into it. Throws
+// std::bad_alloc.
+[[nodiscard]] void* AllocateSecretBuffer(size_t bytes, bool* zeroed);
+// Releases what AllocateSecretBuffer gave for the same size; the caller wiped it.
+void ReleaseSecretBuffer(void* p, size_t bytes) noexcept;

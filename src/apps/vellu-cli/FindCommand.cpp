@@ -4,16 +4,19 @@
 // printed in the tree's order as they are found, one "path<TAB>headline" line each.
 #include <condition_variable>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <mutex>
 
 #include "CliOutput.h"
 #include "CliSession.h"
 #include "Commands.h"
+#include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "messages/MessageManager.h"
 #include "search/LiveFilterQuery.h"
 #include "search/LiveFilterRunner.h"
+#include "store/NotePassword.h"
 
 namespace {
 
@@ -21,11 +24,41 @@ constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;
 
 // Prints on the run's threads; tells the waiting command when the run is over or when
-// standard output failed, so that the run stops instead of searching for nobody.
+// standard output failed, so that the run stops instead of searching for nobody. A sink
+// made closed keeps the batches until Open: nothing is printed before the password is
+// known to be the registered one.
 class PrintingSink : public LiveFilterSink
 {
 public:
-    void OnBatch(std::vector<LiveFilterHit> hits, size_t) override
+    explicit PrintingSink(bool open)
+        : m_open(open)
+    { }
+
+    void OnBatch(std::vector<LiveFilterHit> hits, size_t searched) override
+    {
+        {
+            std::lock_guard lock(m_gate);
+            if (!m_open) {
+                for (LiveFilterHit& hit : hits)
+                    m_held.push_back(std::move(hit));
+                return;
+            }
+        }
+        Print(std::move(hits), searched);
+    }
+
+    // Prints what was held and from now on every batch as it comes.
+    void Open()
+    {
+        std::lock_guard lock(m_gate);
+        m_open = true;
+        if (!m_held.empty())
+            Print(std::move(m_held), 0);
+        m_held.clear();
+    }
+
+private:
+    void Print(std::vector<LiveFilterHit> hits, size_t)
     {
         CliOutput& output = CliOutput::Instance();
         if (output.Failed())
@@ -48,6 +81,8 @@ public:
         if (output.Failed())
             Wake(false);
     }
+
+public:
     void OnFinished(LiveFilterOutcome result, size_t, size_t notRead, ErrorCode code) override
     {
         outcome = result;
@@ -82,6 +117,9 @@ private:
     std::condition_variable m_wake;
     bool m_finished = false;
     bool m_outputFailed = false;
+    std::mutex m_gate; // held while a batch is printed, so that batches keep their order
+    bool m_open;
+    std::vector<LiveFilterHit> m_held;
 };
 
 } // namespace
@@ -111,22 +149,44 @@ int RunFind(CliSession& session, const Arguments& args)
     request.root = session.Root();
     // Encrypted notes take part by text only with the password, which the terminal gives
     // only when asked to.
+    std::future<bool> registered;
     if (encrypted) {
         bool cancelled = false;
-        if (!session.Passwords()->GetPassword(&cancelled, false))
+        const char* password = session.Passwords()->GetPassword(&cancelled, false);
+        if (!password)
             return kExitError;
-        request.password = HeldPasswordForSearch(session.Passwords());
-        if (request.password.IsNull()) {
-            PrintError(kMsgPasswordMismatch);
-            return kExitError;
+        request.password = SecureAString(std::string_view(password));
+        request.keys = session.Passwords()->SharedKeys();
+        // The check against the registered value (an Argon2id derivation for XC01) runs
+        // beside the walk; the notes under its salt wait for that key in the shared
+        // cache instead of deriving it again.
+        try {
+            registered = std::async(
+                std::launch::async, [password = request.password, keys = request.keys] {
+                    return PasswordMatchesFingerprint(password.CStr(), *keys);
+                });
+        } catch (const std::system_error&) {
+            if (!PasswordMatchesFingerprint(request.password.CStr(), *request.keys)) {
+                PrintError(kMsgPasswordMismatch);
+                return kExitError;
+            }
         }
     }
-    auto sink = std::make_shared<PrintingSink>();
+    auto sink = std::make_shared<PrintingSink>(!registered.valid());
     std::unique_ptr<LiveFilterRun> run = LiveFilterRun::Start(std::move(request), sink);
+    // Nothing of the run is shown before the check has said yes.
+    const bool matches = !registered.valid() || registered.get();
     if (!run) {
         PrintError(kMsgCliSearchFailed, ReasonFor(GetLastError()));
         return kExitError;
     }
+    if (!matches) {
+        run->Cancel();
+        run->Wait();
+        PrintError(kMsgPasswordMismatch);
+        return kExitError;
+    }
+    sink->Open();
     if (!sink->WaitForEndOrFailure())
         run->Cancel();
     run->Wait();

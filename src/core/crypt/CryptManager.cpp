@@ -233,6 +233,8 @@ bool CryptManager::EncryptAndStore(std::string_view plaintext, std::u16string_vi
         if (!WriteFile(file, buffer, uint32_t(size)))
             return writeFailed();
         done += size;
+        // The disk works while the next chunk is encrypted; the flush waits for less.
+        StartWriteBack(file);
     }
     SecureZero(header + 16, kMd5Size);
     if (!SetEndOfFile(file) || !FlushFile(file))

@@ -14,12 +14,6 @@ constexpr size_t kMaxKeys = 64;
 
 } // namespace
 
-KeyCache& KeyCache::Shared()
-{
-    static KeyCache cache;
-    return cache;
-}
-
 KeyCache::KeyCache() = default;
 KeyCache::~KeyCache() = default;
 

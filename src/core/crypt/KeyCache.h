@@ -2,8 +2,8 @@
 #pragma once
 // The XC01 keys derived from the held password, by salt and limits, so that a session
 // pays one Argon2id derivation per distinct salt however many notes it opens. Every
-// key is made under one password; a call with another password forgets them all, and
-// the password manager clears the program's cache when it forgets the password.
+// key is made under one password; a call with another password forgets them all. The
+// password manager holds the cache of its password and clears it when it forgets it.
 //
 // Thread-safe: a tree search's workers ask at the same time; the first derives while
 // the others wait for its key instead of deriving the same key again.
@@ -19,9 +19,6 @@
 class KeyCache
 {
 public:
-    // The program's cache (the front ends' password manager clears it).
-    static KeyCache& Shared();
-
     KeyCache();
     ~KeyCache();
     KeyCache(const KeyCache&) = delete;

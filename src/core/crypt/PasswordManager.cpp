@@ -35,7 +35,9 @@ SecureAString ToCodePage(const SecureWString& text)
 
 } // namespace
 
-PasswordManager::PasswordManager() = default;
+PasswordManager::PasswordManager(std::shared_ptr<KeyCache> keys)
+    : m_keys(keys ? std::move(keys) : std::make_shared<KeyCache>())
+{ }
 
 PasswordManager::~PasswordManager()
 {
@@ -124,7 +126,7 @@ void PasswordManager::ForgetPassword()
         return;
     m_password.reset();
     // The keys derived from it go with it.
-    KeyCache::Shared().Clear();
+    m_keys->Clear();
     if (m_timer)
         m_timer->StopCheckTimer();
 }

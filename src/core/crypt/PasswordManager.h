@@ -17,6 +17,7 @@
 #include "platform/Ports.h"
 #include "platform/SecureString.h"
 
+class KeyCache;
 class LockedSecret;
 
 // The owner's one-minute check timer (timer 104 on the main window). The front end
@@ -49,7 +50,10 @@ public:
     // open encrypted note and then calls ForgetPassword.
     using TimeoutHandler = std::function<void()>;
 
-    PasswordManager();
+    // `keys` is where the XC01 keys of the held password are kept; null makes one of
+    // its own. Whoever creates the manager may share the cache with the work that
+    // outlives a call (a search's threads), which keeps it by SharedKeys.
+    explicit PasswordManager(std::shared_ptr<KeyCache> keys = nullptr);
     ~PasswordManager(); // forgets the password
     PasswordManager(const PasswordManager&) = delete;
     PasswordManager& operator=(const PasswordManager&) = delete;
@@ -71,8 +75,13 @@ public:
     // (posting "Set timer failed.") or memory runs out.
     [[nodiscard]] bool HoldPassword(std::string_view password);
 
-    // Wipes and releases the password and stops the check timer; nothing when none held.
+    // Wipes and releases the password (and the keys derived from it) and stops the
+    // check timer; nothing when none held.
     void ForgetPassword();
+
+    // The keys derived from the held password, by salt.
+    [[nodiscard]] KeyCache& Keys() const { return *m_keys; }
+    [[nodiscard]] std::shared_ptr<KeyCache> SharedKeys() const { return m_keys; }
 
     // The time-out in minutes ("PassTimeOut"); the owner sets it when the settings are
     // loaded or changed.
@@ -89,6 +98,7 @@ private:
     PasswordCheckTimer* m_timer = nullptr;
     TimeoutHandler m_onTimeout;
     std::unique_ptr<LockedSecret> m_password;
+    std::shared_ptr<KeyCache> m_keys;
     uint32_t m_lastUse = 0; // tick count of the last key press or tap
     uint32_t m_timeoutMinutes = kDefaultTimeoutMinutes;
     bool m_notifying = false;

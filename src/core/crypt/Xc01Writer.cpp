@@ -87,6 +87,8 @@ bool StoreXc01File(std::string_view plaintext, std::u16string_view fullPath,
             filled += sealer.Seal(plaintext, index, batch.data() + filled);
         if (!WriteFile(file, batch.data(), uint32_t(filled)))
             return false;
+        // The disk works while the next chunks are sealed; the flush waits for less.
+        StartWriteBack(file);
     }
     if (!SetEndOfFile(file) || !FlushFile(file))
         return false;

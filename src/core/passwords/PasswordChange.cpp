@@ -157,6 +157,20 @@ std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root, ErrorCo
     return std::move(finder.notes);
 }
 
+bool DropFingerprintWhenAllXc01(const CheckValueHolders& holders, std::u16string_view root)
+{
+    const RepositoryOptions& options = holders.store.Options();
+    if (options.cipherFormat != CipherFormat::Xc01 || !options.xc01Check || !options.fingerprint
+        || GetFileAttributes(PasswordJournalPath()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    ErrorCode walkError = ERROR_SUCCESS;
+    std::vector<std::u16string> notes = FindEncryptedNotes(root, &walkError);
+    if (walkError != ERROR_SUCCESS || !AllXc01(root, notes) || !RemoveFingerprint())
+        return false;
+    DropFingerprint(holders);
+    return true;
+}
+
 std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password)
 {
@@ -264,6 +278,17 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
     if (!MakeFingerprint(next, journal.newFingerprint) || !TakePasswords(current, next)
         || !PrepareFormat())
         return false;
+    // Notes written in XC01 leave no MD5 check in the journal: it holds the XC01 check
+    // values (the registered one of the current password, or one made now).
+    if (m_format == CipherFormat::Xc01) {
+        journal.xc01 = true;
+        journal.newCheck = m_nextCheck;
+        Xc01Params params;
+        if (xc01Check)
+            journal.oldCheck = *xc01Check;
+        else if (!MakeXc01CheckFor(current, m_currentKeys, params, journal.oldCheck))
+            return false;
+    }
     m_journal = std::move(journal);
     m_resuming = false;
     return true;
@@ -272,6 +297,8 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
 bool PasswordChange::Resume(
     const PasswordJournal& journal, std::string_view current, std::string_view next)
 {
+    if (journal.xc01)
+        return ResumeXc01(journal, current, next);
     if (!CheckFingerprint(journal.oldFingerprint, current)
         || !CheckFingerprint(journal.newFingerprint, next)) {
         SetLastError(ERROR_INVALID_PASSWORD);
@@ -280,6 +307,31 @@ bool PasswordChange::Resume(
     if (!TakePasswords(current, next) || !PrepareFormat())
         return false;
     m_journal = journal;
+    m_resuming = true;
+    return true;
+}
+
+bool PasswordChange::ResumeXc01(
+    const PasswordJournal& journal, std::string_view current, std::string_view next)
+{
+    SecureAString currentUtf8 = PasswordAsUtf8(current);
+    SecureAString nextUtf8 = PasswordAsUtf8(next);
+    if (currentUtf8.IsNull() || nextUtf8.IsNull())
+        return false;
+    if (!CheckXc01Password(journal.oldCheck, currentUtf8.View(), m_currentKeys)
+        || !CheckXc01Password(journal.newCheck, nextUtf8.View(), m_nextKeys)) {
+        SetLastError(ERROR_INVALID_PASSWORD);
+        return false;
+    }
+    // The notes changed before the stop carry the journal's salt: the rest get it too.
+    PasswordJournal resumed = journal;
+    if (!ReadXc01CheckParams(journal.newCheck, m_nextParams)
+        || !MakeFingerprint(current, resumed.oldFingerprint)
+        || !MakeFingerprint(next, resumed.newFingerprint) || !TakePasswords(current, next))
+        return false;
+    m_format = m_holders.store.Options().cipherFormat;
+    m_nextCheck = journal.newCheck;
+    m_journal = std::move(resumed);
     m_resuming = true;
     return true;
 }

@@ -17,7 +17,8 @@
 // Notes neither password opens are left as they are and reported. The notes are
 // written in the open store's format, so the same password twice converts them; the
 // XC01 check value is stored just before the fingerprint, and when XC01 is chosen and
-// every note is XC01 afterwards, "FingerPrint" is removed.
+// every note is XC01 afterwards, "FingerPrint" is removed. A change that writes XC01
+// keeps XC01 check values in its journal, and a resumed one keeps the new password's salt.
 //
 // Prepare and Resume run on the window thread; Run may run on a worker thread (it
 // touches neither the settings object nor the password manager; Commit does that after).
@@ -68,6 +69,12 @@ enum class RegisterOutcome {
 // leaves the list short; ERROR_SUCCESS when the whole tree was read.
 [[nodiscard]] std::vector<std::u16string> FindEncryptedNotes(
     std::u16string_view root, ErrorCode* walkError = nullptr);
+// When XC01 is chosen, its check value is stored and every encrypted note below `root`
+// is XC01, the BF01 "FingerPrint" only serves a guesser: it is removed (registry,
+// settings and open store of `holders`). Kept while a change is pending (its journal may
+// name it) or when the tree cannot be read whole. True when it was removed.
+[[nodiscard]] bool DropFingerprintWhenAllXc01(
+    const CheckValueHolders& holders, std::u16string_view root);
 // Those of them that `password` does not open.
 [[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password);
@@ -146,6 +153,9 @@ private:
     [[nodiscard]] bool TakePasswords(std::string_view current, std::string_view next);
     // The format and the new password's XC01 salt and check value.
     [[nodiscard]] bool PrepareFormat();
+    // Resume for a journal of XC01 check values: the new password keeps its salt.
+    [[nodiscard]] bool ResumeXc01(
+        const PasswordJournal& journal, std::string_view current, std::string_view next);
     [[nodiscard]] NoteEnd ChangeNote(std::u16string_view relativePath, ErrorCode& error);
 
     CheckValueHolders m_holders;

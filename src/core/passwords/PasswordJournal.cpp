@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "passwords/PasswordJournal.h"
 
+#include <array>
 #include <mutex>
 #include <new>
 
@@ -15,13 +16,15 @@
 namespace {
 
 constexpr std::string_view kHeader = "Vellu password change 1\n";
+constexpr std::string_view kXc01Header = "Vellu password change 2\n";
+static_assert(kHeader.size() == kXc01Header.size());
 constexpr std::string_view kRootKey = "root=";
 constexpr std::string_view kOldKey = "old=";
 constexpr std::string_view kNewKey = "new=";
 // The journal is a few hundred bytes; anything much larger is not one.
 constexpr size_t kMaxJournalBytes = 64 * 1024;
 
-void AppendHex(std::string& out, const FingerprintBytes& bytes)
+template <size_t N> void AppendHex(std::string& out, const std::array<uint8_t, N>& bytes)
 {
     static constexpr char kDigits[] = "0123456789abcdef";
     for (uint8_t b : bytes) {
@@ -41,7 +44,7 @@ int HexValue(char c)
     return -1;
 }
 
-bool ParseHex(std::string_view text, FingerprintBytes& out)
+template <size_t N> bool ParseHexBytes(std::string_view text, std::array<uint8_t, N>& out)
 {
     if (text.size() != out.size() * 2)
         return false;
@@ -52,7 +55,18 @@ bool ParseHex(std::string_view text, FingerprintBytes& out)
             return false;
         out[i] = uint8_t(high << 4 | low);
     }
-    return out[0] == kFingerprintVersion;
+    return true;
+}
+
+bool ParseHex(std::string_view text, FingerprintBytes& out)
+{
+    return ParseHexBytes(text, out) && out[0] == kFingerprintVersion;
+}
+
+bool ParseHex(std::string_view text, Xc01CheckBytes& out)
+{
+    Xc01Params params;
+    return ParseHexBytes(text, out) && ReadXc01CheckParams(out, params);
 }
 
 // The value of the line `key` at `pos`, which moves past the line end.
@@ -77,15 +91,21 @@ std::u16string PasswordJournalPath()
 
 std::string FormatPasswordJournal(const PasswordJournal& journal)
 {
-    std::string out(kHeader);
+    std::string out(journal.xc01 ? kXc01Header : kHeader);
     out += kRootKey;
     out += WideToHostName(journal.root);
     out += '\n';
     out += kOldKey;
-    AppendHex(out, journal.oldFingerprint);
+    if (journal.xc01)
+        AppendHex(out, journal.oldCheck);
+    else
+        AppendHex(out, journal.oldFingerprint);
     out += '\n';
     out += kNewKey;
-    AppendHex(out, journal.newFingerprint);
+    if (journal.xc01)
+        AppendHex(out, journal.newCheck);
+    else
+        AppendHex(out, journal.newFingerprint);
     out += '\n';
     return out;
 }
@@ -93,13 +113,17 @@ std::string FormatPasswordJournal(const PasswordJournal& journal)
 bool ParsePasswordJournal(std::string_view bytes, PasswordJournal& out)
 {
     PasswordJournal journal;
-    size_t pos = kHeader.size();
+    journal.xc01 = bytes.substr(0, kXc01Header.size()) == kXc01Header;
+    size_t pos = kHeader.size(); // both headers have one length
     std::string_view root, oldHex, newHex;
-    bool ok = bytes.substr(0, kHeader.size()) == kHeader && TakeLine(bytes, pos, kRootKey, root)
-        && TakeLine(bytes, pos, kOldKey, oldHex) && TakeLine(bytes, pos, kNewKey, newHex)
-        && pos == bytes.size() && !root.empty() && (root.front() == '\\' || root.front() == '/')
-        && root.find('\0') == std::string_view::npos && ParseHex(oldHex, journal.oldFingerprint)
-        && ParseHex(newHex, journal.newFingerprint);
+    bool ok = (journal.xc01 || bytes.substr(0, kHeader.size()) == kHeader)
+        && TakeLine(bytes, pos, kRootKey, root) && TakeLine(bytes, pos, kOldKey, oldHex)
+        && TakeLine(bytes, pos, kNewKey, newHex) && pos == bytes.size() && !root.empty()
+        && (root.front() == '\\' || root.front() == '/')
+        && root.find('\0') == std::string_view::npos
+        && (journal.xc01 ? ParseHex(oldHex, journal.oldCheck) && ParseHex(newHex, journal.newCheck)
+                         : ParseHex(oldHex, journal.oldFingerprint)
+                    && ParseHex(newHex, journal.newFingerprint));
     if (!ok) {
         SetLastError(ERROR_INVALID_DATA);
         return false;

@@ -12,20 +12,32 @@
 //   root=<the root folder, device path; a Linux path is read as well>
 //   old=<66 hex digits: the fingerprint of the current password>
 //   new=<66 hex digits: the fingerprint of the new password>
+// A change that writes XC01 notes keeps XC01 check values instead, so that the journal
+// tests a guess no faster than those notes do (one Argon2id derivation, not one MD5):
+//   Vellu password change 2
+//   root=<as above>
+//   old=<120 hex digits: the XC01 check value of the current password>
+//   new=<120 hex digits: the XC01 check value of the new password (its notes' salt)>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "crypt/Fingerprint.h"
+#include "crypt/Xc01Check.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
 
 struct PasswordJournal
 {
     std::u16string root; // device path, no trailing backslash
+    // Which pair below holds the check values: the XC01 ones (version 2) or the
+    // fingerprints (version 1).
+    bool xc01 = false;
     FingerprintBytes oldFingerprint {};
     FingerprintBytes newFingerprint {};
+    Xc01CheckBytes oldCheck {};
+    Xc01CheckBytes newCheck {};
 };
 
 // ProgramFolder() + "PasswordChange.journal".

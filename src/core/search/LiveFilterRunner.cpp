@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "crypt/KeyCache.h"
 #include "crypt/PasswordManager.h"
 #include "platform/WholeFile.h"
 #include "search/LiveFilterQuery.h"
@@ -49,10 +50,12 @@ bool EndsWith(std::u16string_view text, std::u16string_view end)
 class NoteText : public LiveFilterMatcher::TextSource
 {
 public:
-    NoteText(std::u16string_view fullPath, bool encrypted, const SecureAString& password)
+    NoteText(
+        std::u16string_view fullPath, bool encrypted, const SecureAString& password, KeyCache& keys)
         : m_fullPath(fullPath)
         , m_encrypted(encrypted)
         , m_password(password)
+        , m_keys(keys)
     { }
 
     // A random-named note's headline is its first line: decrypted once for both uses.
@@ -68,7 +71,7 @@ public:
         if (m_encrypted) {
             if (m_password.IsNull())
                 return false;
-            text = LoadCipherFile(m_password.CStr(), m_fullPath);
+            text = LoadCipherFile(m_password.CStr(), m_fullPath, m_keys);
             failed = text.IsNull();
             return !failed;
         }
@@ -82,6 +85,7 @@ private:
     std::u16string_view m_fullPath;
     bool m_encrypted;
     const SecureAString& m_password;
+    KeyCache& m_keys;
     SecureAString m_preloaded;
 };
 
@@ -129,7 +133,11 @@ public:
     State(LiveFilterRequest request, std::shared_ptr<LiveFilterSink> sink)
         : m_request(std::move(request))
         , m_sink(std::move(sink))
-    { }
+    {
+        // A request without the manager's cache derives its keys for this run alone.
+        if (!m_request.keys)
+            m_request.keys = std::make_shared<KeyCache>();
+    }
 
     bool Launch(LiveFilterRun& run)
     {
@@ -332,9 +340,10 @@ private:
         // random-named note, whose headline is its first line (known only with the
         // password).
         hit.headline.assign(fileName.substr(0, fileName.size() > 4 ? fileName.size() - 4 : 0));
-        NoteText text(fullPath, encrypted, m_request.password);
+        NoteText text(fullPath, encrypted, m_request.password, *m_request.keys);
         if (encrypted && EndsWith(fileName, u".chs") && !m_request.password.IsNull()) {
-            SecureAString body = LoadCipherFile(m_request.password.CStr(), fullPath);
+            SecureAString body
+                = LoadCipherFile(m_request.password.CStr(), fullPath, *m_request.keys);
             if (body.IsNull())
                 return LiveFilterMatcher::Result::Failed;
             SecureWString wide;
@@ -533,7 +542,7 @@ SecureAString HeldPasswordForSearch(PasswordManager* passwordManager)
     if (!passwordManager || !passwordManager->HasPassword())
         return {};
     const char* password = passwordManager->GetPassword(nullptr, false);
-    if (!password || !PasswordMatchesFingerprint(password))
+    if (!password || !PasswordMatchesFingerprint(password, passwordManager->Keys()))
         return {};
     return SecureAString(std::string_view(password));
 }

@@ -20,6 +20,7 @@
 #include "platform/SecureString.h"
 
 class LiveFilterQuery;
+class KeyCache;
 class PasswordManager;
 
 struct LiveFilterHit
@@ -55,6 +56,9 @@ struct LiveFilterRequest
     std::vector<std::u16string> candidates;
     // The held password (code-page bytes) or null: encrypted text is then not searched.
     SecureAString password;
+    // The password manager's keys (SharedKeys), so that the run derives none the session
+    // has; null: the run keeps its own.
+    std::shared_ptr<KeyCache> keys;
     size_t threads = 0; // test threads; 0 picks by the processor count
 };
 

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "crypt/KeyCache.h"
+#include "crypt/PasswordManager.h"
 #include "messages/MessageIds.h"
 #include "messages/Notice.h"
 #include "platform/LastError.h"
@@ -42,7 +44,8 @@ SecureAString CryptedMemoNote::ReadBody(
     if (!password)
         return {};
     bool forgetAfterUse = false;
-    if (!PasswordMatchesFingerprint(password)) {
+    KeyCache& keys = passwordManager->Keys();
+    if (!PasswordMatchesFingerprint(password, keys)) {
         if (!ConfirmPasswordMismatch(nullptr)) {
             ForgetPassword(passwordManager);
             SetLastError(ERROR_CANCELLED);
@@ -52,11 +55,11 @@ SecureAString CryptedMemoNote::ReadBody(
     }
     SecureAString bytes;
     if (!state) {
-        bytes = LoadCipherFile(password, fullPath);
+        bytes = LoadCipherFile(password, fullPath, keys);
     } else {
         SecureAString image;
         if (ReadNoteFile(fullPath, image, *state))
-            bytes = DecryptCipherImage(password, image.View());
+            bytes = DecryptCipherImage(password, image.View(), keys);
     }
     if (bytes.IsNull()) {
         // Only a wrong password is forgotten: a damaged file says nothing about it, and
@@ -78,13 +81,13 @@ bool CryptedMemoNote::SaveData(
     const char* password = ObtainPassword(passwordManager, true);
     if (!password)
         return false;
-    if (!PasswordMatchesFingerprint(password)) {
+    if (!PasswordMatchesFingerprint(password, passwordManager->Keys())) {
         PostNotice(Notice { kMsgMismatch, kMsgMismatchCaption, {}, {}, MB_OK | MB_ICONWARNING });
         ForgetPassword(passwordManager);
         SetLastError(ERROR_INVALID_PASSWORD);
         return false;
     }
-    return StoreCipherFile(password, bytes, fullPath);
+    return StoreCipherFile(password, bytes, fullPath, passwordManager->Keys());
 }
 
 std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
@@ -109,8 +112,8 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     UniqueFileName name;
     // Written already by a run that stopped before this note went: only that is left.
     if (plain
-        && FindFinishedSuccessor(
-            NoteRootFolder(), prefix, base, kPlainExtension, bytes.View(), nullptr, name)) {
+        && FindFinishedSuccessor(NoteRootFolder(), prefix, base, kPlainExtension, bytes.View(),
+            nullptr, nullptr, name)) {
         if (!plain->SetMemoPath(name.relativePath))
             return nullptr;
         headline = std::move(name.headline);

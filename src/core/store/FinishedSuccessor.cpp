@@ -10,7 +10,7 @@
 
 bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view folderPrefix,
     std::u16string_view headline, std::u16string_view extension, std::string_view bytes,
-    const char* password, UniqueFileName& found)
+    const char* password, KeyCache* keys, UniqueFileName& found)
 {
     ErrorCode saved = GetLastError();
     for (unsigned long long n = 0;; ++n) {
@@ -19,8 +19,8 @@ bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view f
             || !IsFileExist(name.fullPath))
             break;
         SecureAString text;
-        if (password) {
-            text = LoadCipherFile(password, name.fullPath);
+        if (password && keys) {
+            text = LoadCipherFile(password, name.fullPath, *keys);
         } else {
             std::unique_ptr<MemoNote> note;
             if (MemoNoteFromPath(name.relativePath, note) && note)

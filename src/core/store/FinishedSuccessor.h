@@ -7,10 +7,12 @@
 
 #include "store/NoteFileNaming.h"
 
+class KeyCache;
+
 // Among the names a note's successor would have been given (`headline`, `headline(1)`,
 // ... with `extension`, up to the first free one), the first whose text is exactly
-// `bytes`: read as it is (password null) or decrypted with `password`. False when
-// there is none (a file that cannot be read is no successor).
+// `bytes`: read as it is (password null) or decrypted with `password` and its `keys`.
+// False when there is none (a file that cannot be read is no successor).
 [[nodiscard]] bool FindFinishedSuccessor(std::u16string_view rootFolder,
     std::u16string_view folderPrefix, std::u16string_view headline, std::u16string_view extension,
-    std::string_view bytes, const char* password, UniqueFileName& found);
+    std::string_view bytes, const char* password, KeyCache* keys, UniqueFileName& found);

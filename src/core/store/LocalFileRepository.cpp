@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "crypt/PasswordManager.h"
 #include "platform/DevicePath.h"
 #include "platform/FileState.h"
 #include "platform/FileSystem.h"
@@ -679,8 +680,8 @@ bool LocalFileRepository::EncryptNote(
             const char* password = ObtainPassword(passwordManager, true);
             if (!password)
                 return false;
-            if (FindFinishedSuccessor(
-                    m_root, prefix, base, kCryptedExtension, bytes.View(), password, name)) {
+            if (FindFinishedSuccessor(m_root, prefix, base, kCryptedExtension, bytes.View(),
+                    password, &passwordManager->Keys(), name)) {
                 bytes.Clear();
                 if (!encrypted.SetMemoPath(name.relativePath))
                     return false;

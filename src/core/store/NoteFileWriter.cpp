@@ -83,6 +83,9 @@ bool NoteFileWriter::WriteWhole(std::u16string_view fullPath, std::string_view b
         if (!PassFaultPoint(StoreStep::Write) || !file.Write(bytes.data() + done, chunk))
             return false;
         done += chunk;
+        // The disk works while the rest is copied, so the flush below waits for less.
+        if (done < bytes.size())
+            StartWriteBack(file.Handle());
     }
     if (!PassFaultPoint(StoreStep::Truncate) || !file.SetEOF())
         return false;

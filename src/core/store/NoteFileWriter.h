@@ -46,7 +46,7 @@ class NoteFileWriter
 {
 public:
     // Largest single write call: longer contents are written in several calls.
-    static constexpr uint32_t kChunkBytes = 64 * 1024;
+    static constexpr uint32_t kChunkBytes = 1024 * 1024;
     // How many names PlaceUnderFreeName claims before it gives up.
     static constexpr unsigned kMaxNameClaims = 1000;
 

@@ -23,15 +23,14 @@ const char* ObtainPassword(PasswordManager* passwordManager, bool confirm)
     return password;
 }
 
-bool PasswordMatchesFingerprint(const char* password)
+bool PasswordMatchesFingerprint(const char* password, KeyCache& keys)
 {
     const RepositoryOptions& options = Repository::Instance().Options();
     // The XC01 check value costs a guesser a derivation; it decides when present.
     if (options.xc01Check) {
         SecureAString utf8 = PasswordAsUtf8(password ? password : "");
         return !utf8.IsNull()
-            && CheckXc01Password(
-                std::span<const uint8_t>(*options.xc01Check), utf8.View(), KeyCache::Shared());
+            && CheckXc01Password(std::span<const uint8_t>(*options.xc01Check), utf8.View(), keys);
     }
     if (!options.fingerprint)
         return true;
@@ -44,18 +43,18 @@ void ForgetPassword(PasswordManager* passwordManager)
         passwordManager->ForgetPassword();
 }
 
-SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath)
+SecureAString LoadCipherFile(const char* password, std::u16string_view fullPath, KeyCache& keys)
 {
-    return LoadNoteCipherFile(fullPath, password ? password : "", KeyCache::Shared());
+    return LoadNoteCipherFile(fullPath, password ? password : "", keys);
 }
 
-SecureAString DecryptCipherImage(const char* password, std::string_view image)
+SecureAString DecryptCipherImage(const char* password, std::string_view image, KeyCache& keys)
 {
-    return DecryptNoteCipherImage(
-        image.data(), image.size(), password ? password : "", KeyCache::Shared());
+    return DecryptNoteCipherImage(image.data(), image.size(), password ? password : "", keys);
 }
 
-bool StoreCipherFile(const char* password, std::string_view bytes, std::u16string_view fullPath)
+bool StoreCipherFile(
+    const char* password, std::string_view bytes, std::u16string_view fullPath, KeyCache& keys)
 {
     const RepositoryOptions& options = Repository::Instance().Options();
     std::string_view held = password ? password : "";
@@ -65,9 +64,8 @@ bool StoreCipherFile(const char* password, std::string_view bytes, std::u16strin
             SecureAString utf8 = PasswordAsUtf8(held);
             if (utf8.IsNull())
                 return false;
-            params = KeyCache::Shared().SessionParams(utf8.View());
+            params = keys.SessionParams(utf8.View());
         }
     }
-    return StoreNoteCipherFile(
-        bytes, fullPath, held, options.cipherFormat, params, KeyCache::Shared());
+    return StoreNoteCipherFile(bytes, fullPath, held, options.cipherFormat, params, keys);
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::u16string_view kCopyPrefix = u".vellu-copy-";
 constexpr std::u16string_view kWipePrefix = u".vellu-wipe-";
-constexpr uint64_t kWipeBlock = 64 * 1024;
+constexpr uint64_t kWipeBlock = 1024 * 1024;
 
 bool StartsWith(std::u16string_view text, std::u16string_view prefix)
 {
@@ -85,6 +85,7 @@ bool WipeOpenFile(const FileHandle& file, uint64_t size)
         if (!WriteFile(file, zeros.data(), chunk))
             return false;
         done += chunk;
+        StartWriteBack(file);
     }
     // Without the flush the zeros could be dropped from the cache with the file, and
     // the old bytes would stay on the disk.

@@ -28,8 +28,9 @@ bool MatchesRegistered(const Property& property, std::string_view password)
 {
     if (property.xc01CheckPresent) {
         SecureAString utf8 = PasswordAsUtf8(password);
-        return !utf8.IsNull()
-            && CheckXc01Password(property.xc01Check, utf8.View(), KeyCache::Shared());
+        // The change derives the key again with its own cache; this one is forgotten.
+        KeyCache keys;
+        return !utf8.IsNull() && CheckXc01Password(property.xc01Check, utf8.View(), keys);
     }
     return CheckFingerprint(property.fingerprint, password);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/frame/LiveFilterFrameCallback.h"
 
+#include "crypt/PasswordManager.h"
 #include "search/LiveFilterRunner.h"
 #include "search/SearchEngine.h"
 #include "ui/frame/MemoManager.h"
@@ -10,6 +11,11 @@
 SecureAString LiveFilterFrameCallback::SearchPassword()
 {
     return HeldPasswordForSearch(&m_passwords);
+}
+
+std::shared_ptr<KeyCache> LiveFilterFrameCallback::SearchKeys()
+{
+    return m_passwords.SharedKeys();
 }
 
 void LiveFilterFrameCallback::ActivateTree()

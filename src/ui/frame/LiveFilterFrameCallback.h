@@ -22,6 +22,7 @@ public:
     { }
 
     SecureAString SearchPassword() override;
+    std::shared_ptr<KeyCache> SearchKeys() override;
     void ActivateTree() override;
     void ShowMatches(std::unique_ptr<SearchEngine> engine) override;
 

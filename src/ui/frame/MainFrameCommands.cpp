@@ -6,6 +6,7 @@
 #include "ui/frame/MainFrame.h"
 
 #include "crypt/PasswordManager.h"
+#include "passwords/PasswordChange.h"
 #include "platform/DevicePath.h"
 #include "platform/FileSystem.h"
 #include "platform/LastError.h"
@@ -210,6 +211,7 @@ void MainFrame::OnOptions()
     std::u16string current;
     (void)m_treeView->GetURI(nullptr, current);
     m_memoManager->ClearMemo();
+    const uint32_t formatBefore = m_settings.cipherFormat;
     if (!m_extensions.settings->RunPropertySheet(this, current, false))
         return;
     Property& property = m_settings;
@@ -224,6 +226,9 @@ void MainFrame::OnOptions()
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
     (void)m_store.Init(property.rootFolder, options);
+    // XC01 just chosen over notes that are all XC01 already: the MD5 check value goes.
+    if (formatBefore == Property::kCipherBf01 && property.cipherFormat != Property::kCipherBf01)
+        (void)DropFingerprintWhenAllXc01({ m_settings, m_store }, m_store.RootFolder());
     m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }

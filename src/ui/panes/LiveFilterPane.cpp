@@ -213,6 +213,7 @@ void LiveFilterPane::StartRun(bool narrow)
     request.query = m_query;
     request.root = std::u16string(m_tree.Store().RootFolder());
     request.password = std::move(password);
+    request.keys = m_callback->SearchKeys();
     // A grown text matches a subset of the list shown, unless the password came or went.
     m_baseSearched = 0;
     if (narrow && withPassword == m_completeWithPassword) {

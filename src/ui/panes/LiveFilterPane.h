@@ -21,6 +21,7 @@
 
 #include "platform/SecureString.h"
 
+class KeyCache;
 class LiveFilterModel;
 class LiveFilterQuery;
 class LiveFilterRun;
@@ -39,6 +40,8 @@ public:
     virtual ~LiveFilterCallback() = default;
     // The password held for encrypted notes, copied; null when none is held. Never asks.
     [[nodiscard]] virtual SecureAString SearchPassword() = 0;
+    // The keys derived from that password, shared with the runs that search with it.
+    [[nodiscard]] virtual std::shared_ptr<KeyCache> SearchKeys() = 0;
     // Makes the tree the active pane (its focus then goes on to the field).
     virtual void ActivateTree() = 0;
     // A note was opened from the list: `engine` finds the filter's words in its text;

@@ -822,6 +822,27 @@ TEST_F(CliXc01Test, EncryptUsesXc01InANewStoreAndTheFormatOptionChoosesPerComman
     EXPECT_EQ(Run({ "encrypt", "--format" }, {}, "s3cret").status, 2);
 }
 
+// find --encrypted checks the password beside the walk: the hits of the right one are
+// printed, a wrong one prints no hit at all, not even of the plain notes.
+TEST_F(CliXc01Test, FindWithEncryptedShowsNothingBeforeThePasswordIsKnownRight)
+{
+    ASSERT_EQ(Run({ "passwd" }, {}, std::string("\nold")).status, 0);
+    ASSERT_TRUE(StoredXc01Check());
+    ASSERT_EQ(Run({ "encrypt", "work" }, {}, "old").status, 0);
+    ASSERT_TRUE(CarriesCheckSalt("work/plan.chi"));
+
+    CliResult right = Run({ "find", "--encrypted", "milk" }, {}, "old");
+    EXPECT_EQ(right.status, 0) << right.err;
+    std::vector<std::string> lines = Lines(right.out);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string> { "b.txt\tb", "work/plan.chi\tplan" }));
+
+    CliResult wrong = Run({ "find", "--encrypted", "milk" }, {}, "guess");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_NE(wrong.err.find("Password doesn't match."), std::string::npos) << wrong.err;
+}
+
 TEST_F(CliXc01Test, PasswdFormatConvertsUnderTheSamePasswordAndDropsTheBf01CheckValue)
 {
     ASSERT_EQ(Run({ "encrypt", "--format", "bf01", "work" }, {}, "old").status, 0);

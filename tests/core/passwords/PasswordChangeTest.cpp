@@ -8,8 +8,12 @@
 
 #include <sys/stat.h>
 
+#include "crypt/KeyCache.h"
+#include "crypt/NoteCipher.h"
+#include "crypt/Xc01Check.h"
 #include "PasswordChangeFixture.h"
 #include "passwords/PasswordJournal.h"
+#include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "store/Repository.h"
 #include "support/ProcessCheckValues.h"
@@ -232,6 +236,159 @@ TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
     EXPECT_TRUE(StoredMatches(kNew));
 }
 
+// A store that writes XC01: the change's journal keeps no MD5 check of either password.
+class PasswordChangeXc01JournalTest : public PasswordChangeFixture
+{
+protected:
+    void SetUp() override
+    {
+        RepositoryOptions options;
+        options.cipherFormat = CipherFormat::Xc01;
+        store.Reopen(options);
+        store.WriteEncryptedFile("a.chi", "a\r\nalpha", kOld);
+        store.WriteEncryptedFile("b.chi", "b\r\nbeta", kOld);
+    }
+
+    // The note's text in either format when `password` opens it.
+    std::optional<std::string> OpenAny(const std::string& path, std::string_view password) const
+    {
+        KeyCache keys;
+        SecureAString text
+            = LoadNoteCipherFile(Root() + u"\\" + HostNameToWide(path), password, keys);
+        if (text.IsNull())
+            return std::nullopt;
+        return std::string(text.View());
+    }
+
+    // The 28 bytes a note and a check value share: magic, limits, salt.
+    std::string SaltOf(const std::string& path) const
+    {
+        return store.env.ReadHostFile(path).substr(0, kXc01ParamsSize);
+    }
+};
+
+TEST_F(PasswordChangeXc01JournalTest, PendingChange_KeepsXc01CheckValuesAndResumesWithTheirSalt)
+{
+    // Each way the current password is known: a registered BF01 fingerprint, the XC01
+    // check value only, neither (it opens a note).
+    for (const char* registered : { "fingerprint", "xc01 check", "nothing" }) {
+        SCOPED_TRACE(registered);
+        RepositoryOptions options;
+        options.cipherFormat = CipherFormat::Xc01;
+        FingerprintBytes fingerprint {};
+        if (std::string_view(registered) == "fingerprint")
+            fingerprint = StoreFingerprintOf(kOld);
+        if (std::string_view(registered) == "xc01 check") {
+            KeyCache keys;
+            Xc01CheckBytes check;
+            ASSERT_TRUE(MakeXc01Check(kOld, NewXc01Params(), keys, check));
+            options.xc01Check = check;
+        }
+        store.Reopen(options);
+
+        PasswordChange change(ProcessCheckValues());
+        ASSERT_TRUE(change.Prepare(Root(),
+            std::string_view(registered) == "fingerprint" ? &fingerprint : nullptr, kOld, kNew));
+        change.Cancel(); // stops before the first note: the journal alone is written
+        ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Cancelled);
+        std::string bytes = store.env.ReadHostFile("../data/vellu/PasswordChange.journal");
+        EXPECT_EQ(bytes.substr(0, bytes.find('\n')), "Vellu password change 2");
+        std::optional<PasswordJournal> journal = ReadPasswordJournal();
+        ASSERT_TRUE(journal);
+        ASSERT_TRUE(journal->xc01);
+        KeyCache keys;
+        EXPECT_TRUE(CheckXc01Password(journal->oldCheck, kOld, keys));
+        EXPECT_FALSE(CheckXc01Password(journal->oldCheck, kNew, keys));
+        EXPECT_TRUE(CheckXc01Password(journal->newCheck, kNew, keys));
+        // Both values are XC01 check values, no fingerprint (66 digits) of either.
+        for (std::string_view key : { "\nold=", "\nnew=" }) {
+            size_t at = bytes.find(key) + key.size();
+            EXPECT_EQ(bytes.find('\n', at) - at, 2 * kXc01CheckSize) << key;
+        }
+
+        PasswordChange finish(ProcessCheckValues());
+        EXPECT_FALSE(finish.Resume(*journal, kNew, kNew));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
+        ASSERT_TRUE(finish.Resume(*journal, kOld, kNew));
+        ASSERT_EQ(finish.Run(nullptr), PasswordChange::Status::Done);
+        finish.Commit();
+        EXPECT_EQ(OpenAny("a.chi", kNew), "a\r\nalpha");
+        EXPECT_EQ(OpenAny("b.chi", kNew), "b\r\nbeta");
+        // Every note and the stored check value carry the salt the journal named.
+        const std::string salt(
+            reinterpret_cast<const char*>(journal->newCheck.data()), kXc01ParamsSize);
+        EXPECT_EQ(SaltOf("a.chi"), salt);
+        EXPECT_EQ(SaltOf("b.chi"), salt);
+        ASSERT_TRUE(store.Store().Options().xc01Check);
+        EXPECT_EQ(*store.Store().Options().xc01Check, journal->newCheck);
+        EXPECT_FALSE(ReadPasswordJournal());
+
+        // Back to the old password for the next row, in BF01 as the rows begin.
+        RepositoryOptions bf01;
+        store.Reopen(bf01);
+        PasswordChange back(ProcessCheckValues());
+        ASSERT_TRUE(back.Prepare(Root(), nullptr, kNew, kOld));
+        ASSERT_EQ(back.Run(nullptr), PasswordChange::Status::Done);
+        (void)RemoveFingerprint();
+        Property::Instance().fingerprintPresent = false;
+        Property::Instance().xc01CheckPresent = false;
+    }
+}
+
+// Choosing XC01 drops the BF01 fingerprint once nothing needs it: XC01 chosen, its check
+// value stored, every encrypted note XC01 and no change pending.
+TEST_F(PasswordChangeXc01JournalTest, FingerprintIsDroppedOnlyWhenNothingNeedsIt)
+{
+    struct Row
+    {
+        const char* name;
+        CipherFormat format;
+        bool xc01Check;
+        bool bf01Note;
+        bool pendingChange;
+        bool dropped;
+    };
+    const Row rows[] = {
+        { "every note XC01", CipherFormat::Xc01, true, false, false, true },
+        { "one BF01 note left", CipherFormat::Xc01, true, true, false, false },
+        { "BF01 chosen", CipherFormat::Bf01, true, false, false, false },
+        { "no XC01 check value", CipherFormat::Xc01, false, false, false, false },
+        { "a change pending", CipherFormat::Xc01, true, false, true, false },
+    };
+    KeyCache keys;
+    Xc01Params params = NewXc01Params();
+    Xc01CheckBytes check;
+    ASSERT_TRUE(MakeXc01Check(kOld, params, keys, check));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // a.chi and b.chi in XC01 under the check value's salt.
+        for (const char* name : { "a.chi", "b.chi" })
+            ASSERT_TRUE(StoreNoteCipherFile("text\r\n", Root() + u"\\" + HostNameToWide(name), kOld,
+                CipherFormat::Xc01, params, keys));
+        if (row.bf01Note)
+            store.WriteEncryptedFile("b.chi", "b\r\nbeta", kOld);
+        if (row.pendingChange) {
+            PasswordJournal journal;
+            journal.root = Root();
+            ASSERT_TRUE(MakeFingerprint(kOld, journal.oldFingerprint));
+            ASSERT_TRUE(MakeFingerprint(kNew, journal.newFingerprint));
+            ASSERT_TRUE(WritePasswordJournal(journal));
+        }
+        RepositoryOptions options;
+        options.cipherFormat = row.format;
+        if (row.xc01Check)
+            options.xc01Check = check;
+        options.fingerprint = StoreFingerprintOf(kOld);
+        store.Reopen(options);
+
+        EXPECT_EQ(DropFingerprintWhenAllXc01(ProcessCheckValues(), Root()), row.dropped);
+        EXPECT_EQ(StoredFingerprint().has_value(), !row.dropped);
+        EXPECT_EQ(Property::Instance().fingerprintPresent, !row.dropped);
+        EXPECT_EQ(store.Store().Options().fingerprint.has_value(), !row.dropped);
+        ASSERT_TRUE(RemovePasswordJournal());
+    }
+}
+
 class PasswordJournalTest : public PasswordChangeFixture
 {
 protected:
@@ -287,6 +444,43 @@ TEST_F(PasswordJournalTest, Parse_RefusesEverythingButTheExactLayout)
     for (const Case& c : cases) {
         SetLastError(ERROR_SUCCESS);
         EXPECT_FALSE(ParsePasswordJournal(c.bytes, out)) << c.name;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.name;
+    }
+}
+
+TEST_F(PasswordJournalTest, Xc01Journal_ReadsBackAndRefusesWhatIsNoCheckValue)
+{
+    PasswordJournal journal;
+    journal.root = u"\\home\\ann\\Notes";
+    journal.xc01 = true;
+    KeyCache keys;
+    ASSERT_TRUE(MakeXc01Check("one", NewXc01Params(), keys, journal.oldCheck));
+    ASSERT_TRUE(MakeXc01Check("two", NewXc01Params(), keys, journal.newCheck));
+    const std::string good = FormatPasswordJournal(journal);
+    PasswordJournal read;
+    ASSERT_TRUE(ParsePasswordJournal(good, read)) << good;
+    EXPECT_TRUE(read.xc01);
+    EXPECT_EQ(read.root, journal.root);
+    EXPECT_EQ(read.oldCheck, journal.oldCheck);
+    EXPECT_EQ(read.newCheck, journal.newCheck);
+
+    const size_t oldAt = good.find("old=") + 4;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "version 1 header", "Vellu password change 1" + good.substr(good.find('\n')) },
+        { "short check value", std::string(good).erase(oldAt, 2) },
+        // "XC01" in hex is 58433031; another magic is no check value.
+        { "wrong magic", std::string(good).replace(oldAt, 2, "59") },
+        // opslimit 0x000000ff = 255, over the limit a reader accepts.
+        { "huge opslimit", std::string(good).replace(oldAt + 8, 8, "ff000000") },
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(ParsePasswordJournal(c.bytes, read)) << c.name;
         EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.name;
     }
 }

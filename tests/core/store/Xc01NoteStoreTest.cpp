@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "crypt/KeyCache.h"
+#include "crypt/PasswordManager.h"
 #include "crypt/Xc01Check.h"
 #include "crypt/Xc01Reader.h"
 #include "messages/MessageIds.h"
@@ -77,6 +78,35 @@ TEST_F(Xc01NoteStoreTest, EncryptedNoteIsXc01UnderTheCheckValuesSaltAndReadsBack
     ASSERT_FALSE(body.IsNull());
     EXPECT_EQ(body.View(), text);
     EXPECT_TRUE(store.boxes.Calls().empty());
+}
+
+// The password manager keeps the keys of its password: the check value and every note
+// under its salt cost one derivation, another manager has keys of its own, and
+// forgetting the password forgets its keys.
+TEST_F(Xc01NoteStoreTest, ManagersKeysServeTheCheckAndEveryNoteAndGoWithThePassword)
+{
+    store.env.WriteHostFile("One.txt", "One\r\n");
+    store.env.WriteHostFile("Two.txt", "Two\r\n");
+    store.prompt.Answer(u"pw");
+    URIOption encrypted;
+    ASSERT_TRUE(SetEncryption(u"One.txt", true, encrypted)) << GetLastError();
+    ASSERT_TRUE(SetEncryption(u"Two.txt", true, encrypted)) << GetLastError();
+    for (const char16_t* uri : { u"vellu://default/One.chi", u"vellu://default/Two.chi" }) {
+        std::unique_ptr<MemoNote> note = MemoNoteFromURI(uri);
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->GetMemoBodyA(&store.passwords).IsNull());
+    }
+    EXPECT_EQ(store.passwords.Keys().Derivations(), 1u);
+    PasswordManager other;
+    EXPECT_EQ(other.Keys().Derivations(), 0u);
+    EXPECT_NE(&other.Keys(), &store.passwords.Keys());
+
+    store.passwords.ForgetPassword();
+    store.prompt.Answer(u"pw");
+    std::unique_ptr<MemoNote> note = MemoNoteFromURI(u"vellu://default/One.chi");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetMemoBodyA(&store.passwords).View(), "One\r\n");
+    EXPECT_EQ(store.passwords.Keys().Derivations(), 2u);
 }
 
 TEST_F(Xc01NoteStoreTest, WrongPasswordIsRefusedByTheCheckValueAndTheNoteStaysPlain)
