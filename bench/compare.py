@@ -9,9 +9,10 @@ its target says MISSED.
 
     bench/compare.py [--cli build/vellu-cli] [--probe build/bench/bench_tree_search_probe]
                      [--base-cli OLD] [--base-probe OLD] [--sizes 10000,100000] [--runs 5]
-                     [--markdown docs/benchmarks.md] [--only grep,tree,ls,crypt,new]
+                     [--ui-probe build/bench/bench_ui_flat_folder_probe] [--base-ui-probe OLD]
+                     [--markdown docs/benchmarks.md] [--only grep,tree,ls,flat,crypt,new]
 
---base-cli/--base-probe add a column for another build (the before of a change), measured
+--base-cli/--base-probe/--base-ui-probe add a column for another build (the before of a change), measured
 in the same run. The note trees are generated here, by this script's own rules (not by
 the naming code under test), deterministically, and kept in --trees between runs.
 """
@@ -558,6 +559,23 @@ def ls_rows(args, env, size, root, flat):
     report("expand a flat folder, %s" % tree, cmds, "ls", 1.2, section=section, tree=tree)
 
 
+def flat_window_rows(args, env, size, flat):
+    # The window itself: started over the flat folder as its root, until the tree with
+    # the root expanded is painted; the probe then lists the root's notes.
+    tree = "%dk" % (size // 1000)
+    cmds = [Cmd("vellu", [args.ui_probe, flat], results=lambda out: set(
+        out.decode("utf-8", "surrogateescape").split("\n")) - {""})]
+    if args.base_ui_probe:
+        cmds.append(Cmd("before", [args.base_ui_probe, flat], results=lambda out: set(
+            out.decode("utf-8", "surrogateescape").split("\n")) - {""}))
+    cmds.append(Cmd("ls", ["ls", flat], results=lambda out: set(
+        out.decode("utf-8", "surrogateescape").split("\n")) - {""}))
+    measure(cmds, env, args.runs)
+    report("paint a flat folder in the window, %s" % tree, cmds, "ls", 1.2,
+           memory_slack_mb=lambda ref: 400, section="The tree pane over a flat folder",
+           tree=tree)
+
+
 CRYPT_SECTION = "Encrypting, decrypting and capturing"
 
 
@@ -791,15 +809,18 @@ def main():
     p.add_argument("--probe", default=os.path.join(ROOT, "build/bench/bench_tree_search_probe"))
     p.add_argument("--base-cli")
     p.add_argument("--base-probe")
+    p.add_argument("--ui-probe",
+                   default=os.path.join(ROOT, "build/bench/bench_ui_flat_folder_probe"))
+    p.add_argument("--base-ui-probe")
     p.add_argument("--sizes", default="10000,100000,1000000")
     p.add_argument("--runs", type=int, default=5)
     p.add_argument("--big-runs", type=int, default=3,
                    help="runs per command on the 1M and the real-text trees")
     p.add_argument("--trees", default=os.path.join(tempfile.gettempdir(), "vellu-bench-trees"))
     p.add_argument("--markdown")
-    p.add_argument("--only", default="grep,tree,live,fork,ls,real,crypt,xc01,new",
+    p.add_argument("--only", default="grep,tree,live,fork,ls,flat,real,crypt,xc01,new",
                    help="comma-separated: grep (with first match), tree, live, fork, ls, "
-                        "real, crypt, xc01, new")
+                        "flat (the window over a flat folder), real, crypt, xc01, new")
     args = p.parse_args()
     only = set(args.only.split(","))
     for tool in ("grep", "rg", "find", "openssl", "dd", "taskset", "xargs", "/usr/bin/time"):
@@ -833,6 +854,13 @@ def main():
                 if flat:
                     trees.append((flat, "FLAT-%dk" % (size // 1000)))
                 ls_rows(args, env, size, root, flat)
+        for size in [int(s) for s in args.sizes.split(",") if s] if "flat" in only else []:
+            args.runs = args.big_runs if size >= 1000000 else runs
+            flat = make_tree(os.path.join(args.trees, "flat-%d" % size), size, flat=True)
+            if (flat, "FLAT-%dk" % (size // 1000)) not in trees:
+                trees.append((flat, "FLAT-%dk" % (size // 1000)))
+            flat_window_rows(args, env, size, flat)
+        args.runs = runs
         if "real" in only:
             args.runs = args.big_runs
             root = make_real_tree(os.path.join(args.trees, "real"))

@@ -1,12 +1,26 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a file under FILES_ROOT includes a header whose path matches FORBIDDEN.
-# cmake -DFILES_ROOT=<dir> -DFORBIDDEN=<regex> -P CheckIncludes.cmake
+# cmake -DFILES_ROOT=<dir> -DFORBIDDEN=<regex> [-DFILES_MATCH=<regex>] -P CheckIncludes.cmake
+# FILES_MATCH limits the check to the files whose name (below FILES_ROOT) matches it.
 if(NOT FILES_ROOT OR NOT FORBIDDEN)
     message(FATAL_ERROR "usage: cmake -DFILES_ROOT=<dir> -DFORBIDDEN=<regex> -P CheckIncludes.cmake")
 endif()
 file(GLOB_RECURSE files "${FILES_ROOT}/*.h" "${FILES_ROOT}/*.cpp")
 if(NOT files)
     message(FATAL_ERROR "no sources under ${FILES_ROOT}")
+endif()
+if(FILES_MATCH)
+    set(matching "")
+    foreach(file IN LISTS files)
+        file(RELATIVE_PATH name "${FILES_ROOT}" "${file}")
+        if(name MATCHES "${FILES_MATCH}")
+            list(APPEND matching "${file}")
+        endif()
+    endforeach()
+    set(files "${matching}")
+    if(NOT files)
+        message(FATAL_ERROR "no sources under ${FILES_ROOT} match ${FILES_MATCH}")
+    endif()
 endif()
 set(found "")
 foreach(file IN LISTS files)

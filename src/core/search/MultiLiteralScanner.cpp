@@ -57,6 +57,7 @@ void MultiLiteralScanner::Reset()
     for (auto& anchors : m_anchors)
         anchors.clear();
     m_longest = 0;
+    m_reach = 1;
 }
 
 void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ignoreCase)
@@ -78,19 +79,20 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
     };
     for (uint32_t i = 0; i < m_literals.size(); ++i) {
         const std::string& literal = m_literals[i];
-        Pair pair { static_cast<unsigned char>(literal[0]), 0, literal.size() == 1 };
+        auto at = [&](size_t k) { return static_cast<unsigned char>(literal[k]); };
+        uint8_t width = uint8_t(literal.size() < 3 ? literal.size() : 3);
+        Pair pair { at(0), width > 1 ? at(1) : uint8_t(0), width > 2 ? at(2) : uint8_t(0), width };
         uint32_t best = 0;
-        if (!pair.single) {
-            long bestScore = -1;
-            for (uint32_t at = 0; at + 1 < literal.size(); ++at) {
-                auto a = static_cast<unsigned char>(literal[at]);
-                auto b = static_cast<unsigned char>(literal[at + 1]);
-                long product = long(score(a)) * score(b);
-                if (bestScore < 0 || product < bestScore) {
-                    bestScore = product;
-                    best = at;
-                    pair = { a, b, false };
-                }
+        long bestScore = -1;
+        for (uint32_t k = 0; k + width <= literal.size(); ++k) {
+            long product = 1;
+            for (uint32_t w = 0; w < width; ++w)
+                product *= score(at(k + w));
+            if (bestScore < 0 || product < bestScore) {
+                bestScore = product;
+                best = k;
+                pair = { at(k), width > 1 ? at(k + 1) : uint8_t(0),
+                    width > 2 ? at(k + 2) : uint8_t(0), width };
             }
         }
         m_anchors[pair.first].push_back({ i, best });
@@ -98,9 +100,18 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
         for (const Pair& have : m_pairs)
             known = known
                 || (have.first == pair.first && have.second == pair.second
-                    && have.single == pair.single);
-        if (!known)
+                    && have.third == pair.third && have.width == pair.width);
+        if (!known) {
+            if (m_pairs.size() < kMaxVectorPairs) {
+                for (int lane = 0; lane < 16; ++lane) {
+                    m_first[m_pairs.size()][lane] = pair.first;
+                    m_second[m_pairs.size()][lane] = pair.second;
+                    m_third[m_pairs.size()][lane] = pair.third;
+                }
+            }
+            m_reach = pair.width > m_reach ? pair.width : m_reach;
             m_pairs.push_back(pair);
+        }
         m_isFirst[pair.first] = true;
         if (ignoreCase && pair.first >= 'a' && pair.first <= 'z')
             m_isFirst[pair.first - 32] = true;
@@ -109,31 +120,30 @@ void MultiLiteralScanner::Init(const std::vector<std::string>& literals, bool ig
 
 size_t MultiLiteralScanner::NextPair(const unsigned char* text, size_t length, size_t at) const
 {
-    // Sixteen positions at a time while there are few pairs; many are looked up one byte
-    // at a time (the literals are checked where a first byte is).
-    constexpr size_t kMaxVectorPairs = 8;
-    using Bytes = unsigned char __attribute__((vector_size(16)));
     if (m_pairs.size() <= kMaxVectorPairs) {
-        Bytes first[kMaxVectorPairs], second[kMaxVectorPairs];
-        for (size_t n = 0; n < m_pairs.size(); ++n) {
-            for (int lane = 0; lane < 16; ++lane) {
-                first[n][lane] = m_pairs[n].first;
-                second[n][lane] = m_pairs[n].second;
-            }
-        }
-        for (; at + sizeof(Bytes) + 1 <= length; at += sizeof(Bytes)) {
-            Bytes v0, v1;
+        const Lanes* first = m_first.data();
+        const Lanes* second = m_second.data();
+        const Lanes* third = m_third.data();
+        const size_t reach = m_reach;
+        for (; at + sizeof(Lanes) + reach - 1 <= length; at += sizeof(Lanes)) {
+            Lanes v0, v1 {}, v2 {};
             std::memcpy(&v0, text + at, sizeof v0);
-            std::memcpy(&v1, text + at + 1, sizeof v1);
+            if (reach > 1)
+                std::memcpy(&v1, text + at + 1, sizeof v1);
+            if (reach > 2)
+                std::memcpy(&v2, text + at + 2, sizeof v2);
             if (m_ignoreCase) {
-                v0 += Bytes((v0 - 'A') < 26) & 32;
-                v1 += Bytes((v1 - 'A') < 26) & 32;
+                v0 += Lanes((v0 - 'A') < 26) & 32;
+                v1 += Lanes((v1 - 'A') < 26) & 32;
+                v2 += Lanes((v2 - 'A') < 26) & 32;
             }
-            Bytes hit = Bytes {};
+            Lanes hit = Lanes {};
             for (size_t n = 0; n < m_pairs.size(); ++n) {
-                Bytes here = v0 == first[n];
-                if (!m_pairs[n].single)
+                Lanes here = v0 == first[n];
+                if (m_pairs[n].width > 1)
                     here &= v1 == second[n];
+                if (m_pairs[n].width > 2)
+                    here &= v2 == third[n];
                 hit |= here;
             }
             uint64_t halves[2];

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the leftmost occurrence of any of several literals in one pass. Each literal is
-// looked for by its rarest pair of neighbouring bytes (by how often bytes occur in
-// ordinary text); the scan compares sixteen positions at a time against the pairs of all
-// literals and checks a literal only where its pair occurs (the C library's memmem
+// looked for by its rarest three neighbouring bytes (by how often bytes occur in
+// ordinary text; a pair is too common in code, "un" of "union" in every "unsigned");
+// the scan compares sixteen positions at a time against those of all literals and
+// checks a literal only where they occur (the C library's memmem
 // walks a byte at a time for a needle that is not found: several times slower).
 //
 // Ignore-case compares with the 26 ASCII letters folded (the engine's folding); the
@@ -35,8 +36,8 @@ private:
     };
     struct Pair
     {
-        unsigned char first, second; // folded under ignore-case
-        bool single; // a literal of one byte: the first alone
+        unsigned char first, second, third; // folded under ignore-case
+        uint8_t width; // how many of them count: a literal's length, up to three
     };
 
     [[nodiscard]] size_t NextPair(const unsigned char* text, size_t length, size_t at) const;
@@ -47,6 +48,12 @@ private:
     size_t m_longest = 0;
     bool m_ignoreCase = false;
     std::vector<Pair> m_pairs;
+    // Sixteen positions at a time while there are few pairs; many are looked up one byte
+    // at a time (the literals are checked where a first byte is).
+    static constexpr size_t kMaxVectorPairs = 8;
+    using Lanes = unsigned char __attribute__((vector_size(16)));
+    std::array<Lanes, kMaxVectorPairs> m_first {}, m_second {}, m_third {}; // of each pair
+    size_t m_reach = 1; // the widest pair
     // The first bytes of the pairs (both cases under ignore-case), for the scan one byte
     // at a time when there are too many pairs to compare at once.
     std::array<bool, 256> m_isFirst {};

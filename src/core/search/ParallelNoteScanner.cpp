@@ -443,8 +443,12 @@ void ParallelNoteScanner::TestPiece(
                     search = piece == 0 || length > 0;
                 } else if (!atEnd && text.Data()[end] != '\0') {
                     --length; // the line feed; the next piece starts the next line
+                    // A character that takes this line feed in joins the lines for the
+                    // engine: only the whole text answers then.
+                    if (engine.LineFeedInCharacter(text.Data(), end - 1))
+                        readFailed = true;
                 }
-                if (search) {
+                if (search && !readFailed) {
                     MatchResult result = engine.SearchText(std::string_view(begin, length));
                     if (result == MatchResult::Matched) {
                         found |= kPieceMatched;

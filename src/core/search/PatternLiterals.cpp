@@ -264,15 +264,24 @@ bool KeepsOne(std::string_view p, size_t at)
     if (p[at] == '?' || p[at] == '*')
         return false;
     if (p[at] == '{') {
-        unsigned minimum = 0;
-        bool digits = false;
+        unsigned minimum = 0, maximum = 0;
+        bool digits = false, upper = false;
         size_t i = at + 1;
         for (; i < p.size() && p[i] >= '0' && p[i] <= '9'; ++i) {
             digits = true;
             minimum = minimum > 1000 ? minimum : minimum * 10 + unsigned(p[i] - '0');
         }
+        bool comma = i < p.size() && p[i] == ',';
+        for (i += comma ? 1 : 0; i < p.size() && p[i] >= '0' && p[i] <= '9'; ++i) {
+            upper = true;
+            maximum = maximum > 1000 ? maximum : maximum * 10 + unsigned(p[i] - '0');
+        }
         size_t end = SkipInterval(p, at);
         if (!digits || minimum == 0 || end == std::string_view::npos)
+            return false;
+        // "{n}?" makes the whole optional, and "{n,m}" with m below n is read as
+        // "{m,n}" (Ruby's reading).
+        if ((!comma && end < p.size() && p[end] == '?') || (upper && maximum < minimum))
             return false;
         next = end;
     }

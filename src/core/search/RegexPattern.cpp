@@ -17,6 +17,9 @@ namespace {
 // A runaway pattern over one note gives up instead of stalling the tree search.
 constexpr unsigned long kRetryLimitInSearch = 50'000'000;
 
+// The shortest literal worth finding before the automaton looks at a line.
+constexpr size_t kMinScannedLiteral = 2;
+
 void InitializeLibrary()
 {
     static std::once_flag once;
@@ -78,6 +81,9 @@ RegexPattern::RegexPattern(RegexPattern&& other) noexcept
     , m_matchParam(std::exchange(other.m_matchParam, nullptr))
     , m_branches(std::move(other.m_branches))
     , m_prefilter(std::move(other.m_prefilter))
+    , m_dfa(std::move(other.m_dfa))
+    , m_dfaAfterLiterals(other.m_dfaAfterLiterals)
+    , m_charLength(other.m_charLength)
 { }
 
 RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
@@ -90,6 +96,9 @@ RegexPattern& RegexPattern::operator=(RegexPattern&& other) noexcept
         m_matchParam = std::exchange(other.m_matchParam, nullptr);
         m_branches = std::move(other.m_branches);
         m_prefilter = std::move(other.m_prefilter);
+        m_dfa = std::move(other.m_dfa);
+        m_dfaAfterLiterals = other.m_dfaAfterLiterals;
+        m_charLength = other.m_charLength;
     }
     return *this;
 }
@@ -108,6 +117,8 @@ void RegexPattern::Reset()
     m_encoding = nullptr;
     m_branches.clear();
     m_prefilter.Reset();
+    m_dfa.Reset();
+    m_dfaAfterLiterals = false;
 }
 
 bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::string& errorText)
@@ -157,11 +168,35 @@ bool RegexPattern::Compile(std::string_view pattern, bool ignoreCase, std::strin
     m_region = region;
     m_encoding = encoding;
     m_matchParam = param;
-    CompileBranches(pattern, ignoreCase);
+    // Lines and the automaton step over a character as the engine does, by its first byte.
+    for (unsigned b = 0; b < 256; ++b) {
+        OnigUChar bytes[8] = { OnigUChar(b), 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80 };
+        int length = ONIGENC_MBC_ENC_LEN(m_encoding, bytes);
+        m_charLength[b] = uint8_t(length < 1 ? 1 : length > 8 ? 8 : length);
+    }
     CodePageKind kind = SystemCodePageKind();
-    (void)m_prefilter.Init(
-        pattern, ignoreCase, kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte);
+    bool asciiSafe = kind == CodePageKind::Utf8 || kind == CodePageKind::SingleByte;
+    (void)m_prefilter.Init(pattern, ignoreCase, asciiSafe);
+    if (asciiSafe)
+        CompileAutomaton(pattern, ignoreCase);
+    if (!m_dfa.IsActive())
+        CompileBranches(pattern, ignoreCase);
     return true;
+}
+
+void RegexPattern::CompileAutomaton(std::string_view pattern, bool ignoreCase)
+{
+    if (!m_dfa.Init(pattern, ignoreCase, m_charLength))
+        return;
+    // Literals of two bytes or more are found faster than the automaton walks; those
+    // of one byte are on nearly every line.
+    size_t shortest = 0;
+    if (m_prefilter.IsActive() && m_prefilter.WithinLines()) {
+        shortest = std::string::npos;
+        for (const std::string& literal : m_prefilter.Literals())
+            shortest = literal.size() < shortest ? literal.size() : shortest;
+    }
+    m_dfaAfterLiterals = shortest >= kMinScannedLiteral && shortest != std::string::npos;
 }
 
 void RegexPattern::CompileBranches(std::string_view pattern, bool ignoreCase)
@@ -201,6 +236,8 @@ RegexPattern::Outcome RegexPattern::Contains(const char* text, size_t length)
         return Outcome::NotFound;
     if (!text)
         length = 0;
+    if (m_dfa.IsActive())
+        return ContainsOnAutomatonLines(text ? text : "", length);
     if (m_prefilter.IsActive() && m_prefilter.WithinLines())
         return ContainsOnLiteralLines(text ? text : "", length);
     if (!m_prefilter.MayMatch(text ? text : "", length))
@@ -230,12 +267,88 @@ RegexPattern::Outcome RegexPattern::ContainsOnLiteralLines(const char* text, siz
         size_t lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
         const void* after = std::memchr(text + at, '\n', length - at);
         size_t lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+        if (LineFeedInCharacter(text, length, lineStart, lineEnd))
+            return Run(text, length, 0, length, matchStart, matchEnd);
         Outcome outcome = Run(text, lineEnd, lineStart, lineEnd, matchStart, matchEnd);
         if (outcome != Outcome::NotFound)
             return outcome;
         from = lineEnd + 1;
     }
     return Outcome::NotFound;
+}
+
+RegexPattern::Outcome RegexPattern::ContainsOnAutomatonLines(const char* text, size_t length)
+{
+    size_t matchStart = 0, matchEnd = 0;
+    size_t at = 0;
+    for (size_t from = 0; from <= length;) {
+        size_t lineStart = from, lineEnd = length;
+        LazyDfa::Scan scan = LazyDfa::Scan::None;
+        if (m_dfaAfterLiterals) {
+            size_t literal = m_prefilter.Find(text, length, from);
+            if (literal == MultiLiteralScanner::kNotFound)
+                return Outcome::NotFound;
+            const void* before
+                = literal > from ? memrchr(text + from, '\n', literal - from) : nullptr;
+            lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
+            const void* after = std::memchr(text + literal, '\n', length - literal);
+            lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+            if (LineFeedInCharacter(text, length, lineStart, lineEnd))
+                return Run(text, length, 0, length, matchStart, matchEnd);
+            scan = m_dfa.Find(text, lineEnd, lineStart, at);
+        } else {
+            scan = m_dfa.Find(text, length, from, at);
+            if (scan == LazyDfa::Scan::Candidate) {
+                // The line the match ends on; a line feed at `at` ends it.
+                const void* before = at > from ? memrchr(text + from, '\n', at - from) : nullptr;
+                lineStart = before ? size_t(static_cast<const char*>(before) - text) + 1 : from;
+                const void* after
+                    = at < length ? std::memchr(text + at, '\n', length - at) : nullptr;
+                lineEnd = after ? size_t(static_cast<const char*>(after) - text) : length;
+            }
+        }
+        if (scan == LazyDfa::Scan::Bail)
+            return Run(text, length, 0, length, matchStart, matchEnd);
+        if (scan == LazyDfa::Scan::Candidate) {
+            Outcome outcome = RunOnLine(text, length, lineStart, lineEnd);
+            if (outcome != Outcome::NotFound)
+                return outcome;
+            // The automaton starts the next line afresh: nothing may run into it.
+            if (!m_dfaAfterLiterals && LineFeedInCharacter(text, length, lineEnd, lineEnd))
+                return Run(text, length, 0, length, matchStart, matchEnd);
+        } else if (!m_dfaAfterLiterals) {
+            return Outcome::NotFound;
+        }
+        from = lineEnd + 1;
+    }
+    return Outcome::NotFound;
+}
+
+bool RegexPattern::ClaimsLineFeed(const char* text, size_t lineFeed) const
+{
+    // In ill-formed text a first byte may claim the line feed after it as part of its
+    // character, which the engine then steps over: a match may run across that line end.
+    for (size_t back = 1; back <= 7 && back <= lineFeed; ++back)
+        if (m_charLength[static_cast<unsigned char>(text[lineFeed - back])] > back)
+            return true;
+    return false;
+}
+
+bool RegexPattern::LineFeedInCharacter(
+    const char* text, size_t length, size_t lineStart, size_t lineEnd) const
+{
+    return (lineStart > 0 && ClaimsLineFeed(text, lineStart - 1))
+        || (lineEnd < length && ClaimsLineFeed(text, lineEnd));
+}
+
+RegexPattern::Outcome RegexPattern::RunOnLine(
+    const char* text, size_t length, size_t lineStart, size_t lineEnd)
+{
+    // The engine sees the text from its start (look-behind reads as in a search of all
+    // of it) and the line feed after the line, so "^" and "$" read as in the whole.
+    size_t matchStart = 0, matchEnd = 0;
+    size_t end = lineEnd < length ? lineEnd + 1 : length;
+    return Run(text, end, lineStart, lineEnd, matchStart, matchEnd);
 }
 
 RegexPattern::Outcome RegexPattern::Run(const char* text, size_t length, size_t from, size_t range,

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "search/LazyDfa.h"
 #include "search/LiteralPrefilter.h"
 
 struct re_pattern_buffer;
@@ -53,7 +54,8 @@ public:
     // the literals a match needs is answered without the engine (LiteralPrefilter.h),
     // and when no match can span lines the engine tries only the lines holding one;
     // a pattern of top-level branches is answered branch by branch, which gives the
-    // same answer several times faster (see PatternAlternatives.h).
+    // same answer several times faster (see PatternAlternatives.h). A pattern the byte
+    // automaton reads (LazyDfa.h) has the engine try only the lines it passes.
     [[nodiscard]] Outcome Contains(const char* text, size_t length);
 
     // The first character boundary at or after `pos` / the start of the character that
@@ -61,10 +63,19 @@ public:
     // pattern, pos itself).
     [[nodiscard]] size_t NextCharBoundary(const char* text, size_t length, size_t pos) const;
     [[nodiscard]] size_t CharStart(const char* text, size_t length, size_t pos) const;
+    // Whether the character of a byte before the line feed at `lineFeed` (ill-formed
+    // text) would take that line feed in: the engine then steps over it.
+    [[nodiscard]] bool ClaimsLineFeed(const char* text, size_t lineFeed) const;
 
 private:
     void CompileBranches(std::string_view pattern, bool ignoreCase);
+    void CompileAutomaton(std::string_view pattern, bool ignoreCase);
     [[nodiscard]] Outcome ContainsOnLiteralLines(const char* text, size_t length);
+    [[nodiscard]] Outcome ContainsOnAutomatonLines(const char* text, size_t length);
+    [[nodiscard]] bool LineFeedInCharacter(
+        const char* text, size_t length, size_t lineStart, size_t lineEnd) const;
+    [[nodiscard]] Outcome RunOnLine(
+        const char* text, size_t length, size_t lineStart, size_t lineEnd);
     [[nodiscard]] Outcome Run(const char* text, size_t length, size_t from, size_t range,
         size_t& matchStart, size_t& matchEnd);
 
@@ -74,4 +85,7 @@ private:
     OnigMatchParamStruct* m_matchParam = nullptr;
     std::vector<RegexPattern> m_branches; // empty unless the split is exact
     LiteralPrefilter m_prefilter;
+    LazyDfa m_dfa;
+    bool m_dfaAfterLiterals = false; // the literals find the lines, the automaton checks them
+    CharLengths m_charLength {}; // by first byte, in the pattern's encoding
 };

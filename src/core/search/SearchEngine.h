@@ -70,6 +70,12 @@ public:
     [[nodiscard]] bool IsIncludeEncrypted() const { return m_includeEncrypted; }
     [[nodiscard]] bool IsPrepared() const { return m_pattern.IsCompiled(); }
     [[nodiscard]] PasswordManager* GetPasswordManager() const { return m_passwordManager; }
+    // Whether the line feed at `lineFeed` of `text` lies inside a character of ill-formed
+    // text, so a match may run over it (see RegexPattern::ClaimsLineFeed).
+    [[nodiscard]] bool LineFeedInCharacter(const char* text, size_t lineFeed) const
+    {
+        return m_pattern.ClaimsLineFeed(text, lineFeed);
+    }
     // The pattern in the system code page, as it was compiled.
     [[nodiscard]] const std::string& CodePagePattern() const { return m_codePagePattern; }
 

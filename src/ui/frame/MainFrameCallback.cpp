@@ -97,7 +97,7 @@ void MainFrameTreeCallback::LoadNote(std::u16string_view uri, bool force)
     m_actions.LoadNote(uri, force);
 }
 
-MemoDetailsView& MainFrameTreeCallback::DetailView()
+ShownNote& MainFrameTreeCallback::NoteShown()
 {
     return m_detailView;
 }

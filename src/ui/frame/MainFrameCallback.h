@@ -60,7 +60,7 @@ public:
     void FindFromContextMenu() override;
     void OpenNote(std::u16string_view uri, bool switchPane) override;
     void LoadNote(std::u16string_view uri, bool force) override;
-    MemoDetailsView& DetailView() override;
+    ShownNote& NoteShown() override;
     bool IsCurrentNote(std::u16string_view uri) const override;
     bool SaveIfModified(int* answer, bool saveAsNew) override;
     bool ClearMemo() override;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/SecureString.h"
+#include "ui/panes/ShownNote.h"
 
 class MemoDetailsView;
 class MemoEditor;
@@ -37,7 +38,7 @@ public:
     [[nodiscard]] virtual std::optional<std::u16string> GetCurrentFolderPath() = 0;
 };
 
-class MemoDetailsView : public QObject
+class MemoDetailsView : public QObject, public ShownNote
 {
     Q_OBJECT
 
@@ -79,7 +80,7 @@ public:
     void ReloadMemo(std::u16string_view text, bool readOnly);
     // The active editor's text in a wiping holder.
     [[nodiscard]] SecureWString GetMemo() const;
-    [[nodiscard]] bool IsModify() const;
+    [[nodiscard]] bool IsModify() const override;
     void ResetModify();
     [[nodiscard]] int GetCaretPos() const;
     [[nodiscard]] int GetInitialCaretPos() const { return m_initialCaret; }
@@ -87,13 +88,13 @@ public:
     void SetCaretPos(int noteChars);
     void SelectAll();
     void InsertDate(bool first);
-    void Clear();
+    void Clear() override;
 
     // Find in the note: the search UI's hook. False when there is no engine or no match.
     [[nodiscard]] bool FindInNote(bool restart, bool forward, bool report);
 
-    [[nodiscard]] const std::optional<std::u16string>& GetURI() const { return m_uri; }
-    void SetURI(std::optional<std::u16string> uri) { m_uri = std::move(uri); }
+    [[nodiscard]] const std::optional<std::u16string>& GetURI() const override { return m_uri; }
+    void SetURI(std::optional<std::u16string> uri) override { m_uri = std::move(uri); }
 
     [[nodiscard]] MemoEditor* ActiveEditor() const { return m_active; }
     [[nodiscard]] MemoEditor* WrapEditor() const { return m_wrap; }

@@ -3,9 +3,10 @@
 #include "ui/common/Notices.h"
 
 #include <QApplication>
-#include <QFileSystemWatcher>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -26,8 +27,11 @@
 #include "ui/common/CommandIds.h"
 #include "ui/common/InternalLog.h"
 #include "ui/common/QtText.h"
-#include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/ShownNote.h"
+#include "ui/panes/TreeCommands.h"
+#include "ui/panes/TreeDiskWatch.h"
+#include "ui/panes/TreeDragDrop.h"
 #include "ui/panes/TreeImages.h"
 #include "ui/panes/TreeNode.h"
 #include "ui/panes/TreeViewItem.h"
@@ -64,8 +68,22 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        if (auto* line = qobject_cast<QLineEdit*>(editor))
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            return;
+        if (!m_view.ChangingCurrent()) {
             m_view.FinishLabelEdit(QPersistentModelIndex(index), line->text());
+            return;
+        }
+        // The edit ends as the current item changes (an editor the view's own step ends,
+        // one currentChanged could not see): a folder's rename reads the folder again and
+        // would free the item becoming current; it runs once the change is over.
+        QPersistentModelIndex edited(index);
+        QString text = line->text();
+        MemoSelectView* view = &m_view;
+        QMetaObject::invokeMethod(
+            view, [view, edited, text] { view->FinishLabelEdit(edited, text); },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -99,16 +117,15 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
     header()->setResizeContentsPrecision(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setItemDelegate(new LabelDelegate(*this));
-    InitDragDrop();
+    m_dragDrop = std::make_unique<TreeDragDrop>(*this);
+    m_commands = std::make_unique<TreeCommands>(*this);
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new VetoSelectionModel(model(), *this));
     delete old;
     m_fitTimer.setSingleShot(true);
     m_fitTimer.setInterval(0);
     connect(&m_fitTimer, &QTimer::timeout, this, [this] { FitLabelColumn(true); });
-    m_watchTimer.setSingleShot(true);
-    m_watchTimer.setInterval(0);
-    connect(&m_watchTimer, &QTimer::timeout, this, [this] { SyncWatches(); });
+    m_diskWatch = std::make_unique<TreeDiskWatch>(*this);
     connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { m_fitTimer.start(); });
     connect(model(), &QAbstractItemModel::dataChanged, this, [this] { m_fitTimer.start(); });
@@ -126,6 +143,8 @@ MemoSelectView::MemoSelectView(QWidget* parent, Repository& repository, const Pr
 
 MemoSelectView::~MemoSelectView()
 {
+    // No re-read may run over items that are going.
+    m_diskWatch.reset();
     ++m_quietSelection;
     m_destroying = true;
     DeleteAllItem();
@@ -156,6 +175,13 @@ void MemoSelectView::SelectItem(QTreeWidgetItem* item)
     else
         setCurrentItem(nullptr);
     m_cause = saved;
+}
+
+void MemoSelectView::SelectQuietly(QTreeWidgetItem* item)
+{
+    ++m_quietSelection;
+    SelectItem(item);
+    --m_quietSelection;
 }
 
 void MemoSelectView::AddPlaceholder(QTreeWidgetItem* item)
@@ -536,7 +562,7 @@ void MemoSelectView::OnItemExpanded(QTreeWidgetItem* item)
         qCWarning(lcInternal) << "expanding a tree item that holds no items:" << item->text(0);
     }
     --m_expanding;
-    m_watchTimer.start();
+    m_diskWatch->Schedule();
 }
 
 void MemoSelectView::ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error)
@@ -563,7 +589,7 @@ void MemoSelectView::OnItemCollapsed(QTreeWidgetItem* item)
     DeleteChildren(item);
     AddPlaceholder(item);
     UpdateIcon(item, icon::Collapsing);
-    m_watchTimer.start();
+    m_diskWatch->Schedule();
 }
 
 void MemoSelectView::Toggle(QTreeWidgetItem* item)
@@ -596,7 +622,7 @@ bool MemoSelectView::AskBeforeLeavingNote()
     if (answer == MemoSelectViewCallback::kAnswerCancel)
         return false;
     if (answer == MemoSelectViewCallback::kAnswerNo)
-        m_host->DetailView().Clear();
+        m_host->NoteShown().Clear();
     return true;
 }
 
@@ -654,4 +680,53 @@ void MemoSelectView::focusInEvent(QFocusEvent* event)
     QTreeWidget::focusInEvent(event);
     if (m_host && IsTwoPane())
         OnGetFocus();
+}
+
+// ---- drag and drop ----
+
+std::unique_ptr<QMimeData> MemoSelectView::DragData(QTreeWidgetItem* item) const
+{
+    return m_dragDrop->DragData(item);
+}
+
+void MemoSelectView::SetDragRunner(std::function<void(QDrag& drag)> runner)
+{
+    m_dragDrop->SetDragRunner(std::move(runner));
+}
+
+void MemoSelectView::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move)
+{
+    m_dragDrop->DropItem(source, target, move);
+}
+
+void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& files)
+{
+    m_dragDrop->CopyFilesInto(target, files);
+}
+
+void MemoSelectView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The base view would move the selection to every row the pointer crosses (a save
+    // question and, in two panes, a note loaded for each); a held button only drags.
+    if (event->buttons() & Qt::LeftButton)
+        m_dragDrop->MouseMove(event);
+    else
+        QTreeWidget::mouseMoveEvent(event);
+}
+
+void MemoSelectView::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_dragDrop->DragEnter(event);
+}
+
+void MemoSelectView::dragMoveEvent(QDragMoveEvent* event)
+{
+    // The base view scrolls near the edges and opens the folder under the pointer.
+    QTreeWidget::dragMoveEvent(event);
+    m_dragDrop->DragMove(event);
+}
+
+void MemoSelectView::dropEvent(QDropEvent* event)
+{
+    m_dragDrop->Drop(event);
 }

@@ -3,9 +3,12 @@
 // The tree pane (control 102): the root of the notes ("Root") and the root of the virtual
 // folders ("Search result"), read lazily on expansion behind a placeholder child, siblings
 // kept sorted (folders, then notes, each by label ignoring case). It maps items to URIs
-// and back, asks before the selection leaves a modified note, turns selection, Enter,
-// double-click and the application buttons into opening notes, carries the tree commands
-// to the items, and pops up the context menu (right-click, the Menu key or Alt+click).
+// and back, asks before the selection leaves a modified note, and turns selection, Enter,
+// double-click and the application buttons into opening notes. Pieces of their own: what
+// a folder lists and what a re-read changes (TreeListing), where a URI leads
+// (TreeAddress), the commands and the context menu (TreeCommands: right-click, the Menu
+// key or Alt+click lead there), drag and drop (TreeDragDrop), the watches on the
+// expanded folders (TreeDiskWatch).
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -17,15 +20,16 @@
 
 #include "platform/LastError.h"
 
-enum class DeleteMode;
 class MemoSelectViewCallback;
 class NoteURI;
 class Property;
 class QDrag;
-class QFileSystemWatcher;
 class QMenu;
 class QMimeData;
 class Repository;
+class TreeCommands;
+class TreeDiskWatch;
+class TreeDragDrop;
 class TreeViewItem;
 class VFManager;
 
@@ -102,6 +106,10 @@ public:
     void RefreshFolder(QTreeWidgetItem* folder);
     // The window got the focus back: folders that could not be watched are re-read.
     void OnWindowActivated();
+    // The expanded folders of the note store, outermost first.
+    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
+    // A folder's path on the host, as a watch names it.
+    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
 
     bool OnCommand(int commandId);
     bool OnHotKey(int hotKeyId);
@@ -112,18 +120,27 @@ public:
     [[nodiscard]] std::unique_ptr<QMenu> BuildContextMenu(QTreeWidgetItem* item);
     void OnContextMenu(const QPoint& point);
     // Who picks the context menu's entry (tests script it as a person's answer).
-    using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
-    void SetContextMenuRunner(MenuRunner runner) { m_menuRunner = std::move(runner); }
-    // Drag and drop. The drag's data names the item by URI in this MIME type.
+    void SetContextMenuRunner(std::function<QAction*(QMenu& menu, const QPoint& globalPos)> runner);
+    // Drag and drop (TreeDragDrop). The drag's data names the item by URI in this MIME type.
     static constexpr const char* kItemMimeType = "application/x-vellu-tree-item";
     [[nodiscard]] std::unique_ptr<QMimeData> DragData(QTreeWidgetItem* item) const;
     // Who carries a started drag out (tests script the drop as a person's gesture).
-    using DragRunner = std::function<void(QDrag& drag)>;
-    void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
+    void SetDragRunner(std::function<void(QDrag& drag)> runner);
     // Moves (or copies) an item into a folder as paste does, with its checks and messages.
     void DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move);
     // Copies note files from outside into a folder, never over a note already there.
     void CopyFilesInto(QTreeWidgetItem* target, const QStringList& files);
+    // Pastes `object` into the selected folder: moved (`move`) or copied; false when it
+    // was not (a failure is reported, a cancelled save question leaves ERROR_CANCELLED).
+    bool TransferItem(TreeViewItem* object, bool move);
+    // Selection by program that asks nothing and loads nothing (choosing a paste target).
+    void SelectQuietly(QTreeWidgetItem* item);
+    // Marks an item for paste (a cut moves it), dropping the mark before; none unmarks.
+    void Mark(QTreeWidgetItem* item, bool cut);
+    // Opens a closed folder, closes an open one.
+    void Toggle(QTreeWidgetItem* item);
+    // Two panes: the selection shows its note beside the tree.
+    [[nodiscard]] bool IsTwoPane() const;
     // Starts editing the label (refused when the item does not allow rename).
     void EditLabel(QTreeWidgetItem* item);
 
@@ -139,6 +156,8 @@ public:
     void FinishLabelEdit(const QPersistentModelIndex& edited, const QString& text);
 
     [[nodiscard]] bool CanEditLabel(QTreeWidgetItem* item);
+    // The view is moving its current item: a label edit that ends now is finished after.
+    [[nodiscard]] bool ChangingCurrent() const { return m_changingCurrent > 0; }
     // The label editor's property that holds the index of the item it edits.
     static constexpr const char* kLabelIndexProperty = "labelIndex";
 
@@ -167,19 +186,6 @@ private:
     void ShowUnlistedFolder(QTreeWidgetItem* item, ErrorCode error);
     void CollapseWhenEmpty(QTreeWidgetItem* item);
     void OnCurrentChanged(QTreeWidgetItem* current);
-    void Mark(QTreeWidgetItem* item, bool cut);
-    void PasteMarked();
-    // Pastes `object` into the selected folder: moved (`move`) or copied; false when it
-    // was not (a failure is reported, a cancelled save question leaves ERROR_CANCELLED).
-    bool TransferItem(TreeViewItem* object, bool move);
-    void InitDragDrop();
-    void RememberPress(QMouseEvent* event);
-    Qt::DropActions DragActionsFor(QTreeWidgetItem* item);
-    QTreeWidgetItem* DropTarget(const QPoint& position, const QMimeData* mime,
-        Qt::KeyboardModifiers modifiers, Qt::DropAction& action);
-    void DoDelete(QTreeWidgetItem* item, DeleteMode mode);
-    void DoEncrypt(QTreeWidgetItem* item, bool encrypt);
-    void Toggle(QTreeWidgetItem* item);
     void AddPlaceholder(QTreeWidgetItem* item);
     QTreeWidgetItem* InsertNode(QTreeWidgetItem* parent, QTreeWidgetItem* node, bool direct);
     // The virtual folders' links to `oldUri` take the note's new address and label.
@@ -190,13 +196,6 @@ private:
     QTreeWidgetItem* FindChildByPrefix(
         QTreeWidgetItem* parent, std::u16string_view text, bool noteSegment) const;
     void DeleteChildren(QTreeWidgetItem* item);
-    bool IsTwoPane() const;
-    // The expanded folders of the note store, outermost first.
-    [[nodiscard]] QList<QTreeWidgetItem*> ExpandedFolders() const;
-    [[nodiscard]] QString HostFolderOf(QTreeWidgetItem* folder) const;
-    // Watches exactly the expanded folders (soon after an expansion or collapse).
-    void SyncWatches();
-    void OnFolderChanged(const QString& hostPath);
 
     MemoSelectViewCallback* m_host = nullptr;
     Repository& m_repository;
@@ -210,19 +209,14 @@ private:
     int m_quietSelection = 0; // selection changes by deletion: no veto, no loading
     bool m_destroying = false; // the items go with the view: no rename is made any more
     int m_expanding = 0;
+    int m_changingCurrent = 0;
     QTreeWidgetItem* m_emptyAfterExpand = nullptr; // an empty folder ExpandItem closes again
     bool m_altPressed = false;
-    MenuRunner m_menuRunner;
-    DragRunner m_dragRunner;
-    std::u16string m_dragCandidate; // the pressed item that a held button may drag
-    QPoint m_pressPosition;
+    std::unique_ptr<TreeCommands> m_commands;
+    std::unique_ptr<TreeDragDrop> m_dragDrop;
     QTreeWidgetItem* m_batchParent = nullptr;
     QList<QTreeWidgetItem*> m_batch;
     QTimer m_fitTimer;
-    std::unique_ptr<QFileSystemWatcher> m_watcher;
-    QTimer m_watchTimer; // SyncWatches, after expansions settle
-    QTimer m_refreshTimer; // refreshes of the changed folders, after a burst of changes
-    QStringList m_changedFolders;
-    bool m_unwatched = false; // a watch could not be set (the system's limit)
+    std::unique_ptr<TreeDiskWatch> m_diskWatch;
     int m_topMargin = 0;
 };

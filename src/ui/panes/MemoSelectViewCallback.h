@@ -11,9 +11,9 @@
 #include "ui/panes/Pane.h"
 
 struct TrashEntry;
-class MemoDetailsView;
 class QTreeWidgetItem;
 class QWidget;
+class ShownNote;
 
 class MemoSelectViewCallback
 {
@@ -44,7 +44,7 @@ public:
     virtual void LoadNote(std::u16string_view uri, bool force) = 0;
 
     // The note of the detail pane.
-    [[nodiscard]] virtual MemoDetailsView& DetailView() = 0;
+    [[nodiscard]] virtual ShownNote& NoteShown() = 0;
     [[nodiscard]] virtual bool IsCurrentNote(std::u16string_view uri) const = 0;
     // `answer` null: no question. `saveAsNew`: a new note of the open note's class.
     [[nodiscard]] virtual bool SaveIfModified(int* answer, bool saveAsNew) = 0;

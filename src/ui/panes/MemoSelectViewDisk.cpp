@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tree pane following the disk: watches on the expanded folders of the note store,
-// and the re-reading of a folder that keeps what is still there as it was (expanded
-// subfolders, the selection, the scroll position).
+// The tree pane following the disk: the expanded folders of the note store (which
+// TreeDiskWatch watches), and the re-reading of a folder that keeps what is still there
+// as it was (expanded subfolders, the selection, the scroll position).
 #include "ui/panes/MemoSelectView.h"
-
-#include <QFileSystemWatcher>
-
-#include <set>
 
 #include "platform/DevicePath.h"
 #include "settings/Property.h"
-#include "store/DirList.h"
 #include "store/NoteURI.h"
 #include "ui/common/QtText.h"
+#include "ui/panes/TreeDiskWatch.h"
+#include "ui/panes/TreeListing.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
-
-// Long enough to take a sync tool's burst of changes as one.
-constexpr int kRefreshDelayMs = 200;
 
 bool IsInside(const QTreeWidgetItem* item, const QTreeWidgetItem* folder)
 {
@@ -56,51 +50,9 @@ QString MemoSelectView::HostFolderOf(QTreeWidgetItem* folder) const
     return QString::fromStdString(host);
 }
 
-void MemoSelectView::SyncWatches()
-{
-    if (!m_watcher) {
-        m_watcher = std::make_unique<QFileSystemWatcher>();
-        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            &MemoSelectView::OnFolderChanged);
-        m_refreshTimer.setSingleShot(true);
-        m_refreshTimer.setInterval(kRefreshDelayMs);
-        connect(&m_refreshTimer, &QTimer::timeout, this, [this] {
-            QStringList changed;
-            changed.swap(m_changedFolders);
-            for (QTreeWidgetItem* folder : ExpandedFolders())
-                if (changed.contains(HostFolderOf(folder)))
-                    RefreshFolder(folder);
-        });
-    }
-    QStringList wanted;
-    for (QTreeWidgetItem* folder : ExpandedFolders())
-        wanted.append(HostFolderOf(folder));
-    QStringList stale;
-    for (const QString& path : m_watcher->directories())
-        if (!wanted.contains(path))
-            stale.append(path);
-    if (!stale.isEmpty())
-        m_watcher->removePaths(stale);
-    QStringList fresh;
-    for (const QString& path : wanted)
-        if (!m_watcher->directories().contains(path))
-            fresh.append(path);
-    // Paths the system refused (its watch limit): those folders are re-read whenever
-    // the window gets the focus back.
-    m_unwatched = !fresh.isEmpty() && !m_watcher->addPaths(fresh).isEmpty();
-}
-
-void MemoSelectView::OnFolderChanged(const QString& hostPath)
-{
-    if (!m_changedFolders.contains(hostPath))
-        m_changedFolders.append(hostPath);
-    m_refreshTimer.start();
-}
-
 void MemoSelectView::OnWindowActivated()
 {
-    if (m_unwatched)
-        RefreshExpanded();
+    m_diskWatch->OnWindowActivated();
 }
 
 void MemoSelectView::RefreshExpanded()
@@ -116,38 +68,27 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
     std::u16string uri;
     if (!GetURI(folder, uri))
         return;
-    DirList list;
-    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri)
-        || !list.Scan(m_settings.rootFolder + u"\\" + PathOf(folder) + u"*.*"))
+    TreeListing listed;
+    if (!listed.Read(m_settings.rootFolder, PathOf(folder), uri))
         return;
-    std::set<QString> folders;
-    std::set<std::u16string> notes;
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list.IsFolder(i))
-            folders.insert(ToQString(list.GetHeadline(i)));
-        else
-            notes.insert(std::u16string(list.GetURI(i)));
-    }
-
     // What is gone; a selection inside it moves up to this folder.
-    std::set<QString> shownFolders;
-    std::set<std::u16string> shownNotes;
-    for (int c = folder->childCount() - 1; c >= 0; --c) {
+    std::vector<TreeEntry> shown;
+    std::vector<QTreeWidgetItem*> items;
+    for (int c = 0; c < folder->childCount(); ++c) {
         QTreeWidgetItem* child = folder->child(c);
         TreeViewItem* object = ObjectOf(child);
         if (!object)
             continue;
-        bool present;
-        if (object->IsContainer()) {
-            present = folders.count(child->text(0)) > 0;
-            shownFolders.insert(child->text(0));
-        } else {
-            std::u16string noteUri(static_cast<TreeViewFileItem*>(object)->GetURI().GetFullURI());
-            present = notes.count(noteUri) > 0;
-            shownNotes.insert(noteUri);
-        }
-        if (present)
-            continue;
+        TreeEntry& entry = shown.emplace_back();
+        entry.folder = object->IsContainer();
+        entry.label = FromQString(child->text(0));
+        if (!entry.folder)
+            entry.uri = static_cast<TreeViewFileItem*>(object)->GetURI().GetFullURI();
+        items.push_back(child);
+    }
+    TreeChanges changes = CompareWithListing(shown, listed);
+    for (size_t i : changes.gone) {
+        QTreeWidgetItem* child = items[i];
         if (IsInside(currentItem(), child)) {
             ++m_quietSelection;
             SelectItem(folder);
@@ -157,13 +98,10 @@ void MemoSelectView::RefreshFolder(QTreeWidgetItem* folder)
     }
 
     // What is new, in its sorted place.
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list.IsFolder(i)) {
-            if (!shownFolders.count(ToQString(list.GetHeadline(i))))
-                InsertItem(
-                    folder, list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), false);
-        } else if (!shownNotes.count(std::u16string(list.GetURI(i)))) {
-            InsertFile(folder, list.GetURI(i), list.GetHeadline(i), false, false);
-        }
+    for (size_t i : changes.added) {
+        if (listed.IsFolder(i))
+            InsertItem(folder, listed.Label(i), std::make_unique<TreeViewFolderItem>(), false);
+        else
+            InsertFile(folder, listed.Uri(i), listed.Label(i), false, false);
     }
 }

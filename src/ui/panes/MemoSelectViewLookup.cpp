@@ -5,9 +5,9 @@
 
 #include "store/NoteURI.h"
 #include "store/Repository.h"
-#include "store/URIIterator.h"
 #include "ui/common/QtText.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/TreeAddress.h"
 #include "ui/panes/TreeViewItem.h"
 
 bool MemoSelectView::GetURI(QTreeWidgetItem* item, std::u16string& uri) const
@@ -85,33 +85,17 @@ QTreeWidgetItem* MemoSelectView::FindChildByPrefix(
 
 namespace {
 
-// The top-level item for a URI's repository segment.
 QTreeWidgetItem* TopLevelFor(
-    const NoteURI& uri, QTreeWidgetItem* root, QTreeWidgetItem* virtualRoot)
+    const TreeAddress& address, QTreeWidgetItem* root, QTreeWidgetItem* virtualRoot)
 {
-    std::u16string repository;
-    if (!uri.GetRepositoryName(repository))
-        return nullptr;
-    if (repository == u"default")
+    switch (address.top) {
+    case TreeAddress::Top::Notes:
         return root;
-    if (repository == u"@vfolder")
+    case TreeAddress::Top::VirtualFolders:
         return virtualRoot;
-    return nullptr;
-}
-
-// The path segments after the repository name, and whether the last one names a note.
-std::vector<std::u16string> Segments(const NoteURI& uri, bool& lastIsLeaf)
-{
-    std::vector<std::u16string> segments;
-    lastIsLeaf = false;
-    URIIterator it(uri);
-    if (!it.Init())
-        return segments;
-    for (it.First(); !it.AtEnd(); it.Next()) {
-        segments.emplace_back(it.Get());
-        lastIsLeaf = it.IsLeaf();
+    default:
+        return nullptr;
     }
-    return segments;
 }
 
 } // namespace
@@ -121,11 +105,12 @@ QTreeWidgetItem* MemoSelectView::GetItemFromURI(std::u16string_view text) const
     NoteURI uri;
     if (!uri.Init(text))
         return nullptr;
-    QTreeWidgetItem* item = TopLevelFor(uri, m_root, m_virtualRoot);
+    TreeAddress address = AddressOf(uri);
+    QTreeWidgetItem* item = TopLevelFor(address, m_root, m_virtualRoot);
     if (!item)
         return nullptr;
-    bool lastIsLeaf = false;
-    std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
+    bool lastIsLeaf = address.lastIsNote;
+    const std::vector<std::u16string>& segments = address.segments;
     for (size_t i = 0; i < segments.size(); ++i) {
         bool noteSegment = lastIsLeaf && i + 1 == segments.size();
         // Labels are headlines, which siblings may share ("plan.txt", "plan(1).txt", a
@@ -168,7 +153,8 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
     NoteURI uri;
     if (!uri.Init(text))
         return nullptr;
-    QTreeWidgetItem* current = TopLevelFor(uri, m_root, m_virtualRoot);
+    TreeAddress address = AddressOf(uri);
+    QTreeWidgetItem* current = TopLevelFor(address, m_root, m_virtualRoot);
     if (!current)
         return nullptr;
     if (!current->isExpanded())
@@ -180,8 +166,8 @@ QTreeWidgetItem* MemoSelectView::ShowItemByURI(std::u16string_view text, bool se
             return nullptr;
     }
     TreeViewItem* remembered = ObjectOf(current);
-    bool lastIsLeaf = false;
-    std::vector<std::u16string> segments = Segments(uri, lastIsLeaf);
+    bool lastIsLeaf = address.lastIsNote;
+    const std::vector<std::u16string>& segments = address.segments;
     for (size_t i = 0; i < segments.size(); ++i) {
         std::u16string wanted = segments[i];
         bool noteSegment = lastIsLeaf && i + 1 == segments.size();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree control's item: it owns the TreeViewItem object that says what the item is.
+#include <QString>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVariant>
@@ -40,10 +41,27 @@ public:
     }
     [[nodiscard]] QVariant data(int column, int role) const override
     {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_label.isNull() ? QVariant() : QVariant(m_label);
         QVariant value = QTreeWidgetItem::data(column, role);
         if (role == Qt::DecorationRole && column == 0 && m_picture >= 0 && !value.isValid())
             return TreeImage(m_picture, Background());
         return value;
+    }
+
+    // The label is held here rather than in the item's lists of values: two allocations
+    // fewer for every note of a large folder.
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole)) {
+            QTreeWidgetItem::setData(column, role, value);
+            return;
+        }
+        QString label = value.toString();
+        if (label == m_label)
+            return;
+        m_label = std::move(label);
+        emitDataChanged();
     }
 
     // The base the tree paints its rows on, which its pictures are chosen against.
@@ -54,5 +72,6 @@ public:
 
 private:
     std::unique_ptr<TreeViewItem> m_object;
+    QString m_label;
     int m_picture = -1;
 };

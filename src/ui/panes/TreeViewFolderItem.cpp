@@ -7,14 +7,14 @@
 #include "platform/Ports.h"
 #include "platform/Process.h"
 #include "settings/Property.h"
-#include "store/DirList.h"
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "ui/common/CommandIds.h"
 #include "ui/common/QtText.h"
-#include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/ShownNote.h"
+#include "ui/panes/TreeListing.h"
 #include "ui/panes/TreeViewItem.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool SelectedUri(MemoSelectView& view, NoteURI& uri)
 // After a folder changed on disk the pane must not keep a note from inside it.
 void ClearIfInside(MemoSelectViewCallback& host, const NoteURI& folder)
 {
-    const std::optional<std::u16string>& current = host.DetailView().GetURI();
+    const std::optional<std::u16string>& current = host.NoteShown().GetURI();
     if (!current)
         return;
     std::u16string_view prefix = folder.GetFullURI();
@@ -304,26 +304,20 @@ bool TreeViewFolderItem::GetLocationPath(MemoSelectView& view, std::u16string& s
 
 bool TreeViewFolderItem::Expand(MemoSelectView& view)
 {
-    std::u16string path = view.PathOf(ViewItem());
     std::u16string uri;
     if (!view.GetURI(ViewItem(), uri))
         return false;
-    DirList list;
-    if (!list.Init(DirList::kWithURI | DirList::kWithHeadline, uri))
-        return false;
     m_listingError = ERROR_SUCCESS;
-    if (!list.Scan(view.Settings().rootFolder + u"\\" + path + u"*.*")) {
-        // Not an empty folder: the reason is shown (a path beyond the system's limit).
+    TreeListing listing;
+    if (!listing.Read(view.Settings().rootFolder, view.PathOf(ViewItem()), uri)) {
         m_listingError = GetLastError();
-        if (m_listingError == ERROR_SUCCESS)
-            m_listingError = ERROR_GEN_FAILURE;
         return false;
     }
-    for (size_t i = 0; i < list.GetCount(); ++i) {
-        if (list.IsFolder(i)) {
+    for (size_t i = 0; i < listing.Count(); ++i) {
+        if (listing.IsFolder(i)) {
             view.InsertItem(
-                ViewItem(), list.GetHeadline(i), std::make_unique<TreeViewFolderItem>(), true);
-        } else if (!view.InsertFile(ViewItem(), list.GetURI(i), list.GetHeadline(i), true, false)) {
+                ViewItem(), listing.Label(i), std::make_unique<TreeViewFolderItem>(), true);
+        } else if (!view.InsertFile(ViewItem(), listing.Uri(i), listing.Label(i), true, false)) {
             return false;
         }
     }

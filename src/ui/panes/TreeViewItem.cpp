@@ -16,9 +16,9 @@
 #include "ui/common/CommandIds.h"
 #include "ui/common/InternalLog.h"
 #include "ui/common/QtText.h"
-#include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
+#include "ui/panes/ShownNote.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ bool TreeViewFileItem::Rename(
             // The open note follows its file, so a later save does not bring the old
             // name back.
             if (current)
-                host.DetailView().SetURI(std::u16string(m_uri.GetFullURI()));
+                host.NoteShown().SetURI(std::u16string(m_uri.GetFullURI()));
         }
         return true;
     }
@@ -194,7 +194,7 @@ bool TreeViewFileItem::Move(MemoSelectViewCallback& host, MemoSelectView& view, 
     if (!view.GetURI(nullptr, selected))
         return false;
     // Unsaved edits of the note that moves are saved (or dropped) first, as the user says.
-    if (host.IsCurrentNote(m_uri.GetFullURI()) && host.DetailView().IsModify()) {
+    if (host.IsCurrentNote(m_uri.GetFullURI()) && host.NoteShown().IsModify()) {
         int answer = 0;
         if (!host.SaveIfModified(&answer, false))
             return false;

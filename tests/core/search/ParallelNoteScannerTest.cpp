@@ -326,6 +326,14 @@ TEST_F(ParallelNoteScannerTest, LargeNotes_CutIntoPieces_AnswerAsTheirWholeText)
             [&](std::string& t) { put(t, piece, "needle"); }, false },
         { "not at the start of the text (never split)", u"(?<!\\A)^needle",
             [&](std::string& t) { put(t, piece, "needle"); }, true },
+        // Ill-formed text: a first byte whose character takes the line feed at the cut,
+        // which the engine steps over as one character.
+        { "a character that takes the line feed at a cut", u"a.c",
+            [&](std::string& t) {
+                put(t, piece - 3, "a\xC3");
+                t[piece] = 'c';
+            },
+            true },
     };
     env.WriteHostFile("small.txt", "fff\nneedle\nf");
     std::unique_ptr<MemoNote> small;

@@ -86,6 +86,7 @@ const SeedRow kSeeds[] = {
     { 238071587250166, 170 }, // a bookmark opened its note after Cancel at the save question
     { 224858675690272, 220 }, // the driver looked for a non-UTF-8 folder under its label
     { 91760843608058, 300 }, // a decrypt that found its finished successor listed it twice
+    { 88148136612536, 140 }, // a label edit the view's own step ended freed the new item
 };
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomUseSeedTest, ::testing::ValuesIn(kSeeds),

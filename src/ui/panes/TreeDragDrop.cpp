@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Drag and drop in the tree: a note or folder dragged onto a folder moves there (copied
-// with Ctrl) through the same operations as cut, copy and paste, with their checks and
-// messages; note files dropped from a file manager are copied into the folder, never over
-// a note that is already there.
+#include "ui/panes/TreeDragDrop.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -55,61 +53,56 @@ QStringList DroppedNoteFiles(const QMimeData* mime)
 
 } // namespace
 
-void MemoSelectView::InitDragDrop()
+TreeDragDrop::TreeDragDrop(MemoSelectView& view)
+    : m_view(view)
 {
-    setAcceptDrops(true);
-    viewport()->setAcceptDrops(true);
-    setDropIndicatorShown(false);
+    m_view.setAcceptDrops(true);
+    m_view.viewport()->setAcceptDrops(true);
+    m_view.setDropIndicatorShown(false);
     // A folder held under the pointer opens, so that a drop can reach deeper folders.
-    setAutoExpandDelay(800);
+    m_view.setAutoExpandDelay(800);
 }
 
-void MemoSelectView::RememberPress(QMouseEvent* event)
+void TreeDragDrop::RememberPress(QMouseEvent* event)
 {
     m_dragCandidate.clear();
     if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::AltModifier))
         return;
     m_pressPosition = event->position().toPoint();
-    QTreeWidgetItem* item = itemAt(m_pressPosition);
-    TreeViewItem* object = ObjectOf(item);
+    QTreeWidgetItem* item = m_view.itemAt(m_pressPosition);
+    TreeViewItem* object = MemoSelectView::ObjectOf(item);
     std::u16string uri;
-    if (object && DragActionsFor(item) != Qt::IgnoreAction && GetURI(item, uri))
+    if (object && DragActionsFor(item) != Qt::IgnoreAction && m_view.GetURI(item, uri))
         m_dragCandidate = uri;
 }
 
-Qt::DropActions MemoSelectView::DragActionsFor(QTreeWidgetItem* item)
+Qt::DropActions TreeDragDrop::DragActionsFor(QTreeWidgetItem* item) const
 {
-    TreeViewItem* object = ObjectOf(item);
+    TreeViewItem* object = MemoSelectView::ObjectOf(item);
     if (!object)
         return Qt::IgnoreAction;
     Qt::DropActions actions = Qt::IgnoreAction;
-    if (object->IsOperationEnabled(*this, op::Cut))
+    if (object->IsOperationEnabled(m_view, op::Cut))
         actions |= Qt::MoveAction;
-    if (object->IsOperationEnabled(*this, op::Copy))
+    if (object->IsOperationEnabled(m_view, op::Copy))
         actions |= Qt::CopyAction;
     return actions;
 }
 
-void MemoSelectView::mouseMoveEvent(QMouseEvent* event)
+void TreeDragDrop::MouseMove(QMouseEvent* event)
 {
-    if (!(event->buttons() & Qt::LeftButton)) {
-        QTreeWidget::mouseMoveEvent(event);
-        return;
-    }
-    // The base view would move the selection to every row the pointer crosses (a save
-    // question and, in two panes, a note loaded for each); a held button only drags.
     if (m_dragCandidate.empty()
         || (event->position().toPoint() - m_pressPosition).manhattanLength()
             < QApplication::startDragDistance())
         return;
     std::u16string uri = std::move(m_dragCandidate);
     m_dragCandidate.clear();
-    QTreeWidgetItem* item = GetItemFromURI(uri);
+    QTreeWidgetItem* item = m_view.GetItemFromURI(uri);
     if (!item)
         return;
-    auto* drag = new QDrag(this);
+    auto* drag = new QDrag(&m_view);
     drag->setMimeData(DragData(item).release());
-    drag->setPixmap(item->icon(0).pixmap(iconSize()));
+    drag->setPixmap(item->icon(0).pixmap(m_view.iconSize()));
     Qt::DropActions actions = DragActionsFor(item);
     Qt::DropAction preferred = actions & Qt::MoveAction ? Qt::MoveAction : Qt::CopyAction;
     if (m_dragRunner)
@@ -118,26 +111,26 @@ void MemoSelectView::mouseMoveEvent(QMouseEvent* event)
         drag->exec(actions, preferred);
 }
 
-std::unique_ptr<QMimeData> MemoSelectView::DragData(QTreeWidgetItem* item) const
+std::unique_ptr<QMimeData> TreeDragDrop::DragData(QTreeWidgetItem* item) const
 {
     auto mime = std::make_unique<QMimeData>();
     std::u16string uri;
-    if (GetURI(item, uri))
-        mime->setData(QString::fromLatin1(kItemMimeType), ToQString(uri).toUtf8());
+    if (m_view.GetURI(item, uri))
+        mime->setData(QString::fromLatin1(MemoSelectView::kItemMimeType), ToQString(uri).toUtf8());
     mime->setText(item->text(0));
     return mime;
 }
 
-QTreeWidgetItem* MemoSelectView::DropTarget(const QPoint& position, const QMimeData* mime,
-    Qt::KeyboardModifiers modifiers, Qt::DropAction& action)
+QTreeWidgetItem* TreeDragDrop::DropTarget(const QPoint& position, const QMimeData* mime,
+    Qt::KeyboardModifiers modifiers, Qt::DropAction& action) const
 {
-    QTreeWidgetItem* target = itemAt(position);
-    TreeViewItem* object = ObjectOf(target);
-    if (!object || !object->IsContainer() || !object->IsOperationEnabled(*this, op::Paste))
+    QTreeWidgetItem* target = m_view.itemAt(position);
+    TreeViewItem* object = MemoSelectView::ObjectOf(target);
+    if (!object || !object->IsContainer() || !object->IsOperationEnabled(m_view, op::Paste))
         return nullptr;
-    if (mime->hasFormat(QString::fromLatin1(kItemMimeType))) {
-        QTreeWidgetItem* source = GetItemFromURI(
-            FromQString(QString::fromUtf8(mime->data(QString::fromLatin1(kItemMimeType)))));
+    if (mime->hasFormat(QString::fromLatin1(MemoSelectView::kItemMimeType))) {
+        QTreeWidgetItem* source = m_view.GetItemFromURI(FromQString(
+            QString::fromUtf8(mime->data(QString::fromLatin1(MemoSelectView::kItemMimeType)))));
         Qt::DropActions actions = DragActionsFor(source);
         bool copy = (modifiers & Qt::ControlModifier) || !(actions & Qt::MoveAction);
         action = copy ? Qt::CopyAction : Qt::MoveAction;
@@ -151,19 +144,18 @@ QTreeWidgetItem* MemoSelectView::DropTarget(const QPoint& position, const QMimeD
     return target;
 }
 
-void MemoSelectView::dragEnterEvent(QDragEnterEvent* event)
+void TreeDragDrop::DragEnter(QDragEnterEvent* event)
 {
     const QMimeData* mime = event->mimeData();
-    if (mime->hasFormat(QString::fromLatin1(kItemMimeType)) || !DroppedNoteFiles(mime).isEmpty())
+    if (mime->hasFormat(QString::fromLatin1(MemoSelectView::kItemMimeType))
+        || !DroppedNoteFiles(mime).isEmpty())
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
-void MemoSelectView::dragMoveEvent(QDragMoveEvent* event)
+void TreeDragDrop::DragMove(QDragMoveEvent* event)
 {
-    // The base view scrolls near the edges and opens the folder under the pointer.
-    QTreeWidget::dragMoveEvent(event);
     Qt::DropAction action = Qt::IgnoreAction;
     if (DropTarget(event->position().toPoint(), event->mimeData(), event->modifiers(), action)) {
         event->setDropAction(action);
@@ -173,7 +165,7 @@ void MemoSelectView::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
-void MemoSelectView::dropEvent(QDropEvent* event)
+void TreeDragDrop::Drop(QDropEvent* event)
 {
     Qt::DropAction action = Qt::IgnoreAction;
     const QMimeData* mime = event->mimeData();
@@ -185,18 +177,18 @@ void MemoSelectView::dropEvent(QDropEvent* event)
     }
     event->setDropAction(action);
     event->accept();
-    if (mime->hasFormat(QString::fromLatin1(kItemMimeType))) {
-        QTreeWidgetItem* source = GetItemFromURI(
-            FromQString(QString::fromUtf8(mime->data(QString::fromLatin1(kItemMimeType)))));
+    if (mime->hasFormat(QString::fromLatin1(MemoSelectView::kItemMimeType))) {
+        QTreeWidgetItem* source = m_view.GetItemFromURI(FromQString(
+            QString::fromUtf8(mime->data(QString::fromLatin1(MemoSelectView::kItemMimeType)))));
         DropItem(source, target, action == Qt::MoveAction);
     } else {
         CopyFilesInto(target, DroppedNoteFiles(mime));
     }
 }
 
-void MemoSelectView::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move)
+void TreeDragDrop::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, bool move)
 {
-    TreeViewItem* object = ObjectOf(source);
+    TreeViewItem* object = MemoSelectView::ObjectOf(source);
     if (!object || !target)
         return;
     // Moved to the folder it is in already: nothing to do.
@@ -204,31 +196,26 @@ void MemoSelectView::DropItem(QTreeWidgetItem* source, QTreeWidgetItem* target, 
         return;
     // The operations work on the selected folder, as paste does; choosing the drop
     // target is not a move of the user's selection, so it asks nothing and loads nothing.
-    QTreeWidgetItem* previous = currentItem();
-    ++m_quietSelection;
-    SelectItem(target);
-    --m_quietSelection;
+    QTreeWidgetItem* previous = m_view.currentItem();
+    m_view.SelectQuietly(target);
     // Cancelled at the save question: nothing changed, so the selection goes back (in two
     // panes it is the open note).
-    if (!TransferItem(object, move) && GetLastError() == ERROR_CANCELLED) {
-        ++m_quietSelection;
-        SelectItem(previous);
-        --m_quietSelection;
-    }
-    UpdateMenuStates();
+    if (!m_view.TransferItem(object, move) && GetLastError() == ERROR_CANCELLED)
+        m_view.SelectQuietly(previous);
+    m_view.UpdateMenuStates();
 }
 
-void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& files)
+void TreeDragDrop::CopyFilesInto(QTreeWidgetItem* target, const QStringList& files)
 {
     std::u16string uriText;
     NoteURI folder;
-    if (!GetURI(target, uriText) || !folder.Init(uriText))
+    if (!m_view.GetURI(target, uriText) || !folder.Init(uriText))
         return;
     QStringList kept;
     QStringList failed;
     for (const QString& file : files) {
         QString name = QFileInfo(file).fileName();
-        if (m_repository.CopyFileInto(
+        if (m_view.Store().CopyFileInto(
                 FromHostPath(QFile::encodeName(file).toStdString()), folder, FromQString(name)))
             continue;
         if (GetLastError() == ERROR_FILE_EXISTS)
@@ -237,16 +224,16 @@ void MemoSelectView::CopyFilesInto(QTreeWidgetItem* target, const QStringList& f
             failed.append(name);
     }
     // Show what arrived: the folder is read again from its files.
-    CollapseItem(target);
-    ExpandItem(target);
+    m_view.CollapseItem(target);
+    m_view.ExpandItem(target);
     if (!kept.isEmpty()) {
         QString text
             = MessageText(kMsgNotCopiedSameName) + QLatin1Char('\n') + kept.join(QLatin1Char('\n'));
-        ShowMessageBox(ToOwner(this), FromQString(text), u"Vellu", MB_ICONWARNING);
+        ShowMessageBox(ToOwner(&m_view), FromQString(text), u"Vellu", MB_ICONWARNING);
     }
     if (!failed.isEmpty()) {
         QString text
             = MessageText(kMsgCouldNotCopy) + QLatin1Char('\n') + failed.join(QLatin1Char('\n'));
-        ShowMessageBox(ToOwner(this), FromQString(text), u"ERROR", MB_ICONERROR);
+        ShowMessageBox(ToOwner(&m_view), FromQString(text), u"ERROR", MB_ICONERROR);
     }
 }
