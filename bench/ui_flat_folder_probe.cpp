@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "apps/vellu/WindowServices.h"
 #include "messages/MessageManager.h"
 #include "platform/DevicePath.h"
 #include "platform/MessageBox.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv)
         root.pop_back();
     WriteWindowSettings(root);
 
-    auto frame = std::make_unique<MainFrame>();
+    WindowServices services;
+    auto frame = std::make_unique<MainFrame>(services.Frame());
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
         return 2;

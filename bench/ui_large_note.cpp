@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 
+#include "apps/vellu/WindowServices.h"
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
@@ -99,7 +100,8 @@ int main(int argc, char** argv)
     std::ofstream(root.HostRoot() + "/large.txt", std::ios::binary) << expected;
     WriteWindowSettings(root.DeviceRoot());
 
-    auto frame = std::make_unique<MainFrame>();
+    WindowServices services;
+    auto frame = std::make_unique<MainFrame>(services.Frame());
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
         std::abort();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/vellu/WindowServices.h"
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
@@ -140,7 +141,8 @@ int main(int argc, char** argv)
             std::abort();
     }
 
-    auto frame = std::make_unique<MainFrame>();
+    WindowServices services;
+    auto frame = std::make_unique<MainFrame>(services.Frame());
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
         std::abort();

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "apps/vellu/WindowServices.h"
 #include "messages/MessageManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Ports.h"
@@ -67,10 +68,11 @@ void BM_WindowFirstFrame(benchmark::State& state)
 {
     Store& store = TheStore();
     WriteWindowSettings(store.tree.DeviceRoot());
+    WindowServices services;
     double worst = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto frame = std::make_unique<MainFrame>();
+        auto frame = std::make_unique<MainFrame>(services.Frame());
         frame->resize(800, 600);
         if (!frame->Create(u"Vellu", true))
             std::abort();
@@ -93,7 +95,8 @@ void BM_ExpandFolderOf10000(benchmark::State& state)
 {
     Store& store = TheStore();
     WriteWindowSettings(store.flat.DeviceRoot());
-    auto frame = std::make_unique<MainFrame>();
+    WindowServices services;
+    auto frame = std::make_unique<MainFrame>(services.Frame());
     frame->resize(800, 600);
     if (!frame->Create(u"Vellu", true))
         std::abort();

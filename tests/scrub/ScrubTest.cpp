@@ -17,6 +17,7 @@
 #include "store/Repository.h"
 #include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -166,9 +167,10 @@ TEST_F(ScrubTest, RegisteringAndChangingPassword_FreeNoSecret)
 {
     ScrubWatch(kNewPassword8, std::strlen(kNewPassword8), "new password (code page)");
     store->WriteEncryptedFile("folder/1234567890123456.chs", kNote8, kPassword8);
-    ASSERT_EQ(RegisterPassword(store->env.DeviceRoot(), kPassword8), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), store->env.DeviceRoot(), kPassword8),
+        RegisterOutcome::Registered);
     {
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         FingerprintBytes registered = Property::Instance().fingerprint;
         ASSERT_TRUE(
             change.Prepare(store->env.DeviceRoot(), &registered, kPassword8, kNewPassword8));

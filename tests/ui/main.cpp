@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/MessageManager.h"
+#include "ui/common/QtText.h"
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -15,6 +18,9 @@ int main(int argc, char** argv)
              "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI" })
         qunsetenv(scaling);
     QApplication application(argc, argv);
+    // As the program's composition root does: the tests that load a message file see it
+    // in the widgets.
+    InstallMessageTable(&MessageManager::Instance());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -250,19 +250,15 @@ int RunNew(CliSession& session, const Arguments& args)
     SecureZero(buffer, sizeof(buffer));
     SecureWString text = DecodeNoteInput(input.View());
 
-    std::u16string headline;
-    UniqueFileName name;
-    std::u16string prefix = folder.empty() ? folder : folder + u"\\";
-    if (!GetHeadlineFromText(text.View(), headline)
-        || !GetUniqueFileName(session.Root(), prefix, headline, u".txt", name)) {
-        PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
-        return kExitError;
-    }
+    // Named as the window names a new note without a template: a plain note after its
+    // first line.
+    NoteURI folderUri;
     NoteURI uri;
     NoteURI newURI;
-    std::u16string newHeadline;
-    if (!uri.InitByNotePath(name.relativePath)
-        || !Repository::Instance().Create(uri, text.View(), newURI, newHeadline)) {
+    std::u16string headline;
+    if (!session.MakeURI(folder, true, folderUri)
+        || !Repository::Instance().NameNewNote(folderUri, text.View(), nullptr, uri, headline)
+        || !Repository::Instance().Create(uri, text.View(), newURI, headline)) {
         PrintPathError(kMsgCliCantStoreNote, folder, ReasonFor(GetLastError()));
         return kExitError;
     }

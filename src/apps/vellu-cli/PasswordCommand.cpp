@@ -78,9 +78,9 @@ bool ReadPasswords(std::optional<int> fd, bool askCurrent, Passwords& out)
     return true;
 }
 
-int Register(CliSession& session, const Passwords& passwords)
+int Register(CliSession& session, const Passwords& passwords, const CheckValueHolders& holders)
 {
-    switch (RegisterPassword(session.Root(), passwords.next.View())) {
+    switch (RegisterPassword(holders, session.Root(), passwords.next.View())) {
     case RegisterOutcome::Registered: {
         PrintError(kMsgPasswordRegistered);
         // Notes under another password stay as they are; the exit status tells of them.
@@ -201,7 +201,9 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
     if (!ReadPasswords(passwordFd, askCurrent, passwords))
         return kExitError;
 
-    PasswordChange change;
+    // The session's settings and store take the new check values.
+    const CheckValueHolders holders { Property::Instance(), Repository::Instance() };
+    PasswordChange change(holders);
     if (journal) {
         PrintError(kMsgCliFinishingChange);
         if (!change.Resume(*journal, passwords.current.View(), passwords.next.View())) {
@@ -217,7 +219,7 @@ int RunPasswd(CliSession& session, const Arguments& args, std::optional<int> pas
         // (or a format was named: then the notes convert even under the same password).
         bool same = passwords.current.View() == passwords.next.View();
         if (!anyCheckValue && (passwords.current.Empty() || (same && !format)))
-            return Register(session, passwords);
+            return Register(session, passwords, holders);
         if (!change.Prepare(
                 session.Root(), nullptr, passwords.current.View(), passwords.next.View())) {
             PrintError(GetLastError() == ERROR_INVALID_PASSWORD ? kMsgPasswordMismatch

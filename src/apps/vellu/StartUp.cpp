@@ -8,6 +8,7 @@
 #include <string>
 
 #include "apps/vellu/UiExtensions.h"
+#include "apps/vellu/WindowServices.h"
 #include "crypt/CryptManager.h"
 #include "crypt/Sodium.h"
 #include "messages/MessageIds.h"
@@ -51,7 +52,10 @@ int RunVellu(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("com.quorvanx.Vellu"));
 
     SRand(GetTickCount());
-    MessageManager::Instance().Load();
+    // The composition root: the settings, the store, the texts and the password manager
+    // the window is given, for as long as it lives.
+    WindowServices services;
+    services.Messages().Load();
 
     SingleInstance instance;
     if (instance.RaiseRunning(options.newNote))
@@ -66,10 +70,10 @@ int RunVellu(int argc, char** argv)
         ShowMessageBox(nullptr, text, MessageView(kMsgSelfTestFailed), MB_ICONWARNING);
     }
 
-    ApplyRootOption(BuildCommandLine(argc, argv));
+    ApplyRootOption(BuildCommandLine(argc, argv), services.Settings());
     SetModalUiActive(false);
 
-    MainFrame frame;
+    MainFrame frame(services.Frame());
     bool inMainLoop = false;
     // Before anything can reach the running program (its single-instance socket).
     InstallTerminationHandler([&frame, &inMainLoop] {
@@ -80,7 +84,7 @@ int RunVellu(int argc, char** argv)
             EndProcessNow(0);
     });
     FrameExtensions extensions;
-    InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
+    InstallUiExtensions(extensions, services.Settings(), services.Store());
     frame.SetExtensions(std::move(extensions));
     instance.Listen([&frame](bool newNote) { frame.OnRaiseRequest(newNote); });
     bool created = frame.Create(u"Vellu");

@@ -120,29 +120,26 @@ private:
 };
 
 // The settings and the open store check passwords against the new fingerprint.
-void TakeFingerprint(const FingerprintBytes& fingerprint)
+void TakeFingerprint(const CheckValueHolders& holders, const FingerprintBytes& fingerprint)
 {
-    Property& property = Property::Instance();
-    property.fingerprint = fingerprint;
-    property.fingerprintPresent = true;
-    Repository::Instance().SetFingerprint(fingerprint);
+    holders.settings.fingerprint = fingerprint;
+    holders.settings.fingerprintPresent = true;
+    holders.store.SetFingerprint(fingerprint);
 }
 
-void TakeXc01Check(const Xc01CheckBytes& check)
+void TakeXc01Check(const CheckValueHolders& holders, const Xc01CheckBytes& check)
 {
-    Property& property = Property::Instance();
-    property.xc01Check = check;
-    property.xc01CheckPresent = true;
-    Repository::Instance().SetXc01Check(check);
+    holders.settings.xc01Check = check;
+    holders.settings.xc01CheckPresent = true;
+    holders.store.SetXc01Check(check);
 }
 
 // The BF01 check value is gone from the settings and the open store.
-void DropFingerprint()
+void DropFingerprint(const CheckValueHolders& holders)
 {
-    Property& property = Property::Instance();
-    property.fingerprint.fill(0);
-    property.fingerprintPresent = false;
-    Repository::Instance().ClearFingerprint();
+    holders.settings.fingerprint.fill(0);
+    holders.settings.fingerprintPresent = false;
+    holders.store.ClearFingerprint();
 }
 
 } // namespace
@@ -163,9 +160,9 @@ std::vector<std::u16string> FindEncryptedNotes(std::u16string_view root, ErrorCo
     return std::move(finder.notes);
 }
 
-bool DropFingerprintWhenAllXc01(std::u16string_view root)
+bool DropFingerprintWhenAllXc01(const CheckValueHolders& holders, std::u16string_view root)
 {
-    const RepositoryOptions& options = Repository::Instance().Options();
+    const RepositoryOptions& options = holders.store.Options();
     if (options.cipherFormat != CipherFormat::Xc01 || !options.xc01Check || !options.fingerprint
         || GetFileAttributes(PasswordJournalPath()) != INVALID_FILE_ATTRIBUTES)
         return false;
@@ -173,7 +170,7 @@ bool DropFingerprintWhenAllXc01(std::u16string_view root)
     std::vector<std::u16string> notes = FindEncryptedNotes(root, &walkError);
     if (walkError != ERROR_SUCCESS || !AllXc01(root, notes) || !RemoveFingerprint())
         return false;
-    DropFingerprint();
+    DropFingerprint(holders);
     return true;
 }
 
@@ -188,7 +185,8 @@ std::vector<std::u16string> FindNotesNotOpenedBy(
     return notes;
 }
 
-RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password)
+RegisterOutcome RegisterPassword(
+    const CheckValueHolders& holders, std::u16string_view root, std::string_view password)
 {
     // Unread folders may hold notes this password does not open: nothing is registered.
     ErrorCode walkError = ERROR_SUCCESS;
@@ -206,22 +204,25 @@ RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view pass
     Xc01CheckBytes check;
     if (!MakeXc01CheckFor(password, keys, params, check))
         return RegisterOutcome::FingerprintFailed;
-    const bool keepBf01 = Repository::Instance().Options().cipherFormat == CipherFormat::Bf01
-        || !AllXc01(root, notes);
+    const bool keepBf01
+        = holders.store.Options().cipherFormat == CipherFormat::Bf01 || !AllXc01(root, notes);
     FingerprintBytes fingerprint;
     if (keepBf01 && !MakeFingerprint(password, fingerprint))
         return RegisterOutcome::FingerprintFailed;
     if (!SaveXc01Check(check) || (keepBf01 ? !SaveFingerprint(fingerprint) : !RemoveFingerprint()))
         return RegisterOutcome::StoreFailed;
-    TakeXc01Check(check);
+    TakeXc01Check(holders, check);
     if (keepBf01)
-        TakeFingerprint(fingerprint);
+        TakeFingerprint(holders, fingerprint);
     else
-        DropFingerprint();
+        DropFingerprint(holders);
     return RegisterOutcome::Registered;
 }
 
-PasswordChange::PasswordChange() = default;
+PasswordChange::PasswordChange(const CheckValueHolders& holders)
+    : m_holders(holders)
+{ }
+
 PasswordChange::~PasswordChange() = default;
 
 bool PasswordChange::TakePasswords(std::string_view current, std::string_view next)
@@ -244,7 +245,7 @@ bool PasswordChange::Prepare(std::u16string_view root, const FingerprintBytes* r
     PasswordJournal journal;
     journal.root = WithoutTrailingBackslashes(root);
     // The XC01 check value decides where there is one (the BF01 one may be gone).
-    const auto& xc01Check = Repository::Instance().Options().xc01Check;
+    const auto& xc01Check = m_holders.store.Options().xc01Check;
     if (xc01Check) {
         SecureAString utf8 = PasswordAsUtf8(current);
         if (utf8.IsNull())
@@ -331,7 +332,7 @@ bool PasswordChange::ResumeXc01(
         || !MakeFingerprint(current, resumed.oldFingerprint)
         || !MakeFingerprint(next, resumed.newFingerprint) || !TakePasswords(current, next))
         return false;
-    m_format = Repository::Instance().Options().cipherFormat;
+    m_format = m_holders.store.Options().cipherFormat;
     m_nextCheck = journal.newCheck;
     m_journal = std::move(resumed);
     m_resuming = true;
@@ -340,7 +341,7 @@ bool PasswordChange::ResumeXc01(
 
 bool PasswordChange::PrepareFormat()
 {
-    m_format = Repository::Instance().Options().cipherFormat;
+    m_format = m_holders.store.Options().cipherFormat;
     return MakeXc01CheckFor(
         m_next->View(), m_nextKeys, m_nextParams, m_nextCheck, m_opsLimit, m_memLimitKiB);
 }
@@ -475,9 +476,9 @@ void PasswordChange::Commit() const
 {
     if (m_status != Status::Done)
         return;
-    TakeXc01Check(m_nextCheck);
+    TakeXc01Check(m_holders, m_nextCheck);
     if (m_droppedFingerprint)
-        DropFingerprint();
+        DropFingerprint(m_holders);
     else
-        TakeFingerprint(m_journal.newFingerprint);
+        TakeFingerprint(m_holders, m_journal.newFingerprint);
 }

@@ -38,6 +38,17 @@
 #include "platform/LastError.h"
 
 class LockedSecret;
+class Property;
+class Repository;
+
+// Who holds the check values a registration or a change replaces, given by the front end
+// that runs it: the settings object (its fields; the registry values are written here)
+// and the open store (it checks passwords and writes notes against them).
+struct CheckValueHolders
+{
+    Property& settings;
+    Repository& store;
+};
 
 enum class RegisterOutcome {
     Registered, // "Password has registered."
@@ -48,9 +59,10 @@ enum class RegisterOutcome {
     StoreFailed,
 };
 
-// Registers `password` for the notes below `root` and updates the settings object's
-// fingerprint fields and the open store's. The last error tells the cause of a failure.
-[[nodiscard]] RegisterOutcome RegisterPassword(std::u16string_view root, std::string_view password);
+// Registers `password` for the notes below `root` and updates the fingerprint fields of
+// `holders`. The last error tells the cause of a failure.
+[[nodiscard]] RegisterOutcome RegisterPassword(
+    const CheckValueHolders& holders, std::u16string_view root, std::string_view password);
 
 // The encrypted notes below `root`, as relative paths (backslashes), in walk order.
 // `walkError` (when given) gets the error of a folder that could not be listed, which
@@ -59,9 +71,10 @@ enum class RegisterOutcome {
     std::u16string_view root, ErrorCode* walkError = nullptr);
 // When XC01 is chosen, its check value is stored and every encrypted note below `root`
 // is XC01, the BF01 "FingerPrint" only serves a guesser: it is removed (registry,
-// settings, open store). Kept while a change is pending (its journal may name it) or
-// when the tree cannot be read whole. True when it was removed.
-[[nodiscard]] bool DropFingerprintWhenAllXc01(std::u16string_view root);
+// settings and open store of `holders`). Kept while a change is pending (its journal may
+// name it) or when the tree cannot be read whole. True when it was removed.
+[[nodiscard]] bool DropFingerprintWhenAllXc01(
+    const CheckValueHolders& holders, std::u16string_view root);
 // Those of them that `password` does not open.
 [[nodiscard]] std::vector<std::u16string> FindNotesNotOpenedBy(
     std::u16string_view root, std::string_view password);
@@ -99,7 +112,9 @@ public:
         ErrorCode error = ERROR_SUCCESS;
     };
 
-    PasswordChange();
+    // A change for the store and settings of `holders` (the store's format is the one
+    // the notes are written in); both stay the caller's.
+    explicit PasswordChange(const CheckValueHolders& holders);
     ~PasswordChange();
     PasswordChange(const PasswordChange&) = delete;
     PasswordChange& operator=(const PasswordChange&) = delete;
@@ -131,8 +146,8 @@ public:
     // fingerprint and removes the journal when nothing is left to change.
     [[nodiscard]] Status Run(PasswordChangeProgress* progress);
 
-    // After Run, on the window thread: when the change is done, the settings object and
-    // the open store take the new fingerprint.
+    // After Run, on the window thread: when the change is done, the holders' settings
+    // object and open store take the new fingerprint.
     void Commit() const;
 
     [[nodiscard]] const std::vector<Unchanged>& UnchangedNotes() const { return m_unchanged; }
@@ -152,6 +167,7 @@ private:
         const PasswordJournal& journal, std::string_view current, std::string_view next);
     [[nodiscard]] NoteEnd ChangeNote(std::u16string_view relativePath, ErrorCode& error);
 
+    CheckValueHolders m_holders;
     PasswordJournal m_journal;
     bool m_resuming = false;
     std::unique_ptr<LockedSecret> m_current;

@@ -256,8 +256,8 @@ bool LocalFileRepository::Update(const NoteURI& uri, std::u16string_view text, N
     return true;
 }
 
-bool LocalFileRepository::CreateNote(const NoteURI& folder, std::u16string_view text,
-    const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
+bool LocalFileRepository::NameNewNote(const NoteURI& folder, std::u16string_view text,
+    const NoteURI* templateNote, NoteURI& uri, std::u16string& headline) const
 {
     std::u16string prefix;
     if (!folder.GetFilePath(prefix))
@@ -280,23 +280,10 @@ bool LocalFileRepository::CreateNote(const NoteURI& folder, std::u16string_view 
     std::u16string base;
     if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", base))
         return false;
-    SecureAString bytes;
-    if (!ToCodePageString(text, bytes))
-        return false;
     UniqueFileName name;
     if (!GetUniqueFileName(m_root, prefix, base, note->GetExtension(), name)
-        || !note->SetMemoPath(name.relativePath))
+        || !note->SetMemoPath(name.relativePath) || !uri.Init(note->GetURI()))
         return false;
-    if (!NoteFileWriter::Place(*note, m_context->passwordManager, bytes.View(), name.fullPath,
-            NoteFileWriter::Placement::CreateNew, {}, false))
-        return false;
-    if (!newURI.Init(note->GetURI()))
-        return false;
-    URIOption option(URIOption::kSafeFileName);
-    (void)GetOption(newURI, option);
-    // A random name says nothing about the text: the tree shows its first line.
-    if (option.isSafeFileName)
-        return GetHeadlineFromText(text, headline);
     headline = std::move(name.headline);
     return true;
 }

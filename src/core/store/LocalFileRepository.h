@@ -22,8 +22,8 @@ public:
         std::u16string& headline, SaveReport* report) override;
     [[nodiscard]] bool Create(const NoteURI& uri, std::u16string_view text, NoteURI& newURI,
         std::u16string& headline) override;
-    [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
-        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline) override;
+    [[nodiscard]] bool NameNewNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& uri, std::u16string& headline) const override;
     [[nodiscard]] bool CreateFolder(
         const NoteURI& parent, std::u16string_view name, NoteURI& newURI) override;
     [[nodiscard]] bool CopyFileInto(

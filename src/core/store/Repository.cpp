@@ -71,10 +71,10 @@ bool Repository::Create(
     return CheckOpen() && m_impl->Create(uri, text, newURI, headline);
 }
 
-bool Repository::CreateNote(const NoteURI& folder, std::u16string_view text,
-    const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
+bool Repository::NameNewNote(const NoteURI& folder, std::u16string_view text,
+    const NoteURI* templateNote, NoteURI& uri, std::u16string& headline) const
 {
-    return CheckOpen() && m_impl->CreateNote(folder, text, templateNote, newURI, headline);
+    return CheckOpen() && m_impl->NameNewNote(folder, text, templateNote, uri, headline);
 }
 
 bool Repository::CreateFolder(const NoteURI& parent, std::u16string_view name, NoteURI& newURI)

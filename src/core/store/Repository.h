@@ -120,13 +120,13 @@ public:
     // note's afterwards.
     [[nodiscard]] bool Create(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline);
-    // Creates a note in `folder` holding `text`: of the template's type (plain without
-    // one), named after the text's first line (the template's name when that line holds
-    // bytes the code page could not decode) with the next free number, and written as a
-    // save writes. Nothing is left behind on failure. `newURI` and `headline` are the
-    // new note's.
-    [[nodiscard]] bool CreateNote(const NoteURI& folder, std::u16string_view text,
-        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline);
+    // The address of a new note in `folder` holding `text`, for Create: of the template's
+    // type (plain without one), named after the text's first line (the template's name
+    // when that line holds bytes the code page could not decode) with the next free
+    // number. The one naming of new notes, the window's and vellu-cli's; nothing is
+    // written. `headline` is the name's.
+    [[nodiscard]] bool NameNewNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& uri, std::u16string& headline) const;
     // Creates the folder `name` in the folder `parent`. A name that is empty, "." or
     // "..", or holds "\" or "/": ERROR_INVALID_NAME; an existing one: ERROR_ALREADY_EXISTS.
     [[nodiscard]] bool CreateFolder(

@@ -21,9 +21,8 @@ public:
     [[nodiscard]] virtual bool Create(
         const NoteURI& uri, std::u16string_view text, NoteURI& newURI, std::u16string& headline)
         = 0;
-    [[nodiscard]] virtual bool CreateNote(const NoteURI& folder, std::u16string_view text,
-        const NoteURI* templateNote, NoteURI& newURI, std::u16string& headline)
-        = 0;
+    [[nodiscard]] virtual bool NameNewNote(const NoteURI& folder, std::u16string_view text,
+        const NoteURI* templateNote, NoteURI& uri, std::u16string& headline) const = 0;
     [[nodiscard]] virtual bool CreateFolder(
         const NoteURI& parent, std::u16string_view name, NoteURI& newURI)
         = 0;

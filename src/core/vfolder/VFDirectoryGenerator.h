@@ -32,7 +32,6 @@ public:
     [[nodiscard]] bool WriteCloseTag(std::u16string& out) const override;
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override { return {}; }
     [[nodiscard]] bool GetCondition(std::u16string&) const override { return false; }
-    [[nodiscard]] bool EditWithDialog(OwnerWindow) override { return false; }
 
     [[nodiscard]] const std::u16string& GetFolder() const { return m_folder; }
     void SetFolder(std::u16string_view folder) { m_folder = folder; }

@@ -5,7 +5,6 @@
 
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
-#include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
 
@@ -55,17 +54,5 @@ std::optional<std::u16string> VFLimitFilter::GetFilterType() const
 bool VFLimitFilter::GetCondition(std::u16string& condition) const
 {
     condition = VFFormatMessage(kMsgItems, m_number);
-    return true;
-}
-
-bool VFLimitFilter::EditWithDialog(OwnerWindow owner)
-{
-    const auto& hook = GetFilterDialogHooks().numberFilter;
-    if (!hook)
-        return false;
-    int32_t number = m_number;
-    if (!hook(owner, number))
-        return false;
-    m_number = number;
     return true;
 }

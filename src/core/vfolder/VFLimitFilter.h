@@ -23,7 +23,6 @@ public:
     // "Num of items" (95) and "%d item(s)" (98).
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
     [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
-    [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
 
     [[nodiscard]] int32_t GetNumber() const { return m_number; }
     void SetNumber(int32_t number) { m_number = number; }

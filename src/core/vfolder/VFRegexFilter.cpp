@@ -4,9 +4,7 @@
 #include <new>
 
 #include "messages/MessageIds.h"
-#include "messages/Notice.h"
 #include "platform/LastError.h"
-#include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFolderXmlWriter.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
@@ -207,27 +205,13 @@ bool VFRegexFilter::GetCondition(std::u16string& condition) const
     return true;
 }
 
-bool VFRegexFilter::EditWithDialog(OwnerWindow owner)
+bool VFRegexFilter::SetValues(const FindFilterValues& values)
 {
-    const auto& hook = GetFilterDialogHooks().findFilter;
-    if (!hook)
-        return false;
-    FindFilterValues values;
-    values.pattern = m_pattern;
-    values.hasPattern = true;
-    values.caseSensitive = m_caseSensitive;
-    values.includeEncrypted = false;
-    values.fileNameMode = m_fileNameMode;
-    values.invert = m_not;
-    if (!hook(owner, values))
-        return false;
     std::unique_ptr<SearchEngine> engine = MakeEngine(values.pattern, values.caseSensitive,
         values.includeEncrypted, values.fileNameMode, m_passwordManager, nullptr);
-    if (!engine) {
-        // An engine without a pattern would pass every note; keep the working filter.
-        PostNotice(Notice { kMsgGeneratePatternFailed, 0, {}, u"Vellu", MB_OK | MB_ICONWARNING });
+    // An engine without a pattern would pass every note; keep the working filter.
+    if (!engine)
         return false;
-    }
     DropPending(); // the readers hold clones of the old engine
     m_engine = std::move(engine);
     m_pattern = values.pattern;

@@ -15,6 +15,7 @@
 
 #include "search/ParallelNoteScanner.h"
 #include "search/SearchEngine.h"
+#include "vfolder/FilterValues.h"
 #include "vfolder/VFStream.h"
 
 class PasswordManager;
@@ -41,10 +42,10 @@ public:
     // "Find" (94) and the pattern.
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
     [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
-    // The find filter dialog starts with include-encrypted off. On OK a new engine is
-    // prepared from its values; a pattern that does not compile posts the notice
-    // "Generate pattern failed" (110) and leaves the filter unchanged (false).
-    [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
+    // Takes edited values: a new engine is prepared from them. False when the pattern
+    // does not compile (the engine's own notices are posted); the filter is left as it
+    // was, and the front end says "Generate pattern failed" (110).
+    [[nodiscard]] bool SetValues(const FindFilterValues& values);
 
     [[nodiscard]] const std::u16string& GetPattern() const { return m_pattern; }
     [[nodiscard]] bool IsCaseSensitive() const { return m_caseSensitive; }

@@ -8,7 +8,6 @@
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "store/NoCaseCompare.h"
-#include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
 
@@ -146,17 +145,5 @@ bool VFSortFilter::GetCondition(std::u16string& condition) const
 {
     unsigned message = SortFunctionMessage(m_function);
     condition = message ? VFMessage(message) : std::u16string();
-    return true;
-}
-
-bool VFSortFilter::EditWithDialog(OwnerWindow owner)
-{
-    const auto& hook = GetFilterDialogHooks().sortFilter;
-    if (!hook)
-        return false;
-    int32_t function = m_function;
-    if (!hook(owner, function))
-        return false;
-    m_function = function;
     return true;
 }

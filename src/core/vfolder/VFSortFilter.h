@@ -50,7 +50,6 @@ public:
     // "Sort" (97) and the function's list text.
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
     [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
-    [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
 
     [[nodiscard]] int32_t GetFunction() const { return m_function; }
     void SetFunction(int32_t function) { m_function = function; }

@@ -23,7 +23,6 @@ public:
     [[nodiscard]] bool WriteCloseTag(std::u16string&) const override { return true; }
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override { return {}; }
     [[nodiscard]] bool GetCondition(std::u16string&) const override { return false; }
-    [[nodiscard]] bool EditWithDialog(OwnerWindow) override { return false; }
     void ReportUnreadable(std::u16string_view relativePath) override;
 
     [[nodiscard]] const std::vector<std::unique_ptr<VFNote>>& Results() const { return m_results; }

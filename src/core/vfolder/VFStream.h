@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "platform/LastError.h"
-#include "platform/Ports.h"
 #include "vfolder/VFNote.h"
 
 class VFStore;
@@ -51,11 +50,6 @@ public:
     // The filter's condition as the filter list shows it; false for the generator and
     // the store.
     [[nodiscard]] virtual bool GetCondition(std::u16string& condition) const = 0;
-    // Lets the person edit the stage in its dialog (installed by the front end through
-    // FilterDialogHooks). True when the stage was changed; false on Cancel, for stages
-    // without a dialog, and when no dialog is installed.
-    [[nodiscard]] virtual bool EditWithDialog(OwnerWindow owner) = 0;
-
     // A note that could not be read on the way: it is left out on its own and the run
     // goes on; the report travels down the chain to the store.
     virtual void ReportUnreadable(std::u16string_view relativePath);

@@ -6,7 +6,6 @@
 #include "messages/MessageIds.h"
 #include "platform/LastError.h"
 #include "platform/Time.h"
-#include "vfolder/FilterDialogHooks.h"
 #include "vfolder/VFStore.h"
 #include "vfolder/VFText.h"
 
@@ -84,17 +83,5 @@ std::optional<std::u16string> VFTimestampFilter::GetFilterType() const
 bool VFTimestampFilter::GetCondition(std::u16string& condition) const
 {
     condition = VFFormatMessage(m_newer ? kMsgNewerThan : kMsgOlderThan, m_days);
-    return true;
-}
-
-bool VFTimestampFilter::EditWithDialog(OwnerWindow owner)
-{
-    const auto& hook = GetFilterDialogHooks().timestampFilter;
-    if (!hook)
-        return false;
-    TimestampFilterValues values { m_days, m_newer };
-    if (!hook(owner, values))
-        return false;
-    Set(values.days, values.newer);
     return true;
 }

@@ -24,8 +24,6 @@ public:
     // "Last update" (96) and "Newer than %d day before" (99) / "Older than ..." (100).
     [[nodiscard]] std::optional<std::u16string> GetFilterType() const override;
     [[nodiscard]] bool GetCondition(std::u16string& condition) const override;
-    // On OK both values are stored and the threshold is computed anew.
-    [[nodiscard]] bool EditWithDialog(OwnerWindow owner) override;
 
     [[nodiscard]] int32_t GetDays() const { return m_days; }
     [[nodiscard]] bool IsNewer() const { return m_newer; }

@@ -4,14 +4,33 @@
 #include "messages/MessageManager.h"
 #include "platform/LastError.h"
 
+namespace {
+
+const MessageManager* g_table = nullptr;
+
+const MessageManager& Table()
+{
+    // A dialog made before any table is installed (a test of it alone) shows the built-in
+    // texts rather than nothing.
+    static const MessageManager builtIn;
+    return g_table ? *g_table : builtIn;
+}
+
+} // namespace
+
+void InstallMessageTable(const MessageManager* table)
+{
+    g_table = table;
+}
+
 QString MessageText(unsigned id)
 {
-    return ToQString(MessageManager::Instance().GetView(id));
+    return ToQString(Table().GetView(id));
 }
 
 std::u16string_view MessageView(unsigned id)
 {
-    return MessageManager::Instance().GetView(id);
+    return Table().GetView(id);
 }
 
 namespace {

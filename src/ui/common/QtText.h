@@ -21,7 +21,12 @@
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
 }
 
-// Message `id` of the table; empty when out of range.
+class MessageManager;
+
+// The table every text of the window comes from, installed by the composition root before
+// the first widget is made (it stays the caller's; null: the built-in texts).
+void InstallMessageTable(const MessageManager* table);
+// Message `id` of the installed table; empty when out of range.
 [[nodiscard]] QString MessageText(unsigned id);
 [[nodiscard]] std::u16string_view MessageView(unsigned id);
 

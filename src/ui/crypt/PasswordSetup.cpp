@@ -145,12 +145,13 @@ bool RunAndReport(
 }
 
 // Finishes the journal's change with the passwords asked again.
-bool FinishChange(QWidget* owner, PasswordManager* manager, const PasswordJournal& journal)
+bool FinishChange(QWidget* owner, PasswordManager* manager, const PasswordJournal& journal,
+    const CheckValueHolders& holders)
 {
     SecureAString current, next;
     if (!Ask(owner, false, kMsgChangePassword, current) || !Ask(owner, true, kMsgSetPassword, next))
         return false;
-    PasswordChange change;
+    PasswordChange change(holders);
     if (!change.Resume(journal, current.View(), next.View()))
         return RefuseChange(owner);
     current.Clear();
@@ -172,14 +173,15 @@ std::optional<PasswordJournal> PendingChangeToFinish(QWidget* owner)
 
 } // namespace
 
-bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16string_view root)
+bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16string_view root,
+    const CheckValueHolders& holders)
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
-        return FinishChange(owner, manager, *journal);
+        return FinishChange(owner, manager, *journal, holders);
     SecureAString password;
     if (!Ask(owner, true, kMsgSetPassword, password))
         return false;
-    switch (RegisterPassword(root, password.View())) {
+    switch (RegisterPassword(holders, root, password.View())) {
     case RegisterOutcome::Registered:
         if (manager)
             (void)manager->HoldPassword(password.View());
@@ -199,15 +201,15 @@ bool RunRegisterPassword(QWidget* owner, PasswordManager* manager, std::u16strin
     return false;
 }
 
-bool RunChangePassword(
-    QWidget* owner, PasswordManager* manager, std::u16string_view root, const Property& settings)
+bool RunChangePassword(QWidget* owner, PasswordManager* manager, std::u16string_view root,
+    const CheckValueHolders& holders)
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
-        return FinishChange(owner, manager, *journal);
-    const Property& property = settings;
+        return FinishChange(owner, manager, *journal, holders);
+    const Property& property = holders.settings;
     if (!property.fingerprintPresent && !property.xc01CheckPresent)
-        return RunRegisterPassword(owner, manager, root);
-    FingerprintBytes registered = settings.fingerprint;
+        return RunRegisterPassword(owner, manager, root, holders);
+    FingerprintBytes registered = property.fingerprint;
 
     SecureAString current;
     if (!Ask(owner, false, kMsgChangePassword, current))
@@ -220,7 +222,7 @@ bool RunChangePassword(
     SecureAString next;
     if (!Ask(owner, true, kMsgSetPassword, next))
         return false;
-    PasswordChange change;
+    PasswordChange change(holders);
     if (!change.Prepare(
             root, property.fingerprintPresent ? &registered : nullptr, current.View(), next.View()))
         return RefuseChange(owner);
@@ -228,8 +230,9 @@ bool RunChangePassword(
     return RunAndReport(owner, manager, change, next);
 }
 
-void OfferToFinishPasswordChange(QWidget* owner, PasswordManager* manager)
+void OfferToFinishPasswordChange(
+    QWidget* owner, PasswordManager* manager, const CheckValueHolders& holders)
 {
     if (std::optional<PasswordJournal> journal = PendingChangeToFinish(owner))
-        (void)FinishChange(owner, manager, *journal);
+        (void)FinishChange(owner, manager, *journal, holders);
 }

@@ -57,12 +57,12 @@ std::vector<std::u16string> ParseRootOptions(std::u16string_view text)
     return values;
 }
 
-void ApplyRootOption(std::u16string_view commandLine)
+void ApplyRootOption(std::u16string_view commandLine, Property& settings)
 {
     std::vector<std::u16string> values = ParseRootOptions(commandLine);
     for (const std::u16string& value : values) {
         std::u16string path = NormalizeExternalPath(value);
-        Property::Instance().SetRootOverride(path.c_str(), path.size());
+        settings.SetRootOverride(path.c_str(), path.size());
     }
 }
 

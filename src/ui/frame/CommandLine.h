@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+class Property;
+
 // Every accepted value, in order (the caller keeps the last one).
 [[nodiscard]] std::vector<std::u16string> ParseRootOptions(std::u16string_view commandLine);
 
-// Applies the options to the settings: the last value, its "/" made "\", becomes the
+// Applies the options to `settings`: the last value, its "/" made "\", becomes the
 // root override. Nothing changes when there is none.
-void ApplyRootOption(std::u16string_view commandLine);
+void ApplyRootOption(std::u16string_view commandLine, Property& settings);
 
 // The options a desktop or a shell passes besides "-root=": --help and --version print
 // and end the program before anything starts (no display, no settings); --new-note opens

@@ -40,7 +40,10 @@
 #include "ui/panes/TreeImages.h"
 #include "vfolder/VFManager.h"
 
-MainFrame::MainFrame()
+MainFrame::MainFrame(FrameServices services)
+    : m_settings(services.settings)
+    , m_store(services.store)
+    , m_passwords(services.passwords)
 {
     setObjectName(QStringLiteral("VelluMainFrmWnd"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -52,10 +55,9 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame()
 {
-    if (m_passwordManager)
-        m_passwordManager->ForgetPassword();
-    if (Repository::Instance().GetPasswordManager() == m_passwordManager.get())
-        Repository::Instance().SetPasswordManager(nullptr);
+    m_passwords.ForgetPassword();
+    // The manager outlives the window: it must not reach the window's timer after this.
+    (void)m_passwords.Init(nullptr, nullptr, {});
     // The tree's items refer to the memo manager: they go first.
     m_deleteUndo.reset();
     delete m_treeView;
@@ -65,7 +67,8 @@ MainFrame::~MainFrame()
 SearchHost& MainFrame::Host()
 {
     if (!m_searchHost)
-        m_searchHost = std::make_unique<MainFrameSearchHost>(*this);
+        m_searchHost = std::make_unique<MainFrameSearchHost>(SearchHostParts { *this, *this, *this,
+            *m_memoManager, *m_detailView, *m_treeView, m_vfManager.get(), m_passwords });
     return *m_searchHost;
 }
 
@@ -76,18 +79,17 @@ void MainFrame::SetExtensions(FrameExtensions extensions)
 
 bool MainFrame::TwoPaneMode() const
 {
-    return Property::Instance().useTwoPane != 0;
+    return m_settings.useTwoPane != 0;
 }
 
 bool MainFrame::Create(std::u16string_view title, bool show)
 {
+    m_memoManager = std::make_unique<MemoManager>(m_settings, m_store);
     m_detailView = std::make_unique<MemoDetailsView>(
-        std::make_unique<MainFrameCallback>(*this), Property::Instance());
-    m_memoManager = std::make_unique<MemoManager>();
+        std::make_unique<MainFrameCallback>(*this, *this, *this, *m_memoManager), m_settings);
     m_vfManager = std::make_unique<VFManager>();
     if (!m_vfManager->Init())
         return false;
-    m_passwordManager = MakePasswordManager();
     setWindowTitle(QStringLiteral("[*]") + ToQString(title));
     setWindowIcon(ResourceIcon(QStringLiteral("vellu")));
     bool maximized = false;
@@ -138,11 +140,11 @@ void MainFrame::FitFrameTo(QRect frame)
 
 bool MainFrame::OnCreate()
 {
-    m_checkTimer = InitPasswordManager(*m_passwordManager, *this);
-    m_memoManager->SetPasswordManager(m_passwordManager.get());
+    m_checkTimer = InitPasswordManager(m_passwords, *this);
+    m_memoManager->SetPasswordManager(&m_passwords);
     m_bars = std::make_unique<CommandBarManager>();
 
-    Property& property = Property::Instance();
+    Property& property = m_settings;
     if (!property.Load() || !property.IsComplete()) {
         if (m_extensions.settings) {
             ModalUiScope modal;
@@ -152,11 +154,11 @@ bool MainFrame::OnCreate()
             }
         }
     }
-    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
+    SetPasswordTimeout(m_passwords, property.passTimeOut);
     RepositoryOptions options = StoreOptionsFrom(property);
-    (void)Repository::Instance().Init(property.rootFolder, options);
+    (void)m_store.Init(property.rootFolder, options);
     // A password change stopped by a crash is finished before any note is opened.
-    OfferToFinishPasswordChange(this, m_passwordManager.get());
+    OfferToFinishPasswordChange(this, &m_passwords, { m_settings, m_store });
 
     m_bars->Create(this, [this](CommandId id) { OnCommand(id); });
     SetNewIndicator(TwoPaneMode());
@@ -175,18 +177,20 @@ bool MainFrame::OnCreate()
     else
         m_bars->CheckMenuItem(cmd::WrapText, true);
 
-    m_treeView = new MemoSelectView(this, Repository::Instance(), Property::Instance());
+    m_treeView = new MemoSelectView(this, m_store, m_settings);
     QFont treeFont;
     if (MakeSettingFont(property.selectViewFont, treeFont))
         m_treeView->setFont(treeFont);
-    m_memoManager->Init(m_detailView.get(), m_treeView, this);
-    m_treeCallback = std::make_unique<MainFrameTreeCallback>(*this);
+    m_memoManager->Init(m_detailView.get(), m_treeView, *this, *this, *this);
+    m_treeCallback = std::make_unique<MainFrameTreeCallback>(
+        *this, *this, *this, *m_memoManager, *m_detailView);
     m_treeView->SetCallback(m_treeCallback.get());
-    m_deleteUndo = std::make_unique<DeleteUndo>(Repository::Instance(), *m_treeView, this);
+    m_deleteUndo = std::make_unique<DeleteUndo>(m_store, *m_treeView, this);
     m_bars->EnableCommand(cmd::UndoDelete, false);
     m_treeView->InitTree(m_vfManager.get());
-    m_liveFilter
-        = new LiveFilterPane(*m_treeView, std::make_unique<LiveFilterFrameCallback>(*this));
+    m_liveFilter = new LiveFilterPane(*m_treeView,
+        std::make_unique<LiveFilterFrameCallback>(
+            *this, *this, *m_memoManager, *m_detailView, m_passwords));
 
     if (TwoPaneMode()) {
         m_autoSelectCopy = property.autoSelectMode;
@@ -274,6 +278,24 @@ SearchState& MainFrame::Search()
     return m_memoManager->Search();
 }
 
+void MainFrame::EnableCommand(CommandId id, bool enable)
+{
+    if (m_bars)
+        m_bars->EnableCommand(id, enable);
+}
+
+void MainFrame::EnableFindAgain()
+{
+    if (m_bars)
+        m_bars->EnableFindAgain();
+}
+
+void MainFrame::FindFromContextMenu()
+{
+    if (m_extensions.search)
+        m_extensions.search->Find(Host(), true);
+}
+
 void MainFrame::ShowSaveFailed(bool withOwner)
 {
     ErrorCode error = GetLastError();
@@ -289,7 +311,7 @@ void MainFrame::OpenNote(std::u16string_view text, uint32_t flags)
     NoteURI uri;
     if (!uri.Init(text))
         return;
-    if (!(flags & 1) && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
+    if (!(flags & 1) && uri.IsEncrypted() && !HasPassword(m_passwords))
         return;
     (void)m_memoManager->LoadMemo(text);
     NoteOpened();
@@ -303,7 +325,7 @@ void MainFrame::LoadNote(std::u16string_view text, bool force)
     NoteURI uri;
     if (!uri.Init(text))
         return;
-    if (!force && uri.IsEncrypted() && !HasPassword(*m_passwordManager))
+    if (!force && uri.IsEncrypted() && !HasPassword(m_passwords))
         return;
     (void)m_memoManager->LoadMemo(text);
     NoteOpened();
@@ -353,7 +375,7 @@ bool MainFrame::CloseNote(bool ask)
 void MainFrame::OnTimer(int timerId)
 {
     if (timerId == kPasswordTimerId) {
-        CheckPasswordTimeout(*m_passwordManager);
+        CheckPasswordTimeout(m_passwords);
         return;
     }
     if (timerId != 0)
@@ -367,7 +389,7 @@ void MainFrame::OnTimer(int timerId)
         if (uri.IsEncrypted())
             CloseNote(false);
     }
-    ForgetPassword(*m_passwordManager);
+    ForgetPassword(m_passwords);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event)
@@ -389,7 +411,7 @@ bool MainFrame::OnSessionEnd()
     SavePlacement();
     if (m_extensions.bookmarks)
         (void)SaveBookmarkList(m_extensions.bookmarks->Serialize());
-    return Property::Instance().Save();
+    return m_settings.Save();
 }
 
 void MainFrame::EndSession()
@@ -403,7 +425,7 @@ void MainFrame::EndSession()
         return;
     }
     (void)OnSessionEnd();
-    ForgetPassword(*m_passwordManager);
+    ForgetPassword(m_passwords);
     m_closing = true;
     PostQuit(0);
 }
@@ -421,8 +443,8 @@ bool MainFrame::OnClose()
     }
     if (answer == MemoManager::kAnswerCancel)
         return false;
-    Property& property = Property::Instance();
-    ForgetPassword(*m_passwordManager);
+    Property& property = m_settings;
+    ForgetPassword(m_passwords);
     SavePlacement();
     (void)SaveWinMaximized(isMaximized());
     (void)property.SaveHideStatusBar();
@@ -498,14 +520,14 @@ void MainFrame::ToggleTwoPanes()
         if (QTreeWidgetItem* item = m_treeView->GetItemFromURI(*open))
             m_treeView->SelectItem(item);
     }
-    (void)Property::Instance().SetUseTwoPane(on);
+    (void)m_settings.SetUseTwoPane(on);
     Layout();
     FocusActivePane(kNoPane);
 }
 
 void MainFrame::ToggleStatusBar()
 {
-    Property& property = Property::Instance();
+    Property& property = m_settings;
     property.hideStatusBar = property.hideStatusBar ? 0 : 1;
     m_bars->CheckMenuItem(cmd::StatusBar, !property.hideStatusBar);
     PlaceBarsAndStatus();

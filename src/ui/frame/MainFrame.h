@@ -2,9 +2,10 @@
 #pragma once
 // The program's one top-level window: it owns the command bar (menu bar and buttons),
 // the status bar, the tree pane and the detail pane, the memo manager, the virtual
-// folder manager, the password manager and the bookmark list; lays the panes out side by
-// side with a 5-pixel splitter or one at a time; routes commands (active pane, then the
-// frame, then the bookmarks); and on close saves the note, the placement and the settings.
+// folder manager and the bookmark list, and uses the settings, the store and the password
+// manager it is given; lays the panes out side by side with a 5-pixel splitter or one at
+// a time; routes commands (active pane, then the frame, then the bookmarks); and on close
+// saves the note, the placement and the settings.
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,8 @@
 
 #include "ui/common/CommandIds.h"
 #include "ui/frame/FrameExtensions.h"
+#include "ui/frame/FrameInterfaces.h"
+#include "ui/frame/FrameServices.h"
 #include "ui/panes/Pane.h"
 
 class CommandBarManager;
@@ -32,13 +35,20 @@ class NoteNavigation;
 class Spelling;
 class PasswordCheckTimer;
 class PasswordManager;
+class Property;
+class Repository;
 class VFManager;
 class QLocalServer;
 class QTreeWidgetItem;
 class QUrl;
 struct TrashEntry;
 
-class MainFrame : public QWidget
+class MainFrame : public QWidget,
+                  public FramePanes,
+                  public FrameIndicators,
+                  public FrameCommandState,
+                  public FrameActions,
+                  public FrameNoteHost
 {
     Q_OBJECT
 
@@ -46,7 +56,8 @@ public:
     static constexpr int kSplitterWidth = 5;
     static constexpr int kPasswordTimerId = 104;
 
-    MainFrame();
+    // `services` stay the caller's and outlive the frame.
+    explicit MainFrame(FrameServices services);
     ~MainFrame() override;
 
     // The settings and search UI (before Create).
@@ -58,21 +69,38 @@ public:
     // 0 after a normal close, 1 after a cancelled first-run sheet; -1 while running.
     [[nodiscard]] int QuitCode() const { return m_quitCode; }
     [[nodiscard]] bool HasQuit() const { return m_quitCode >= 0; }
-    [[nodiscard]] bool IsCreated() const { return m_created; }
 
-    void ActivatePane(Pane pane);
-    // Gives the focus to the active pane, after making `pane` active (kNoPane: keep it).
-    void FocusActivePane(Pane pane);
-    [[nodiscard]] Pane ActivePane() const { return m_activePane; }
+    // FramePanes
+    [[nodiscard]] QWidget* Owner() override { return this; }
+    [[nodiscard]] bool IsCreated() const override { return m_created; }
+    [[nodiscard]] bool TwoPaneMode() const override;
+    void ActivatePane(Pane pane) override;
+    void FocusActivePane(Pane pane) override;
+    [[nodiscard]] Pane ActivePane() const override { return m_activePane; }
+    void PostSwitchView(Pane pane) override;
     [[nodiscard]] PaneLayout LayoutKind() const { return m_layoutKind; }
     [[nodiscard]] int TreeWidth() const { return m_treeWidth; }
     void Layout();
 
-    void OnCommand(CommandId id);
-    void OpenNote(std::u16string_view uri, uint32_t flags);
-    void LoadNote(std::u16string_view uri, bool force);
-    // False when the note stays open (the user cancelled, or saving failed).
-    bool CloseNote(bool ask);
+    // FrameActions
+    void OnCommand(CommandId id) override;
+    void OpenNote(std::u16string_view uri, uint32_t flags) override;
+    void LoadNote(std::u16string_view uri, bool force) override;
+    void NewFolder(QTreeWidgetItem* treeItem) override;
+    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry) override;
+    void FindFromContextMenu() override;
+    void StartPasswordTimer(int periodMs) override;
+
+    // FrameIndicators
+    void SetModified(bool modified) override;
+    void SetReadOnlyIndicator(bool on) override;
+
+    // FrameCommandState
+    void EnableCommand(CommandId id, bool enable) override;
+    void EnableFindAgain() override;
+
+    // FrameNoteHost
+    bool CloseNote(bool ask) override;
     void OnTimer(int timerId);
     // The window's close sequence; false when closing was refused.
     bool OnClose();
@@ -85,11 +113,8 @@ public:
     void ToggleTwoPanes();
     void ToggleStatusBar();
     void SetWrapText(bool wrap);
-    void SetNewIndicator(bool on);
-    void SetModified(bool modified);
-    // "Save memo failed(%d)." with the last error.
-    void ShowSaveFailed(bool withOwner);
-    void SetReadOnlyIndicator(bool on);
+    void SetNewIndicator(bool on) override;
+    void ShowSaveFailed(bool withOwner) override;
     // "[*]Note" for the note in the detail pane ("[*]Vellu" when none).
     void UpdateTitle();
     int ShowMessage(std::u16string_view text, std::u16string_view caption, uint32_t style);
@@ -100,27 +125,22 @@ public:
     // Another start of the program asked the running one to come forward (and, with
     // `newNote`, to open a new note).
     void OnRaiseRequest(bool newNote);
-    // Activates `pane`, queued after the current event.
-    void PostSwitchView(Pane pane);
     void PostCommand(CommandId id);
-    // Timer 104 of the password manager.
-    void StartPasswordTimer(int periodMs);
     void StopPasswordTimer();
-    // The new-folder command for a given tree item (the context menu's tapped item).
-    void NewFolder(QTreeWidgetItem* treeItem);
-    // A delete to the trash that Undo delete can bring back.
-    void RememberTrashed(std::u16string_view uri, const TrashEntry& entry);
     void RebuildBookmarkMenu(const std::vector<std::u16string>& stored);
 
     // The restart-search flag and the search-started-in-tree flag (find again).
     [[nodiscard]] SearchState& Search();
 
+    // What the window is made of, for its message loop and for the tests and benchmarks
+    // that look inside it. The panes' callbacks, the search host and the memo manager
+    // get the interfaces of FrameInterfaces.h instead.
     [[nodiscard]] CommandBarManager& Bars() { return *m_bars; }
     [[nodiscard]] MemoSelectView& TreeView() { return *m_treeView; }
     [[nodiscard]] LiveFilterPane& LiveFilter() { return *m_liveFilter; }
     [[nodiscard]] MemoDetailsView& DetailView() { return *m_detailView; }
     [[nodiscard]] MemoManager& Memos() { return *m_memoManager; }
-    [[nodiscard]] PasswordManager& Passwords() { return *m_passwordManager; }
+    [[nodiscard]] PasswordManager& Passwords() { return m_passwords; }
     [[nodiscard]] VFManager* VirtualFolders() { return m_vfManager.get(); }
     [[nodiscard]] NoteNavigation& Navigation() { return *m_navigation; }
     // Where links that are not notes go (the desktop's opener unless replaced).
@@ -129,7 +149,6 @@ public:
     [[nodiscard]] FrameExtensions& Extensions() { return m_extensions; }
     // What the search extension sees of the frame.
     [[nodiscard]] SearchHost& Host();
-    [[nodiscard]] bool TwoPaneMode() const;
     // The area the panes share (below the bands, above the status bar).
     [[nodiscard]] QRect PaneArea() const;
 
@@ -170,6 +189,9 @@ private:
     void PostQuit(int code);
     void PlaceBarsAndStatus();
 
+    Property& m_settings;
+    Repository& m_store;
+    PasswordManager& m_passwords;
     std::unique_ptr<CommandBarManager> m_bars;
     MemoSelectView* m_treeView = nullptr;
     LiveFilterPane* m_liveFilter = nullptr; // a child of the tree view
@@ -178,7 +200,6 @@ private:
     std::unique_ptr<MemoDetailsView> m_detailView;
     std::unique_ptr<MemoManager> m_memoManager;
     std::unique_ptr<VFManager> m_vfManager;
-    std::unique_ptr<PasswordManager> m_passwordManager;
     Pane m_activePane = kNoPane;
     PaneLayout m_layoutKind = kLayoutNone;
     bool m_dragging = false;

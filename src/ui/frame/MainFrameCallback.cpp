@@ -2,207 +2,203 @@
 #include "ui/frame/MainFrameCallback.h"
 
 #include "search/SearchEngine.h"
-#include "ui/frame/CommandBarManager.h"
-#include "ui/frame/MainFrame.h"
 #include "ui/frame/MemoManager.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/MemoSelectView.h"
 
 void MainFrameCallback::OnGetFocus(MemoDetailsView& view)
 {
-    if (!m_frame.IsCreated() || !m_frame.TwoPaneMode())
+    if (!m_panes.IsCreated() || !m_panes.TwoPaneMode())
         return;
-    m_frame.FocusActivePane(kDetailPane);
-    CommandBarManager& bars = m_frame.Bars();
+    m_panes.FocusActivePane(kDetailPane);
     for (CommandId id :
         { cmd::Delete, cmd::Rename, cmd::Encrypt, cmd::Decrypt, cmd::NewFolder, cmd::QuickFilter })
-        bars.EnableCommand(id, false);
+        m_commands.EnableCommand(id, false);
     for (CommandId id : { cmd::Cut, cmd::Copy, cmd::Paste })
-        bars.EnableCommand(id, true);
+        m_commands.EnableCommand(id, true);
     view.NotifyModifyStatus();
 }
 
 void MainFrameCallback::OnModifyChanged(MemoDetailsView& view)
 {
-    m_frame.SetModified(view.IsModify());
+    m_indicators.SetModified(view.IsModify());
 }
 
 void MainFrameCallback::OnReadOnlyChanged(MemoDetailsView& view)
 {
-    m_frame.SetReadOnlyIndicator(view.IsReadOnly());
+    m_indicators.SetReadOnlyIndicator(view.IsReadOnly());
 }
 
 void MainFrameCallback::SetSearchRestart(bool value)
 {
-    m_frame.Search().restart = value;
+    m_memos.Search().restart = value;
 }
 
 SearchEngine* MainFrameCallback::GetSearchEngine()
 {
-    return m_frame.Memos().GetSearchEngine();
+    return m_memos.GetSearchEngine();
 }
 
 std::optional<std::u16string> MainFrameCallback::GetCurrentFolderPath()
 {
     std::u16string path;
-    if (!m_frame.Memos().GetCurrentSelectedPath(path))
+    if (!m_memos.GetCurrentSelectedPath(path))
         return std::nullopt;
     return path;
 }
 
 QWidget* MainFrameTreeCallback::Owner()
 {
-    return &m_frame;
+    return m_panes.Owner();
 }
 
 bool MainFrameTreeCallback::TwoPaneMode() const
 {
-    return m_frame.TwoPaneMode();
+    return m_panes.TwoPaneMode();
 }
 
 void MainFrameTreeCallback::ActivatePane(Pane pane)
 {
-    m_frame.ActivatePane(pane);
+    m_panes.ActivatePane(pane);
 }
 
 void MainFrameTreeCallback::PostSwitchView(Pane pane)
 {
-    m_frame.PostSwitchView(pane);
+    m_panes.PostSwitchView(pane);
 }
 
 void MainFrameTreeCallback::OnCommand(CommandId id)
 {
-    m_frame.OnCommand(id);
+    m_actions.OnCommand(id);
 }
 
 void MainFrameTreeCallback::EnableCommand(CommandId id, bool enable)
 {
-    m_frame.Bars().EnableCommand(id, enable);
+    m_commands.EnableCommand(id, enable);
 }
 
 void MainFrameTreeCallback::NewFolder(QTreeWidgetItem* item)
 {
-    m_frame.NewFolder(item);
+    m_actions.NewFolder(item);
 }
 
 void MainFrameTreeCallback::FindFromContextMenu()
 {
-    if (m_frame.Extensions().search)
-        m_frame.Extensions().search->Find(m_frame.Host(), true);
+    m_actions.FindFromContextMenu();
 }
 
 void MainFrameTreeCallback::OpenNote(std::u16string_view uri, bool switchPane)
 {
-    m_frame.OpenNote(uri, switchPane ? 1 : 0);
+    m_actions.OpenNote(uri, switchPane ? 1 : 0);
 }
 
 void MainFrameTreeCallback::LoadNote(std::u16string_view uri, bool force)
 {
-    m_frame.LoadNote(uri, force);
+    m_actions.LoadNote(uri, force);
 }
 
 ShownNote& MainFrameTreeCallback::NoteShown()
 {
-    return m_frame.DetailView();
+    return m_detailView;
 }
 
 bool MainFrameTreeCallback::IsCurrentNote(std::u16string_view uri) const
 {
-    return m_frame.Memos().IsCurrentNote(uri);
+    return m_memos.IsCurrentNote(uri);
 }
 
 bool MainFrameTreeCallback::SaveIfModified(int* answer, bool saveAsNew)
 {
-    return m_frame.Memos().SaveIfModified(answer, saveAsNew);
+    return m_memos.SaveIfModified(answer, saveAsNew);
 }
 
 bool MainFrameTreeCallback::ClearMemo()
 {
-    return m_frame.Memos().ClearMemo();
+    return m_memos.ClearMemo();
 }
 
 bool MainFrameTreeCallback::CloseWithQuestion()
 {
-    return m_frame.Memos().CloseWithQuestion();
+    return m_memos.CloseWithQuestion();
 }
 
 void MainFrameTreeCallback::SetSelectionMoved(bool moved)
 {
-    m_frame.Memos().SetSelectionMoved(moved);
-}
-
-QWidget* MainFrameSearchHost::Owner()
-{
-    return &m_frame;
-}
-
-Pane MainFrameSearchHost::ActivePane() const
-{
-    return m_frame.ActivePane();
-}
-
-void MainFrameSearchHost::ActivatePane(Pane pane)
-{
-    m_frame.ActivatePane(pane);
-}
-
-SearchState& MainFrameSearchHost::Search()
-{
-    return m_frame.Search();
-}
-
-void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
-{
-    m_frame.Memos().SetSearchEngine(std::move(engine));
-    m_frame.Bars().EnableFindAgain();
+    m_memos.SetSelectionMoved(moved);
 }
 
 void MainFrameTreeCallback::RememberTrashed(std::u16string_view uri, const TrashEntry& entry)
 {
-    m_frame.RememberTrashed(uri, entry);
+    m_actions.RememberTrashed(uri, entry);
+}
+
+QWidget* MainFrameSearchHost::Owner()
+{
+    return m_parts.panes.Owner();
+}
+
+Pane MainFrameSearchHost::ActivePane() const
+{
+    return m_parts.panes.ActivePane();
+}
+
+void MainFrameSearchHost::ActivatePane(Pane pane)
+{
+    m_parts.panes.ActivatePane(pane);
+}
+
+SearchState& MainFrameSearchHost::Search()
+{
+    return m_parts.memos.Search();
+}
+
+void MainFrameSearchHost::SetSearchEngine(std::unique_ptr<SearchEngine> engine)
+{
+    m_parts.memos.SetSearchEngine(std::move(engine));
+    m_parts.commands.EnableFindAgain();
 }
 
 bool MainFrameSearchHost::FindInNote(bool restart, bool forward, bool report)
 {
-    return m_frame.DetailView().FindInNote(restart, forward, report);
+    return m_parts.detailView.FindInNote(restart, forward, report);
 }
 
 bool MainFrameSearchHost::SelectedUri(std::u16string& uri) const
 {
-    return m_frame.TreeView().GetURI(nullptr, uri);
+    return m_parts.treeView.GetURI(nullptr, uri);
 }
 
 void MainFrameSearchHost::ShowItemByPath(std::u16string_view path, bool select, bool open)
 {
-    m_frame.TreeView().ShowItemByPath(path, select, open);
+    m_parts.treeView.ShowItemByPath(path, select, open);
 }
 
 bool MainFrameSearchHost::InsertVirtualFolder()
 {
-    return m_frame.TreeView().InsertVirtualFolder();
+    return m_parts.treeView.InsertVirtualFolder();
 }
 
 VFManager* MainFrameSearchHost::VirtualFolders()
 {
-    return m_frame.VirtualFolders();
+    return m_parts.virtualFolders;
 }
 
 Repository& MainFrameSearchHost::Store()
 {
-    return m_frame.TreeView().Store();
+    return m_parts.treeView.Store();
 }
 
 PasswordManager& MainFrameSearchHost::Passwords()
 {
-    return m_frame.Passwords();
+    return m_parts.passwords;
 }
 
 bool MainFrameSearchHost::HasPassword() const
 {
-    return ::HasPassword(m_frame.Passwords());
+    return ::HasPassword(m_parts.passwords);
 }
 
 void MainFrameSearchHost::StartPasswordTimer(int periodMs)
 {
-    m_frame.StartPasswordTimer(periodMs);
+    m_parts.actions.StartPasswordTimer(periodMs);
 }

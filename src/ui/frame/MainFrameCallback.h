@@ -1,18 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The panes' links back to the frame. The detail view's: focus, modification, read-only state, the
-// search-restart flag, the search engine and the current folder.
+// The panes' links back to the frame. Each is given only the parts of the window it uses
+// (FrameInterfaces.h) and the parts it works on.
 #include "ui/frame/FrameExtensions.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectViewCallback.h"
 
-class MainFrame;
+class MemoManager;
+class MemoSelectView;
 
+// The detail view's: focus, modification, read-only state, the search-restart flag, the
+// search engine and the current folder.
 class MainFrameCallback : public MemoDetailsViewCallback
 {
 public:
-    explicit MainFrameCallback(MainFrame& frame)
-        : m_frame(frame)
+    MainFrameCallback(FramePanes& panes, FrameIndicators& indicators, FrameCommandState& commands,
+        MemoManager& memos)
+        : m_panes(panes)
+        , m_indicators(indicators)
+        , m_commands(commands)
+        , m_memos(memos)
     { }
 
     void OnGetFocus(MemoDetailsView& view) override;
@@ -23,15 +31,23 @@ public:
     std::optional<std::u16string> GetCurrentFolderPath() override;
 
 private:
-    MainFrame& m_frame;
+    FramePanes& m_panes;
+    FrameIndicators& m_indicators;
+    FrameCommandState& m_commands;
+    MemoManager& m_memos;
 };
 
 // The tree view's: pane switching, commands, opening notes and the note of the detail pane.
 class MainFrameTreeCallback : public MemoSelectViewCallback
 {
 public:
-    explicit MainFrameTreeCallback(MainFrame& frame)
-        : m_frame(frame)
+    MainFrameTreeCallback(FramePanes& panes, FrameActions& actions, FrameCommandState& commands,
+        MemoManager& memos, MemoDetailsView& detailView)
+        : m_panes(panes)
+        , m_actions(actions)
+        , m_commands(commands)
+        , m_memos(memos)
+        , m_detailView(detailView)
     { }
 
     QWidget* Owner() override;
@@ -53,15 +69,32 @@ public:
     void RememberTrashed(std::u16string_view uri, const TrashEntry& entry) override;
 
 private:
-    MainFrame& m_frame;
+    FramePanes& m_panes;
+    FrameActions& m_actions;
+    FrameCommandState& m_commands;
+    MemoManager& m_memos;
+    MemoDetailsView& m_detailView;
+};
+
+// The parts of the window the search host reaches.
+struct SearchHostParts
+{
+    FramePanes& panes;
+    FrameActions& actions;
+    FrameCommandState& commands;
+    MemoManager& memos;
+    MemoDetailsView& detailView;
+    MemoSelectView& treeView;
+    VFManager* virtualFolders;
+    PasswordManager& passwords;
 };
 
 // The search extension's: the panes, the search state and the password manager.
 class MainFrameSearchHost : public SearchHost
 {
 public:
-    explicit MainFrameSearchHost(MainFrame& frame)
-        : m_frame(frame)
+    explicit MainFrameSearchHost(const SearchHostParts& parts)
+        : m_parts(parts)
     { }
 
     QWidget* Owner() override;
@@ -80,5 +113,5 @@ public:
     void StartPasswordTimer(int periodMs) override;
 
 private:
-    MainFrame& m_frame;
+    SearchHostParts m_parts;
 };

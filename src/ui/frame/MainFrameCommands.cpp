@@ -60,7 +60,7 @@ void MainFrame::DispatchCommand(CommandId id)
         // The tree would show the nearest folder that is still there: the user learns
         // that the bookmarked file is gone instead.
         std::u16string path;
-        if (Repository::Instance().GetPhysicalPath(parsed, path)
+        if (m_store.GetPhysicalPath(parsed, path)
             && GetFileAttributes(WithoutTrailingBackslashes(path)) == INVALID_FILE_ATTRIBUTES) {
             QString shown = QString::fromStdString(ToHostPath(WithoutTrailingBackslashes(path)));
             ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgBookmarkGone, shown)),
@@ -103,7 +103,7 @@ bool MainFrame::OnFrameCommand(CommandId id)
         m_memoManager->SelectAll();
         return true;
     case cmd::WrapText: {
-        Property& property = Property::Instance();
+        Property& property = m_settings;
         property.wrapText = property.wrapText ? 0 : 1;
         SetWrapText(property.wrapText != 0);
         return true;
@@ -189,7 +189,7 @@ void MainFrame::OnErasePassword()
     }
     if (answer == MemoManager::kAnswerCancel)
         return;
-    ForgetPassword(*m_passwordManager);
+    ForgetPassword(m_passwords);
     ShowMessageBox(ToOwner(this), MessageView(kMsgErasePasswordInMemory),
         MessageView(kMsgErasePassword), MB_ICONINFORMATION);
     m_memoManager->ClearMemo();
@@ -211,24 +211,24 @@ void MainFrame::OnOptions()
     std::u16string current;
     (void)m_treeView->GetURI(nullptr, current);
     m_memoManager->ClearMemo();
-    const uint32_t formatBefore = Property::Instance().cipherFormat;
+    const uint32_t formatBefore = m_settings.cipherFormat;
     if (!m_extensions.settings->RunPropertySheet(this, current, false))
         return;
-    Property& property = Property::Instance();
+    Property& property = m_settings;
     QFont font;
     m_treeView->setFont(MakeSettingFont(property.selectViewFont, font) ? font : QFont());
     bool hasFont = MakeSettingFont(property.detailsViewFont, font);
     m_detailView->SetFont(hasFont ? &font : nullptr);
     m_detailView->SetTabStops();
     m_spelling->ApplySettings();
-    SetPasswordTimeout(*m_passwordManager, property.passTimeOut);
+    SetPasswordTimeout(m_passwords, property.passTimeOut);
     // The sheet may have changed the root folder and the naming options: the store takes
     // them at once, as at start-up.
     RepositoryOptions options = StoreOptionsFrom(property);
-    (void)Repository::Instance().Init(property.rootFolder, options);
+    (void)m_store.Init(property.rootFolder, options);
     // XC01 just chosen over notes that are all XC01 already: the MD5 check value goes.
     if (formatBefore == Property::kCipherBf01 && property.cipherFormat != Property::kCipherBf01)
-        (void)DropFingerprintWhenAllXc01(Repository::Instance().RootFolder());
+        (void)DropFingerprintWhenAllXc01({ m_settings, m_store }, m_store.RootFolder());
     m_navigation->SetRoot(property.rootFolder);
     m_treeView->InitTree(m_vfManager.get());
 }

@@ -18,7 +18,7 @@
 QRect MainFrame::PaneArea() const
 {
     int bands = m_bars ? m_bars->BandsHeight() : 0;
-    bool statusShown = m_bars && !Property::Instance().hideStatusBar;
+    bool statusShown = m_bars && !m_settings.hideStatusBar;
     int status = statusShown ? m_bars->StatusHeight() : 0;
     return QRect(0, bands, width(), std::max(0, height() - bands - status));
 }
@@ -29,7 +29,7 @@ void MainFrame::PlaceBarsAndStatus()
         return;
     int bands = m_bars->BandsHeight();
     m_bars->PlaceBands(QRect(0, 0, width(), bands));
-    bool show = !Property::Instance().hideStatusBar;
+    bool show = !m_settings.hideStatusBar;
     m_bars->ShowStatusBar(show);
     int status = m_bars->StatusHeight();
     m_bars->Status()->setGeometry(0, height() - status, width(), status);

@@ -33,16 +33,16 @@ void MainFrame::CreateNavigation()
     QAction* before = m_bars->MenuAction(cmd::About);
     NoteNavigation::Host host;
     host.show = [this](std::u16string_view uri) { m_treeView->ShowItemByURI(uri, true, true); };
-    host.label = [](std::u16string_view text) {
+    host.label = [this](std::u16string_view text) {
         NoteURI uri;
         std::u16string headline;
-        if (uri.Init(text) && Repository::Instance().GetHeadline(uri, headline))
+        if (uri.Init(text) && m_store.GetHeadline(uri, headline))
             return ToQString(headline);
         std::u16string name;
         return ToQString(uri.GetBaseName(name) ? name : std::u16string(text));
     };
     m_navigation = std::make_unique<NoteNavigation>(this, fileMenu, before, std::move(host));
-    m_navigation->SetRoot(Property::Instance().rootFolder);
+    m_navigation->SetRoot(m_settings.rootFolder);
     if (fileMenu) {
         auto* print = new QAction(fileMenu);
         SetMenuItemText(*print, MessageText(kMsgPrint));
@@ -66,7 +66,7 @@ void MainFrame::CreateNavigation()
         ShowMessageBox(ToOwner(this), FromQString(FormatMessageText(kMsgCantOpenLink, link)),
             u"Vellu", MB_OK | MB_ICONWARNING);
     };
-    m_spelling = std::make_unique<Spelling>(Property::Instance(), DefaultDictionaryFolders(),
+    m_spelling = std::make_unique<Spelling>(m_settings, DefaultDictionaryFolders(),
         ToHostPath(ProgramFolder() + u"SpellWords.txt"), SystemLocale());
     m_spelling->AddMenu(m_bars->MenuBar()->findChild<QMenu*>(QStringLiteral("Menu4")),
         m_bars->MenuAction(cmd::Options));

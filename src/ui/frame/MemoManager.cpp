@@ -18,35 +18,42 @@
 #include "store/MemoNote.h"
 #include "store/NoteFileNaming.h"
 #include "store/NoteURI.h"
-#include "store/PlainMemoNote.h"
 #include "store/Repository.h"
 #include "store/SaveReport.h"
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 #include "text/StringUtil.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/MainFrame.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/panes/MemoDetailsView.h"
 #include "ui/panes/MemoSelectView.h"
 #include "ui/panes/NewFolderDialog.h"
 
-namespace {
+MemoManager::MemoManager(const Property& settings, Repository& store)
+    : m_settings(settings)
+    , m_store(store)
+{ }
 
-std::u16string RootFolder()
-{
-    return Property::Instance().rootFolder;
-}
-
-} // namespace
-
-MemoManager::MemoManager() = default;
 MemoManager::~MemoManager() = default;
 
-void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame)
+const std::u16string& MemoManager::RootFolder() const
+{
+    return m_settings.rootFolder;
+}
+
+QWidget* MemoManager::Owner() const
+{
+    return m_panes ? m_panes->Owner() : nullptr;
+}
+
+void MemoManager::Init(MemoDetailsView* detailView, MemoSelectView* treeView, FramePanes& panes,
+    FrameIndicators& indicators, FrameNoteHost& notes)
 {
     m_detailView = detailView;
     m_treeView = treeView;
-    m_frame = frame;
+    m_panes = &panes;
+    m_indicators = &indicators;
+    m_notes = &notes;
     if (m_detailView)
         m_detailView->SetURI(std::nullopt);
 }
@@ -77,9 +84,9 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     }
     int32_t caret = 0;
     NoteURI noteUri;
-    if (!noteUri.Init(uri) || !Repository::Instance().LoadCaretPos(noteUri, caret))
+    if (!noteUri.Init(uri) || !m_store.LoadCaretPos(noteUri, caret))
         caret = 0;
-    bool readOnly = Property::Instance().openReadOnly != 0;
+    bool readOnly = m_settings.openReadOnly != 0;
     if (!readOnly) {
         uint32_t attributes = GetFileAttributes(note->GetFullPath());
         if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -92,7 +99,7 @@ bool MemoManager::LoadMemo(std::u16string_view uri)
     m_lossless = !lossy;
     if (lossy) {
         std::u16string name(LastPart(note->GetMemoPath()));
-        ShowMessageBox(ToOwner(m_frame),
+        ShowMessageBox(ToOwner(Owner()),
             FromQString(FormatMessageText(kMsgNotTextOpenedReadOnly, ToQString(name))), u"Vellu",
             MB_OK | MB_ICONWARNING);
     }
@@ -119,11 +126,11 @@ bool MemoManager::ConfirmCodePageLoss(std::u16string_view text)
             shown += QLatin1Char(' ');
         shown += c;
     }
-    if (ShowMessageBox(ToOwner(m_frame), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
+    if (ShowMessageBox(ToOwner(Owner()), FromQString(FormatMessageText(kMsgCodePageLoses, shown)),
             u"Vellu", MB_YESNO | MB_ICONWARNING)
         == IDYES)
         return true;
-    m_frame->ActivatePane(kDetailPane);
+    m_panes->ActivatePane(kDetailPane);
     return false;
 }
 
@@ -135,8 +142,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         (void)StoreCaretPos();
         return true;
     }
-    if (answer && !Property::Instance().disableSaveDlg) {
-        *answer = ShowMessageBox(ToOwner(m_frame), MessageView(kMsgSaveChangesQuestion),
+    if (answer && !m_settings.disableSaveDlg) {
+        *answer = ShowMessageBox(ToOwner(Owner()), MessageView(kMsgSaveChangesQuestion),
             MessageView(kMsgConfirm), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (*answer == kAnswerNo || *answer == kAnswerCancel)
             return true;
@@ -165,7 +172,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     } else if (!uri) {
         if (!SaveNewMemo(text.View(), nullptr))
             return false;
-        m_frame->SetNewIndicator(false);
+        m_indicators->SetNewIndicator(false);
     } else if (!m_lossless) {
         // Made writable by hand: the file keeps its bytes, the edits go beside it.
         NoteURI note;
@@ -205,9 +212,8 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
         return false;
     NoteURI newUri;
     std::u16string headline;
-    bool stored = claimsName
-        ? Repository::Instance().Create(current, text.View(), newUri, headline)
-        : Repository::Instance().Update(current, text.View(), newUri, headline, &report);
+    bool stored = claimsName ? m_store.Create(current, text.View(), newUri, headline)
+                             : m_store.Update(current, text.View(), newUri, headline, &report);
     if (!stored)
         return false;
     ReportSaveSideEffects(report, newUri);
@@ -216,7 +222,7 @@ bool MemoManager::SaveIfModified(int* answer, bool saveAsNew, SaveOccasion occas
     if (!m_treeView->UpdateHeadline(oldUri, newText, headline)) {
         // The file is saved; only the tree could not follow. Nothing is lost.
     }
-    m_frame->SetModified(false);
+    m_indicators->SetModified(false);
     m_detailView->SetURI(newText);
     SecureAString written;
     if (ToCodePageString(text.View(), written))
@@ -231,9 +237,9 @@ void MemoManager::ReportSaveSideEffects(const SaveReport& report, const NoteURI&
 {
     std::u16string savedPath;
     if (!report.keptOutsideFile.empty() || !report.oldFileLeft.empty())
-        (void)Repository::Instance().GetPhysicalPath(saved, savedPath);
+        (void)m_store.GetPhysicalPath(saved, savedPath);
     if (!report.keptOutsideFile.empty()) {
-        ShowMessageBox(ToOwner(m_frame),
+        ShowMessageBox(ToOwner(Owner()),
             FromQString(
                 FormatMessageText(kMsgOutsideVersionKept, ToQString(ToDisplayPath(savedPath)),
                     ToQString(ToDisplayPath(report.keptOutsideFile)))),
@@ -245,7 +251,7 @@ void MemoManager::ReportSaveSideEffects(const SaveReport& report, const NoteURI&
         QString text = FormatMessageText(kMsgOldFileNotDeleted, ToQString(ToDisplayPath(savedPath)),
                            ToQString(ToDisplayPath(report.oldFileLeft)))
             + u'\n' + QString::fromStdString(ErrorReason(report.oldFileError));
-        ShowMessageBox(ToOwner(m_frame), FromQString(text), u"Warning", MB_OK | MB_ICONWARNING);
+        ShowMessageBox(ToOwner(Owner()), FromQString(text), u"Warning", MB_OK | MB_ICONWARNING);
         m_treeView->RefreshExpanded();
     }
 }
@@ -271,7 +277,7 @@ bool MemoManager::SaveNewMemo(std::u16string_view text, const std::u16string* te
         uint32_t attributes = GetFileAttributes(folderPath);
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
     };
-    if (repository != u"default" || !Repository::Instance().GetPhysicalPath(folderUri, folderPath)
+    if (repository != u"default" || !m_store.GetPhysicalPath(folderUri, folderPath)
         || !isFolder()) {
         if (!folderUri.Init(kDefaultRepositoryURI))
             return false;
@@ -285,9 +291,6 @@ bool MemoManager::SaveNewMemoIn(
     NoteURI folderUri;
     if (!folderUri.Init(folderText))
         return false;
-    std::u16string prefix;
-    if (!folderUri.GetFilePath(prefix))
-        return false;
     // The folder's own item, not the nearest one the tree has: the new item goes into it.
     QTreeWidgetItem* folderItem = m_treeView->ShowItemByURI(folderUri.GetFullURI(), false, false);
     std::u16string found;
@@ -296,26 +299,15 @@ bool MemoManager::SaveNewMemoIn(
         return false;
     }
     m_treeView->ExpandItem(folderItem, true);
-    std::unique_ptr<MemoNote> note;
-    if (templateUri) {
-        std::unique_ptr<MemoNote> model = MemoNoteFromURI(*templateUri);
-        if (!model)
-            return false;
-        note = model->GetNewInstance();
-    } else {
-        note = std::make_unique<PlainMemoNote>();
-    }
+    NoteURI model;
+    if (templateUri && !model.Init(*templateUri))
+        return false;
+    NoteURI named;
     std::u16string headline;
-    std::unique_ptr<MemoNote> model = templateUri ? MemoNoteFromURI(*templateUri) : nullptr;
-    if (!GetHeadlineForNewName(text, model ? model->GetMemoPath() : u"", headline))
+    if (!m_store.NameNewNote(folderUri, text, templateUri ? &model : nullptr, named, headline))
         return false;
-    UniqueFileName name;
-    if (!GetUniqueFileName(RootFolder(), prefix, headline, note->GetExtension(), name))
-        return false;
-    if (!note->SetMemoPath(name.relativePath))
-        return false;
-    std::u16string uri = note->GetURI();
-    m_treeView->InsertFile(folderItem, uri, name.headline, false, false);
+    std::u16string uri(named.GetFullURI());
+    m_treeView->InsertFile(folderItem, uri, headline, false, false);
     m_detailView->SetURI(uri);
     ForgetDiskState();
     return true;
@@ -365,7 +357,7 @@ bool MemoManager::CreateFolder(QTreeWidgetItem* item, std::u16string name)
         return false;
     }
     NoteURI created;
-    if (!Repository::Instance().CreateFolder(parent, name, created))
+    if (!m_store.CreateFolder(parent, name, created))
         return false;
     m_treeView->CreateNewFolder(container, name);
     return true;
@@ -376,20 +368,20 @@ bool MemoManager::ClearMemo()
     m_detailView->SetMemo(u"", 0, false);
     m_detailView->SetURI(std::nullopt);
     ForgetDiskState();
-    m_frame->SetNewIndicator(true);
+    m_indicators->SetNewIndicator(true);
     return true;
 }
 
 bool MemoManager::StoreCaretPos()
 {
-    if (!Property::Instance().keepCaret)
+    if (!m_settings.keepCaret)
         return true;
     int position = m_detailView->GetCaretPos();
     const std::optional<std::u16string>& uri = m_detailView->GetURI();
     if (!uri || position == m_detailView->GetInitialCaretPos())
         return true;
     NoteURI note;
-    return note.Init(*uri) && Repository::Instance().SaveCaretPos(note, position);
+    return note.Init(*uri) && m_store.SaveCaretPos(note, position);
 }
 
 bool MemoManager::GetCurrentSelectedPath(std::u16string& path) const
@@ -422,7 +414,7 @@ bool MemoManager::IsCurrentNote(std::u16string_view uri) const
 
 bool MemoManager::CloseWithQuestion()
 {
-    return m_frame->CloseNote(true);
+    return m_notes->CloseNote(true);
 }
 
 void MemoManager::SelectAll()

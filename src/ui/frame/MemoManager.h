@@ -14,7 +14,9 @@
 #include "ui/panes/MemoSelectViewCallback.h"
 #include "ui/search/SearchState.h"
 
-class MainFrame;
+class FrameIndicators;
+class FrameNoteHost;
+class FramePanes;
 class NoteURI;
 struct SaveReport;
 class QFileSystemWatcher;
@@ -22,7 +24,9 @@ class QTimer;
 class MemoDetailsView;
 class MemoSelectView;
 class PasswordManager;
+class Property;
 class QTreeWidgetItem;
+class Repository;
 class QWidget;
 class SearchEngine;
 
@@ -35,10 +39,13 @@ public:
     static constexpr int kAnswerNo = MemoSelectViewCallback::kAnswerNo;
     static constexpr int kAnswerCancel = MemoSelectViewCallback::kAnswerCancel;
 
-    MemoManager();
+    // `settings` (the root folder and the options it reads) and `store` stay the caller's.
+    MemoManager(const Property& settings, Repository& store);
     ~MemoManager();
 
-    void Init(MemoDetailsView* detailView, MemoSelectView* treeView, MainFrame* frame);
+    // The panes it ties together and what it tells the window; all stay the caller's.
+    void Init(MemoDetailsView* detailView, MemoSelectView* treeView, FramePanes& panes,
+        FrameIndicators& indicators, FrameNoteHost& notes);
     void SetPasswordManager(PasswordManager* passwordManager)
     {
         m_passwordManager = passwordManager;
@@ -90,7 +97,6 @@ public:
 
     [[nodiscard]] MemoDetailsView& DetailView() const { return *m_detailView; }
     [[nodiscard]] MemoSelectView& TreeView() const { return *m_treeView; }
-    [[nodiscard]] MainFrame& Frame() const { return *m_frame; }
 
 private:
     // Creates the new note of the template's class in `folderUri` (a folder URI) through
@@ -114,9 +120,17 @@ private:
     // Shows the disk version of the note (or of its twin) as one undo step.
     [[nodiscard]] bool ReloadFromDisk(const DiskCheck& check);
 
+    [[nodiscard]] const std::u16string& RootFolder() const;
+    // The window the questions are asked over.
+    [[nodiscard]] QWidget* Owner() const;
+
+    const Property& m_settings;
+    Repository& m_store;
     MemoDetailsView* m_detailView = nullptr;
     MemoSelectView* m_treeView = nullptr;
-    MainFrame* m_frame = nullptr;
+    FramePanes* m_panes = nullptr;
+    FrameIndicators* m_indicators = nullptr;
+    FrameNoteHost* m_notes = nullptr;
     PasswordManager* m_passwordManager = nullptr;
     SearchState m_search;
 

@@ -19,7 +19,7 @@
 #include "store/StorePath.h"
 #include "text/CodePageText.h"
 #include "ui/common/QtText.h"
-#include "ui/frame/MainFrame.h"
+#include "ui/frame/FrameInterfaces.h"
 #include "ui/frame/PasswordAdapter.h"
 #include "ui/panes/MemoDetailsView.h"
 
@@ -27,11 +27,6 @@ namespace {
 
 // Long enough to see a sync tool's write and rename as one change.
 constexpr int kFollowDelayMs = 150;
-
-std::u16string RootFolder()
-{
-    return Property::Instance().rootFolder;
-}
 
 std::u16string RelativePathOf(std::u16string_view uri)
 {
@@ -58,7 +53,7 @@ void MemoManager::RememberDiskState(const std::optional<NoteFileState>& state)
         m_followTimer->setInterval(kFollowDelayMs);
         QObject::connect(m_followTimer.get(), &QTimer::timeout, m_followTimer.get(), [this] {
             if (!FollowDisk(false))
-                m_frame->ShowSaveFailed(false);
+                m_notes->ShowSaveFailed(false);
         });
         auto later = [this] { m_followTimer->start(); };
         QObject::connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, m_watcher.get(), later);
@@ -134,7 +129,7 @@ int MemoManager::AskAboutDiskChange(const DiskCheck& check) const
         text = FormatMessageText(kMsgDiskChanged, name);
         break;
     }
-    return ShowMessageBox(ToOwner(m_frame), FromQString(text), u"Vellu", buttons | MB_ICONWARNING);
+    return ShowMessageBox(ToOwner(Owner()), FromQString(text), u"Vellu", buttons | MB_ICONWARNING);
 }
 
 bool MemoManager::ReloadFromDisk(const DiskCheck& check)
@@ -159,12 +154,12 @@ bool MemoManager::ReloadFromDisk(const DiskCheck& check)
         if (GetLastError() != ERROR_INVALID_PASSWORD)
             return false;
     }
-    bool readOnly = Property::Instance().openReadOnly != 0
+    bool readOnly = m_settings.openReadOnly != 0
         || (GetFileAttributes(note->GetFullPath()) & FILE_ATTRIBUTE_READONLY) != 0;
     m_detailView->ReloadMemo(text.View(), readOnly);
     text.Clear();
     m_detailView->SetURI(uri);
-    m_frame->SetModified(false);
+    m_indicators->SetModified(false);
     RememberDiskState(state);
     return true;
 }

@@ -3,7 +3,6 @@
 
 #include "crypt/PasswordManager.h"
 #include "platform/Ports.h"
-#include "store/Repository.h"
 #include "ui/common/QtText.h"
 #include "ui/frame/MainFrame.h"
 
@@ -29,16 +28,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<PasswordManager> MakePasswordManager()
-{
-    return std::make_unique<PasswordManager>();
-}
-
 std::unique_ptr<PasswordCheckTimer> InitPasswordManager(PasswordManager& manager, MainFrame& frame)
 {
     auto timer = std::make_unique<FrameCheckTimer>(frame);
     manager.Init(ToOwner(&frame), timer.get(), [&frame] { frame.OnTimer(0); });
-    Repository::Instance().SetPasswordManager(&manager);
     return timer;
 }
 

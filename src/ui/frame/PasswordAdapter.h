@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The frame's view of the password manager: creation, wiring to the frame's timer and
-// time-out handling, and the few questions the window asks of it.
+// The frame's view of the password manager: wiring to the frame's timer and time-out
+// handling, and the few questions the window asks of it.
 #include <cstdint>
 #include <memory>
 
@@ -9,9 +9,8 @@ class MainFrame;
 class PasswordCheckTimer;
 class PasswordManager;
 
-[[nodiscard]] std::unique_ptr<PasswordManager> MakePasswordManager();
-// Publishes the manager process-wide and wires its timer (returned; the frame keeps it
-// as long as the manager) and its time-out to the frame.
+// Wires the manager's timer (returned; the frame keeps it as long as it serves the
+// manager) and its time-out to the frame.
 [[nodiscard]] std::unique_ptr<PasswordCheckTimer> InitPasswordManager(
     PasswordManager& manager, MainFrame& frame);
 [[nodiscard]] bool HasPassword(const PasswordManager& manager);

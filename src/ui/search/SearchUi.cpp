@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "ui/search/FindCommands.h"
-#include "ui/vfolder/FilterDialogs.h"
 #include "ui/vfolder/VirtualFolderDialog.h"
 
 namespace {
@@ -31,5 +30,4 @@ public:
 void InstallSearchUi(FrameExtensions& extensions)
 {
     extensions.search = std::make_unique<SearchUi>();
-    (void)InstallFilterDialogs();
 }

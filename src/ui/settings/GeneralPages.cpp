@@ -86,9 +86,9 @@ bool SecurityPage::OnCommand(QWidget& page, int controlId, int code, QWidget*)
         repository.IsOpen() ? repository.RootFolder() : std::u16string_view(m_settings.rootFolder));
     PasswordManager* manager = repository.GetPasswordManager();
     if (m_settings.fingerprintPresent || m_settings.xc01CheckPresent)
-        (void)RunChangePassword(page.window(), manager, root, m_settings);
+        (void)RunChangePassword(page.window(), manager, root, { m_settings, repository });
     else
-        (void)RunRegisterPassword(page.window(), manager, root);
+        (void)RunRegisterPassword(page.window(), manager, root, { m_settings, repository });
     ShowPasswordButton(page);
     return true;
 }

@@ -18,8 +18,13 @@
 #include "settings/Property.h"
 #include "text/Decimal.h"
 #include "ui/common/DialogBase.h"
+#include "ui/common/Notices.h"
 #include "ui/common/QtText.h"
 #include "ui/settings/HistoryCombo.h"
+#include "vfolder/VFLimitFilter.h"
+#include "vfolder/VFRegexFilter.h"
+#include "vfolder/VFSortFilter.h"
+#include "vfolder/VFTimestampFilter.h"
 
 namespace {
 
@@ -298,20 +303,48 @@ bool ShowSortFilterDialog(QWidget* owner, int32_t& function)
     return RunDialog(dialog, kSortFilterDialogId, owner) == IDOK;
 }
 
-FilterDialogHooks InstallFilterDialogs()
+bool EditFilterStage(QWidget* owner, VFStream& stage)
 {
-    FilterDialogHooks hooks;
-    hooks.findFilter = [](OwnerWindow owner, FindFilterValues& values) {
-        return ShowFindFilterDialog(FromOwner(owner), values);
-    };
-    hooks.numberFilter = [](OwnerWindow owner, int32_t& number) {
-        return ShowNumberFilterDialog(FromOwner(owner), number);
-    };
-    hooks.timestampFilter = [](OwnerWindow owner, TimestampFilterValues& values) {
-        return ShowTimestampFilterDialog(FromOwner(owner), values);
-    };
-    hooks.sortFilter = [](OwnerWindow owner, int32_t& function) {
-        return ShowSortFilterDialog(FromOwner(owner), function);
-    };
-    return SetFilterDialogHooks(std::move(hooks));
+    if (auto* find = dynamic_cast<VFRegexFilter*>(&stage)) {
+        FindFilterValues values;
+        values.pattern = find->GetPattern();
+        values.hasPattern = true;
+        values.caseSensitive = find->IsCaseSensitive();
+        // A filter read from the file may include encrypted notes; the dialog starts
+        // without them.
+        values.includeEncrypted = false;
+        values.fileNameMode = find->IsFileNameMode();
+        values.invert = find->IsNot();
+        if (!ShowFindFilterDialog(owner, values))
+            return false;
+        if (!find->SetValues(values)) {
+            ShowNotices(ToOwner(owner));
+            ShowMessageBox(ToOwner(owner), MessageView(kMsgGeneratePatternFailed), u"Vellu",
+                MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        return true;
+    }
+    if (auto* limit = dynamic_cast<VFLimitFilter*>(&stage)) {
+        int32_t number = limit->GetNumber();
+        if (!ShowNumberFilterDialog(owner, number))
+            return false;
+        limit->SetNumber(number);
+        return true;
+    }
+    if (auto* stamp = dynamic_cast<VFTimestampFilter*>(&stage)) {
+        TimestampFilterValues values { stamp->GetDays(), stamp->IsNewer() };
+        if (!ShowTimestampFilterDialog(owner, values))
+            return false;
+        stamp->Set(values.days, values.newer);
+        return true;
+    }
+    if (auto* sort = dynamic_cast<VFSortFilter*>(&stage)) {
+        int32_t function = sort->GetFunction();
+        if (!ShowSortFilterDialog(owner, function))
+            return false;
+        sort->SetFunction(function);
+        return true;
+    }
+    return false;
 }

@@ -7,9 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vfolder/FilterDialogHooks.h"
+#include "vfolder/FilterValues.h"
 
 class QWidget;
+class VFStream;
 
 inline constexpr int kFindFilterDialogId = 140;
 inline constexpr int kNumberFilterDialogId = 141;
@@ -26,5 +27,8 @@ inline constexpr int kSortFilterDialogId = 143;
 // are none. Values beyond 32 bits are clamped.
 [[nodiscard]] int32_t ParseLeadingNumber(std::u16string_view text);
 
-// Installs the four dialogs as the stages' editing hooks; the previous hooks are returned.
-FilterDialogHooks InstallFilterDialogs();
+// Lets the person edit a filter of the list in its dialog and gives the stage the values.
+// True when the stage changed; false on Cancel and for stages without a dialog. A find
+// pattern that does not compile is refused with "Generate pattern failed" (110) after
+// the engine's own notices, and the filter stays as it was.
+[[nodiscard]] bool EditFilterStage(QWidget* owner, VFStream& stage);

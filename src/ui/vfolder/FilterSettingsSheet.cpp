@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/vfolder/FilterSettingsSheet.h"
-#include "ui/common/Notices.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -286,10 +285,8 @@ private:
         VFStream* stage = StageOf(item);
         if (!stage)
             return;
-        if (stage->EditWithDialog(ToOwner(Window())))
+        if (EditFilterStage(Window(), *stage))
             ShowRow(*item, *stage);
-        else
-            ShowNotices(ToOwner(Window()));
     }
 
     void AddFilter(int controlId)

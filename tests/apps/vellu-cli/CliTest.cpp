@@ -29,6 +29,7 @@
 #include "settings/Property.h"
 #include "settings/RecentNotes.h"
 #include "store/Repository.h"
+#include "support/ProcessCheckValues.h"
 #include "support/TestEnvironment.h"
 #include "vfolder/VFDirectoryGenerator.h"
 #include "vfolder/VFManager.h"
@@ -546,7 +547,7 @@ TEST_F(CliTest, Passwd_FinishesAnInterruptedChange)
         Property::Instance().ResetForTests();
         ASSERT_TRUE(Property::Instance().Load());
         FingerprintBytes registered = Property::Instance().fingerprint;
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         ASSERT_TRUE(change.Prepare(FromHostPath(env.HostRoot()), &registered, "old", "new"));
         struct StopAfterFirst : PasswordChangeProgress
         {

@@ -15,6 +15,7 @@
 #include "platform/DevicePath.h"
 #include "platform/FileFault.h"
 #include "platform/LastError.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -37,12 +38,12 @@ TEST_F(PasswordChangeFaultTest, TreeThatCannotBeListed_RegistersNothing)
 {
     for (int error : { EIO, EACCES, ENOSPC }) {
         ArmFileFault({ FileCallBit(FileCall::ReadDir), 1, true, error });
-        RegisterOutcome outcome = RegisterPassword(Root(), kOld);
+        RegisterOutcome outcome = RegisterPassword(ProcessCheckValues(), Root(), kOld);
         DisarmFileFault();
         EXPECT_EQ(outcome, RegisterOutcome::StoreFailed) << error;
         EXPECT_EQ(GetLastError(), ErrorFromErrno(error));
 
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         ASSERT_TRUE(change.Prepare(Root(), &registered, kOld, kNew));
         ArmFileFault({ FileCallBit(FileCall::ReadDir), 1, true, error });
         PasswordChange::Status status = change.Run(nullptr);
@@ -53,13 +54,13 @@ TEST_F(PasswordChangeFaultTest, TreeThatCannotBeListed_RegistersNothing)
         // The journal stays: the next run finishes the change.
         std::optional<PasswordJournal> journal = ReadPasswordJournal();
         ASSERT_TRUE(journal) << error;
-        PasswordChange finish;
+        PasswordChange finish(ProcessCheckValues());
         ASSERT_TRUE(finish.Resume(*journal, kOld, kNew));
         ASSERT_EQ(finish.Run(nullptr), PasswordChange::Status::Done);
         EXPECT_EQ(Open("a.chi", kNew), "a\r\none");
         EXPECT_EQ(Open("f/b.chi", kNew), "b\r\ntwo");
         // Back to the start for the next row.
-        PasswordChange back;
+        PasswordChange back(ProcessCheckValues());
         ASSERT_TRUE(back.Prepare(Root(), &finish.Journal().newFingerprint, kNew, kOld));
         ASSERT_EQ(back.Run(nullptr), PasswordChange::Status::Done);
         registered = back.Journal().newFingerprint;
@@ -70,7 +71,7 @@ TEST_F(PasswordChangeFaultTest, TreeThatCannotBeListed_RegistersNothing)
 // change stays pending until it is under the new password too.
 TEST_F(PasswordChangeFaultTest, NoteThatCannotBeRead_KeepsTheChangePendingWithTheReason)
 {
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &registered, kOld, kNew));
     // The journal's staged file is opened first, then the notes in walk order.
     ArmFileFault({ FileCallBit(FileCall::Read), 1, false, EIO });
@@ -97,7 +98,7 @@ TEST_F(PasswordChangeFaultTest, SecondChangeAtTheSameTime_IsRefusedInAnotherProc
         if (pid == 0) {
             // A process of its own: it does not share this one's hold.
             first.reset();
-            PasswordChange change;
+            PasswordChange change(ProcessCheckValues());
             if (!change.Prepare(Root(), &registered, kOld, kNew))
                 _exit(1);
             PasswordChange::Status status = change.Run(nullptr);

@@ -18,6 +18,8 @@
 #include "platform/DevicePath.h"
 #include "platform/LastError.h"
 #include "store/NoteFileWriter.h"
+#include "store/Repository.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ class PasswordRegisterTest : public PasswordChangeFixture
 TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
 {
     store.env.WriteHostFile("plain.txt", "plain\r\n");
-    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::Registered);
     std::optional<FingerprintBytes> first = StoredFingerprint();
     ASSERT_TRUE(first);
     EXPECT_TRUE(CheckFingerprint(*first, kNew));
@@ -40,7 +42,7 @@ TEST_F(PasswordRegisterTest, WithoutEncryptedNotes_StoresAFreshFingerprint)
     EXPECT_EQ(*store.Store().Options().fingerprint, *first);
 
     // The same password registered again gets another salt.
-    ASSERT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::Registered);
     std::optional<FingerprintBytes> second = StoredFingerprint();
     ASSERT_TRUE(second);
     EXPECT_TRUE(CheckFingerprint(*second, kNew));
@@ -51,7 +53,7 @@ TEST_F(PasswordRegisterTest, WithEncryptedNotes_RefusesAPasswordThatOpensNone)
 {
     store.WriteEncryptedFile("a.chi", "a\r\ntext", kOld);
     store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
-    EXPECT_EQ(RegisterPassword(Root(), kNew), RegisterOutcome::WrongPassword);
+    EXPECT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kNew), RegisterOutcome::WrongPassword);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
     EXPECT_FALSE(StoredFingerprint());
     EXPECT_FALSE(Property::Instance().fingerprintPresent);
@@ -61,7 +63,7 @@ TEST_F(PasswordRegisterTest, WithEncryptedNotes_AcceptsThePasswordOfOneOfThem)
 {
     store.WriteEncryptedFile("a.chi", "a\r\ntext", kOther);
     store.WriteEncryptedFile("deep/sub/1234567890123456.chs", "b\r\ntext", kOld);
-    ASSERT_EQ(RegisterPassword(Root(), kOld), RegisterOutcome::Registered);
+    ASSERT_EQ(RegisterPassword(ProcessCheckValues(), Root(), kOld), RegisterOutcome::Registered);
     EXPECT_TRUE(StoredMatches(kOld));
     // Registering changes no note.
     EXPECT_EQ(Open("a.chi", kOther), "a\r\ntext");
@@ -95,7 +97,7 @@ protected:
 TEST_F(PasswordChangeTest, Change_ReencryptsWhatTheCurrentPasswordOpensAndListsTheRest)
 {
     std::string foreign = store.env.ReadHostFile("foreign.chi");
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
     EXPECT_FALSE(ReadPasswordJournal()); // nothing is written before Run
     struct Counter : PasswordChangeProgress
@@ -148,7 +150,7 @@ TEST_F(PasswordChangeTest, NoteReplacedByAnotherProgramWhileRewritten_KeptAndCha
         }
         return true;
     });
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
     PasswordChange::Status status = change.Run(nullptr);
     SetStoreFaultHook(previous);
@@ -161,7 +163,7 @@ TEST_F(PasswordChangeTest, NoteReplacedByAnotherProgramWhileRewritten_KeptAndCha
 
 TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
 {
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     EXPECT_FALSE(change.Prepare(Root(), &oldFingerprint, kOther, kNew));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
     EXPECT_EQ(change.Run(nullptr), PasswordChange::Status::Failed);
@@ -172,11 +174,11 @@ TEST_F(PasswordChangeTest, Prepare_RefusesAWrongCurrentPassword)
 
 TEST_F(PasswordChangeTest, WithoutRegisteredFingerprint_CurrentMustOpenANote)
 {
-    PasswordChange refused;
+    PasswordChange refused(ProcessCheckValues());
     EXPECT_FALSE(refused.Prepare(Root(), nullptr, "nothing opens", kNew));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
 
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), nullptr, kOld, kNew));
     ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -202,7 +204,7 @@ struct CancelAfter : PasswordChangeProgress
 TEST_F(PasswordChangeTest, Cancel_LeavesTheChangePendingAndResumeFinishesIt)
 {
     {
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
         CancelAfter cancel(change, 2);
         ASSERT_EQ(change.Run(&cancel), PasswordChange::Status::Cancelled);
@@ -221,10 +223,10 @@ TEST_F(PasswordChangeTest, Cancel_LeavesTheChangePendingAndResumeFinishesIt)
     std::optional<PasswordJournal> journal = ReadPasswordJournal();
     ASSERT_TRUE(journal);
     EXPECT_EQ(journal->root, Root());
-    PasswordChange wrong;
+    PasswordChange wrong(ProcessCheckValues());
     EXPECT_FALSE(wrong.Resume(*journal, kNew, kOld)); // the two the other way round
     EXPECT_FALSE(wrong.Resume(*journal, kOld, kOther));
-    PasswordChange resume;
+    PasswordChange resume(ProcessCheckValues());
     ASSERT_TRUE(resume.Resume(*journal, kOld, kNew));
     ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -237,7 +239,7 @@ TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
 {
     std::string hostPath = store.env.HostRoot() + "/folder/b.chi";
     ASSERT_EQ(chmod(hostPath.c_str(), 0444), 0);
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     ASSERT_TRUE(change.Prepare(Root(), &oldFingerprint, kOld, kNew));
     ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Incomplete);
     bool listed = false;
@@ -255,7 +257,7 @@ TEST_F(PasswordChangeTest, NoteThatCannotBeWritten_KeepsTheChangePending)
 
     // Once the note can be written, finishing the change takes it along.
     ASSERT_EQ(chmod(hostPath.c_str(), 0644), 0);
-    PasswordChange resume;
+    PasswordChange resume(ProcessCheckValues());
     ASSERT_TRUE(resume.Resume(*ReadPasswordJournal(), kOld, kNew));
     ASSERT_EQ(resume.Run(nullptr), PasswordChange::Status::Done);
     ExpectAllNew();
@@ -312,7 +314,7 @@ TEST_F(PasswordChangeXc01JournalTest, PendingChange_KeepsXc01CheckValuesAndResum
         }
         store.Reopen(options);
 
-        PasswordChange change;
+        PasswordChange change(ProcessCheckValues());
         ASSERT_TRUE(change.Prepare(Root(),
             std::string_view(registered) == "fingerprint" ? &fingerprint : nullptr, kOld, kNew));
         change.Cancel(); // stops before the first note: the journal alone is written
@@ -332,7 +334,7 @@ TEST_F(PasswordChangeXc01JournalTest, PendingChange_KeepsXc01CheckValuesAndResum
             EXPECT_EQ(bytes.find('\n', at) - at, 2 * kXc01CheckSize) << key;
         }
 
-        PasswordChange finish;
+        PasswordChange finish(ProcessCheckValues());
         EXPECT_FALSE(finish.Resume(*journal, kNew, kNew));
         EXPECT_EQ(GetLastError(), ERROR_INVALID_PASSWORD);
         ASSERT_TRUE(finish.Resume(*journal, kOld, kNew));
@@ -352,7 +354,7 @@ TEST_F(PasswordChangeXc01JournalTest, PendingChange_KeepsXc01CheckValuesAndResum
         // Back to the old password for the next row, in BF01 as the rows begin.
         RepositoryOptions bf01;
         store.Reopen(bf01);
-        PasswordChange back;
+        PasswordChange back(ProcessCheckValues());
         ASSERT_TRUE(back.Prepare(Root(), nullptr, kNew, kOld));
         ASSERT_EQ(back.Run(nullptr), PasswordChange::Status::Done);
         (void)RemoveFingerprint();
@@ -407,7 +409,7 @@ TEST_F(PasswordChangeXc01JournalTest, FingerprintIsDroppedOnlyWhenNothingNeedsIt
         options.fingerprint = StoreFingerprintOf(kOld);
         store.Reopen(options);
 
-        EXPECT_EQ(DropFingerprintWhenAllXc01(Root()), row.dropped);
+        EXPECT_EQ(DropFingerprintWhenAllXc01(ProcessCheckValues(), Root()), row.dropped);
         EXPECT_EQ(StoredFingerprint().has_value(), !row.dropped);
         EXPECT_EQ(Property::Instance().fingerprintPresent, !row.dropped);
         EXPECT_EQ(store.Store().Options().fingerprint.has_value(), !row.dropped);
@@ -516,6 +518,41 @@ TEST_F(PasswordJournalTest, DamagedJournal_IsReportedAsInvalidData)
     store.env.WriteHostFile("../data/vellu/PasswordChange.journal", "garbage");
     EXPECT_FALSE(ReadPasswordJournal());
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+}
+
+// The front end hands over its settings and its open store: they take the check values
+// and decide the format the notes are written in, whatever the process-wide ones hold.
+TEST_F(PasswordRegisterTest, TheGivenSettingsAndStoreTakeTheCheckValuesAndSetTheFormat)
+{
+    store.WriteEncryptedFile("a.chi", "a\r\ntext", kOld);
+    Property settings;
+    Repository given;
+    RepositoryOptions xc01;
+    xc01.cipherFormat = CipherFormat::Xc01;
+    ASSERT_TRUE(given.Init(Root(), xc01));
+    const CheckValueHolders holders { settings, given };
+
+    ASSERT_EQ(RegisterPassword(holders, Root(), kOld), RegisterOutcome::Registered);
+    EXPECT_TRUE(settings.fingerprintPresent);
+    EXPECT_TRUE(settings.xc01CheckPresent);
+    ASSERT_TRUE(given.Options().fingerprint);
+    EXPECT_TRUE(CheckFingerprint(*given.Options().fingerprint, kOld));
+    ASSERT_TRUE(given.Options().xc01Check);
+    EXPECT_FALSE(Property::Instance().fingerprintPresent);
+    EXPECT_FALSE(Property::Instance().xc01CheckPresent);
+    EXPECT_FALSE(store.Store().Options().fingerprint);
+
+    PasswordChange change(holders);
+    FingerprintBytes registered = settings.fingerprint;
+    ASSERT_TRUE(change.Prepare(Root(), &registered, kOld, kNew));
+    ASSERT_EQ(change.Run(nullptr), PasswordChange::Status::Done);
+    change.Commit();
+    EXPECT_EQ(change.ChangedCount(), 1u);
+    EXPECT_TRUE(store.env.ReadHostFile("a.chi").starts_with("XC01"));
+    // Every note is XC01 now: the BF01 check value is gone from the holders.
+    EXPECT_FALSE(settings.fingerprintPresent);
+    EXPECT_FALSE(given.Options().fingerprint);
+    EXPECT_FALSE(Property::Instance().xc01CheckPresent);
 }
 
 } // namespace

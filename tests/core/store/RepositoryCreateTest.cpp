@@ -18,6 +18,15 @@ class RepositoryCreateTest : public ::testing::Test
 protected:
     static NoteURI U(std::u16string_view path) { return NoteStoreEnvironment::NoteUri(path); }
     Repository& Store() { return store.Store(); }
+    // A new note as the window and vellu-cli make one: named by the store, then claimed.
+    bool CreateNote(const NoteURI& folder, std::u16string_view text, const NoteURI* templateNote,
+        NoteURI& created, std::u16string& headline)
+    {
+        NoteURI named;
+        std::u16string namedHeadline;
+        return Store().NameNewNote(folder, text, templateNote, named, namedHeadline)
+            && Store().Create(named, text, created, headline);
+    }
 
     NoteStoreEnvironment store;
 };
@@ -53,8 +62,7 @@ TEST_P(RepositoryCreateNoteTest, WritesTheTextUnderItsHeadline)
         store.env.WriteHostFile(row.existing, "old");
     NoteURI created;
     std::u16string headline;
-    ASSERT_TRUE(Store().CreateNote(U(row.folder), row.text, nullptr, created, headline))
-        << GetLastError();
+    ASSERT_TRUE(CreateNote(U(row.folder), row.text, nullptr, created, headline)) << GetLastError();
     std::u16string path;
     ASSERT_TRUE(created.GetFilePath(path));
     EXPECT_EQ(path, row.expectedPath);
@@ -80,7 +88,7 @@ TEST_F(RepositoryCreateTest, CreateNote_TakesTheTemplatesTypeAndAsksItsPassword)
     NoteURI model = U(u"model.chi");
     NoteURI created;
     std::u16string headline;
-    ASSERT_TRUE(Store().CreateNote(U(u""), u"Secret\r\ntext", &model, created, headline));
+    ASSERT_TRUE(CreateNote(U(u""), u"Secret\r\ntext", &model, created, headline));
     EXPECT_EQ(created.GetFullURI(), U(u"Secret.chi").GetFullURI());
     EXPECT_EQ(store.ReadEncryptedFile("Secret.chi", "pw").View(), "Secret\r\ntext");
     EXPECT_EQ(store.prompt.Requests().at(0).confirm, true);
@@ -93,7 +101,7 @@ TEST_F(RepositoryCreateTest, CreateNote_ACancelledPasswordLeavesNoFile)
     NoteURI model = U(u"model.chi");
     NoteURI created;
     std::u16string headline;
-    EXPECT_FALSE(Store().CreateNote(U(u""), u"Secret", &model, created, headline));
+    EXPECT_FALSE(CreateNote(U(u""), u"Secret", &model, created, headline));
     EXPECT_EQ(GetLastError(), ERROR_CANCELLED);
     EXPECT_FALSE(store.env.HostExists("Secret.chi"));
 }
@@ -102,7 +110,7 @@ TEST_F(RepositoryCreateTest, CreateNote_InAMissingFolderFailsAndWritesNothing)
 {
     NoteURI created;
     std::u16string headline;
-    EXPECT_FALSE(Store().CreateNote(U(u"gone/"), u"Plan", nullptr, created, headline));
+    EXPECT_FALSE(CreateNote(U(u"gone/"), u"Plan", nullptr, created, headline));
     EXPECT_FALSE(store.env.HostExists("gone"));
 }
 

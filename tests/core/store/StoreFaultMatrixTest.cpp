@@ -24,6 +24,7 @@
 #include "store/StagingFiles.h"
 #include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ bool ChangePassword()
 {
     if (CheckFingerprint(Property::Instance().fingerprint, kNewPassword))
         return true; // done already
-    PasswordChange change;
+    PasswordChange change(ProcessCheckValues());
     // The smallest limits Argon2id takes: each trial derives keys in microseconds, and the
     // fault points are the same whatever the limits.
     change.SetXc01Limits(kArgon2idMinOps, kArgon2idMinMemKiB);
@@ -153,14 +154,13 @@ std::vector<Operation> Operations()
                    } });
     ops.push_back(
         { "CreateNote", {}, { { "Alpha.txt", a } }, false, [a](NoteStoreEnvironment& store) {
-             UniqueFileName name;
-             if (!GetUniqueFileName(store.env.DeviceRoot(), u"", u"Alpha", u".txt", name))
-                 return false;
+             std::u16string text(a.begin(), a.end());
              NoteURI uri;
              NoteURI newURI;
              std::u16string headline;
-             return uri.InitByNotePath(name.relativePath)
-                 && store.Store().Create(uri, std::u16string(a.begin(), a.end()), newURI, headline);
+             return store.Store().NameNewNote(
+                        NoteStoreEnvironment::NoteUri(u""), text, nullptr, uri, headline)
+                 && store.Store().Create(uri, text, newURI, headline);
          } });
     ops.push_back({ "EncryptNote", { { "Alpha.txt", a } }, { { "Alpha.chi", a } }, false,
         [](NoteStoreEnvironment& store) {

@@ -7,7 +7,7 @@
 #include "messages/MessageIds.h"
 #include "messages/Notice.h"
 #include "platform/LastError.h"
-#include "vfolder/FilterDialogHooks.h"
+#include "vfolder/FilterValues.h"
 #include "vfolder/VFLimitFilter.h"
 #include "vfolder/VFRegexFilter.h"
 #include "vfolder/VFSortFilter.h"
@@ -21,25 +21,12 @@ namespace {
 class VFStreamTest : public VFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        VFolderTest::SetUp();
-        previousHooks = SetFilterDialogHooks({});
-    }
-    void TearDown() override
-    {
-        SetFilterDialogHooks(std::move(previousHooks));
-        VFolderTest::TearDown();
-    }
-
     static std::u16string Condition(const VFStream& stage)
     {
         std::u16string text;
         EXPECT_TRUE(stage.GetCondition(text));
         return text;
     }
-
-    FilterDialogHooks previousHooks;
 };
 
 TEST_F(VFStreamTest, FilterTypesAndConditions_ComeFromTheMessageTable)
@@ -125,93 +112,49 @@ TEST_F(VFStreamTest, Clone_CopiesEveryStageAndReportsTheNewStore)
     EXPECT_NE(store, p.store);
 }
 
-TEST_F(VFStreamTest, EditWithDialog_StoresWhatTheDialogReturns)
+TEST_F(VFStreamTest, EditedValues_AreStoredAndTheFindEngineIsMadeAnew)
 {
-    FilterDialogHooks hooks;
-    FindFilterValues seen;
-    hooks.findFilter = [&seen](OwnerWindow, FindFilterValues& v) {
-        seen = v;
-        v.pattern = u"new";
-        v.caseSensitive = false;
-        v.includeEncrypted = true;
-        return true;
-    };
-    hooks.numberFilter = [](OwnerWindow, int32_t& n) {
-        n = n * 2;
-        return true;
-    };
-    hooks.timestampFilter = [](OwnerWindow, TimestampFilterValues& v) {
-        v.days = 2;
-        v.newer = false;
-        return true;
-    };
-    hooks.sortFilter = [](OwnerWindow, int32_t& f) {
-        f = kSortCreateDateDsc;
-        return true;
-    };
-    SetFilterDialogHooks(hooks);
-
-    // A filter read from the file includes encrypted notes, but the dialog starts unchecked.
     auto grep = VFRegexFilter::Create(u"old", true, true, true, false, nullptr);
-    ASSERT_TRUE(grep->EditWithDialog(nullptr));
-    EXPECT_EQ(seen.pattern, u"old");
-    EXPECT_TRUE(seen.hasPattern);
-    EXPECT_TRUE(seen.caseSensitive);
-    EXPECT_FALSE(seen.includeEncrypted);
-    EXPECT_TRUE(seen.fileNameMode);
+    FindFilterValues values;
+    values.pattern = u"new";
+    values.hasPattern = true;
+    values.caseSensitive = false;
+    values.includeEncrypted = true;
+    values.fileNameMode = true;
+    ASSERT_TRUE(grep->SetValues(values));
     EXPECT_EQ(grep->GetPattern(), u"new");
     EXPECT_FALSE(grep->IsCaseSensitive());
     EXPECT_TRUE(grep->IsIncludeEncrypted());
     EXPECT_EQ(grep->GetEngine().CodePagePattern(), "new");
 
     VFLimitFilter limit(5);
-    ASSERT_TRUE(limit.EditWithDialog(nullptr));
+    limit.SetNumber(10);
     EXPECT_EQ(limit.GetNumber(), 10);
 
     SetTestClock(TestClock { SYSTEMTIME { 2024, 3, 0, 10, 12, 0, 0, 0 }, 0 });
     VFTimestampFilter stamp(7, true);
     SetTestClock(TestClock { SYSTEMTIME { 2024, 3, 0, 20, 12, 0, 0, 0 }, 0 });
-    ASSERT_TRUE(stamp.EditWithDialog(nullptr));
+    stamp.Set(2, false);
     EXPECT_EQ(stamp.GetDays(), 2);
     EXPECT_FALSE(stamp.IsNewer());
     // The threshold is computed anew: 2024-03-18 12:00 UTC.
     EXPECT_EQ(stamp.GetThreshold(), UnixSecondsToFileTime(1710763200));
 
     VFSortFilter sort(kSortFileNameAsc);
-    ASSERT_TRUE(sort.EditWithDialog(nullptr));
+    sort.SetFunction(kSortCreateDateDsc);
     EXPECT_EQ(sort.GetFunction(), kSortCreateDateDsc);
 }
 
-TEST_F(VFStreamTest, EditWithDialog_CancelOrNoDialogLeavesTheStage)
+TEST_F(VFStreamTest, EditFindToBadPattern_RefusedKeepingTheWorkingFilterAndAsksNothing)
 {
-    VFLimitFilter limit(5);
-    EXPECT_FALSE(limit.EditWithDialog(nullptr)); // nothing installed
-    FilterDialogHooks hooks;
-    hooks.numberFilter = [](OwnerWindow, int32_t& n) {
-        n = 99;
-        return false;
-    };
-    SetFilterDialogHooks(hooks);
-    EXPECT_FALSE(limit.EditWithDialog(nullptr));
-    EXPECT_EQ(limit.GetNumber(), 5);
-    VFDirectoryGenerator generator(u"", false);
-    EXPECT_FALSE(generator.EditWithDialog(nullptr));
-}
-
-TEST_F(VFStreamTest, EditFindToBadPattern_WarnsAndKeepsTheWorkingFilter)
-{
-    FilterDialogHooks hooks;
-    hooks.findFilter = [](OwnerWindow, FindFilterValues& v) {
-        v.pattern = u"(";
-        v.invert = true;
-        return true;
-    };
-    SetFilterDialogHooks(hooks);
     auto grep = VFRegexFilter::Create(u"ok", false, false, false, false, nullptr);
-    EXPECT_FALSE(grep->EditWithDialog(nullptr));
-    EXPECT_EQ(TakeNotices(),
-        (std::vector<Notice> {
-            Notice { kMsgGeneratePatternFailed, 0, {}, u"Vellu", MB_OK | MB_ICONWARNING } }));
+    FindFilterValues values;
+    values.pattern = u"(";
+    values.hasPattern = true;
+    values.invert = true;
+    EXPECT_FALSE(grep->SetValues(values));
+    // The front end says "Generate pattern failed"; the core posts nothing of its own.
+    EXPECT_TRUE(TakeNotices().empty());
     EXPECT_EQ(grep->GetPattern(), u"ok");
     EXPECT_FALSE(grep->IsNot());
     EXPECT_TRUE(grep->GetEngine().IsPrepared());

@@ -155,7 +155,7 @@ TEST_F(OptionsTest, ConfirmedSheet_TheStoreTakesTheNewRootAndNamingOptionsAtOnce
     property.detailsViewFont.size = -1;
     ASSERT_TRUE(property.Save());
     property.ResetForTests();
-    m_frame = std::make_unique<MainFrame>();
+    m_frame = std::make_unique<MainFrame>(services.Frame());
     m_frame->SetExtensions(std::move(extensions));
     ASSERT_TRUE(m_frame->Create(u"Vellu", true));
     m_filter = std::make_unique<MessageLoopFilter>(*m_frame);

@@ -27,7 +27,7 @@ protected:
 TEST_P(RootOptionTest, SetsTheOverrideAsTheOptionSays)
 {
     const RootRow& row = GetParam();
-    ApplyRootOption(row.commandLine);
+    ApplyRootOption(row.commandLine, Property::Instance());
     const std::optional<std::u16string>& value = Property::Instance().RootOverride();
     ASSERT_EQ(value.has_value(), row.set);
     if (row.set) {

@@ -40,7 +40,7 @@ class FirstRunTest : public FrameFixture
 TEST_F(FirstRunTest, CancelledSheet_EndsWithExitCodeOne)
 {
     int calls = 0;
-    MainFrame frame;
+    MainFrame frame(services.Frame());
     FrameExtensions extensions;
     extensions.settings = std::make_unique<AnsweringSheet>(false, u"", calls);
     frame.SetExtensions(std::move(extensions));
@@ -54,7 +54,7 @@ TEST_F(FirstRunTest, ConfirmedSheet_GoesOnWithTheChosenRoot)
 {
     env.WriteHostFile("chosen.txt", "chosen\r\n");
     int calls = 0;
-    MainFrame frame;
+    MainFrame frame(services.Frame());
     FrameExtensions extensions;
     extensions.settings = std::make_unique<AnsweringSheet>(true, env.DeviceRoot(), calls);
     frame.SetExtensions(std::move(extensions));

@@ -32,7 +32,7 @@ void FrameFixture::StartFrame(const std::function<void(Property&)>& configure)
         configure(property);
     ASSERT_TRUE(property.Save());
     property.ResetForTests();
-    m_frame = std::make_unique<MainFrame>();
+    m_frame = std::make_unique<MainFrame>(services.Frame());
     ASSERT_TRUE(m_frame->Create(u"Vellu", false));
     m_frame->resize(640, 480);
     m_frame->show();

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/vellu/WindowServices.h"
 #include "settings/Property.h"
 #include "support/TestEnvironment.h"
 #include "ui/frame/CommandBarManager.h"
@@ -64,6 +65,8 @@ protected:
     TestEnvironment env;
     ScriptedMessageBoxes boxes;
     ScriptedPasswordPrompt prompt;
+    // What the composition root gives the window; it outlives the frame below.
+    WindowServices services;
     std::unique_ptr<MessageLoopFilter> m_filter;
     std::unique_ptr<MainFrame> m_frame;
 };

@@ -299,7 +299,7 @@ public:
         std::filesystem::create_directories(HostDocumentsFolder() + "/VelluRoot");
         Property::Instance().ResetForTests();
         Repository::Instance().ResetForTests();
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(services.Frame());
         FrameExtensions extensions;
         InstallUiExtensions(extensions, Property::Instance(), Repository::Instance());
         m_frame->SetExtensions(std::move(extensions));

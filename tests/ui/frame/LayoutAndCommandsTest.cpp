@@ -30,7 +30,7 @@ protected:
             configure(property);
         ASSERT_TRUE(property.Save());
         property.ResetForTests();
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(services.Frame());
         m_frame->resize(240, 320);
         ASSERT_TRUE(m_frame->Create(u"Vellu", true));
         m_filter = std::make_unique<MessageLoopFilter>(*m_frame);

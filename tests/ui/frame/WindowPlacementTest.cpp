@@ -72,7 +72,7 @@ protected:
         ApplyWindowTestSettings(property, env);
         ASSERT_TRUE(property.Save());
         property.ResetForTests();
-        m_frame = std::make_unique<MainFrame>();
+        m_frame = std::make_unique<MainFrame>(services.Frame());
         ASSERT_TRUE(m_frame->Create(u"Vellu", show));
         Pump();
     }

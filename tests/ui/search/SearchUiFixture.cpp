@@ -8,18 +8,6 @@
 #include "ui/search/SearchUi.h"
 #include "vfolder/VFManager.h"
 
-void SearchUiFixture::SetUp()
-{
-    FrameFixture::SetUp();
-    m_previousHooks = SetFilterDialogHooks({});
-}
-
-void SearchUiFixture::TearDown()
-{
-    FrameFixture::TearDown();
-    SetFilterDialogHooks(std::move(m_previousHooks));
-}
-
 void SearchUiFixture::StartSearchFrame(const std::function<void(Property&)>& configure)
 {
     StartFrame(configure);

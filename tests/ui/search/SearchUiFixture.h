@@ -9,14 +9,10 @@
 
 #include "ModalScript.h"
 #include "ui/frame/FrameFixture.h"
-#include "vfolder/FilterDialogHooks.h"
 
 class SearchUiFixture : public FrameFixture
 {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     // StartFrame, then the search extension.
     void StartSearchFrame(const std::function<void(Property&)>& configure = {});
 
@@ -48,5 +44,4 @@ protected:
     ModalScript script;
 
 private:
-    FilterDialogHooks m_previousHooks;
 };

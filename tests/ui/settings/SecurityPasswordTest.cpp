@@ -18,6 +18,7 @@
 #include "PropertyPagesFixture.h"
 #include "store/NoteFileWriter.h"
 #include "store/Repository.h"
+#include "support/ProcessCheckValues.h"
 #include "ui/common/QtText.h"
 #include "ui/crypt/PasswordChangeDialog.h"
 #include "ui/crypt/PasswordSetup.h"
@@ -256,7 +257,7 @@ TEST_F(SecurityPasswordTest, StartUpOffer_DeclinedLeavesTheChangePending)
     ASSERT_TRUE(WritePasswordJournal(journal));
 
     boxes.Answer(IDNO);
-    OfferToFinishPasswordChange(nullptr, &passwords);
+    OfferToFinishPasswordChange(nullptr, &passwords, ProcessCheckValues());
     EXPECT_EQ(prompt.CallCount(), 0);
     EXPECT_TRUE(ReadPasswordJournal());
 
@@ -264,7 +265,7 @@ TEST_F(SecurityPasswordTest, StartUpOffer_DeclinedLeavesTheChangePending)
     prompt.Answer(u"old");
     prompt.Answer(u"new");
     boxes.Answer(IDOK);
-    OfferToFinishPasswordChange(nullptr, &passwords);
+    OfferToFinishPasswordChange(nullptr, &passwords, ProcessCheckValues());
     EXPECT_TRUE(Opens("a.chi", "new"));
     EXPECT_TRUE(StoredMatches("new"));
     EXPECT_FALSE(ReadPasswordJournal());

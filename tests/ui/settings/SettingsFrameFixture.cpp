@@ -46,7 +46,7 @@ bool SettingsFrameFixture::Start()
 {
     Property::Instance().ResetForTests();
     Repository::Instance().ResetForTests();
-    m_frame = std::make_unique<MainFrame>();
+    m_frame = std::make_unique<MainFrame>(services.Frame());
     FrameExtensions extensions;
     InstallSettingsUi(extensions, Property::Instance(), Repository::Instance());
     m_frame->SetExtensions(std::move(extensions));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/vellu/WindowServices.h"
 #include "settings/Property.h"
 #include "support/TestEnvironment.h"
 #include "ui/frame/MainFrame.h"
@@ -34,5 +35,7 @@ protected:
     TestEnvironment env;
     ScriptedMessageBoxes boxes;
     ScriptedPasswordPrompt prompt;
+    // What the composition root gives the window; it outlives the frame below.
+    WindowServices services;
     std::unique_ptr<MainFrame> m_frame;
 };

@@ -717,4 +717,66 @@ TEST_F(VirtualFolderDialogTest, DeleteFilterRow_SelectsTheRowBefore_OrTheFirst)
     EXPECT_FALSE(file.contains(QStringLiteral("<limit number=\"3\">")));
 }
 
+// The filter list's edit: each stage's dialog starts from what the stage holds, and what
+// the person confirms goes back into the stage; Cancel, and a stage without a dialog,
+// change nothing.
+TEST_F(VirtualFolderDialogTest, EditFilterStage_DialogsStartFromTheStageAndConfirmedValuesReturn)
+{
+    StartSearchFrame();
+    // Read from a file with include-encrypted on: the dialog starts without it.
+    auto grep = VFRegexFilter::Create(u"old", true, true, true, false, nullptr);
+    ASSERT_NE(grep, nullptr);
+    QString shownPattern;
+    bool shownCase = false;
+    bool shownEncrypted = true;
+    bool shownFileName = false;
+    script.Then(QStringLiteral("140"), [&](QWidget& dialog) {
+        shownPattern = FindControl<QComboBox>(&dialog, 1048)->currentText();
+        shownCase = FindControl<QCheckBox>(&dialog, 1049)->isChecked();
+        shownEncrypted = FindControl<QCheckBox>(&dialog, 1050)->isChecked();
+        shownFileName = FindControl<QCheckBox>(&dialog, 1051)->isChecked();
+        SetComboText(dialog, 1048, QStringLiteral("new"));
+        FindControl<QCheckBox>(&dialog, 1049)->setChecked(false);
+        FindControl<QCheckBox>(&dialog, 1052)->setChecked(true);
+        ClickButton(dialog, IDOK);
+    });
+    EXPECT_TRUE(EditFilterStage(&Frame(), *grep));
+    EXPECT_EQ(shownPattern, QStringLiteral("old"));
+    EXPECT_TRUE(shownCase);
+    EXPECT_FALSE(shownEncrypted);
+    EXPECT_TRUE(shownFileName);
+    EXPECT_EQ(grep->GetPattern(), u"new");
+    EXPECT_FALSE(grep->IsCaseSensitive());
+    EXPECT_FALSE(grep->IsIncludeEncrypted());
+    EXPECT_TRUE(grep->IsNot());
+    EXPECT_EQ(grep->GetEngine().CodePagePattern(), "new");
+
+    VFLimitFilter limit(5);
+    script.Then(QStringLiteral("141"), [](QWidget& dialog) {
+        SetLineText(dialog, 1054, QStringLiteral("12"));
+        ClickButton(dialog, IDOK);
+    });
+    EXPECT_TRUE(EditFilterStage(&Frame(), limit));
+    EXPECT_EQ(limit.GetNumber(), 12);
+    script.Then(QStringLiteral("141"), [](QWidget& dialog) {
+        SetLineText(dialog, 1054, QStringLiteral("99"));
+        ClickButton(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(EditFilterStage(&Frame(), limit));
+    EXPECT_EQ(limit.GetNumber(), 12);
+
+    VFSortFilter sort(kSortFileNameAsc);
+    script.Then(QStringLiteral("143"), [](QWidget& dialog) {
+        FindControl<QComboBox>(&dialog, 1058)->setCurrentIndex(kSortCreateDateDsc - 1);
+        ClickButton(dialog, IDOK);
+    });
+    EXPECT_TRUE(EditFilterStage(&Frame(), sort));
+    EXPECT_EQ(sort.GetFunction(), kSortCreateDateDsc);
+
+    VFDirectoryGenerator generator(u"", false);
+    EXPECT_FALSE(EditFilterStage(&Frame(), generator));
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
 } // namespace

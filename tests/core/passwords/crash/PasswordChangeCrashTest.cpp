@@ -15,6 +15,7 @@
 #include "../PasswordChangeFixture.h"
 #include "passwords/PasswordJournal.h"
 #include "store/NoteFileWriter.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
                     raise(SIGKILL);
                 return true;
             });
-            PasswordChange change;
+            PasswordChange change(ProcessCheckValues());
             bool done = change.Prepare(Root(), &oldFingerprint, kOld, kNew)
                 && change.Run(nullptr) == PasswordChange::Status::Done;
             _exit(done ? 0 : 1);
@@ -146,7 +147,7 @@ TEST_F(PasswordChangeCrashTest, KilledAtEveryStep_EveryNoteOpensAndTheNextRunFin
             }
             continue;
         }
-        PasswordChange finish;
+        PasswordChange finish(ProcessCheckValues());
         ASSERT_TRUE(finish.Resume(*journal, kOld, kNew)) << "killed at step " << killAt;
         ASSERT_EQ(finish.Run(nullptr), PasswordChange::Status::Done) << "killed at step " << killAt;
         EXPECT_EQ(NotesWithNewPassword(killAt), int(notes.size()));

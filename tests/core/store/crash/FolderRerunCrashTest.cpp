@@ -24,6 +24,7 @@
 #include "store/StagingFiles.h"
 #include "store/URIOption.h"
 #include "support/NoteStoreEnvironment.h"
+#include "support/ProcessCheckValues.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ protected:
         if (job == Job::ChangePassword) {
             if (CheckFingerprint(Property::Instance().fingerprint, kNewPassword))
                 return true;
-            PasswordChange change;
+            PasswordChange change(ProcessCheckValues());
             std::optional<PasswordJournal> journal = ReadPasswordJournal();
             bool ready = journal ? change.Resume(*journal, kPassword, kNewPassword)
                                  : change.Prepare(store.env.DeviceRoot(),
