@@ -90,8 +90,8 @@ bool CryptedMemoNote::SaveData(
     return StoreCipherFile(password, bytes, fullPath, passwordManager->Keys());
 }
 
-std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
-    PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const
+std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(PasswordManager* passwordManager,
+    std::u16string& headline, FolderFlush folderFlush, const PendingRemovals* run) const
 {
     // The decrypted bytes are written as they are; only the first line is converted,
     // to name the new file.
@@ -113,7 +113,7 @@ std::unique_ptr<MemoNote> CryptedMemoNote::Decrypt(
     // Written already by a run that stopped before this note went: only that is left.
     if (plain
         && FindFinishedSuccessor(NoteRootFolder(), prefix, base, kPlainExtension, bytes.View(),
-            nullptr, nullptr, name)) {
+            nullptr, nullptr, run, name)) {
         if (!plain->SetMemoPath(name.relativePath))
             return nullptr;
         headline = std::move(name.headline);

@@ -23,7 +23,8 @@ public:
     [[nodiscard]] bool SaveData(PasswordManager* passwordManager, std::string_view bytes,
         std::u16string_view fullPath) override;
     [[nodiscard]] std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
-        std::u16string& headline, FolderFlush folderFlush) const override;
+        std::u16string& headline, FolderFlush folderFlush,
+        const PendingRemovals* run) const override;
     [[nodiscard]] bool IsEncrypted() const override { return true; }
 
 private:

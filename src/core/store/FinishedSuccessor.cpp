@@ -12,11 +12,12 @@
 #include "platform/SecureString.h"
 #include "store/MemoNote.h"
 #include "store/NotePassword.h"
+#include "store/PendingRemovals.h"
 #include "store/StorePath.h"
 
 bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view folderPrefix,
     std::u16string_view headline, std::u16string_view extension, std::string_view bytes,
-    const char* password, KeyCache* keys, UniqueFileName& found)
+    const char* password, KeyCache* keys, const PendingRemovals* run, UniqueFileName& found)
 {
     ErrorCode saved = GetLastError();
     for (unsigned long long n = 0;; ++n) {
@@ -24,6 +25,8 @@ bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view f
         if (!GetNumberedFileName(rootFolder, folderPrefix, headline, extension, n, name)
             || !IsFileExist(name.fullPath))
             break;
+        if (run && run->HasSuccessor(name.fullPath))
+            continue;
         SecureAString text;
         if (password && keys) {
             text = LoadCipherFile(password, name.fullPath, *keys);
@@ -43,7 +46,8 @@ bool FindFinishedSuccessor(std::u16string_view rootFolder, std::u16string_view f
 }
 
 bool FindFinishedRandomSuccessor(std::u16string_view rootFolder, std::u16string_view folderPrefix,
-    std::string_view bytes, const char* password, KeyCache& keys, std::u16string& relativePath)
+    std::string_view bytes, const char* password, KeyCache& keys, const PendingRemovals* run,
+    std::u16string& relativePath)
 {
     ErrorCode saved = GetLastError();
     std::u16string folder = WithoutTrailingBackslashes(rootFolder) + u'\\';
@@ -61,6 +65,8 @@ bool FindFinishedRandomSuccessor(std::u16string_view rootFolder, std::u16string_
     for (const std::u16string& name : candidates) {
         FindData data;
         std::u16string fullPath = folder + name;
+        if (run && run->HasSuccessor(fullPath))
+            continue;
         if (!GetEntryDetails(fullPath, &data) || (data.size != sizes[0] && data.size != sizes[1]))
             continue;
         SecureAString text = LoadCipherFile(password, fullPath, keys);

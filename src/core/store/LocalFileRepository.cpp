@@ -698,8 +698,8 @@ bool LocalFileRepository::EncryptNote(
         std::u16string finished;
         if (!password)
             return false;
-        if (FindFinishedRandomSuccessor(
-                m_root, prefix, bytes.View(), password, passwordManager->Keys(), finished)) {
+        if (FindFinishedRandomSuccessor(m_root, prefix, bytes.View(), password,
+                passwordManager->Keys(), removals, finished)) {
             bytes.Clear();
             text.Clear();
             CryptedMemoNote encrypted;
@@ -731,7 +731,7 @@ bool LocalFileRepository::EncryptNote(
             if (!password)
                 return false;
             if (FindFinishedSuccessor(m_root, prefix, base, kCryptedExtension, bytes.View(),
-                    password, &passwordManager->Keys(), name)) {
+                    password, &passwordManager->Keys(), removals, name)) {
                 bytes.Clear();
                 if (!encrypted.SetMemoPath(name.relativePath))
                     return false;
@@ -767,7 +767,7 @@ bool LocalFileRepository::DecryptNote(
         return false;
     std::u16string headline;
     std::unique_ptr<MemoNote> plain
-        = note->Decrypt(m_context->passwordManager, headline, FlushFor(removals));
+        = note->Decrypt(m_context->passwordManager, headline, FlushFor(removals), removals);
     if (!plain)
         return false;
     return ReplaceOldNote(std::move(note), *plain, headline, option, removals);

@@ -52,7 +52,8 @@ bool MemoNote::SaveData(PasswordManager*, std::string_view, std::u16string_view)
     return false;
 }
 
-std::unique_ptr<MemoNote> MemoNote::Decrypt(PasswordManager*, std::u16string&, FolderFlush) const
+std::unique_ptr<MemoNote> MemoNote::Decrypt(
+    PasswordManager*, std::u16string&, FolderFlush, const PendingRemovals*) const
 {
     SetLastError(ERROR_INVALID_FUNCTION);
     return nullptr;

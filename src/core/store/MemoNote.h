@@ -19,6 +19,7 @@
 #include "platform/SecureString.h"
 
 class PasswordManager;
+class PendingRemovals;
 struct NoteFileState;
 
 class MemoNote
@@ -53,8 +54,10 @@ public:
     // Encrypted notes only: writes a plain ".txt" copy under a free name and returns it;
     // `headline` gets its (numbered) headline. The encrypted file is left as it was.
     // With FolderFlush::Later the caller flushes the copy's folder (NoteFileWriter::Place).
-    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(
-        PasswordManager* passwordManager, std::u16string& headline, FolderFlush folderFlush) const;
+    // `run` (may be null): the folder walk it is part of, whose successors are no one
+    // else's.
+    [[nodiscard]] virtual std::unique_ptr<MemoNote> Decrypt(PasswordManager* passwordManager,
+        std::u16string& headline, FolderFlush folderFlush, const PendingRemovals* run) const;
     // Deletes the caret file (ignoring failure), then overwrites the note file with
     // zeros and deletes it (WipeAndDeleteFile).
     [[nodiscard]] bool DeleteMemoData(bool* textKeptElsewhere = nullptr) const;

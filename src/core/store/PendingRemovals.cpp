@@ -24,6 +24,17 @@ bool PendingRemovals::Add(std::unique_ptr<MemoNote>& old, std::u16string_view ne
     return true;
 }
 
+bool PendingRemovals::HasSuccessor(std::u16string_view fullPath) const
+{
+    for (const Entry& entry : m_entries)
+        if (entry.newFullPath == fullPath)
+            return true;
+    for (const std::u16string& finished : m_finished)
+        if (finished == fullPath)
+            return true;
+    return false;
+}
+
 unsigned PendingRemovals::Finish()
 {
     std::vector<Entry> entries = std::move(m_entries);

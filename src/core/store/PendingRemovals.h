@@ -31,6 +31,9 @@ public:
     [[nodiscard]] unsigned Finish();
 
     [[nodiscard]] bool Empty() const { return m_entries.empty(); }
+    // Whether `fullPath` is the successor of a note of this walk, pending or finished: a
+    // second note of the same text must not take it for its own.
+    [[nodiscard]] bool HasSuccessor(std::u16string_view fullPath) const;
     // Over every Finish: old notes whose name went while another name keeps the text.
     [[nodiscard]] unsigned KeptElsewhereCount() const { return m_keptElsewhere; }
     // Over every Finish: the successors whose old note is gone.

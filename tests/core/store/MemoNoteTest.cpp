@@ -144,7 +144,7 @@ TEST_F(MemoNoteTest, BaseNote_OperationsOfOtherKindsFail)
     PlainMemoNote plain;
     ASSERT_TRUE(plain.SetMemoPath(u"p.txt"));
     std::u16string headline;
-    EXPECT_EQ(plain.Decrypt(&store.passwords, headline, FolderFlush::Now), nullptr);
+    EXPECT_EQ(plain.Decrypt(&store.passwords, headline, FolderFlush::Now, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_FUNCTION);
 }
 
@@ -298,7 +298,7 @@ TEST_F(MemoNoteTest, CryptedNote_DecryptWithKeepTitleNumbersAgainstExistingPlain
     store.prompt.Answer(u"pw");
     std::u16string headline;
     std::unique_ptr<MemoNote> plain
-        = FromPath(u"f\\plan.chi")->Decrypt(&store.passwords, headline, FolderFlush::Now);
+        = FromPath(u"f\\plan.chi")->Decrypt(&store.passwords, headline, FolderFlush::Now, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(plain->IsEncrypted());
     EXPECT_EQ(plain->GetMemoPath(), u"f\\plan(1).txt");
@@ -314,7 +314,8 @@ TEST_F(MemoNoteTest, CryptedNote_DecryptWithoutKeepTitleNamesAfterText)
     store.prompt.Answer(u"pw");
     std::u16string headline;
     std::unique_ptr<MemoNote> plain
-        = FromPath(u"1234567890123456.chs")->Decrypt(&store.passwords, headline, FolderFlush::Now);
+        = FromPath(u"1234567890123456.chs")
+              ->Decrypt(&store.passwords, headline, FolderFlush::Now, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetMemoPath(), u"Shopping.txt");
     EXPECT_EQ(headline, u"Shopping");

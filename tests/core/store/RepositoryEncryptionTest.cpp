@@ -225,3 +225,53 @@ TEST_F(RepositoryEncryptionTest, UndecodableBytes_SurviveEncryptAndDecryptUnderT
 }
 
 } // namespace
+
+// Two notes of the same text are two notes: the second must not be taken for the
+// unfinished removal of the first one's successor, written a moment ago by the same run.
+TEST_F(RepositoryEncryptionTest, Folder_TwoNotesOfTheSameText_StayTwo)
+{
+    struct Row
+    {
+        const char* name;
+        RepositoryOptions options;
+        bool encrypt;
+        Names before; // written plain or, for a decrypt, encrypted
+        size_t after; // notes of the other kind at the end, and nothing else
+    };
+    const Row rows[] = {
+        { "encrypt, named after the text", RepositoryOptions {}, true,
+            { "Same.txt", "Same(1).txt" }, 2 },
+        { "encrypt, random names", RepositoryOptions { 0, 0, 1 }, true,
+            { "Same.txt", "Same(1).txt" }, 2 },
+        { "decrypt", RepositoryOptions {}, false, { "Same.chi", "Same(1).chi" }, 2 },
+        { "decrypt, random names", RepositoryOptions {}, false,
+            { "1111222233334444.chs", "5555666677778888.chs" }, 2 },
+    };
+    int folderNumber = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.Reopen(row.options);
+        const std::string folder = "f" + std::to_string(++folderNumber);
+        for (const std::string& name : row.before) {
+            if (row.encrypt)
+                store.env.WriteHostFile(folder + "/" + name, "Same\r\nbody");
+            else
+                store.WriteEncryptedFile(folder + "/" + name, "Same\r\nbody", "pw");
+        }
+        store.prompt.Answer(u"pw");
+        URIOption option;
+        ASSERT_TRUE(SetEncryption(U16(folder) + u"/", row.encrypt, option));
+        Names names = store.env.ListHost(folder);
+        ASSERT_EQ(names.size(), row.after);
+        for (const std::string& name : names) {
+            if (row.encrypt) {
+                EXPECT_NE(name.find(".ch"), std::string::npos) << name;
+                EXPECT_EQ(
+                    store.ReadEncryptedFile(folder + "/" + name, "pw").View(), "Same\r\nbody");
+            } else {
+                EXPECT_NE(name.find(".txt"), std::string::npos) << name;
+                EXPECT_EQ(store.env.ReadHostFile(folder + "/" + name), "Same\r\nbody");
+            }
+        }
+    }
+}
