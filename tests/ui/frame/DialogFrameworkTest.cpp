@@ -260,17 +260,23 @@ TEST_F(DialogFrameworkTest, PasswordPrompt_FromAWorkerThread_IsAnsweredOnTheGuiT
         answered = PromptPassword(request, out);
     });
     bool sawDialogOnGuiThread = false;
-    // A loaded machine may take seconds to bring the dialog up; the worker waits for it.
-    for (int i = 0; i < 3000 && !sawDialogOnGuiThread; ++i) {
-        QTimer::singleShot(0, [&] {
-            if (QWidget* window = QApplication::activeModalWidget()) {
-                sawDialogOnGuiThread = true;
-                FindControl<QLineEdit>(window, 1001)->setText(QStringLiteral("w"));
-                FindControl<QPushButton>(window, IDOK)->click();
-            }
-        });
+    // One repeating timer, not one shot a turn: it also fires inside the dialog's own
+    // loop, which may start in the same turn as a shot that found no dialog yet. A
+    // loaded machine may take seconds to bring the dialog up; the worker waits for it.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            answer.stop();
+            sawDialogOnGuiThread = true;
+            FindControl<QLineEdit>(window, 1001)->setText(QStringLiteral("w"));
+            FindControl<QPushButton>(window, IDOK)->click();
+        }
+    });
+    answer.start();
+    for (int i = 0; i < 3000 && !sawDialogOnGuiThread; ++i)
         QTest::qWait(10);
-    }
+    answer.stop();
     worker.join();
     SetPasswordPromptHandler(previous);
     EXPECT_TRUE(sawDialogOnGuiThread);
