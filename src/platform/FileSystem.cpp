@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileSystem.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -380,6 +381,23 @@ bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* rea
     }
     if (read)
         *read = total;
+    return true;
+}
+
+bool ReadExactly(const FileHandle& file, uint8_t* buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        uint32_t want = uint32_t(std::min<size_t>(size - done, 1u << 30));
+        uint32_t got = 0;
+        if (!ReadFile(file, buffer + done, want, &got))
+            return false;
+        if (got == 0) {
+            SetLastError(ERROR_INVALID_DATA);
+            return false;
+        }
+        done += got;
+    }
     return true;
 }
 

@@ -65,6 +65,8 @@ private:
     uint32_t disposition, uint64_t* sizeSeen = nullptr);
 // ReadFile: reads up to `size` bytes; `*read` gets the count (0 at the end).
 [[nodiscard]] bool ReadFile(const FileHandle& file, void* buffer, uint32_t size, uint32_t* read);
+// Reads exactly `size` bytes; a file that ends early is damaged (ERROR_INVALID_DATA).
+[[nodiscard]] bool ReadExactly(const FileHandle& file, uint8_t* buffer, size_t size);
 // WriteFile: writes all `size` bytes (a short write is a failure, ERROR_DISK_FULL when full).
 [[nodiscard]] bool WriteFile(const FileHandle& file, const void* buffer, uint32_t size);
 // SetFilePointer: new position in *newPosition; false on failure.

@@ -59,24 +59,6 @@ bool CheckHeader(const uint8_t* header, size_t headerBytes, uint64_t fileSize, s
     return true;
 }
 
-// Reads exactly `size` bytes; a file that ends early is damaged (ERROR_INVALID_DATA).
-bool ReadExactly(const FileHandle& file, uint8_t* buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        uint32_t want = uint32_t(std::min<size_t>(size - done, 1u << 30));
-        uint32_t got = 0;
-        if (!ReadFile(file, buffer + done, want, &got))
-            return false;
-        if (got == 0) {
-            SetLastError(ERROR_INVALID_DATA);
-            return false;
-        }
-        done += got;
-    }
-    return true;
-}
-
 // The system's words for a failed write ("No space left on device"), else its code.
 std::u16string WriteFailedReason(ErrorCode code)
 {

@@ -82,23 +82,6 @@ private:
     uint64_t m_done = 0;
 };
 
-bool ReadExactly(const FileHandle& file, uint8_t* buffer, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        uint32_t want = uint32_t(std::min<size_t>(size - done, 1u << 30));
-        uint32_t got = 0;
-        if (!ReadFile(file, buffer + done, want, &got))
-            return false;
-        if (got == 0) {
-            SetLastError(ERROR_INVALID_DATA);
-            return false;
-        }
-        done += got;
-    }
-    return true;
-}
-
 // The plaintext buffer for `plainLength` bytes; false when it cannot be had.
 bool MakeRoom(SecureAString& text, uint64_t plainLength)
 {
