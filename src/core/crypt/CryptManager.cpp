@@ -7,6 +7,7 @@
 #include <string>
 
 #include "crypt/Gcrypt.h"
+#include "crypt/LittleEndian.h"
 #include "messages/MessageIds.h"
 #include "messages/Notice.h"
 #include "platform/FileSystem.h"
@@ -24,19 +25,6 @@ constexpr size_t kDecryptSlice = 1 << 20;
 constexpr size_t kStoreChunk = 1 << 20;
 // The length field is a signed 32-bit number.
 constexpr uint64_t kMaxPlainLength = uint64_t(std::numeric_limits<int32_t>::max());
-
-uint32_t ReadLe32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void WriteLe32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // Checks the 8-byte header of a file of `fileSize` bytes; the plaintext length on
 // success. Everything the reader relies on is checked here, before any decryption: the

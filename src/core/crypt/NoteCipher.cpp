@@ -21,18 +21,7 @@ bool ReadMagic(std::u16string_view fullPath, char (&magic)[4])
     FileHandle file = OpenFile(fullPath, GENERIC_READ, 0, OPEN_EXISTING);
     if (!file.IsValid())
         return false;
-    size_t done = 0;
-    while (done < sizeof magic) {
-        uint32_t got = 0;
-        if (!ReadFile(file, magic + done, uint32_t(sizeof magic - done), &got))
-            return false;
-        if (got == 0) {
-            SetLastError(ERROR_INVALID_DATA);
-            return false;
-        }
-        done += got;
-    }
-    return true;
+    return ReadExactly(file, reinterpret_cast<uint8_t*>(magic), sizeof magic);
 }
 
 } // namespace
